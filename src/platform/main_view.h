@@ -1,0 +1,23 @@
+#pragma once
+// The main window's widgets as the logic sees them.
+#include <string>
+
+namespace vantrel {
+
+enum class CheckBoxId { 是否自启, 是否到托盘, 弹窗拦截_选择框, 进程终结_选择框, 强制关闭_选择框, 强力拦截_选择框 };
+enum class ListId { 弹窗拦截列表, 进程列表, 程序终结列表 };
+
+class MainView {
+ public:
+  virtual ~MainView() = default;
+  virtual void SetChecked(CheckBoxId box, bool checked) = 0;
+  virtual bool IsChecked(CheckBoxId box) const = 0;
+  virtual void SetStatusPane(int index, const std::string& text) = 0;
+  // Appends at the end of the activity log and scrolls it into view.
+  virtual void AppendLogText(const std::string& text) = 0;
+  // The list's model was rewritten; the view repaints from it.
+  virtual void ListChanged(ListId list) = 0;
+  virtual void SetVisible(bool visible) = 0;
+};
+
+}  // namespace vantrel

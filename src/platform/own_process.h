@@ -1,0 +1,19 @@
+#pragma once
+// The program's own process: its command line, its executable, its rights and its end.
+#include <string>
+
+namespace vantrel {
+
+class OwnProcess {
+ public:
+  virtual ~OwnProcess() = default;
+  virtual std::string CommandLine() const = 0;
+  virtual std::string ExecutablePath() const = 0;
+  virtual bool IsUserAdmin() const = 0;
+  // Asks the shell for an elevated copy without arguments; true when it accepted.
+  virtual bool RelaunchElevated() = 0;
+  // Ends the process after the current handler returns (the message loop stops).
+  virtual void Exit() = 0;
+};
+
+}  // namespace vantrel

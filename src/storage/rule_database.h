@@ -1,0 +1,45 @@
+#pragma once
+// The rule store: one SQLite file with the tables 弹窗拦截 and 进程列表.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace vantrel {
+
+// One row of a select: values by column name, as text ("" for NULL).
+struct Record {
+  std::vector<std::string> names;
+  std::vector<std::string> values;
+  // "" when the column is missing.
+  const std::string& Get(const std::string& name) const;
+};
+
+class RuleDatabase {
+ public:
+  RuleDatabase() = default;
+  ~RuleDatabase();
+  RuleDatabase(const RuleDatabase&) = delete;
+  RuleDatabase& operator=(const RuleDatabase&) = delete;
+
+  // Writes an empty database with both tables: built under a temporary name, then renamed
+  // into place, so no half-written file is ever left at `path`.
+  static bool CreateDatabaseFile(const std::string& path);
+
+  // Opens an existing file only (never creates one); false on a file that is not a
+  // database. An open connection is closed first.
+  bool ConnectDatabase(const std::string& path);
+  bool IsOpen() const { return m_db != nullptr; }
+
+  // Runs exactly one statement; anything after it makes it fail. False on any error.
+  bool ExecuteStatement(const std::string& statement);
+
+  // Rows of a select in the order the engine returns them; nullopt when it fails.
+  std::optional<std::vector<Record>> Select(const std::string& statement);
+
+ private:
+  sqlite3* m_db = nullptr;
+};
+
+}  // namespace vantrel
