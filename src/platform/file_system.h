@@ -10,7 +10,7 @@ class FileSystem {
   virtual bool IsDirectory(const std::string& path) const = 0;
   virtual bool FileExists(const std::string& path) const = 0;
   // Result ignored by start-up; false when the folder could not be made.
-  virtual bool CreateDirectory(const std::string& path) = 0;
+  virtual bool MakeDirectory(const std::string& path) = 0;
   // The user's local application-data folder without a trailing backslash; "" when unknown.
   virtual std::string LocalAppDataFolder() const = 0;
 };

@@ -6,8 +6,16 @@
 
 namespace vantrel {
 
+// Paths are written with backslashes as Windows does; on other systems (the native tests)
+// they become slashes so the same joined paths name real files.
 inline std::filesystem::path Utf8Path(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+  std::u8string path(text.begin(), text.end());
+#ifndef _WIN32
+  for (char8_t& c : path) {
+    if (c == u8'\\') c = u8'/';
+  }
+#endif
+  return std::filesystem::path(path);
 }
 
 inline std::string PathToUtf8(const std::filesystem::path& path) {

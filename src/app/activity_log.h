@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+#include "platform/clock.h"
+
+namespace vantrel {
+
+// "yyyy-MM-dd hh:mm:ss": 19 characters; on a 12-hour clock the hour runs 01 to 12 and no
+// AM/PM marker is written.
+std::string FormatLogTime(const LocalTime& time, bool uses24HourClock);
+
+// The text one log entry appends: an empty line, a blank, the time, the message.
+std::string LogLineText(const std::string& timeText, const std::string& message);
+
+// Several weeks of entries at one a second, so the log never stops taking lines silently.
+inline constexpr unsigned kActivityLogCharacterLimit = 64u * 1024u * 1024u;
+
+}  // namespace vantrel

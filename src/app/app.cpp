@@ -1,0 +1,95 @@
+#include "app/app.h"
+
+#include "app/activity_log.h"
+#include "app/status_panel.h"
+#include "app/storage_root.h"
+#include "app/texts.h"
+#include "platform/command_line.h"
+
+namespace vantrel {
+
+void App::RunStartup() {
+  m_model.storageRoot = ChooseStorageRoot(m_ports.files);
+  LoadAndApplySettings();
+  if (NeedsElevation()) {
+    m_ports.view.SetVisible(false);
+    m_ports.self.RelaunchElevated();
+    m_ports.self.Exit();
+    return;
+  }
+  PrepareStorage();
+  RefreshStatusPanel();
+  if (!EnsureSingleInstance()) {
+    m_ports.self.Exit();
+    return;
+  }
+  ApplyStartMode();
+}
+
+void App::OnTimer(TimerId) {}
+
+void App::LoadAndApplySettings() {
+  m_model.interceptionCount = "0";
+  m_model.closeCount = "0";
+}
+
+bool App::NeedsElevation() const {
+  return m_ports.view.IsChecked(CheckBoxId::强力拦截_选择框) && !m_ports.self.IsUserAdmin();
+}
+
+void App::PrepareStorage() {
+  FileSystem& files = m_ports.files;
+  if (!files.IsDirectory(ConfigPath(text::kConfigOuterFolder))) {
+    files.MakeDirectory(ConfigPath(text::kConfigOuterFolder));
+    files.MakeDirectory(ConfigPath(text::kConfigFolder));
+  } else if (!files.IsDirectory(ConfigPath(text::kConfigFolder))) {
+    files.MakeDirectory(ConfigPath(text::kConfigFolder));
+  }
+
+  const std::string database = ConfigPath(text::kDatabaseFile);
+  if (!files.FileExists(database) && !RuleDatabase::CreateDatabaseFile(database)) {
+    m_ports.dialogs.ShowMessage(text::kCreateDatabaseFailed);
+    return;
+  }
+  if (!m_model.数据库连接1.ConnectDatabase(database)) {
+    m_ports.dialogs.ShowMessage(text::kConnectDatabaseFailed);
+    return;
+  }
+  LoadPopupRules();
+  LoadProcessRules();
+}
+
+// False in a second instance, which must end.
+bool App::EnsureSingleInstance() {
+  if (m_ports.instance.Exists(text::kInstanceEventName)) return false;
+  m_ports.instance.Create(text::kInstanceEventName);
+  return true;
+}
+
+void App::ApplyStartMode() {
+  m_ports.view.SetVisible(SplitArguments(m_ports.self.CommandLine()).empty());
+}
+
+void App::LoadPopupRules() {
+  FillPopupRuleTable(m_model.数据库连接1, m_ports.versions, m_model.弹窗拦截列表);
+  m_ports.view.ListChanged(ListId::弹窗拦截列表);
+  RefreshStatusPanel();
+}
+
+void App::LoadProcessRules() {
+  FillProcessRuleTable(m_model.数据库连接1, m_model.进程列表);
+  m_ports.view.ListChanged(ListId::进程列表);
+  RefreshStatusPanel();
+}
+
+void App::AppendLogLine(const std::string& message) {
+  const Clock& clock = m_ports.clock;
+  m_ports.view.AppendLogText(LogLineText(FormatLogTime(clock.Now(), clock.Uses24HourClock()), message));
+}
+
+void App::RefreshStatusPanel() {
+  const auto panes = StatusPaneTexts(m_model);
+  for (int i = 0; i < kStatusPaneCount; ++i) m_ports.view.SetStatusPane(i, panes[i]);
+}
+
+}  // namespace vantrel

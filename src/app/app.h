@@ -1,0 +1,58 @@
+#pragma once
+// The program's commands over the main window's model and the ports.
+#include <string>
+
+#include "app/main_model.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/file_system.h"
+#include "platform/instance_marker.h"
+#include "platform/main_view.h"
+#include "platform/own_process.h"
+#include "platform/timers.h"
+#include "platform/version_info.h"
+
+namespace vantrel {
+
+struct AppPorts {
+  MainView& view;
+  Timers& timers;
+  Dialogs& dialogs;
+  FileSystem& files;
+  Clock& clock;
+  InstanceMarker& instance;
+  OwnProcess& self;
+  VersionInfo& versions;
+};
+
+class App {
+ public:
+  explicit App(AppPorts ports) : m_ports(ports) {}
+
+  MainModel& Model() { return m_model; }
+  const MainModel& Model() const { return m_model; }
+
+  // The created-event handler of the main window. Returns early when the process ends
+  // (elevated relaunch, second instance).
+  void RunStartup();
+  void OnTimer(TimerId timer);
+
+  void LoadPopupRules();
+  void LoadProcessRules();
+  void AppendLogLine(const std::string& message);
+  void RefreshStatusPanel();
+
+  std::string ConfigPath(const char* relative) const { return m_model.storageRoot + relative; }
+
+ private:
+  void LoadAndApplySettings();
+  bool NeedsElevation() const;
+  void PrepareStorage();
+  bool EnsureSingleInstance();
+  void ApplyStartMode();
+
+  AppPorts m_ports;
+  MainModel m_model;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,30 @@
+#pragma once
+// The main window's model: every piece of process-wide state the commands share.
+#include <string>
+
+#include "platform/table_model.h"
+#include "storage/rule_database.h"
+#include "storage/rule_lists.h"
+
+namespace vantrel {
+
+struct AppSettings {
+  std::string 托盘事件, 弹窗拦截, 进程终结, 强力拦截, 强制关闭;
+};
+
+struct MainModel {
+  std::string storageRoot;
+  AppSettings settings;
+  std::string popupMonitorState;    // "拦截中" or "未开启"
+  std::string processMonitorState;  // "监控中" or "未监控"
+  std::string interceptionCount;
+  std::string closeCount;
+
+  TableModel 弹窗拦截列表 = MakePopupRuleTable();
+  TableModel 进程列表 = MakeProcessRuleTable();
+  TableModel 程序终结列表 = MakeResidualTable();
+
+  RuleDatabase 数据库连接1;
+};
+
+}  // namespace vantrel

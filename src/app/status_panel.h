@@ -1,0 +1,18 @@
+#pragma once
+#include <array>
+#include <string>
+
+#include "app/main_model.h"
+
+namespace vantrel {
+
+inline constexpr int kStatusPaneCount = 7;
+inline constexpr int kStatusPaneWidth = 152;
+
+// The seven panes' texts from the current state.
+std::array<std::string, kStatusPaneCount> StatusPaneTexts(const MainModel& model);
+
+// A counter's text plus one; an empty or unreadable text counts as 0.
+std::string IncrementCounter(const std::string& counter);
+
+}  // namespace vantrel

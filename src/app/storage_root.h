@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace vantrel {
+
+// D:, E:, F:, then G: only when it is a folder; a machine with none of them keeps its
+// files in the user's local application-data folder instead of failing at every start.
+std::string ChooseStorageRoot(const FileSystem& files);
+
+}  // namespace vantrel

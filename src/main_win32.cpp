@@ -1,0 +1,34 @@
+// The program's entry: the ports, the main window (whose creation runs start-up) and the
+// message loop until the process ends.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/app.h"
+#include "platform/win32/main_window.h"
+#include "platform/win32/system_ports.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  using namespace vantrel;
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  win32::MainWindow window;
+  win32::Win32Dialogs dialogs;
+  win32::Win32FileSystem files;
+  win32::Win32Clock clock;
+  win32::Win32InstanceMarker instanceMarker;
+  win32::Win32OwnProcess self;
+  win32::Win32VersionInfo versions;
+  App app({window, window, dialogs, files, clock, instanceMarker, self, versions});
+  window.Bind(app);
+  if (!window.Create(instance)) return 1;
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (IsDialogMessageW(window.Handle(), &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  if (IsWindow(window.Handle())) DestroyWindow(window.Handle());
+  return static_cast<int>(message.wParam);
+}

@@ -1,0 +1,29 @@
+#include <windows.h>
+#include <shlobj.h>
+
+#include "platform/win32/system_ports.h"
+#include "platform/win32/text_encoding.h"
+
+namespace vantrel::win32 {
+
+bool Win32FileSystem::IsDirectory(const std::string& path) const {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool Win32FileSystem::FileExists(const std::string& path) const {
+  return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool Win32FileSystem::MakeDirectory(const std::string& path) {
+  return CreateDirectoryW(Widen(path).c_str(), nullptr) != FALSE;
+}
+
+std::string Win32FileSystem::LocalAppDataFolder() const {
+  wchar_t folder[MAX_PATH] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder)))
+    return {};
+  return Narrow(folder);
+}
+
+}  // namespace vantrel::win32

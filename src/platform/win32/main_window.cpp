@@ -1,0 +1,293 @@
+#include "platform/win32/main_window.h"
+
+#include <commctrl.h>
+
+#include "app/activity_log.h"
+#include "app/help_texts.h"
+#include "app/status_panel.h"
+#include "app/texts.h"
+#include "platform/win32/control_ids.h"
+#include "platform/win32/text_encoding.h"
+#include "platform/win32/ui_font.h"
+
+namespace vantrel::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"VantrelMainWindow";
+constexpr int kAppIconId = 1;
+
+// GetDpiForWindow exists from Windows 10 on; older systems have one DPI for everything.
+int DpiOf(HWND hwnd) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (getDpiForWindow != nullptr) {
+    const UINT dpi = getDpiForWindow(hwnd);
+    if (dpi != 0) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+UINT TimerIdOf(TimerId timer) { return static_cast<UINT>(timer) + 1; }
+
+HMENU ChildId(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
+
+}  // namespace
+
+bool MainWindow::Create(HINSTANCE instance) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));
+  windowClass.hIconSm = windowClass.hIcon;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterClassExW(&windowClass)) return false;
+
+  const std::wstring title = Widen(text::kWindowTitle);
+  CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
+                  CW_USEDEFAULT, CW_USEDEFAULT, kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance, this);
+  return m_hwnd != nullptr;
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->m_hwnd = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+  try {
+    return self->HandleMessage(message, wParam, lParam);
+  } catch (...) {
+    // Nothing may unwind through Windows' frames; the event is dropped, the program goes on.
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      OnCreate();
+      return 0;
+    case WM_TIMER:
+      if (wParam >= 1 && wParam <= 3) m_app->OnTimer(static_cast<TimerId>(wParam - 1));
+      return 0;
+    case WM_NOTIFY:
+      return OnNotify(reinterpret_cast<NMHDR*>(lParam));
+    case WM_CTLCOLORSTATIC:
+      return OnControlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(m_hwnd);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(m_hwnd, message, wParam, lParam);
+  }
+}
+
+void MainWindow::OnCreate() {
+  m_dpi = DpiOf(m_hwnd);
+  m_font = CreateUiFont(m_dpi);
+  m_editBackground.Reset(CreateSolidBrush(GetSysColor(COLOR_WINDOW)));
+  CreateControls();
+  ApplyLayout();
+  ShowTab(0);
+
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int width = ScaleForDpi(kMainWindowWidth, m_dpi);
+  const int height = ScaleForDpi(kMainWindowHeight, m_dpi);
+  SetWindowPos(m_hwnd, nullptr, work.left + (work.right - work.left - width) / 2,
+               work.top + (work.bottom - work.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+
+  SetPeriod(TimerId::刷新检测图标, 1000);
+  m_app->RunStartup();
+}
+
+void MainWindow::CreateControls() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  const HFONT font = m_font.Get();
+  auto setFont = [font](HWND hwnd) { SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE); };
+
+  m_statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"",
+                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER,
+                                0, 0, 0, 0, m_hwnd, ChildId(kIdStatusBar), instance, nullptr);
+  setFont(m_statusBar);
+
+  MainModel& model = m_app->Model();
+  TableModel* tables[] = {&model.弹窗拦截列表, &model.进程列表, &model.程序终结列表};
+  for (const ControlPlace& place : MainWindowControls()) {
+    HWND hwnd = nullptr;
+    const std::wstring caption = Widen(place.caption);
+    const DWORD child = WS_CHILD | WS_CLIPSIBLINGS;
+    switch (place.kind) {
+      case ControlKind::ListView: {
+        TableView& view = m_tables[place.id - kIdPopupList];
+        view.Create(m_hwnd, place.id, *tables[place.id - kIdPopupList], font);
+        hwnd = view.Handle();
+        break;
+      }
+      case ControlKind::LogEdit:
+        hwnd = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                               child | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 0, 0, 0, 0, m_hwnd,
+                               ChildId(place.id), instance, nullptr);
+        SendMessageW(hwnd, EM_SETLIMITTEXT, kActivityLogCharacterLimit, 0);
+        break;
+      case ControlKind::TextEdit: {
+        const std::wstring body = Widen(place.id == kIdHelpText ? text::kHelpText : text::kVersionHistory);
+        hwnd = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", body.c_str(),
+                               child | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 0, 0, 0, 0, m_hwnd,
+                               ChildId(place.id), instance, nullptr);
+        break;
+      }
+      case ControlKind::Label:
+        hwnd = CreateWindowExW(0, L"STATIC", caption.c_str(), child | SS_LEFT, 0, 0, 0, 0, m_hwnd,
+                               ChildId(0xFFFF), instance, nullptr);
+        break;
+      case ControlKind::CheckBox:
+        hwnd = CreateWindowExW(0, L"BUTTON", caption.c_str(), child | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0, m_hwnd,
+                               ChildId(place.id), instance, nullptr);
+        break;
+      case ControlKind::Button:
+        hwnd = CreateWindowExW(0, L"BUTTON", caption.c_str(), child | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, m_hwnd,
+                               ChildId(place.id), instance, nullptr);
+        break;
+    }
+    setFont(hwnd);
+    m_controls.push_back({hwnd, &place});
+  }
+
+  // Created last and sent to the bottom: the pages' controls are its siblings and must
+  // paint above it.
+  m_tab = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, 0, 0,
+                          m_hwnd, ChildId(kIdTab), instance, nullptr);
+  setFont(m_tab);
+  int index = 0;
+  for (const char* captionText : text::kTabCaptions) {
+    std::wstring caption = Widen(captionText);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = caption.data();
+    SendMessageW(m_tab, TCM_INSERTITEMW, index++, reinterpret_cast<LPARAM>(&item));
+  }
+  SetWindowPos(m_tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+  for (int i = 0; i < kStatusPaneCount; ++i) SetStatusPane(i, text::kInitialPanes[i]);
+}
+
+void MainWindow::ApplyLayout() {
+  auto place = [this](HWND hwnd, const Rect& r) {
+    SetWindowPos(hwnd, nullptr, ScaleForDpi(r.left, m_dpi), ScaleForDpi(r.top, m_dpi), ScaleForDpi(r.width, m_dpi),
+                 ScaleForDpi(r.height, m_dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  place(m_tab, kTabControlPlace);
+  place(m_statusBar, kStatusBarPlace);
+  int edges[kStatusPaneCount];
+  for (int i = 0; i < kStatusPaneCount; ++i) edges[i] = ScaleForDpi(kStatusPaneWidth * (i + 1), m_dpi);
+  SendMessageW(m_statusBar, SB_SETPARTS, kStatusPaneCount, reinterpret_cast<LPARAM>(edges));
+  for (const Control& control : m_controls) place(control.hwnd, control.place->place);
+  for (TableView& table : m_tables) table.ApplyDpi(m_dpi);
+}
+
+void MainWindow::ShowTab(int tab) {
+  for (const Control& control : m_controls)
+    ShowWindow(control.hwnd, static_cast<int>(control.place->tab) == tab ? SW_SHOW : SW_HIDE);
+}
+
+LRESULT MainWindow::OnNotify(NMHDR* header) {
+  if (header->hwndFrom == m_tab && header->code == TCN_SELCHANGE) {
+    ShowTab(TabCtrl_GetCurSel(m_tab));
+    return 0;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (m_tables[i].HandleNotify(header, ModelOf(static_cast<ListId>(i)))) return 0;
+  }
+  return 0;
+}
+
+LRESULT MainWindow::OnControlColor(HDC dc, HWND control) {
+  const int id = GetDlgCtrlID(control);
+  if (id == kIdActivityLog || id == kIdHelpText || id == kIdHistoryText) {
+    // Read-only edits would paint grey; the log and the texts read better on white.
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    return reinterpret_cast<LRESULT>(m_editBackground.Get());
+  }
+  SetBkMode(dc, TRANSPARENT);
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  m_dpi = dpi;
+  UniqueFont font = CreateUiFont(dpi);
+  for (const Control& control : m_controls) SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+  SendMessageW(m_tab, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+  SendMessageW(m_statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+  m_font = std::move(font);  // the old font is freed only after no control uses it
+  ApplyLayout();
+  SetWindowPos(m_hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  RedrawWindow(m_hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+HWND MainWindow::ControlById(int id) const { return GetDlgItem(m_hwnd, id); }
+
+TableView& MainWindow::ViewOf(ListId list) { return m_tables[static_cast<int>(list)]; }
+
+TableModel& MainWindow::ModelOf(ListId list) {
+  MainModel& model = m_app->Model();
+  switch (list) {
+    case ListId::弹窗拦截列表: return model.弹窗拦截列表;
+    case ListId::进程列表: return model.进程列表;
+    case ListId::程序终结列表: break;
+  }
+  return model.程序终结列表;
+}
+
+void MainWindow::SetChecked(CheckBoxId box, bool checked) {
+  SendMessageW(ControlById(kIdAutostartBox + static_cast<int>(box)), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool MainWindow::IsChecked(CheckBoxId box) const {
+  return SendMessageW(ControlById(kIdAutostartBox + static_cast<int>(box)), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void MainWindow::SetStatusPane(int index, const std::string& text) {
+  SendMessageW(m_statusBar, SB_SETTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(Widen(text).c_str()));
+}
+
+void MainWindow::AppendLogText(const std::string& text) {
+  HWND log = ControlById(kIdActivityLog);
+  const LRESULT end = SendMessageW(log, WM_GETTEXTLENGTH, 0, 0);
+  SendMessageW(log, EM_SETSEL, static_cast<WPARAM>(end), end);
+  SendMessageW(log, EM_SCROLLCARET, 0, 0);
+  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Widen(text).c_str()));
+}
+
+void MainWindow::ListChanged(ListId list) { ViewOf(list).Refresh(); }
+
+void MainWindow::SetVisible(bool visible) { ShowWindow(m_hwnd, visible ? SW_SHOW : SW_HIDE); }
+
+void MainWindow::SetPeriod(TimerId timer, int milliseconds) {
+  m_periods[static_cast<int>(timer)] = milliseconds;
+  if (milliseconds > 0)
+    SetTimer(m_hwnd, TimerIdOf(timer), static_cast<UINT>(milliseconds), nullptr);
+  else
+    KillTimer(m_hwnd, TimerIdOf(timer));
+}
+
+int MainWindow::Period(TimerId timer) const { return m_periods[static_cast<int>(timer)]; }
+
+}  // namespace vantrel::win32

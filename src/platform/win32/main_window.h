@@ -1,0 +1,72 @@
+#pragma once
+// The main window: tabs, the three rule lists, the log, the settings, the status bar and
+// the timers. It turns Win32 events into App calls and App calls into control updates.
+#include <windows.h>
+
+#include <array>
+#include <vector>
+
+#include "app/app.h"
+#include "app/main_layout.h"
+#include "platform/main_view.h"
+#include "platform/timers.h"
+#include "platform/win32/table_view.h"
+#include "platform/win32/unique_handle.h"
+
+namespace vantrel::win32 {
+
+class MainWindow final : public MainView, public Timers {
+ public:
+  MainWindow() = default;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // The app is bound before the window exists: its start-up runs inside WM_CREATE.
+  void Bind(App& app) { m_app = &app; }
+  bool Create(HINSTANCE instance);
+  HWND Handle() const { return m_hwnd; }
+
+  // MainView
+  void SetChecked(CheckBoxId box, bool checked) override;
+  bool IsChecked(CheckBoxId box) const override;
+  void SetStatusPane(int index, const std::string& text) override;
+  void AppendLogText(const std::string& text) override;
+  void ListChanged(ListId list) override;
+  void SetVisible(bool visible) override;
+
+  // Timers
+  void SetPeriod(TimerId timer, int milliseconds) override;
+  int Period(TimerId timer) const override;
+
+ private:
+  struct Control {
+    HWND hwnd;
+    const ControlPlace* place;
+  };
+
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnCreate();
+  void CreateControls();
+  void ApplyLayout();
+  void ShowTab(int tab);
+  LRESULT OnNotify(NMHDR* header);
+  LRESULT OnControlColor(HDC dc, HWND control);
+  void OnDpiChanged(int dpi, const RECT& suggested);
+  HWND ControlById(int id) const;
+  TableView& ViewOf(ListId list);
+  TableModel& ModelOf(ListId list);
+
+  App* m_app = nullptr;
+  HWND m_hwnd = nullptr;
+  HWND m_tab = nullptr;
+  HWND m_statusBar = nullptr;
+  int m_dpi = 96;
+  UniqueFont m_font;
+  UniqueBrush m_editBackground;
+  std::vector<Control> m_controls;
+  std::array<TableView, 3> m_tables;
+  std::array<int, 3> m_periods{};
+};
+
+}  // namespace vantrel::win32

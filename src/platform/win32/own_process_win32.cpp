@@ -1,0 +1,49 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "platform/win32/system_ports.h"
+#include "platform/win32/text_encoding.h"
+
+namespace vantrel::win32 {
+
+std::string Win32OwnProcess::CommandLine() const { return Narrow(GetCommandLineW()); }
+
+std::string Win32OwnProcess::ExecutablePath() const {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return Narrow(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+// IsNTAdmin is exported by advpack.dll without an import library in MinGW.
+bool Win32OwnProcess::IsUserAdmin() const {
+  using IsNTAdminFunction = BOOL(WINAPI*)(DWORD, DWORD*);
+  const UniqueModule advpack(LoadLibraryW(L"advpack.dll"));
+  if (!advpack) return false;
+  const auto isNTAdmin =
+      reinterpret_cast<IsNTAdminFunction>(reinterpret_cast<void*>(GetProcAddress(advpack.Get(), "IsNTAdmin")));
+  return isNTAdmin != nullptr && isNTAdmin(0, nullptr) != FALSE;
+}
+
+bool Win32OwnProcess::RelaunchElevated() {
+  const std::wstring path = Widen(ExecutablePath());
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOASYNC;
+  info.lpVerb = L"runas";
+  info.lpFile = path.c_str();
+  info.nShow = SW_SHOWDEFAULT;
+  return ShellExecuteExW(&info) != FALSE;
+}
+
+void Win32OwnProcess::Exit() { PostQuitMessage(0); }
+
+}  // namespace vantrel::win32

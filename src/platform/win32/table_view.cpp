@@ -1,0 +1,78 @@
+#include "platform/win32/table_view.h"
+
+#include <commctrl.h>
+
+#include "app/main_layout.h"
+#include "platform/win32/text_encoding.h"
+
+namespace vantrel::win32 {
+
+void TableView::Create(HWND parent, int id, const TableModel& model, HFONT font) {
+  m_model = &model;
+  m_hwnd = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                           WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL |
+                               LVS_SHOWSELALWAYS,
+                           0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  ListView_SetExtendedListViewStyle(m_hwnd, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  int index = 0;
+  for (const TableColumn& column : model.Columns()) {
+    std::wstring title = Widen(column.title);
+    LVCOLUMNW lvc{};
+    lvc.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    lvc.fmt = LVCFMT_LEFT;
+    lvc.cx = column.width;
+    lvc.pszText = title.data();
+    SendMessageW(m_hwnd, LVM_INSERTCOLUMNW, index++, reinterpret_cast<LPARAM>(&lvc));
+  }
+}
+
+void TableView::ApplyDpi(int dpi) {
+  int index = 0;
+  for (const TableColumn& column : m_model->Columns())
+    ListView_SetColumnWidth(m_hwnd, index++, ScaleForDpi(column.width, dpi));
+}
+
+void TableView::Refresh() {
+  ListView_SetItemCountEx(m_hwnd, static_cast<int>(m_model->RowCount()), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+  const int selection = m_model->Selection();
+  if (ListView_GetNextItem(m_hwnd, -1, LVNI_SELECTED) != selection) {
+    ListView_SetItemState(m_hwnd, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    if (selection >= 0) ListView_SetItemState(m_hwnd, selection, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  }
+  InvalidateRect(m_hwnd, nullptr, FALSE);
+}
+
+bool TableView::HandleNotify(NMHDR* header, TableModel& model) {
+  if (header->hwndFrom != m_hwnd) return false;
+  switch (header->code) {
+    case LVN_GETDISPINFOW: {
+      auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+      if (info->item.mask & LVIF_TEXT) {
+        m_cellText = Widen(model.Cell(static_cast<std::size_t>(info->item.iItem),
+                                      static_cast<std::size_t>(info->item.iSubItem)));
+        // Copy into the list view's buffer when it gives one: LVM_GETITEMTEXT from another
+        // process reads that buffer, not our pointer.
+        if (info->item.pszText != nullptr && info->item.cchTextMax > 0) {
+          const std::size_t room = static_cast<std::size_t>(info->item.cchTextMax) - 1;
+          const std::size_t count = m_cellText.size() < room ? m_cellText.size() : room;
+          m_cellText.copy(info->item.pszText, count);
+          info->item.pszText[count] = L'\0';
+        } else {
+          info->item.pszText = m_cellText.data();
+        }
+      }
+      return true;
+    }
+    case LVN_ITEMCHANGED: {
+      const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+      if (change->uChanged & LVIF_STATE) model.Select(ListView_GetNextItem(m_hwnd, -1, LVNI_SELECTED));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace vantrel::win32

@@ -1,0 +1,30 @@
+#pragma once
+// An owner-data report list view over a TableModel: it asks the model for each visible
+// cell, so a rebuild is a count change and a repaint, never a delete and re-insert.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/table_model.h"
+
+namespace vantrel::win32 {
+
+class TableView {
+ public:
+  TableView() = default;
+  void Create(HWND parent, int id, const TableModel& model, HFONT font);
+  HWND Handle() const { return m_hwnd; }
+
+  // The model changed: new row count, same scroll position, selection as the model has it.
+  void Refresh();
+  void ApplyDpi(int dpi);
+  // Decodes the list view's notifications; true when it was one of ours.
+  bool HandleNotify(NMHDR* header, TableModel& model);
+
+ private:
+  HWND m_hwnd = nullptr;
+  const TableModel* m_model = nullptr;
+  std::wstring m_cellText;  // kept alive until the list view asks for the next cell
+};
+
+}  // namespace vantrel::win32
