@@ -1,0 +1,250 @@
+#include "storage/rule_database.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <system_error>
+
+#include "platform/utf8_path.h"
+
+namespace vantrel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DatabaseCloser {
+  // close_v2 so a connection is always released, even if some statement was left behind.
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using DatabaseHandle = std::unique_ptr<sqlite3, DatabaseCloser>;
+
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// A second instance may read the file while the first is still writing it at start-up;
+// waiting this long beats failing with "database is locked".
+constexpr int kBusyTimeoutMs = 2000;
+
+// Every text column holds at most 255 characters, and the table itself refuses more:
+// SQLite's length() counts characters of a text value, not bytes.
+constexpr const char* kSchema =
+    "create table 弹窗拦截("
+    "编号序列 integer primary key autoincrement,"
+    "窗口标题 text default '' check (length(窗口标题) <= 255),"
+    "窗口类名 text default '' check (length(窗口类名) <= 255),"
+    "窗口大小 text default '' check (length(窗口大小) <= 255),"
+    "拦截方式 text default '' check (length(拦截方式) <= 255),"
+    "弹窗来源 text default '' check (length(弹窗来源) <= 255));"
+    "create table 进程列表("
+    "编号序列 integer primary key autoincrement,"
+    "主程序名 text default '' check (length(主程序名) <= 255),"
+    "进程名称 text default '' check (length(进程名称) <= 255),"
+    "规则文本 text default '' check (length(规则文本) <= 255),"
+    "文件路径 text default '' check (length(文件路径) <= 255));";
+
+bool IsSqlSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// True when a "--" or "/*" comment starts outside every quoted literal or name. SQLite
+// folds a comment that ends the text into the statement before it, so the tail check
+// alone would let "… -- rest" through; no statement of ours has a comment.
+bool HasComment(const std::string& text) {
+  char closing = 0;  // the character that ends the quoted run we are in, if any
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (closing != 0) {
+      if (c == closing) closing = 0;  // a doubled quote simply reopens on the next char
+      continue;
+    }
+    if (c == '\'' || c == '"' || c == '`') {
+      closing = c;
+    } else if (c == '[') {
+      closing = ']';
+    } else if (i + 1 < text.size() &&
+               ((c == '-' && text[i + 1] == '-') || (c == '/' && text[i + 1] == '*'))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Prepares the first statement of `text` and refuses the whole text when anything but
+// blanks follows it: a value that slipped out of its quotes must never get to run a
+// statement of its own. A trailing ';' belongs to the first statement and is accepted.
+StatementHandle PrepareSingle(sqlite3* db, const std::string& text) {
+  if (db == nullptr || text.size() >= static_cast<std::size_t>(INT_MAX)) return nullptr;
+  if (HasComment(text)) return nullptr;
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  const int rc =
+      sqlite3_prepare_v2(db, text.data(), static_cast<int>(text.size()), &raw, &tail);
+  StatementHandle statement(raw);
+  if (rc != SQLITE_OK || statement == nullptr) return nullptr;  // error, or only blanks
+  const char* const end = text.data() + text.size();
+  for (const char* p = tail; p != nullptr && p < end; ++p) {
+    if (!IsSqlSpace(*p)) return nullptr;
+  }
+  return statement;
+}
+
+// Reading the schema is what tells a database from any other file: opening alone
+// succeeds on anything, since SQLite reads the header only on first use.
+bool ReadsAsDatabase(sqlite3* db) {
+  StatementHandle statement = PrepareSingle(db, "select count(*) from sqlite_master");
+  return statement != nullptr && sqlite3_step(statement.get()) == SQLITE_ROW;
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const unsigned char* text = sqlite3_column_text(statement, column);
+  if (text == nullptr) return {};  // NULL reads as an empty value
+  const int size = sqlite3_column_bytes(statement, column);
+  return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+}
+
+std::string TemporarySuffix() {
+  static std::atomic<unsigned> counter{0};
+  std::random_device device;
+  const auto ticks =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const unsigned long long mixed =
+      (static_cast<unsigned long long>(device()) << 32) ^ ticks ^ (counter.fetch_add(1) * 0x9E3779B9ull);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, ".%016llx.tmp", mixed);
+  return buffer;
+}
+
+bool WriteEmptyDatabase(const fs::path& file) {
+  sqlite3* raw = nullptr;
+  const std::string name = PathToUtf8(file);
+  const int rc = sqlite3_open_v2(name.c_str(), &raw,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+  DatabaseHandle db(raw);  // SQLite hands out a handle even when the open fails
+  if (rc != SQLITE_OK) return false;
+  // A file already holding tables is not ours to reuse, however unlikely the name clash.
+  StatementHandle count = PrepareSingle(db.get(), "select count(*) from sqlite_master");
+  if (count == nullptr || sqlite3_step(count.get()) != SQLITE_ROW ||
+      sqlite3_column_int(count.get(), 0) != 0) {
+    return false;
+  }
+  count.reset();
+  const std::string script = std::string("begin;") + kSchema + "commit;";
+  if (sqlite3_exec(db.get(), script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  // The file must be complete and released before it is renamed into place.
+  return sqlite3_close(db.release()) == SQLITE_OK;
+}
+
+}  // namespace
+
+const std::string& Record::Get(const std::string& name) const {
+  static const std::string kEmpty;
+  for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
+    if (names[i] == name) return values[i];
+  }
+  return kEmpty;
+}
+
+RuleDatabase::~RuleDatabase() {
+  if (m_db != nullptr) sqlite3_close_v2(m_db);
+}
+
+bool RuleDatabase::CreateDatabaseFile(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  const fs::path target = Utf8Path(path);
+  const fs::path folder = target.parent_path();
+  if (!folder.empty() && !fs::is_directory(folder, ec)) return false;
+
+  // Built beside the target so the final rename stays on one volume and is atomic.
+  fs::path temporary;
+  for (int attempt = 0; attempt < 8 && temporary.empty(); ++attempt) {
+    fs::path candidate = target;
+    candidate += Utf8Path(TemporarySuffix());
+    if (!fs::exists(candidate, ec) && !ec) temporary = candidate;
+  }
+  if (temporary.empty()) return false;
+
+  bool written = WriteEmptyDatabase(temporary);
+  if (written) {
+    fs::rename(temporary, target, ec);
+    written = !ec;
+  }
+  if (!written) {
+    fs::path journal = temporary;
+    journal += "-journal";
+    fs::remove(temporary, ec);
+    fs::remove(journal, ec);
+  }
+  return written;
+}
+
+bool RuleDatabase::ConnectDatabase(const std::string& path) {
+  if (m_db != nullptr) {
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+  }
+  // SQLite would take "" as a private temporary database: only an existing file will do.
+  if (path.empty()) return false;
+  const fs::path file = Utf8Path(path);
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return false;
+
+  // SQLite is given the same spelling of the path that was just checked.
+  const std::string name = PathToUtf8(file);
+  sqlite3* raw = nullptr;
+  const int rc =
+      sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  DatabaseHandle db(raw);
+  if (rc != SQLITE_OK) return false;
+  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  if (!ReadsAsDatabase(db.get())) return false;
+  m_db = db.release();
+  return true;
+}
+
+bool RuleDatabase::ExecuteStatement(const std::string& statement) {
+  StatementHandle prepared = PrepareSingle(m_db, statement);
+  if (prepared == nullptr) return false;
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(prepared.get())) == SQLITE_ROW) {
+  }
+  return rc == SQLITE_DONE;
+}
+
+std::optional<std::vector<Record>> RuleDatabase::Select(const std::string& statement) {
+  StatementHandle prepared = PrepareSingle(m_db, statement);
+  // A read goes through here only; anything that would write is refused outright.
+  if (prepared == nullptr || !sqlite3_stmt_readonly(prepared.get())) return std::nullopt;
+
+  const int columnCount = sqlite3_column_count(prepared.get());
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(columnCount));
+  for (int i = 0; i < columnCount; ++i) {
+    const char* name = sqlite3_column_name(prepared.get(), i);
+    names.emplace_back(name != nullptr ? name : "");
+  }
+
+  std::vector<Record> rows;
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(prepared.get())) == SQLITE_ROW) {
+    Record record;
+    record.names = names;
+    record.values.reserve(names.size());
+    for (int i = 0; i < columnCount; ++i) record.values.push_back(ColumnText(prepared.get(), i));
+    rows.push_back(std::move(record));
+  }
+  if (rc != SQLITE_DONE) return std::nullopt;
+  return rows;
+}
+
+}  // namespace vantrel
