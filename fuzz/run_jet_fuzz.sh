@@ -1,0 +1,36 @@
+#!/bin/sh
+# Builds the Jet reader's fuzz target with clang and runs it for a bounded time, seeded
+# from the Jet 4 fixtures (copied into the build folder at run time, never into the
+# repository): each fixture whole, plus its first pages up to the user table's data.
+#   fuzz/run_jet_fuzz.sh [seconds, default 20] [extra libFuzzer options...]
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+seconds=${1:-20}
+[ $# -gt 0 ] && shift
+fixtures=${VANTREL_JET_FIXTURES:-$root/../shared/fixtures/jet4}
+build=$root/build/fuzz
+
+if [ ! -x "$build/fuzz/jet_reader_fuzz" ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G "Unix Makefiles" \
+    -DVANTREL_FUZZ=ON -DVANTREL_E2E=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+fi
+cmake --build "$build" --target jet_reader_fuzz -j2 >/dev/null
+
+seeds=$build/jet_seeds
+corpus=$build/jet_corpus
+mkdir -p "$seeds" "$corpus"
+if [ -d "$fixtures" ]; then
+  for file in "$fixtures"/*.mdb; do
+    name=$(basename "$file" .mdb)
+    cp "$file" "$seeds/$name"
+    # Shorter seeds: the header and catalogue alone, and a cut through the data pages.
+    head -c 12288 "$file" > "$seeds/$name.3pages"
+    head -c 65536 "$file" > "$seeds/$name.16pages"
+  done
+else
+  echo "no fixtures at $fixtures: fuzzing without seeds" >&2
+fi
+
+exec "$build/fuzz/jet_reader_fuzz" "$corpus" "$seeds" \
+  -max_total_time="$seconds" -max_len=300000 -rss_limit_mb=2048 -print_final_stats=1 "$@"
