@@ -1,0 +1,128 @@
+#pragma once
+// The simulated desktop the logic runs on in tests: widgets, timers, message boxes that
+// answer from a script, a file system under a temporary folder, a clock the test sets.
+#include <array>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "fakes/fake_version_info.h"
+#include "platform/utf8_path.h"
+
+namespace vantrel::fakes {
+
+class FakeView final : public MainView {
+ public:
+  void SetChecked(CheckBoxId box, bool checked) override { checks[static_cast<int>(box)] = checked; }
+  bool IsChecked(CheckBoxId box) const override { return checks[static_cast<int>(box)]; }
+  void SetStatusPane(int index, const std::string& text) override {
+    panes.at(static_cast<std::size_t>(index)) = text;
+    ++paneWrites;
+  }
+  void AppendLogText(const std::string& text) override { log += text; }
+  void ListChanged(ListId list) override { changedLists.push_back(list); }
+  void SetVisible(bool v) override { visible = v; }
+
+  std::array<bool, 6> checks{};
+  std::array<std::string, 7> panes{};
+  int paneWrites = 0;
+  std::string log;
+  std::vector<ListId> changedLists;
+  int visible = -1;  // -1 until start-up decides
+};
+
+class FakeTimers final : public Timers {
+ public:
+  void SetPeriod(TimerId timer, int milliseconds) override { periods[static_cast<int>(timer)] = milliseconds; }
+  int Period(TimerId timer) const override { return periods[static_cast<int>(timer)]; }
+  std::array<int, 3> periods{};
+};
+
+class FakeDialogs final : public Dialogs {
+ public:
+  void ShowMessage(const std::string& text) override { events.push_back("message:" + text); }
+  bool Ask(const std::string& text) override {
+    events.push_back("ask:" + text);
+    if (answers.empty()) return false;
+    const bool yes = answers.front();
+    answers.pop_front();
+    return yes;
+  }
+  void Beep() override { events.push_back("beep"); }
+
+  std::deque<bool> answers;
+  std::vector<std::string> events;
+};
+
+// Windows paths on real files: a drive letter maps to a folder of the test's, and the
+// local application-data folder is a real absolute path.
+class FakeFileSystem final : public FileSystem {
+ public:
+  bool IsDirectory(const std::string& path) const override {
+    if (path.size() == 3 && path[1] == ':') return drives.count(path.substr(0, 1)) != 0;
+    return std::filesystem::is_directory(Utf8Path(path));
+  }
+  bool FileExists(const std::string& path) const override { return std::filesystem::exists(Utf8Path(path)); }
+  bool MakeDirectory(const std::string& path) override {
+    std::error_code error;
+    return std::filesystem::create_directory(Utf8Path(path), error);
+  }
+  std::string LocalAppDataFolder() const override { return localAppData; }
+
+  std::set<std::string> drives;  // e.g. "D"
+  std::string localAppData;
+};
+
+class FakeClock final : public Clock {
+ public:
+  LocalTime Now() const override { return now; }
+  bool Uses24HourClock() const override { return clock24; }
+  std::uint64_t TickCount() const override { return ticks; }
+  LocalTime now{2018, 1, 8, 9, 5, 3};
+  bool clock24 = true;
+  std::uint64_t ticks = 0;
+};
+
+class FakeInstanceMarker final : public InstanceMarker {
+ public:
+  bool Exists(const std::string& name) const override { return names.count(name) != 0; }
+  bool Create(const std::string& name) override { return names.insert(name).second; }
+  std::set<std::string> names;
+};
+
+class FakeOwnProcess final : public OwnProcess {
+ public:
+  std::string CommandLine() const override { return commandLine; }
+  std::string ExecutablePath() const override { return "C:\\Program Files\\Vantrel\\Vantrel.exe"; }
+  bool IsUserAdmin() const override { return admin; }
+  bool RelaunchElevated() override {
+    ++relaunches;
+    return true;
+  }
+  void Exit() override { exited = true; }
+
+  std::string commandLine = "\"C:\\Program Files\\Vantrel\\Vantrel.exe\"";
+  bool admin = true;
+  int relaunches = 0;
+  bool exited = false;
+};
+
+// Everything an App needs, wired together.
+struct FakeDesktop {
+  FakeView view;
+  FakeTimers timers;
+  FakeDialogs dialogs;
+  FakeFileSystem files;
+  FakeClock clock;
+  FakeInstanceMarker instance;
+  FakeOwnProcess self;
+  FakeVersionInfo versions;
+
+  AppPorts Ports() { return {view, timers, dialogs, files, clock, instance, self, versions}; }
+};
+
+}  // namespace vantrel::fakes

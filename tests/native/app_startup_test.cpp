@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/activity_log.h"
+#include "app/status_panel.h"
+#include "app/storage_root.h"
+#include "app/texts.h"
+#include "fakes/fake_desktop.h"
+#include "storage/statements.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = fs::temp_directory_path() /
+               ("vantrel-startup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    desktop.files.localAppData = PathToUtf8(m_folder);
+  }
+  void TearDown() override { fs::remove_all(m_folder); }
+
+  fs::path DatabasePath() const { return m_folder / "软件配置" / "Vantrel" / "Orvane数据库.mdb"; }
+
+  void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  static std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  fakes::FakeDesktop desktop;
+  fs::path m_folder;
+};
+
+TEST_F(StartupTest, FreshStartCreatesTheDatabaseShowsTheWindowAndMarksTheInstance) {
+  App app(desktop.Ports());
+  app.RunStartup();
+
+  EXPECT_EQ(app.Model().storageRoot, PathToUtf8(m_folder) + "\\");
+  ASSERT_TRUE(fs::is_regular_file(DatabasePath()));
+  RuleDatabase check;
+  EXPECT_TRUE(check.ConnectDatabase(PathToUtf8(DatabasePath())));
+  EXPECT_TRUE(check.Select("select * from 弹窗拦截").has_value());
+  EXPECT_TRUE(check.Select("select * from 进程列表").has_value());
+
+  EXPECT_TRUE(desktop.dialogs.events.empty());
+  EXPECT_EQ(desktop.view.visible, 1);
+  EXPECT_TRUE(desktop.instance.Exists(text::kInstanceEventName));
+  EXPECT_FALSE(desktop.self.exited);
+  const std::array<std::string, 7> panes = {"弹窗拦截：", "弹窗规则：0", "拦截数量：0", "进程监控：",
+                                            "程序列表：0", "残留进程：0", "关闭次数：0"};
+  EXPECT_EQ(desktop.view.panes, panes);
+}
+
+TEST_F(StartupTest, StoredRulesFillBothListsInOrderWithTheirRecordNumbers) {
+  ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(PathToUtf8(DatabasePath().parent_path().parent_path().parent_path() /
+                                                          "seed.mdb")));
+  fs::create_directories(DatabasePath().parent_path());
+  fs::rename(m_folder / "seed.mdb", DatabasePath());
+  {
+    RuleDatabase db;
+    ASSERT_TRUE(db.ConnectDatabase(PathToUtf8(DatabasePath())));
+    ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement({"广告", "AdWnd", "400 x 300", "关闭", "C:\\a.exe"})));
+    ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement({"", "Other", "0 x 0", "隐藏", ""})));
+    ASSERT_TRUE(db.ExecuteStatement(DeletePopupRuleStatement("1")));
+    ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement({"主窗口", "main.exe", "助手：child.exe", "C:\\main.exe"})));
+  }
+  App app(desktop.Ports());
+  app.RunStartup();
+
+  const TableModel& popups = app.Model().弹窗拦截列表;
+  ASSERT_EQ(popups.RowCount(), 1u);
+  EXPECT_EQ(popups.Cell(0, 0), "1");
+  EXPECT_EQ(popups.Cell(0, 2), "Other");
+  EXPECT_EQ(popups.Cell(0, kPopupRecordColumn), "2");
+  ASSERT_EQ(app.Model().进程列表.RowCount(), 1u);
+  EXPECT_EQ(app.Model().进程列表.Cell(0, 3), "助手：child.exe");
+  EXPECT_EQ(desktop.view.panes[1], "弹窗规则：1");
+  EXPECT_EQ(desktop.view.panes[4], "程序列表：1");
+}
+
+TEST_F(StartupTest, GarbageDatabaseReportsTheConnectionFailureAndIsLeftAsItWas) {
+  const std::string garbage = "this is not a database at all\x01\x02\x03";
+  WriteFile(DatabasePath(), garbage);
+  App app(desktop.Ports());
+  app.RunStartup();
+
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"message:数据库连接失败"});
+  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 0u);
+  EXPECT_EQ(app.Model().进程列表.RowCount(), 0u);
+  EXPECT_EQ(ReadFile(DatabasePath()), garbage);
+  EXPECT_EQ(desktop.view.visible, 1) << "start-up goes on after the message";
+}
+
+TEST_F(StartupTest, UnwritableStorageReportsTheCreationFailureAndMakesNoConnection) {
+  desktop.files.localAppData = PathToUtf8(m_folder / "missing" / "deeper");
+  App app(desktop.Ports());
+  app.RunStartup();
+
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"message:创建数据库失败"});
+  EXPECT_FALSE(app.Model().数据库连接1.IsOpen());
+  EXPECT_EQ(desktop.view.panes[1], "弹窗规则：0");
+}
+
+TEST_F(StartupTest, AnyArgumentStartsHidden) {
+  for (const char* commandLine : {R"("C:\V\Vantrel.exe"-kqx)", R"("C:\V\Vantrel.exe" anything)"}) {
+    fakes::FakeDesktop hidden;
+    hidden.files.localAppData = PathToUtf8(m_folder);
+    hidden.self.commandLine = commandLine;
+    App app(hidden.Ports());
+    app.RunStartup();
+    EXPECT_EQ(hidden.view.visible, 0) << commandLine;
+  }
+}
+
+TEST_F(StartupTest, SecondInstanceEndsWithoutShowingAnything) {
+  desktop.instance.names.insert(text::kInstanceEventName);
+  App app(desktop.Ports());
+  app.RunStartup();
+
+  EXPECT_TRUE(desktop.self.exited);
+  EXPECT_EQ(desktop.view.visible, -1);
+  EXPECT_TRUE(desktop.dialogs.events.empty());
+  EXPECT_TRUE(fs::exists(DatabasePath())) << "steps before the guard have run";
+}
+
+TEST_F(StartupTest, StrongInterceptionWithoutRightsRelaunchesElevatedAndEnds) {
+  desktop.view.SetChecked(CheckBoxId::强力拦截_选择框, true);
+  desktop.self.admin = false;
+  App app(desktop.Ports());
+  app.RunStartup();
+
+  EXPECT_EQ(desktop.self.relaunches, 1);
+  EXPECT_TRUE(desktop.self.exited);
+  EXPECT_EQ(desktop.view.visible, 0);
+  EXPECT_FALSE(desktop.instance.Exists(text::kInstanceEventName)) << "the elevated copy creates the mark";
+  EXPECT_FALSE(fs::exists(DatabasePath()));
+}
+
+TEST_F(StartupTest, StrongInterceptionWithRightsGoesOn) {
+  desktop.view.SetChecked(CheckBoxId::强力拦截_选择框, true);
+  App app(desktop.Ports());
+  app.RunStartup();
+  EXPECT_EQ(desktop.self.relaunches, 0);
+  EXPECT_FALSE(desktop.self.exited);
+}
+
+struct RootCase {
+  std::set<std::string> drives;
+  std::string localAppData;
+  std::string expected;
+};
+
+TEST(ChooseStorageRoot, TakesTheFirstDriveThenTheLocalDataFolder) {
+  const RootCase cases[] = {
+      {{"D", "E", "F", "G"}, "C:\\Users\\u\\AppData\\Local", "D:\\"},
+      {{"E", "G"}, "C:\\Users\\u\\AppData\\Local", "E:\\"},
+      {{"F"}, "C:\\Users\\u\\AppData\\Local", "F:\\"},
+      {{"G"}, "C:\\Users\\u\\AppData\\Local", "G:\\"},
+      {{"C", "H"}, "C:\\Users\\u\\AppData\\Local", "C:\\Users\\u\\AppData\\Local\\"},
+      {{}, "C:\\Users\\u\\AppData\\Local\\", "C:\\Users\\u\\AppData\\Local\\"},
+      {{}, "", "G:\\"},
+  };
+  for (const RootCase& c : cases) {
+    fakes::FakeFileSystem files;
+    files.drives = c.drives;
+    files.localAppData = c.localAppData;
+    EXPECT_EQ(ChooseStorageRoot(files), c.expected);
+  }
+}
+
+TEST(LogTime, TwentyFourAndTwelveHourClocks) {
+  struct Case {
+    LocalTime time;
+    bool clock24;
+    const char* expected;
+  } cases[] = {
+      {{2018, 1, 8, 9, 5, 3}, true, "2018-01-08 09:05:03"},
+      {{2018, 1, 8, 15, 4, 5}, true, "2018-01-08 15:04:05"},
+      {{2018, 1, 8, 15, 4, 5}, false, "2018-01-08 03:04:05"},
+      {{2018, 1, 8, 0, 30, 0}, false, "2018-01-08 12:30:00"},
+      {{2018, 1, 8, 12, 0, 0}, false, "2018-01-08 12:00:00"},
+      {{2026, 12, 31, 23, 59, 59}, true, "2026-12-31 23:59:59"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatLogTime(c.time, c.clock24), c.expected);
+}
+
+TEST(ActivityLog, AppendsEmptyLineBlankTimeAndMessage) {
+  fakes::FakeDesktop desktop;
+  App app(desktop.Ports());
+  app.AppendLogLine("     监控进程 开启");
+  desktop.clock.now = {2018, 1, 8, 15, 4, 5};
+  desktop.clock.clock24 = false;
+  app.AppendLogLine("     拦截弹窗 未知窗口");
+  EXPECT_EQ(desktop.view.log,
+            "\r\n\r\n 2018-01-08 09:05:03     监控进程 开启"
+            "\r\n\r\n 2018-01-08 03:04:05     拦截弹窗 未知窗口");
+}
+
+TEST(StatusPanel, PanesShowStatesCountsAndRowCounts) {
+  MainModel model;
+  model.popupMonitorState = "拦截中";
+  model.processMonitorState = "未监控";
+  model.interceptionCount = "3";
+  model.closeCount = "0";
+  model.弹窗拦截列表.AppendRow({"1"});
+  model.弹窗拦截列表.AppendRow({"2"});
+  model.程序终结列表.AppendRow({"1"});
+  const std::array<std::string, 7> expected = {"弹窗拦截：拦截中", "弹窗规则：2", "拦截数量：3", "进程监控：未监控",
+                                               "程序列表：0", "残留进程：1", "关闭次数：0"};
+  EXPECT_EQ(StatusPaneTexts(model), expected);
+}
+
+TEST(StatusPanel, CounterIncrementTreatsEmptyAsZero) {
+  EXPECT_EQ(IncrementCounter(""), "1");
+  EXPECT_EQ(IncrementCounter("0"), "1");
+  EXPECT_EQ(IncrementCounter("9"), "10");
+  EXPECT_EQ(IncrementCounter("41999"), "42000");
+}
+
+}  // namespace
+}  // namespace vantrel
