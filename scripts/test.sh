@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: native unit tests, the same under ASan/UBSan,
+# and the end-to-end tests of the Windows build under Wine. Installs what it needs first.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+bash scripts/setup.sh
+
+cmake --preset win64 >/dev/null
+cmake --build --preset win64
+cmake --preset win32 >/dev/null
+cmake --build --preset win32
+
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan --label-regex native
+
+cmake --preset native >/dev/null
+cmake --build --preset native
+ctest --preset native
