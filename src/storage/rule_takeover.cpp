@@ -1,0 +1,216 @@
+#include "storage/rule_takeover.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <system_error>
+
+#include "platform/utf8_path.h"
+#include "storage/rule_database.h"
+#include "storage/statements.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint8_t kLongInteger = 0x04;
+constexpr std::uint8_t kInteger = 0x03;
+constexpr std::uint8_t kByte = 0x02;
+constexpr std::uint8_t kText = 0x0A;
+constexpr std::uint8_t kMemo = 0x0C;
+// Enough to see the signature and the version byte.
+constexpr std::size_t kSignatureBytes = 0x15;
+
+bool ReadTable(const jet::JetDatabase& database, const JetRuleTable& spec,
+               std::vector<TakenOverRule>* rules, std::string* error) {
+  const auto table = database.ReadTable(spec.table, error);
+  if (!table) return false;
+  const int number = table->ColumnIndex(spec.recordNumber);
+  if (number < 0) {
+    *error = spec.table + " has no column " + spec.recordNumber;
+    return false;
+  }
+  const std::uint8_t numberType = table->columns[number].type;
+  if (numberType != kLongInteger && numberType != kInteger && numberType != kByte) {
+    *error = spec.table + "." + spec.recordNumber + " is not a whole number";
+    return false;
+  }
+  std::vector<int> columns;
+  for (const auto& name : spec.columns) {
+    if (name.empty()) {
+      columns.push_back(-1);
+      continue;
+    }
+    const int index = table->ColumnIndex(name);
+    if (index < 0) {
+      *error = spec.table + " has no column " + name;
+      return false;
+    }
+    const std::uint8_t type = table->columns[index].type;
+    if (type != kText && type != kMemo) {
+      *error = spec.table + "." + name + " does not hold text";
+      return false;
+    }
+    columns.push_back(index);
+  }
+  std::set<long long> seen;
+  for (const auto& row : table->rows) {
+    TakenOverRule rule;
+    const auto& text = row[number];
+    if (!text) {
+      *error = spec.table + " has a row without a record number";
+      return false;
+    }
+    const auto parsed =
+        std::from_chars(text->data(), text->data() + text->size(), rule.recordNumber);
+    if (parsed.ec != std::errc() || !seen.insert(rule.recordNumber).second) {
+      *error = spec.table + " has a bad or repeated record number " + *text;
+      return false;
+    }
+    for (const int index : columns) {
+      // An empty field reads as an empty value, as the lists show it.
+      rule.values.push_back(index >= 0 && row[index] ? *row[index] : std::string());
+    }
+    rules->push_back(std::move(rule));
+  }
+  return true;
+}
+
+std::string InsertStatement(const char* table, const char* const* columns, std::size_t count,
+                            const TakenOverRule& rule) {
+  std::string statement = std::string("insert into ") + table + "(编号序列";
+  for (std::size_t i = 0; i < count; ++i) statement += std::string(",") + columns[i];
+  statement += ") values (" + std::to_string(rule.recordNumber);
+  for (std::size_t i = 0; i < count; ++i) statement += "," + QuoteValue(rule.values.at(i));
+  return statement + ")";
+}
+
+bool Proceed(const TakeOverOptions& options, std::string_view step) {
+  return !options.proceed || options.proceed(step);
+}
+
+// A free name beside the Jet file that still ends in .mdb, so Access opens it as before.
+fs::path AsideName(const fs::path& file) {
+  std::error_code ec;
+  const fs::path stem = file.parent_path() / file.stem();
+  for (int n = 1; n < 1000; ++n) {
+    fs::path candidate = stem;
+    candidate += Utf8Path(n == 1 ? ".jet4.mdb" : ".jet4-" + std::to_string(n) + ".mdb");
+    if (!fs::exists(candidate, ec) && !ec) return candidate;
+  }
+  return {};
+}
+
+void RemoveQuietly(const fs::path& file) {
+  std::error_code ec;
+  fs::remove(file, ec);
+  fs::path journal = file;
+  journal += "-journal";
+  fs::remove(journal, ec);
+}
+
+}  // namespace
+
+bool ReadJetRules(const jet::JetDatabase& database, const JetRuleSource& source,
+                  TakenOverRules* rules, std::string* error) {
+  return ReadTable(database, source.popups, &rules->popups, error) &&
+         ReadTable(database, source.processes, &rules->processes, error);
+}
+
+TakeOverResult TakeOverJetDatabase(const std::string& path, const TakeOverOptions& options) {
+  TakeOverResult result;
+  const fs::path file = Utf8Path(path);
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return result;
+
+  std::vector<std::uint8_t> bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return result;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (!jet::IsJetFile(std::span(bytes).first(std::min(bytes.size(), kSignatureBytes)))) {
+    return result;
+  }
+
+  result.outcome = TakeOverOutcome::kFailed;
+  TakenOverRules rules;
+  {
+    const auto database = jet::OpenJet(bytes, &result.error);
+    if (!database || !ReadJetRules(*database, options.source, &rules, &result.error)) {
+      return result;
+    }
+  }
+
+  fs::path temporary = file;
+  temporary += ".takeover.tmp";
+  RemoveQuietly(temporary);  // left by a start that was cut short
+  {
+    if (!RuleDatabase::CreateDatabaseFile(PathToUtf8(temporary))) {
+      result.error = "cannot create the new database";
+      RemoveQuietly(temporary);
+      return result;
+    }
+    RuleDatabase database;
+    static const char* const kPopupColumns[] = {"窗口标题", "窗口类名", "窗口大小", "拦截方式",
+                                                "弹窗来源"};
+    static const char* const kProcessColumns[] = {"主程序名", "进程名称", "规则文本", "文件路径"};
+    bool written = database.ConnectDatabase(PathToUtf8(temporary)) &&
+                   database.ExecuteStatement("begin");
+    for (const auto& rule : rules.popups) {
+      written = written && Proceed(options, "insert") &&
+                database.ExecuteStatement(InsertStatement("弹窗拦截", kPopupColumns, 5, rule));
+    }
+    for (const auto& rule : rules.processes) {
+      written = written && Proceed(options, "insert") &&
+                database.ExecuteStatement(InsertStatement("进程列表", kProcessColumns, 4, rule));
+    }
+    written = written && database.ExecuteStatement("commit");
+    if (!written) {
+      result.error = "cannot write the rules into the new database";
+      database.ExecuteStatement("rollback");
+    }
+    database.ConnectDatabase("");  // closes the file before it is renamed or removed
+    if (!written) {
+      RemoveQuietly(temporary);
+      return result;
+    }
+  }
+
+  const fs::path aside = AsideName(file);
+  if (aside.empty() || !Proceed(options, "keep aside")) {
+    result.error = "cannot find a name to keep the old database under";
+    RemoveQuietly(temporary);
+    return result;
+  }
+  fs::rename(file, aside, ec);
+  if (ec) {
+    result.error = "cannot rename the old database: " + ec.message();
+    RemoveQuietly(temporary);
+    return result;
+  }
+  if (Proceed(options, "into place")) fs::rename(temporary, file, ec);
+  else ec = std::make_error_code(std::errc::operation_canceled);
+  if (ec) {
+    result.error = "cannot put the new database in place: " + ec.message();
+    std::error_code back;
+    fs::rename(aside, file, back);  // the Jet file returns to its name
+    RemoveQuietly(temporary);
+    return result;
+  }
+  result.outcome = TakeOverOutcome::kTakenOver;
+  result.popupRules = static_cast<int>(rules.popups.size());
+  result.processRules = static_cast<int>(rules.processes.size());
+  result.keptAs = PathToUtf8(aside);
+  return result;
+}
+
+std::string TakeOverLogLine(const TakeOverResult& result) {
+  return "已从旧版数据库接管 " + std::to_string(result.popupRules) + " 条弹窗拦截规则和 " +
+         std::to_string(result.processRules) + " 条进程规则，旧文件保留为 " + result.keptAs;
+}
+
+}  // namespace vantrel
