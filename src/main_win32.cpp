@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "app/app.h"
+#include "platform/win32/desktop_ports.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/system_ports.h"
 
@@ -19,7 +20,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   win32::Win32InstanceMarker instanceMarker;
   win32::Win32OwnProcess self;
   win32::Win32VersionInfo versions;
-  App app({window, window, dialogs, files, clock, instanceMarker, self, versions});
+  win32::Win32SettingsFile settingsFile;
+  win32::Win32AutostartRegistry autostart;
+  win32::Win32Windows windows;
+  win32::Win32Processes processes;
+  win32::Win32EventLoop eventLoop;
+  App app({window, window, dialogs, files, clock, instanceMarker, self, versions, settingsFile, autostart, windows,
+           windows, windows, processes, eventLoop});
   window.Bind(app);
   if (!window.Create(instance)) return 1;
 

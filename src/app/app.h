@@ -5,12 +5,16 @@
 #include "app/main_model.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/event_loop.h"
 #include "platform/file_system.h"
 #include "platform/instance_marker.h"
 #include "platform/main_view.h"
 #include "platform/own_process.h"
+#include "platform/process_ports.h"
+#include "platform/settings_store.h"
 #include "platform/timers.h"
 #include "platform/version_info.h"
+#include "platform/window_ports.h"
 
 namespace vantrel {
 
@@ -23,6 +27,13 @@ struct AppPorts {
   InstanceMarker& instance;
   OwnProcess& self;
   VersionInfo& versions;
+  SettingsFile& settingsFile;
+  AutostartRegistry& autostart;
+  WindowLookup& windowLookup;
+  WindowInspection& windowInspection;
+  WindowActions& windowActions;
+  Processes& processes;
+  EventLoop& eventLoop;
 };
 
 class App {

@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "fakes/fake_version_info.h"
+#include "fakes/fake_windows.h"
 #include "platform/utf8_path.h"
 
 namespace vantrel::fakes {
@@ -111,6 +112,88 @@ class FakeOwnProcess final : public OwnProcess {
   bool exited = false;
 };
 
+// Settings files by path, key by key; a path in `unwritable` refuses writes.
+class FakeSettingsFile final : public SettingsFile {
+ public:
+  std::optional<std::string> Read(const std::string& path, const std::string& key) const override {
+    const auto file = files.find(path);
+    if (file == files.end()) return std::nullopt;
+    const auto value = file->second.find(key);
+    if (value == file->second.end()) return std::nullopt;
+    return value->second;
+  }
+  bool Write(const std::string& path, const std::string& key, const std::string& value) override {
+    if (unwritable.count(path)) return false;
+    files[path][key] = value;
+    return true;
+  }
+  std::map<std::string, std::map<std::string, std::string>> files;
+  std::set<std::string> unwritable;
+};
+
+class FakeAutostartRegistry final : public AutostartRegistry {
+ public:
+  bool ValueExists() const override { return value.has_value(); }
+  bool WriteValue(const std::string& data) override {
+    if (refuseWrite) return false;
+    value = data;
+    return true;
+  }
+  bool DeleteValue() override {
+    if (refuseDelete) return false;
+    const bool existed = value.has_value();
+    value.reset();
+    return existed;
+  }
+  std::optional<std::string> value;
+  bool refuseWrite = false;
+  bool refuseDelete = false;
+};
+
+// Processes in snapshot order.
+class FakeProcesses final : public Processes {
+ public:
+  std::uint32_t Start(const std::string& exeName, const std::string& imagePath = "") {
+    const std::uint32_t id = m_nextId;
+    m_nextId += 4;
+    running.push_back({id, exeName});
+    paths[id] = imagePath;
+    return id;
+  }
+  std::vector<ProcessEntry> Snapshot() const override {
+    ++snapshots;
+    return running;
+  }
+  bool Terminate(std::uint32_t processId) override {
+    if (protectedIds.count(processId)) return false;
+    const auto before = running.size();
+    std::erase_if(running, [&](const ProcessEntry& p) { return p.processId == processId; });
+    if (running.size() == before) return false;
+    terminated.push_back(processId);
+    return true;
+  }
+  std::string RawImagePath(std::uint32_t processId) const override {
+    const auto found = paths.find(processId);
+    return found == paths.end() ? "" : found->second;
+  }
+  std::string RawWindowImagePath(WindowHandle window) const override {
+    const auto found = windowPaths.find(window);
+    return found == windowPaths.end() ? "" : found->second;
+  }
+  std::string SystemDirectory() const override { return "C:\\Windows\\system32\\"; }
+  std::string WindowsDirectory() const override { return "C:\\Windows"; }
+
+  std::vector<ProcessEntry> running;
+  std::map<std::uint32_t, std::string> paths;
+  std::map<WindowHandle, std::string> windowPaths;
+  std::set<std::uint32_t> protectedIds;
+  std::vector<std::uint32_t> terminated;
+  mutable int snapshots = 0;
+
+ private:
+  std::uint32_t m_nextId = 1000;
+};
+
 // Everything an App needs, wired together.
 struct FakeDesktop {
   FakeView view;
@@ -121,8 +204,16 @@ struct FakeDesktop {
   FakeInstanceMarker instance;
   FakeOwnProcess self;
   FakeVersionInfo versions;
+  FakeSettingsFile settingsFile;
+  FakeAutostartRegistry autostart;
+  FakeWindows windows;
+  FakeProcesses processes;
+  FakeEventLoop eventLoop{windows};
 
-  AppPorts Ports() { return {view, timers, dialogs, files, clock, instance, self, versions}; }
+  AppPorts Ports() {
+    return {view,     timers,     dialogs, files,   clock,   instance,  self,      versions,
+            settingsFile, autostart, windows, windows, windows, processes, eventLoop};
+  }
 };
 
 }  // namespace vantrel::fakes

@@ -1,0 +1,33 @@
+#pragma once
+// Processes of the machine, as raw facts; matching by folded name and path rewriting are
+// platform-free (process_names.h).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window_ports.h"
+
+namespace vantrel {
+
+struct ProcessEntry {
+  std::uint32_t processId = 0;
+  std::string exeName;  // file name without folders, as the snapshot reports it
+};
+
+class Processes {
+ public:
+  virtual ~Processes() = default;
+  // One snapshot of all processes, in the snapshot's order; empty when none could be taken.
+  virtual std::vector<ProcessEntry> Snapshot() const = 0;
+  virtual bool Terminate(std::uint32_t processId) = 0;
+  // The executable path of a process as its first module reports it (\SystemRoot\…, \??\…
+  // not yet rewritten); "" when its modules cannot be read.
+  virtual std::string RawImagePath(std::uint32_t processId) const = 0;
+  // The executable path of the process that owns the window; "" when it cannot be read.
+  virtual std::string RawWindowImagePath(WindowHandle window) const = 0;
+  // The system folder ending in a backslash, and the Windows folder (%SystemRoot%).
+  virtual std::string SystemDirectory() const = 0;
+  virtual std::string WindowsDirectory() const = 0;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,60 @@
+#pragma once
+// The Win32 adapters of the ports over other programs' windows and processes, the event
+// loop, the settings file and the autostart value.
+#include "platform/event_loop.h"
+#include "platform/process_ports.h"
+#include "platform/settings_store.h"
+#include "platform/window_ports.h"
+
+namespace vantrel::win32 {
+
+class Win32Windows final : public WindowLookup, public WindowInspection, public WindowActions {
+ public:
+  WindowHandle FindTopWindow(const std::optional<std::string>& className, const std::optional<std::string>& title,
+                             WindowHandle after) const override;
+  std::optional<WindowRect> Rect(WindowHandle window) const override;
+  bool Exists(WindowHandle window) const override;
+  bool IsVisible(WindowHandle window) const override;
+
+  std::uint32_t ProcessId(WindowHandle window) const override;
+  std::uint32_t ThreadId(WindowHandle window) const override;
+  std::string Title(WindowHandle window) const override;
+  std::string ClassName(WindowHandle window) const override;
+  std::vector<WindowInfo> TopWindows() const override;
+
+  void PostClose(WindowHandle window) override;
+  void HideAsync(WindowHandle window) override;
+  void ForceClose(WindowHandle window) override;
+  void Activate(WindowHandle window) override;
+};
+
+class Win32Processes final : public Processes {
+ public:
+  std::vector<ProcessEntry> Snapshot() const override;
+  bool Terminate(std::uint32_t processId) override;
+  std::string RawImagePath(std::uint32_t processId) const override;
+  std::string RawWindowImagePath(WindowHandle window) const override;
+  std::string SystemDirectory() const override;
+  std::string WindowsDirectory() const override;
+};
+
+class Win32EventLoop final : public EventLoop {
+ public:
+  void WaitDispatching(int milliseconds) override;
+  void DispatchPending() override;
+};
+
+class Win32SettingsFile final : public SettingsFile {
+ public:
+  std::optional<std::string> Read(const std::string& path, const std::string& key) const override;
+  bool Write(const std::string& path, const std::string& key, const std::string& value) override;
+};
+
+class Win32AutostartRegistry final : public AutostartRegistry {
+ public:
+  bool ValueExists() const override;
+  bool WriteValue(const std::string& data) override;
+  bool DeleteValue() override;
+};
+
+}  // namespace vantrel::win32

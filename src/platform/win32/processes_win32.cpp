@@ -1,0 +1,65 @@
+#include <windows.h>
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include "platform/win32/desktop_ports.h"
+#include "platform/win32/text_encoding.h"
+#include "platform/win32/unique_handle.h"
+
+namespace vantrel::win32 {
+
+std::vector<ProcessEntry> Win32Processes::Snapshot() const {
+  std::vector<ProcessEntry> entries;
+  const UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return entries;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry))
+    entries.push_back({entry.th32ProcessID, Narrow(entry.szExeFile)});
+  return entries;
+}
+
+bool Win32Processes::Terminate(std::uint32_t processId) {
+  const UniqueKernelHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, processId));
+  return process && TerminateProcess(process.Get(), 0) != FALSE;
+}
+
+std::string Win32Processes::RawImagePath(std::uint32_t processId) const {
+  const UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId));
+  if (!snapshot) return {};
+  MODULEENTRY32W module{};
+  module.dwSize = sizeof module;
+  if (!Module32FirstW(snapshot.Get(), &module)) return {};
+  return Narrow(module.szExePath);
+}
+
+std::string Win32Processes::RawWindowImagePath(WindowHandle window) const {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window)), &processId);
+  if (processId == 0) return {};
+  const UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+  if (!process) return {};
+  HMODULE modules[32];
+  DWORD needed = 0;
+  if (!EnumProcessModulesEx(process.Get(), modules, sizeof modules, &needed, LIST_MODULES_ALL) || needed == 0)
+    return {};
+  wchar_t path[256] = {};  // paths of at most 255 characters, as rules store them
+  const DWORD length = GetModuleFileNameExW(process.Get(), modules[0], path, 256);
+  return length > 0 ? Narrow(std::wstring_view(path, length)) : std::string();
+}
+
+std::string Win32Processes::SystemDirectory() const {
+  wchar_t folder[MAX_PATH] = {};
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  std::string result = Narrow(std::wstring_view(folder, length < MAX_PATH ? length : 0));
+  if (result.empty() || result.back() != '\\') result += '\\';
+  return result;
+}
+
+std::string Win32Processes::WindowsDirectory() const {
+  wchar_t folder[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(L"SystemRoot", folder, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? Narrow(std::wstring_view(folder, length)) : std::string();
+}
+
+}  // namespace vantrel::win32

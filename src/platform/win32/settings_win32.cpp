@@ -1,0 +1,69 @@
+#include <windows.h>
+
+#include "platform/win32/desktop_ports.h"
+#include "platform/win32/text_encoding.h"
+#include "platform/win32/unique_handle.h"
+
+namespace vantrel::win32 {
+
+namespace {
+
+constexpr wchar_t kSection[] = L"kqx";
+constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t kRunValue[] = L"Vantrel";
+
+// The profile functions keep a file that starts with a UTF-16LE byte-order mark in Unicode,
+// so the Chinese keys survive on a system whose code page has no Chinese; an existing file
+// (an earlier version's, in GBK) is left in its own encoding.
+void CreateUnicodeFileIfMissing(const std::wstring& path) {
+  const UniqueFileHandle file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
+  const unsigned char bom[] = {0xFF, 0xFE};
+  DWORD written = 0;
+  WriteFile(file.Get(), bom, sizeof bom, &written, nullptr);
+}
+
+}  // namespace
+
+std::optional<std::string> Win32SettingsFile::Read(const std::string& path, const std::string& key) const {
+  // A sentinel default tells a missing key from an empty value.
+  constexpr wchar_t kMissing[] = L"\x01missing\x01";
+  wchar_t value[256] = {};
+  GetPrivateProfileStringW(kSection, Widen(key).c_str(), kMissing, value, 256, Widen(path).c_str());
+  if (std::wstring_view(value) == kMissing) return std::nullopt;
+  return Narrow(value);
+}
+
+bool Win32SettingsFile::Write(const std::string& path, const std::string& key, const std::string& value) {
+  const std::wstring file = Widen(path);
+  CreateUnicodeFileIfMissing(file);
+  return WritePrivateProfileStringW(kSection, Widen(key).c_str(), Widen(value).c_str(), file.c_str()) != FALSE;
+}
+
+bool Win32AutostartRegistry::ValueExists() const {
+  HKEY raw = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
+  const UniqueRegistryKey key(raw);
+  return RegQueryValueExW(key.Get(), kRunValue, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+bool Win32AutostartRegistry::WriteValue(const std::string& data) {
+  HKEY raw = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, &raw) != ERROR_SUCCESS &&
+      RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &raw) != ERROR_SUCCESS)
+    return false;
+  const UniqueRegistryKey key(raw);
+  const std::wstring text = Widen(data);
+  return RegSetValueExW(key.Get(), kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+bool Win32AutostartRegistry::DeleteValue() {
+  HKEY raw = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, &raw) != ERROR_SUCCESS) return false;
+  const UniqueRegistryKey key(raw);
+  return RegDeleteValueW(key.Get(), kRunValue) == ERROR_SUCCESS;
+}
+
+}  // namespace vantrel::win32

@@ -1,0 +1,96 @@
+#include <windows.h>
+
+#include "platform/win32/desktop_ports.h"
+#include "platform/win32/text_encoding.h"
+#include "platform/win32/unique_handle.h"
+
+namespace vantrel::win32 {
+
+namespace {
+
+HWND ToHwnd(WindowHandle window) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window)); }
+WindowHandle ToHandle(HWND hwnd) { return reinterpret_cast<std::uintptr_t>(hwnd); }
+
+}  // namespace
+
+WindowHandle Win32Windows::FindTopWindow(const std::optional<std::string>& className,
+                                         const std::optional<std::string>& title, WindowHandle after) const {
+  const std::wstring wideClass = className ? Widen(*className) : std::wstring();
+  const std::wstring wideTitle = title ? Widen(*title) : std::wstring();
+  return ToHandle(FindWindowExW(nullptr, ToHwnd(after), className ? wideClass.c_str() : nullptr,
+                                title ? wideTitle.c_str() : nullptr));
+}
+
+std::optional<WindowRect> Win32Windows::Rect(WindowHandle window) const {
+  RECT r;
+  if (!GetWindowRect(ToHwnd(window), &r)) return std::nullopt;
+  return WindowRect{r.left, r.top, r.right, r.bottom};
+}
+
+bool Win32Windows::Exists(WindowHandle window) const { return IsWindow(ToHwnd(window)) != FALSE; }
+
+bool Win32Windows::IsVisible(WindowHandle window) const { return IsWindowVisible(ToHwnd(window)) != FALSE; }
+
+std::uint32_t Win32Windows::ProcessId(WindowHandle window) const {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(ToHwnd(window), &processId);
+  return processId;
+}
+
+std::uint32_t Win32Windows::ThreadId(WindowHandle window) const {
+  return GetWindowThreadProcessId(ToHwnd(window), nullptr);
+}
+
+// GetWindowTextW reads another process's title without sending it a message, so a hung
+// program cannot block us.
+std::string Win32Windows::Title(WindowHandle window) const {
+  const int length = GetWindowTextLengthW(ToHwnd(window));
+  if (length <= 0) return {};
+  std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(ToHwnd(window), title.data(), length + 1);
+  title.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+  return Narrow(title);
+}
+
+std::string Win32Windows::ClassName(WindowHandle window) const {
+  wchar_t name[50] = {};
+  const int length = GetClassNameW(ToHwnd(window), name, 50);
+  return length > 0 ? Narrow(std::wstring_view(name, static_cast<std::size_t>(length))) : std::string();
+}
+
+std::vector<WindowInfo> Win32Windows::TopWindows() const {
+  struct Context {
+    const Win32Windows* self;
+    std::vector<WindowInfo> list;
+  } context{this, {}};
+  EnumWindows(
+      [](HWND hwnd, LPARAM parameter) -> BOOL {
+        auto* c = reinterpret_cast<Context*>(parameter);
+        const WindowHandle window = ToHandle(hwnd);
+        c->list.push_back({window, c->self->ProcessId(window), c->self->ThreadId(window), c->self->Title(window),
+                           c->self->ClassName(window)});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&context));
+  return std::move(context.list);
+}
+
+void Win32Windows::PostClose(WindowHandle window) { PostMessageW(ToHwnd(window), WM_CLOSE, 0, 0); }
+
+void Win32Windows::HideAsync(WindowHandle window) { ShowWindowAsync(ToHwnd(window), SW_HIDE); }
+
+void Win32Windows::ForceClose(WindowHandle window) {
+  UniqueWindow carrier(CreateWindowExW(0, L"#32770", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+  if (!carrier) return;
+  SetParent(ToHwnd(window), carrier.Get());
+  // Destroying the carrier takes the re-parented window down with it.
+}
+
+void Win32Windows::Activate(WindowHandle window) {
+  const HWND hwnd = ToHwnd(window);
+  ShowWindow(hwnd, SW_RESTORE);
+  SetForegroundWindow(hwnd);
+  SetWindowPos(hwnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+}
+
+}  // namespace vantrel::win32

@@ -1,0 +1,65 @@
+#pragma once
+// Other programs' top-level windows. Handles travel as numbers here (0 = none) and as
+// decimal text between the commands.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+using WindowHandle = std::uint64_t;
+
+struct WindowRect {
+  long left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Looking windows up and measuring them, as a monitor pass does.
+class WindowLookup {
+ public:
+  virtual ~WindowLookup() = default;
+  // The first top-level window after `after` (0: from the top) in Z order whose class and
+  // title match as whole texts, ignoring letter case; nullopt matches anything, while an
+  // empty title matches only an untitled window. 0 when none.
+  virtual WindowHandle FindTopWindow(const std::optional<std::string>& className,
+                                     const std::optional<std::string>& title, WindowHandle after = 0) const = 0;
+  virtual std::optional<WindowRect> Rect(WindowHandle window) const = 0;
+  virtual bool Exists(WindowHandle window) const = 0;
+  virtual bool IsVisible(WindowHandle window) const = 0;
+};
+
+struct WindowInfo {
+  WindowHandle window = 0;
+  std::uint32_t processId = 0;
+  std::uint32_t threadId = 0;
+  std::string title;
+  std::string className;
+};
+
+// What a window is and who owns it.
+class WindowInspection {
+ public:
+  virtual ~WindowInspection() = default;
+  virtual std::uint32_t ProcessId(WindowHandle window) const = 0;
+  virtual std::uint32_t ThreadId(WindowHandle window) const = 0;
+  virtual std::string Title(WindowHandle window) const = 0;
+  // At most 49 characters.
+  virtual std::string ClassName(WindowHandle window) const = 0;
+  // Every top-level window in Z order.
+  virtual std::vector<WindowInfo> TopWindows() const = 0;
+};
+
+// Acting on windows; failures are ignored by every caller.
+class WindowActions {
+ public:
+  virtual ~WindowActions() = default;
+  virtual void PostClose(WindowHandle window) = 0;
+  virtual void HideAsync(WindowHandle window) = 0;
+  // Re-parents the window under a new hidden dialog window and destroys that, taking the
+  // window down with it even when it ignores WM_CLOSE.
+  virtual void ForceClose(WindowHandle window) = 0;
+  // Restored, brought to the front, not topmost, neither moved nor sized.
+  virtual void Activate(WindowHandle window) = 0;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,139 @@
+#pragma once
+// Top-level windows of the simulated desktop, in Z order (first is topmost), and the
+// event loop that delivers posted closes while a wait dispatches.
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/window_ports.h"
+
+namespace vantrel::fakes {
+
+struct FakeWindow {
+  WindowHandle handle = 0;
+  std::uint32_t processId = 0;
+  std::uint32_t threadId = 0;
+  std::string title;
+  std::string className;
+  WindowRect rect{0, 0, 400, 300};
+  bool visible = true;
+  bool ignoresClose = false;
+};
+
+inline std::string FoldAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+class FakeWindows final : public WindowLookup, public WindowInspection, public WindowActions {
+ public:
+  // Adds a window below the existing ones; gives its handle.
+  WindowHandle Add(FakeWindow window) {
+    window.handle = m_nextHandle;
+    m_nextHandle += 4;
+    windows.push_back(window);
+    return window.handle;
+  }
+  const FakeWindow* Get(WindowHandle handle) const {
+    auto found = std::find_if(windows.begin(), windows.end(), [&](const FakeWindow& w) { return w.handle == handle; });
+    return found == windows.end() ? nullptr : &*found;
+  }
+
+  WindowHandle FindTopWindow(const std::optional<std::string>& className, const std::optional<std::string>& title,
+                             WindowHandle after) const override {
+    ++lookups;
+    bool passed = after == 0;
+    for (const FakeWindow& w : windows) {
+      if (!passed) {
+        passed = w.handle == after;
+        continue;
+      }
+      if (className && FoldAscii(*className) != FoldAscii(w.className)) continue;
+      if (title && FoldAscii(*title) != FoldAscii(w.title)) continue;
+      return w.handle;
+    }
+    return 0;
+  }
+  std::optional<WindowRect> Rect(WindowHandle window) const override {
+    const FakeWindow* w = Get(window);
+    if (!w) return std::nullopt;
+    return w->rect;
+  }
+  bool Exists(WindowHandle window) const override { return Get(window) != nullptr; }
+  bool IsVisible(WindowHandle window) const override {
+    const FakeWindow* w = Get(window);
+    return w && w->visible;
+  }
+
+  std::uint32_t ProcessId(WindowHandle window) const override { return Get(window) ? Get(window)->processId : 0; }
+  std::uint32_t ThreadId(WindowHandle window) const override { return Get(window) ? Get(window)->threadId : 0; }
+  std::string Title(WindowHandle window) const override { return Get(window) ? Get(window)->title : ""; }
+  std::string ClassName(WindowHandle window) const override {
+    return Get(window) ? Get(window)->className.substr(0, 49) : "";
+  }
+  std::vector<WindowInfo> TopWindows() const override {
+    std::vector<WindowInfo> list;
+    for (const FakeWindow& w : windows) list.push_back({w.handle, w.processId, w.threadId, w.title, w.className.substr(0, 49)});
+    return list;
+  }
+
+  // A posted close takes effect when the event loop next dispatches, unless ignored.
+  void PostClose(WindowHandle window) override {
+    actions.push_back("close " + std::to_string(window));
+    if (Get(window) && !Get(window)->ignoresClose) m_pendingCloses.push_back(window);
+  }
+  void HideAsync(WindowHandle window) override {
+    actions.push_back("hide " + std::to_string(window));
+    for (FakeWindow& w : windows)
+      if (w.handle == window) w.visible = false;
+  }
+  void ForceClose(WindowHandle window) override {
+    actions.push_back("force " + std::to_string(window));
+    Remove(window);
+  }
+  void Activate(WindowHandle window) override { actions.push_back("activate " + std::to_string(window)); }
+
+  void DeliverPendingCloses() {
+    for (WindowHandle window : m_pendingCloses) Remove(window);
+    m_pendingCloses.clear();
+  }
+  void Remove(WindowHandle window) {
+    std::erase_if(windows, [&](const FakeWindow& w) { return w.handle == window; });
+  }
+
+  std::vector<FakeWindow> windows;
+  std::vector<std::string> actions;
+  mutable int lookups = 0;
+
+ private:
+  WindowHandle m_nextHandle = 0x10010;
+  std::vector<WindowHandle> m_pendingCloses;
+};
+
+class FakeEventLoop final : public EventLoop {
+ public:
+  explicit FakeEventLoop(FakeWindows& windows) : m_windows(windows) {}
+  void WaitDispatching(int milliseconds) override {
+    waited.push_back(milliseconds);
+    DispatchPending();
+  }
+  void DispatchPending() override {
+    m_windows.DeliverPendingCloses();
+    if (duringDispatch) {
+      auto hook = std::move(duringDispatch);  // once: a hook may wait itself
+      duringDispatch = nullptr;
+      hook();
+    }
+  }
+  std::vector<int> waited;
+  // Runs inside the next dispatch, as a timer tick or a click would.
+  std::function<void()> duringDispatch;
+
+ private:
+  FakeWindows& m_windows;
+};
+
+}  // namespace vantrel::fakes
