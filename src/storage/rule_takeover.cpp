@@ -24,34 +24,34 @@ constexpr std::uint8_t kMemo = 0x0C;
 // Enough to see the signature and the version byte.
 constexpr std::size_t kSignatureBytes = 0x15;
 
-bool ReadTable(const jet::JetDatabase& database, const JetRuleTable& spec,
+bool ReadTable(const jet::JetDatabase& database, const JetRuleTable& wanted,
                std::vector<TakenOverRule>* rules, std::string* error) {
-  const auto table = database.ReadTable(spec.table, error);
+  const auto table = database.ReadTable(wanted.table, error);
   if (!table) return false;
-  const int number = table->ColumnIndex(spec.recordNumber);
+  const int number = table->ColumnIndex(wanted.recordNumber);
   if (number < 0) {
-    *error = spec.table + " has no column " + spec.recordNumber;
+    *error = wanted.table + " has no column " + wanted.recordNumber;
     return false;
   }
   const std::uint8_t numberType = table->columns[number].type;
   if (numberType != kLongInteger && numberType != kInteger && numberType != kByte) {
-    *error = spec.table + "." + spec.recordNumber + " is not a whole number";
+    *error = wanted.table + "." + wanted.recordNumber + " is not a whole number";
     return false;
   }
   std::vector<int> columns;
-  for (const auto& name : spec.columns) {
+  for (const auto& name : wanted.columns) {
     if (name.empty()) {
       columns.push_back(-1);
       continue;
     }
     const int index = table->ColumnIndex(name);
     if (index < 0) {
-      *error = spec.table + " has no column " + name;
+      *error = wanted.table + " has no column " + name;
       return false;
     }
     const std::uint8_t type = table->columns[index].type;
     if (type != kText && type != kMemo) {
-      *error = spec.table + "." + name + " does not hold text";
+      *error = wanted.table + "." + name + " does not hold text";
       return false;
     }
     columns.push_back(index);
@@ -61,13 +61,13 @@ bool ReadTable(const jet::JetDatabase& database, const JetRuleTable& spec,
     TakenOverRule rule;
     const auto& text = row[number];
     if (!text) {
-      *error = spec.table + " has a row without a record number";
+      *error = wanted.table + " has a row without a record number";
       return false;
     }
     const auto parsed =
         std::from_chars(text->data(), text->data() + text->size(), rule.recordNumber);
     if (parsed.ec != std::errc() || !seen.insert(rule.recordNumber).second) {
-      *error = spec.table + " has a bad or repeated record number " + *text;
+      *error = wanted.table + " has a bad or repeated record number " + *text;
       return false;
     }
     for (const int index : columns) {
