@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "platform/win32/desktop_ports.h"
 #include "platform/win32/main_window.h"
+#include "platform/win32/popup_menu_win32.h"
 #include "platform/win32/system_ports.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -25,10 +26,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   win32::Win32Windows windows;
   win32::Win32Processes processes;
   win32::Win32EventLoop eventLoop;
+  win32::Win32PopupMenus menus;
   App app({window, window, dialogs, files, clock, instanceMarker, self, versions, settingsFile, autostart, windows,
-           windows, windows, processes, eventLoop});
+           windows, windows, processes, eventLoop, menus});
   window.Bind(app);
   if (!window.Create(instance)) return 1;
+  menus.SetOwner(window.Handle());
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -28,6 +28,12 @@ void App::RunStartup() {
 
 void App::OnTimer(TimerId) {}
 
+void App::OnCheckBoxClicked(CheckBoxId) {}
+
+void App::OnListRightClick(ListId) {}
+
+void App::OnListDoubleClick(ListId) {}
+
 void App::LoadAndApplySettings() {
   m_model.interceptionCount = "0";
   m_model.closeCount = "0";

@@ -10,6 +10,7 @@
 #include "platform/instance_marker.h"
 #include "platform/main_view.h"
 #include "platform/own_process.h"
+#include "platform/popup_menu.h"
 #include "platform/process_ports.h"
 #include "platform/settings_store.h"
 #include "platform/timers.h"
@@ -34,6 +35,7 @@ struct AppPorts {
   WindowActions& windowActions;
   Processes& processes;
   EventLoop& eventLoop;
+  PopupMenus& menus;
 };
 
 class App {
@@ -42,11 +44,16 @@ class App {
 
   MainModel& Model() { return m_model; }
   const MainModel& Model() const { return m_model; }
+  const AppPorts& Ports() const { return m_ports; }
 
   // The created-event handler of the main window. Returns early when the process ends
   // (elevated relaunch, second instance).
   void RunStartup();
+  // Events of the main window's controls, decoded by the Win32 side.
   void OnTimer(TimerId timer);
+  void OnCheckBoxClicked(CheckBoxId box);
+  void OnListRightClick(ListId list);
+  void OnListDoubleClick(ListId list);
 
   void LoadPopupRules();
   void LoadProcessRules();

@@ -194,6 +194,20 @@ class FakeProcesses final : public Processes {
   std::uint32_t m_nextId = 1000;
 };
 
+// Menus answer from a script: each shown menu takes the next choice (-1 dismisses).
+class FakeMenus final : public PopupMenus {
+ public:
+  int ShowMenu(const std::vector<MenuItem>& items) override {
+    shown.push_back(items);
+    if (choices.empty()) return -1;
+    const int choice = choices.front();
+    choices.pop_front();
+    return choice;
+  }
+  std::deque<int> choices;
+  std::vector<std::vector<MenuItem>> shown;
+};
+
 // Everything an App needs, wired together.
 struct FakeDesktop {
   FakeView view;
@@ -209,10 +223,11 @@ struct FakeDesktop {
   FakeWindows windows;
   FakeProcesses processes;
   FakeEventLoop eventLoop{windows};
+  FakeMenus menus;
 
   AppPorts Ports() {
     return {view,     timers,     dialogs, files,   clock,   instance,  self,      versions,
-            settingsFile, autostart, windows, windows, windows, processes, eventLoop};
+            settingsFile, autostart, windows, windows, windows, processes, eventLoop, menus};
   }
 };
 

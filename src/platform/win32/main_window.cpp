@@ -82,6 +82,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lParam));
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
     case WM_CTLCOLORSTATIC:
       return OnControlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_DPICHANGED:
@@ -213,9 +216,20 @@ LRESULT MainWindow::OnNotify(NMHDR* header) {
     return 0;
   }
   for (int i = 0; i < 3; ++i) {
-    if (m_tables[i].HandleNotify(header, ModelOf(static_cast<ListId>(i)))) return 0;
+    const auto list = static_cast<ListId>(i);
+    switch (m_tables[i].HandleNotify(header, ModelOf(list))) {
+      case TableView::Event::NotOurs: continue;
+      case TableView::Event::Handled: return 0;
+      case TableView::Event::RightClick: m_app->OnListRightClick(list); return 0;
+      case TableView::Event::DoubleClick: m_app->OnListDoubleClick(list); return 0;
+    }
   }
   return 0;
+}
+
+void MainWindow::OnCommand(int id, int code) {
+  if (code == BN_CLICKED && id >= kIdAutostartBox && id <= kIdStrongBox)
+    m_app->OnCheckBoxClicked(static_cast<CheckBoxId>(id - kIdAutostartBox));
 }
 
 LRESULT MainWindow::OnControlColor(HDC dc, HWND control) {

@@ -51,6 +51,7 @@ class MainWindow final : public MainView, public Timers {
   void ApplyLayout();
   void ShowTab(int tab);
   LRESULT OnNotify(NMHDR* header);
+  void OnCommand(int id, int code);
   LRESULT OnControlColor(HDC dc, HWND control);
   void OnDpiChanged(int dpi, const RECT& suggested);
   HWND ControlById(int id) const;

@@ -44,8 +44,8 @@ void TableView::Refresh() {
   InvalidateRect(m_hwnd, nullptr, FALSE);
 }
 
-bool TableView::HandleNotify(NMHDR* header, TableModel& model) {
-  if (header->hwndFrom != m_hwnd) return false;
+TableView::Event TableView::HandleNotify(NMHDR* header, TableModel& model) {
+  if (header->hwndFrom != m_hwnd) return Event::NotOurs;
   switch (header->code) {
     case LVN_GETDISPINFOW: {
       auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
@@ -63,15 +63,19 @@ bool TableView::HandleNotify(NMHDR* header, TableModel& model) {
           info->item.pszText = m_cellText.data();
         }
       }
-      return true;
+      return Event::Handled;
     }
     case LVN_ITEMCHANGED: {
       const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
       if (change->uChanged & LVIF_STATE) model.Select(ListView_GetNextItem(m_hwnd, -1, LVNI_SELECTED));
-      return true;
+      return Event::Handled;
     }
+    case NM_RCLICK:
+      return Event::RightClick;
+    case NM_DBLCLK:
+      return Event::DoubleClick;
     default:
-      return false;
+      return Event::Handled;
   }
 }
 

@@ -18,8 +18,9 @@ class TableView {
   // The model changed: new row count, same scroll position, selection as the model has it.
   void Refresh();
   void ApplyDpi(int dpi);
-  // Decodes the list view's notifications; true when it was one of ours.
-  bool HandleNotify(NMHDR* header, TableModel& model);
+  enum class Event { NotOurs, Handled, RightClick, DoubleClick };
+  // Decodes the list view's notifications; clicks are left to the caller.
+  Event HandleNotify(NMHDR* header, TableModel& model);
 
  private:
   HWND m_hwnd = nullptr;

@@ -1,0 +1,30 @@
+#include <windows.h>
+
+#include "platform/win32/popup_menu_win32.h"
+#include "platform/win32/text_encoding.h"
+#include "platform/win32/unique_handle.h"
+
+namespace vantrel::win32 {
+
+int Win32PopupMenus::ShowMenu(const std::vector<MenuItem>& items) {
+  const UniqueMenu menu(CreatePopupMenu());
+  if (!menu) return -1;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].text.empty()) {
+      AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+    } else {
+      AppendMenuW(menu.Get(), MF_STRING | (items[i].enabled ? 0 : MF_GRAYED), i + 1, Widen(items[i].text).c_str());
+    }
+  }
+  POINT at;
+  GetCursorPos(&at);
+  // Our window must be the foreground window before TrackPopupMenu, or the menu does not
+  // disappear when the user clicks elsewhere; WM_NULL afterwards lets it close properly.
+  SetForegroundWindow(m_owner);
+  const int chosen = static_cast<int>(
+      TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, m_owner, nullptr));
+  PostMessageW(m_owner, WM_NULL, 0, 0);
+  return chosen - 1;
+}
+
+}  // namespace vantrel::win32
