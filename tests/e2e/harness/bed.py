@@ -1,0 +1,713 @@
+"""The Wine test bed: one prefix per locale, a kept-alive wineserver, an Xvfb display,
+the program under test and the probe that reads its windows from outside.
+
+Everything here runs the 64-bit Windows build under Wine. A run of the suite prepares the
+bed once (``python3 -m harness setup``) and stops it at the end (``... cleanup``); a test
+script run on its own prepares what is missing and stops what it started itself.
+"""
+
+from __future__ import annotations
+
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+from dataclasses import dataclass, field
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[3]
+
+# Bump when the way a prefix is prepared changes: cached prefixes are then rebuilt.
+PREFIX_RECIPE = "3"
+
+MAIN_CLASS = "VantrelMainWindow"
+MAIN_TITLE = "KQX Vantrel 1.2.0"
+BOX_CAPTION = "信息："
+CONFIG_RELATIVE = ("软件配置", "Vantrel")
+DATABASE_NAME = "Orvane数据库.mdb"
+SETTINGS_NAME = "配置文本.ini"
+
+# Control ids of the main window (src/platform/win32/control_ids.h).
+ID_TAB = 1001
+ID_STATUS_BAR = 1002
+ID_POPUP_LIST = 1101
+ID_PROCESS_LIST = 1102
+ID_RESIDUAL_LIST = 1103
+ID_ACTIVITY_LOG = 1201
+ID_AUTOSTART_BOX = 1301
+ID_TRAY_BOX = 1302
+ID_POPUP_BOX = 1303
+ID_PROCESS_BOX = 1304
+ID_FORCE_CLOSE_BOX = 1305
+ID_STRONG_BOX = 1306
+ID_BUTTON1 = 1401
+ID_BUTTON2 = 1402
+ID_HELP_TEXT = 1403
+ID_HISTORY_TEXT = 1404
+
+IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
+
+FONT_LINK_VALUES = ("Tahoma", "Tahoma Bold", "MS Shell Dlg", "MS Shell Dlg 2",
+                    "Microsoft Sans Serif", "Segoe UI")
+FONT_LINK_TARGET = "wqy-microhei.ttc,WenQuanYi Micro Hei"
+
+
+class BedError(AssertionError):
+    """A failure of the bed or of a wait; an AssertionError so unittest reports a failure."""
+
+
+def _env_path(name: str, default: Path) -> Path:
+    value = os.environ.get(name)
+    return Path(value).resolve() if value else default
+
+
+def work_dir() -> Path:
+    return _env_path("VANTREL_E2E_WORK", REPO / "build" / "e2e")
+
+
+def win64_dir() -> Path:
+    return _env_path("VANTREL_WIN64_BUILD", REPO / "build" / "win64")
+
+
+def program_path() -> Path:
+    return _env_path("VANTREL_EXE", win64_dir() / "Vantrel.exe")
+
+
+def tools_dir() -> Path:
+    """Where vprobe.exe and friends are: the win64 tree, else the tools' own tree."""
+    explicit = os.environ.get("VANTREL_E2E_TOOLS")
+    candidates = [Path(explicit)] if explicit else [
+        win64_dir() / "tests" / "e2e" / "tools", REPO / "build" / "e2e-tools"]
+    for c in candidates:
+        if (c / "vprobe.exe").is_file():
+            return c
+    raise BedError("vprobe.exe not found in " + ", ".join(map(str, candidates)) +
+                   ": build the win64 preset (or tests/e2e/tools on its own)")
+
+
+def locale_tag(lang: str) -> str:
+    return lang.split("_")[0].split(".")[0].lower()
+
+
+def default_lang() -> str:
+    return os.environ.get("VANTREL_E2E_LANG", "zh_CN.UTF-8")
+
+
+def wait_until(condition, timeout: float, interval: float = 0.1, what: str = "condition"):
+    """Polls ``condition`` until it gives a true value, which is returned."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise BedError(f"timed out after {timeout:.1f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def _alive(pid: int | None) -> bool:
+    if not pid:
+        return False
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        return True
+    # A zombie child still answers kill(0); look at its state.
+    try:
+        state = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+        return state != "Z"
+    except OSError:
+        return False
+
+
+# --------------------------------------------------------------------------- state
+
+class _State:
+    """What the suite's set-up step started, shared with the test scripts of the run."""
+
+    def __init__(self):
+        self.path = work_dir() / "state.json"
+
+    def load(self) -> dict:
+        try:
+            return json.loads(self.path.read_text())
+        except (OSError, ValueError):
+            return {}
+
+    def save(self, data: dict):
+        self.path.parent.mkdir(parents=True, exist_ok=True)
+        tmp = self.path.with_suffix(".tmp")
+        tmp.write_text(json.dumps(data, indent=1))
+        tmp.replace(self.path)
+
+    def clear(self):
+        self.path.unlink(missing_ok=True)
+
+
+# --------------------------------------------------------------------------- display
+
+class Display:
+    """An Xvfb display of 1280x800x24, or the one in VANTREL_E2E_DISPLAY."""
+
+    def __init__(self, name: str, pid: int | None, owned: bool):
+        self.name, self.pid, self.owned = name, pid, owned
+
+    @classmethod
+    def start(cls) -> "Display":
+        if shutil.which("Xvfb") is None:
+            raise BedError("Xvfb is not installed (scripts/setup.sh installs it)")
+        read_fd, write_fd = os.pipe()
+        proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+             "-noreset"],
+            pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 20
+        with os.fdopen(read_fd, "rb", buffering=0) as pipe:
+            # Xvfb writes the number it picked, then a newline, once it accepts clients.
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                chunk = pipe.read(16)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            proc.kill()
+            raise BedError("Xvfb did not start")
+        return cls(":" + number.decode().strip(), proc.pid, owned=True)
+
+    def stop(self):
+        if self.owned and _alive(self.pid):
+            os.kill(self.pid, signal.SIGTERM)
+            try:
+                wait_until(lambda: not _alive(self.pid), 5, what="Xvfb to end")
+            except BedError:
+                os.kill(self.pid, signal.SIGKILL)
+
+
+# --------------------------------------------------------------------------- prefix
+
+@dataclass
+class Prefix:
+    """One WINEPREFIX with its D: folder; its LANG is fixed when it is created."""
+
+    lang: str
+    path: Path
+    drive_d: Path
+    display: str = ""
+    log_dir: Path = field(default_factory=lambda: work_dir() / "logs")
+
+    @classmethod
+    def for_lang(cls, lang: str) -> "Prefix":
+        tag = locale_tag(lang)
+        return cls(lang, work_dir() / f"prefix-{tag}", work_dir() / f"drive-d-{tag}")
+
+    # -- environment
+
+    def env(self, extra: dict | None = None) -> dict:
+        env = dict(os.environ)
+        for k in ("LANGUAGE", "LC_CTYPE", "LC_MESSAGES", "WINEDLLOVERRIDES", "WINEARCH"):
+            env.pop(k, None)
+        env.update(WINEPREFIX=str(self.path), WINEDEBUG="-all", LANG=self.lang, LC_ALL=self.lang)
+        if self.display:
+            env["DISPLAY"] = self.display
+        if extra:
+            env.update(extra)
+        return env
+
+    def run(self, args: list[str], timeout: float = 60, extra_env: dict | None = None,
+            check: bool = True) -> subprocess.CompletedProcess:
+        # Output goes through files, not pipes: a wineserver started on the way would
+        # inherit a pipe and keep it open long after the command ends.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            proc = subprocess.Popen(args, env=self.env(extra_env), stdin=subprocess.DEVNULL,
+                                    stdout=out, stderr=err)
+            try:
+                code = proc.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+                raise BedError(f"{' '.join(args)} did not end within {timeout:.0f} s")
+            out.seek(0)
+            err.seek(0)
+            r = subprocess.CompletedProcess(args, code, out.read(), err.read())
+        if check and r.returncode != 0:
+            raise BedError(f"{' '.join(args)} failed ({r.returncode}): "
+                           f"{r.stderr.decode(errors='replace')[-2000:]}")
+        return r
+
+    def wine(self, *args: str, timeout: float = 60, check: bool = True) -> subprocess.CompletedProcess:
+        return self.run(["wine", *args], timeout=timeout, check=check)
+
+    # -- creation
+
+    @property
+    def marker(self) -> Path:
+        return self.path / ".vantrel-e2e"
+
+    def ready(self) -> bool:
+        try:
+            return self.marker.read_text().split() == [PREFIX_RECIPE, self.lang]
+        except OSError:
+            return False
+
+    def link_drive_d(self):
+        self.drive_d.mkdir(parents=True, exist_ok=True)
+        link = self.path / "dosdevices" / "d:"
+        link.parent.mkdir(parents=True, exist_ok=True)
+        if link.is_symlink() and os.readlink(link) == str(self.drive_d):
+            return
+        if link.is_symlink() or link.exists():
+            link.unlink()
+        link.symlink_to(self.drive_d)
+
+    def unlink_drive_d(self):
+        link = self.path / "dosdevices" / "d:"
+        if link.is_symlink() or link.exists():
+            link.unlink()
+
+    def create(self):
+        """Builds the prefix from nothing (6-8 s) unless a ready one is cached."""
+        if self.ready():
+            return
+        self.stop_server()
+        if self.path.exists():
+            shutil.rmtree(self.path)
+        if self.drive_d.exists():
+            shutil.rmtree(self.drive_d)
+        self.path.parent.mkdir(parents=True, exist_ok=True)
+        # Wine lays out a new prefix only when its folder does not exist yet. No Mono or
+        # Gecko installer dialogs during creation.
+        self.run(["wineboot", "-i"], timeout=300, extra_env={"WINEDLLOVERRIDES": "mscoree,mshtml="})
+        self.run(["wineserver", "-w"], timeout=60)
+        # The D: link is in place before the next server of this prefix starts.
+        self.link_drive_d()
+        # Font links only after a process has run under the final LANG (wineboot above).
+        lines = ["Windows Registry Editor Version 5.00", "",
+                 r"[HKEY_CURRENT_USER\Software\Wine\X11 Driver]", '"Managed"="N"', "",
+                 r"[HKEY_CLASSES_ROOT\.exe]", '@="exefile"', "",
+                 r"[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]"]
+        multi = (FONT_LINK_TARGET + "\0\0").encode("utf-16-le")
+        hexed = ",".join(f"{b:02x}" for b in multi)
+        for name in FONT_LINK_VALUES:
+            lines.append(f'"{name}"=hex(7):{hexed}')
+        reg = self.path / "vantrel-e2e.reg"
+        reg.write_bytes(("\r\n".join(lines) + "\r\n").encode("utf-16"))
+        self.wine("regedit", "/S", str(reg), timeout=120)
+        self.run(["wineserver", "-w"], timeout=60)
+        checks = [
+            (r"HKCU\Software\Wine\X11 Driver", "Managed", "N"),
+            (r"HKCR\.exe", None, "exefile"),
+            (r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink", "Tahoma",
+             "wqy-microhei.ttc"),
+        ]
+        for key, value, expect in checks:
+            got = self.reg_query(key, value)
+            if got is None or expect not in got:
+                raise BedError(f"prefix set-up: {key} {value or '(default)'} reads {got!r}")
+        self.run(["wineserver", "-w"], timeout=60)
+        self.marker.write_text(f"{PREFIX_RECIPE} {self.lang}\n")
+
+    def reg_query(self, key: str, value: str | None) -> str | None:
+        """The data of one registry value as `reg query` prints it, None when missing."""
+        args = ["reg", "query", key] + (["/v", value] if value else ["/ve"])
+        r = self.wine(*args, check=False)
+        if r.returncode != 0:
+            return None
+        for line in r.stdout.decode("utf-8", errors="replace").splitlines():
+            parts = line.strip().split(None, 2)
+            if len(parts) >= 2 and parts[1].startswith("REG_"):
+                return parts[2] if len(parts) > 2 else ""
+        return None
+
+    # -- server
+
+    def start_server(self):
+        """The kept-alive server: a program then starts in 0.16 s instead of 1.5 s.
+        Its standard streams go to /dev/null: an inherited pipe would never close."""
+        self.link_drive_d()
+        subprocess.run(["wineserver", "-p"], env=self.env(), stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30,
+                       start_new_session=True)
+
+    def server_running(self) -> bool:
+        """Whether a server of this prefix accepts connections on its socket."""
+        try:
+            st = self.path.stat()
+        except OSError:
+            return False
+        sock_path = Path(f"/tmp/.wine-{os.getuid()}") / f"server-{st.st_dev:x}-{st.st_ino:x}" / "socket"
+        if not sock_path.exists():
+            return False
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            s.connect(str(sock_path))
+            return True
+        except OSError:
+            return False
+        finally:
+            s.close()
+
+    def stop_server(self):
+        if self.path.exists():
+            subprocess.run(["wineserver", "-k"], env=self.env(), stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+
+    # -- places in the prefix
+
+    @property
+    def user_dir(self) -> Path:
+        users = self.path / "drive_c" / "users"
+        names = [p for p in users.iterdir() if p.is_dir() and p.name != "Public" and not p.is_symlink()]
+        if not names:
+            raise BedError(f"no user folder under {users}")
+        return names[0]
+
+    @property
+    def local_app_data(self) -> Path:
+        return self.user_dir / "AppData" / "Local"
+
+    def config_dir(self, fallback: bool = False) -> Path:
+        root = self.local_app_data if fallback else self.drive_d
+        return root.joinpath(*CONFIG_RELATIVE)
+
+    def extra_drive_links(self) -> list[str]:
+        """Drive links among E:, F:, G: that would change where the program stores its files."""
+        dos = self.path / "dosdevices"
+        return [d for d in ("e:", "f:", "g:") if (dos / d).is_symlink() or (dos / d).exists()]
+
+
+# --------------------------------------------------------------------------- programs
+
+class Program:
+    """A Windows program started under Wine; the Unix process is the Windows process."""
+
+    def __init__(self, bed: "Bed", exe: Path, args: list[str], popen: subprocess.Popen, log: Path):
+        self.bed, self.exe, self.args, self.popen, self.log = bed, exe, args, popen, log
+        self.started = time.monotonic()
+
+    @property
+    def running(self) -> bool:
+        return self.popen.poll() is None
+
+    @property
+    def returncode(self) -> int | None:
+        return self.popen.poll()
+
+    def wait_exit(self, timeout: float) -> int:
+        try:
+            return self.popen.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise BedError(f"{self.exe.name} {' '.join(self.args)} still runs after {timeout:.1f} s")
+
+    def kill(self):
+        if self.popen.poll() is None:
+            self.popen.kill()
+            try:
+                self.popen.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                pass
+
+
+# --------------------------------------------------------------------------- the bed
+
+class Bed:
+    """The test bed of one locale: prefix, server, display, programs and probe."""
+
+    def __init__(self, lang: str | None = None):
+        self.lang = lang or default_lang()
+        self.prefix = Prefix.for_lang(self.lang)
+        self.display: Display | None = None
+        self.owns_server = False
+        self.programs: list[Program] = []
+        self._tools: Path | None = None
+        self.artifacts = work_dir() / "artifacts"
+
+    # -- life cycle
+
+    def open(self) -> "Bed":
+        state = _State().load()
+        if os.environ.get("VANTREL_E2E_DISPLAY"):
+            self.display = Display(os.environ["VANTREL_E2E_DISPLAY"], None, owned=False)
+        elif state.get("display") and _alive(state.get("xvfb_pid")):
+            self.display = Display(state["display"], state["xvfb_pid"], owned=False)
+        else:
+            self.display = Display.start()
+        self.prefix.display = self.display.name
+        self.prefix.create()
+        if not self.prefix.server_running():
+            self.prefix.start_server()
+            self.owns_server = True
+        self.restore_drive_d()
+        return self
+
+    def close(self):
+        self.stop_programs()
+        if self.owns_server:
+            self.prefix.stop_server()
+            self.owns_server = False
+        if self.display:
+            self.display.stop()
+
+    def __enter__(self):
+        return self.open()
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # -- tools and programs
+
+    @property
+    def tools(self) -> Path:
+        if self._tools is None:
+            self._tools = tools_dir()
+        return self._tools
+
+    def start(self, exe: Path | str, *args: str, name: str | None = None) -> Program:
+        """Starts a Windows program; ``name`` copies it first under that file name."""
+        exe = Path(exe)
+        if not exe.is_file():
+            raise BedError(f"{exe} does not exist: build the win64 preset first")
+        if name:
+            copies = work_dir() / "copies"
+            copies.mkdir(parents=True, exist_ok=True)
+            target = copies / name
+            shutil.copyfile(exe, target)
+            exe = target
+        self.prefix.log_dir.mkdir(parents=True, exist_ok=True)
+        log = self.prefix.log_dir / f"{exe.stem}-{len(self.programs)}-{os.getpid()}.log"
+        with open(log, "wb") as out:
+            popen = subprocess.Popen(["wine", str(exe), *args], env=self.prefix.env(),
+                                     stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                                     cwd=str(exe.parent))
+        program = Program(self, exe, list(args), popen, log)
+        self.programs.append(program)
+        return program
+
+    def start_program(self, *args: str) -> Program:
+        return self.start(program_path(), *args)
+
+    def start_popup(self, *args: str) -> Program:
+        return self.start(self.tools / "vpopup.exe", *args)
+
+    def start_waiter(self, name: str) -> Program:
+        return self.start(self.tools / "vwait.exe", name=name)
+
+    def stop_programs(self):
+        for p in reversed(self.programs):
+            p.kill()
+        self.programs.clear()
+
+    # -- the probe
+
+    def probe(self, *args: str, check: bool = True, timeout: float = 30):
+        r = self.prefix.run(["wine", str(self.tools / "vprobe.exe"), *map(str, args)],
+                            timeout=timeout, check=False)
+        out = r.stdout.decode("utf-8", errors="strict").strip().splitlines()
+        payload = out[-1] if out else ""
+        try:
+            data = json.loads(payload)
+        except ValueError:
+            raise BedError(f"vprobe {' '.join(map(str, args))}: unreadable output {payload!r} "
+                           f"(exit {r.returncode}) {r.stderr.decode(errors='replace')[-500:]}")
+        if check and r.returncode != 0:
+            raise BedError(f"vprobe {' '.join(map(str, args))}: {data}")
+        return data
+
+    def windows(self, cls: str | None = None, title: str | None = None, pid: int | None = None,
+                visible: bool = False) -> list[dict]:
+        args = ["windows"]
+        if cls is not None:
+            args += ["--class", cls]
+        if title is not None:
+            args += ["--title", title]
+        if pid is not None:
+            args += ["--pid", str(pid)]
+        if visible:
+            args.append("--visible")
+        return self.probe(*args)
+
+    def wait_window(self, cls: str | None = None, title: str | None = None, timeout: float = 20,
+                    visible: bool | None = None) -> dict:
+        def found():
+            for w in self.windows(cls=cls, title=title):
+                if visible is None or w["visible"] == visible:
+                    return w
+            return None
+        return self._wait(found, timeout, f"a window class={cls!r} title={title!r} visible={visible}")
+
+    def wait_main_window(self, timeout: float = 30, visible: bool | None = True) -> dict:
+        return self.wait_window(MAIN_CLASS, MAIN_TITLE, timeout=timeout, visible=visible)
+
+    def main_windows(self) -> list[dict]:
+        return self.windows(cls=MAIN_CLASS)
+
+    def info(self, hwnd: str) -> dict:
+        return self.probe("info", hwnd)
+
+    def children(self, hwnd: str) -> list[dict]:
+        return self.probe("children", hwnd)
+
+    def control(self, hwnd: str, control_id: int) -> dict:
+        return self.probe("control", hwnd, str(control_id))
+
+    @staticmethod
+    def _target(hwnd: str, control_id: int | None) -> str:
+        return hwnd if control_id is None else f"{hwnd}#{control_id}"
+
+    def text(self, hwnd: str, control_id: int | None = None) -> str:
+        return self.probe("text", self._target(hwnd, control_id))["text"]
+
+    def checked(self, hwnd: str, control_id: int | None = None) -> int:
+        return self.probe("checked", self._target(hwnd, control_id))["checked"]
+
+    def status_panes(self, hwnd: str, control_id: int | None = ID_STATUS_BAR) -> list[str]:
+        return self.probe("statusbar", self._target(hwnd, control_id))["parts"]
+
+    def list_view(self, hwnd: str, control_id: int | None = None) -> dict:
+        """{"columns": [{"title", "width"}], "count", "selected", "ownerdata", "rows": [[cell...]]}"""
+        return self.probe("listview", self._target(hwnd, control_id))
+
+    def tabs(self, hwnd: str, control_id: int | None = ID_TAB) -> dict:
+        return self.probe("tabs", self._target(hwnd, control_id))
+
+    def post(self, hwnd: str, msg: int, wparam: int = 0, lparam: int = 0):
+        return self.probe("post", hwnd, str(msg), str(wparam), str(lparam))
+
+    # -- message boxes
+
+    def message_boxes(self, caption: str | None = BOX_CAPTION) -> list[dict]:
+        args = ["msgbox"] + (["--caption", caption] if caption is not None else [])
+        return self.probe(*args)
+
+    def wait_message_box(self, caption: str | None = BOX_CAPTION, timeout: float = 20,
+                         text: str | None = None) -> dict:
+        def found():
+            for box in self.message_boxes(caption):
+                if text is None or box["text"] == text:
+                    return box
+            return None
+        return self._wait(found, timeout, f"a message box caption={caption!r} text={text!r}")
+
+    def answer(self, box: dict | str, button: str = "IDOK", wait_gone: bool = True, timeout: float = 10):
+        hwnd = box["hwnd"] if isinstance(box, dict) else box
+        self.probe("answer", hwnd, button)
+        if wait_gone:
+            self._wait(lambda: not self.probe("info", hwnd, check=False).get("visible", False)
+                       or "error" in self.probe("info", hwnd, check=False),
+                       timeout, f"message box {hwnd} to close")
+
+    # -- input, like a person
+
+    def xdotool(self, *args: str):
+        r = subprocess.run(["xdotool", *map(str, args)], env=self.prefix.env(),
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        if r.returncode != 0:
+            raise BedError(f"xdotool {' '.join(map(str, args))}: {r.stderr.decode(errors='replace')}")
+
+    def click(self, x: int, y: int, button: int = 1, repeat: int = 1):
+        self.xdotool("mousemove", "--sync", x, y, "click", "--repeat", repeat, button)
+
+    def right_click(self, x: int, y: int):
+        self.click(x, y, button=3)
+
+    def double_click(self, x: int, y: int):
+        self.click(x, y, repeat=2)
+
+    def drag(self, start: tuple[int, int], end: tuple[int, int], steps: int = 10):
+        """Press, move in steps, release: the pressed control keeps the capture."""
+        self.xdotool("mousemove", "--sync", *start, "mousedown", 1)
+        for i in range(1, steps + 1):
+            x = start[0] + (end[0] - start[0]) * i // steps
+            y = start[1] + (end[1] - start[1]) * i // steps
+            self.xdotool("mousemove", "--sync", x, y)
+        self.xdotool("mouseup", 1)
+
+    def click_in(self, hwnd: str, dx: int | None = None, dy: int | None = None, button: int = 1):
+        """Clicks a window at an offset from its top-left corner (its centre by default)."""
+        left, top, right, bottom = self.info(hwnd)["rect"]
+        x = left + (dx if dx is not None else (right - left) // 2)
+        y = top + (dy if dy is not None else (bottom - top) // 2)
+        self.click(x, y, button=button)
+
+    def key(self, *keys: str):
+        self.xdotool("key", *keys)
+
+    # -- screenshots
+
+    def screenshot(self, path: Path | str, rect: list[int] | None = None) -> Path:
+        """The whole screen, or the part [left, top, right, bottom] of it."""
+        path = Path(path)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        args = ["import", "-window", "root"]
+        if rect:
+            left, top, right, bottom = rect
+            left, top = max(left, 0), max(top, 0)
+            args += ["-crop", f"{right - left}x{bottom - top}+{left}+{top}", "+repage"]
+        args.append(str(path))
+        r = subprocess.run(args, env=self.prefix.env(), stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=60)
+        if r.returncode != 0:
+            raise BedError(f"import: {r.stderr.decode(errors='replace')}")
+        return path
+
+    def _wait(self, condition, timeout: float, what: str):
+        try:
+            return wait_until(condition, timeout, interval=0.1, what=what)
+        except BedError as e:
+            shot = self.artifacts / f"timeout-{int(time.time() * 1000)}.png"
+            try:
+                self.screenshot(shot)
+                note = f" (screen saved to {shot})"
+            except (BedError, OSError, subprocess.SubprocessError):
+                note = ""
+            raise BedError(f"{e}{note}") from None
+
+    # -- the program's files
+
+    def config_dir(self, fallback: bool = False) -> Path:
+        return self.prefix.config_dir(fallback)
+
+    def database_path(self, fallback: bool = False) -> Path:
+        return self.config_dir(fallback) / DATABASE_NAME
+
+    def settings_path(self, fallback: bool = False) -> Path:
+        return self.config_dir(fallback) / SETTINGS_NAME
+
+    def reset_files(self):
+        """Empties D: and removes the fallback folder, so every test starts as a first start."""
+        self.restore_drive_d()
+        for child in self.prefix.drive_d.iterdir():
+            if child.is_dir() and not child.is_symlink():
+                shutil.rmtree(child)
+            else:
+                child.unlink()
+        fallback = self.prefix.local_app_data / CONFIG_RELATIVE[0]
+        if fallback.exists():
+            shutil.rmtree(fallback)
+
+    def remove_drive_d(self):
+        self.prefix.unlink_drive_d()
+
+    def restore_drive_d(self):
+        self.prefix.link_drive_d()
+
+    def wine_path(self, path: Path) -> str:
+        """The Windows name of a file under D: or elsewhere (through Z:)."""
+        path = Path(path).resolve()
+        try:
+            rel = path.relative_to(self.prefix.drive_d.resolve())
+            return "D:\\" + "\\".join(rel.parts)
+        except ValueError:
+            return "Z:" + str(path).replace("/", "\\")
+
+
+def make_temp_dir(prefix: str = "vantrel-e2e-") -> Path:
+    return Path(tempfile.mkdtemp(prefix=prefix, dir=work_dir()))

@@ -1,0 +1,562 @@
+// vprobe: reads another process's windows and controls from outside and prints JSON
+// (UTF-8) on stdout, so end-to-end tests can check what a person would see.
+//
+// Every HWND argument is a hex or decimal handle, optionally followed by "#ID" to mean
+// the descendant control with that id (e.g. 0x10044#1002 is the main window's status bar).
+// Exit code: 0 success, 1 nothing found / failure, 2 usage error.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------- output
+
+std::string Utf8(const std::wstring& w) {
+  if (w.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+std::string JsonString(const std::wstring& w) {
+  std::string out = "\"";
+  for (unsigned char c : Utf8(w)) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string Hwnd(HWND h) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "\"0x%llx\"", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(h)));
+  return buf;
+}
+
+std::string Num(long long v) { return std::to_string(v); }
+
+std::string Rect(const RECT& r) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "[%ld,%ld,%ld,%ld]", r.left, r.top, r.right, r.bottom);
+  return buf;
+}
+
+// The bytes go out unchanged: the CRT's text mode would rewrite them.
+void Emit(const std::string& s) {
+  std::string line = s + "\n";
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD written = 0;
+  const char* p = line.data();
+  size_t left = line.size();
+  while (left > 0 && WriteFile(out, p, static_cast<DWORD>(left), &written, nullptr) && written > 0) {
+    p += written;
+    left -= written;
+  }
+}
+
+int Fail(const std::string& why, int code = 1) {
+  Emit("{\"error\":" + JsonString(std::wstring(why.begin(), why.end())) + "}");
+  return code;
+}
+
+// ---------------------------------------------------------------- window helpers
+
+std::wstring ClassOf(HWND h) {
+  wchar_t buf[256] = {};
+  GetClassNameW(h, buf, 256);
+  return buf;
+}
+
+// WM_GETTEXT is marshalled across processes by the system, whatever the length.
+std::wstring TextOf(HWND h) {
+  DWORD_PTR len = 0;
+  if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len)) return {};
+  std::wstring buf(len + 2, L'\0');
+  DWORD_PTR got = 0;
+  if (!SendMessageTimeoutW(h, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()),
+                           SMTO_ABORTIFHUNG, 5000, &got))
+    return {};
+  buf.resize(wcsnlen(buf.c_str(), buf.size()));
+  return buf;
+}
+
+// At most max_chars of a control's text: enough to recognise it in a listing without
+// copying a log of megabytes.
+std::wstring TextPrefix(HWND h, size_t max_chars) {
+  std::wstring buf(max_chars + 1, L'\0');
+  DWORD_PTR got = 0;
+  if (!SendMessageTimeoutW(h, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()),
+                           SMTO_ABORTIFHUNG, 5000, &got))
+    return {};
+  buf.resize(wcsnlen(buf.c_str(), buf.size()));
+  return buf;
+}
+
+// The caption as the window manager knows it; no message to a possibly busy window.
+std::wstring TitleOf(HWND h) {
+  wchar_t buf[1024] = {};
+  InternalGetWindowText(h, buf, 1024);
+  return buf;
+}
+
+DWORD PidOf(HWND h) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  return pid;
+}
+
+struct ChildSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK FindChildById(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<ChildSearch*>(lp);
+  if (GetDlgCtrlID(h) == s->id) {
+    s->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// "0x1a2b", "6699" or "0x1a2b#1002".
+HWND ParseHwnd(const wchar_t* arg) {
+  std::wstring s = arg;
+  int id = -1;
+  size_t hash = s.find(L'#');
+  if (hash != std::wstring::npos) {
+    id = static_cast<int>(std::wcstol(s.c_str() + hash + 1, nullptr, 0));
+    s.resize(hash);
+  }
+  HWND h = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::wcstoull(s.c_str(), nullptr, 0)));
+  if (!h || !IsWindow(h)) return nullptr;
+  if (id < 0) return h;
+  ChildSearch search{id, nullptr};
+  EnumChildWindows(h, FindChildById, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// ---------------------------------------------------------------- remote memory
+
+// Common controls take pointers into the caller's memory, which only works inside the
+// owning process: the structures and text buffers are placed there.
+class RemoteBuffer {
+ public:
+  RemoteBuffer(HWND h, size_t size) : size_(size) {
+    DWORD pid = PidOf(h);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_) address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  }
+  ~RemoteBuffer() {
+    if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  RemoteBuffer(const RemoteBuffer&) = delete;
+  RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+
+  bool ok() const { return address_ != nullptr; }
+  char* at(size_t offset) const { return static_cast<char*>(address_) + offset; }
+  bool Write(size_t offset, const void* data, size_t n) {
+    SIZE_T done = 0;
+    return WriteProcessMemory(process_, at(offset), data, n, &done) && done == n;
+  }
+  bool Read(size_t offset, void* data, size_t n) {
+    SIZE_T done = 0;
+    return ReadProcessMemory(process_, at(offset), data, n, &done) && done == n;
+  }
+  std::wstring ReadText(size_t offset, size_t max_chars) {
+    std::wstring buf(max_chars, L'\0');
+    if (!Read(offset, buf.data(), max_chars * sizeof(wchar_t))) return {};
+    buf.resize(wcsnlen(buf.c_str(), max_chars));
+    return buf;
+  }
+  size_t size() const { return size_; }
+
+ private:
+  HANDLE process_ = nullptr;
+  void* address_ = nullptr;
+  size_t size_;
+};
+
+LRESULT Send(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG, 5000, &result)) return -1;
+  return static_cast<LRESULT>(result);
+}
+
+// ---------------------------------------------------------------- commands
+
+struct WindowFilter {
+  std::wstring cls, title;
+  bool has_cls = false, has_title = false;
+  DWORD pid = 0;
+  bool visible_only = false;
+  std::vector<std::string> items;
+};
+
+BOOL CALLBACK CollectTopLevel(HWND h, LPARAM lp) {
+  auto* f = reinterpret_cast<WindowFilter*>(lp);
+  std::wstring cls = ClassOf(h);
+  std::wstring title = TitleOf(h);
+  DWORD pid = PidOf(h);
+  bool visible = IsWindowVisible(h) != FALSE;
+  if (f->has_cls && cls != f->cls) return TRUE;
+  if (f->has_title && title != f->title) return TRUE;
+  if (f->pid && pid != f->pid) return TRUE;
+  if (f->visible_only && !visible) return TRUE;
+  RECT r{};
+  GetWindowRect(h, &r);
+  HWND owner = GetWindow(h, GW_OWNER);
+  f->items.push_back("{\"hwnd\":" + Hwnd(h) + ",\"pid\":" + Num(pid) + ",\"class\":" + JsonString(cls) +
+                     ",\"title\":" + JsonString(title) + ",\"visible\":" + (visible ? "true" : "false") +
+                     ",\"rect\":" + Rect(r) + ",\"owner\":" + Hwnd(owner) +
+                     ",\"style\":" + Num(static_cast<unsigned>(GetWindowLongW(h, GWL_STYLE))) +
+                     ",\"exstyle\":" + Num(static_cast<unsigned>(GetWindowLongW(h, GWL_EXSTYLE))) + "}");
+  return TRUE;
+}
+
+std::string JoinArray(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + items[i];
+  return out + "]";
+}
+
+int CmdWindows(int argc, wchar_t** argv) {
+  WindowFilter f;
+  for (int i = 0; i < argc; ++i) {
+    std::wstring a = argv[i];
+    if (a == L"--class" && i + 1 < argc) {
+      f.cls = argv[++i];
+      f.has_cls = true;
+    } else if (a == L"--title" && i + 1 < argc) {
+      f.title = argv[++i];
+      f.has_title = true;
+    } else if (a == L"--pid" && i + 1 < argc) {
+      f.pid = static_cast<DWORD>(std::wcstoul(argv[++i], nullptr, 0));
+    } else if (a == L"--visible") {
+      f.visible_only = true;
+    } else {
+      return Fail("windows: unknown option", 2);
+    }
+  }
+  EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&f));
+  Emit(JoinArray(f.items));
+  return 0;
+}
+
+std::string DescribeChild(HWND h) {
+  RECT r{};
+  GetWindowRect(h, &r);
+  return "{\"hwnd\":" + Hwnd(h) + ",\"parent\":" + Hwnd(GetParent(h)) + ",\"id\":" + Num(GetDlgCtrlID(h)) +
+         ",\"class\":" + JsonString(ClassOf(h)) + ",\"text\":" + JsonString(TextPrefix(h, 256)) +
+         ",\"visible\":" + (IsWindowVisible(h) ? "true" : "false") +
+         ",\"enabled\":" + (IsWindowEnabled(h) ? "true" : "false") + ",\"rect\":" + Rect(r) + "}";
+}
+
+BOOL CALLBACK CollectChild(HWND h, LPARAM lp) {
+  reinterpret_cast<std::vector<std::string>*>(lp)->push_back(DescribeChild(h));
+  return TRUE;
+}
+
+int CmdChildren(HWND h) {
+  std::vector<std::string> items;
+  EnumChildWindows(h, CollectChild, reinterpret_cast<LPARAM>(&items));
+  Emit(JoinArray(items));
+  return 0;
+}
+
+int CmdInfo(HWND h) {
+  RECT r{}, client{};
+  GetWindowRect(h, &r);
+  GetClientRect(h, &client);
+  POINT origin{0, 0};
+  ClientToScreen(h, &origin);
+  Emit("{\"hwnd\":" + Hwnd(h) + ",\"pid\":" + Num(PidOf(h)) + ",\"class\":" + JsonString(ClassOf(h)) +
+       ",\"title\":" + JsonString(TitleOf(h)) + ",\"id\":" + Num(GetDlgCtrlID(h)) +
+       ",\"visible\":" + (IsWindowVisible(h) ? "true" : "false") +
+       ",\"enabled\":" + (IsWindowEnabled(h) ? "true" : "false") +
+       ",\"iconic\":" + (IsIconic(h) ? "true" : "false") + ",\"rect\":" + Rect(r) +
+       ",\"client\":[" + Num(origin.x) + "," + Num(origin.y) + "," + Num(origin.x + client.right) + "," +
+       Num(origin.y + client.bottom) + "]" + ",\"foreground\":" + (GetForegroundWindow() == h ? "true" : "false") +
+       ",\"style\":" + Num(static_cast<unsigned>(GetWindowLongW(h, GWL_STYLE))) + "}");
+  return 0;
+}
+
+int CmdText(HWND h) {
+  Emit("{\"text\":" + JsonString(TextOf(h)) + "}");
+  return 0;
+}
+
+int CmdChecked(HWND h) {
+  LRESULT state = Send(h, BM_GETCHECK, 0, 0);
+  Emit("{\"checked\":" + Num(state) + "}");
+  return state < 0 ? 1 : 0;
+}
+
+int CmdStatusBar(HWND h) {
+  LRESULT parts = Send(h, SB_GETPARTS, 0, 0);
+  if (parts <= 0) return Fail("statusbar: no parts");
+  const size_t kMaxChars = 1024;
+  RemoteBuffer remote(h, 256 * sizeof(int) + kMaxChars * sizeof(wchar_t));
+  if (!remote.ok()) return Fail("statusbar: cannot reach the process");
+  std::vector<int> edges(static_cast<size_t>(parts));
+  Send(h, SB_GETPARTS, static_cast<WPARAM>(parts), reinterpret_cast<LPARAM>(remote.at(0)));
+  remote.Read(0, edges.data(), edges.size() * sizeof(int));
+  std::vector<std::string> texts, rights;
+  const size_t text_at = 256 * sizeof(int);
+  for (LRESULT i = 0; i < parts; ++i) {
+    LRESULT len = Send(h, SB_GETTEXTLENGTHW, static_cast<WPARAM>(i), 0);
+    size_t chars = static_cast<size_t>(LOWORD(len));
+    std::wstring text;
+    if (chars > 0 && chars < kMaxChars) {
+      std::vector<wchar_t> zero(kMaxChars, L'\0');
+      remote.Write(text_at, zero.data(), zero.size() * sizeof(wchar_t));
+      Send(h, SB_GETTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote.at(text_at)));
+      text = remote.ReadText(text_at, kMaxChars);
+    }
+    texts.push_back(JsonString(text));
+    rights.push_back(Num(edges[static_cast<size_t>(i)]));
+  }
+  Emit("{\"parts\":" + JoinArray(texts) + ",\"edges\":" + JoinArray(rights) + "}");
+  return 0;
+}
+
+int CmdListView(HWND h) {
+  const size_t kMaxChars = 2048;
+  // Layout of the remote block: the structure, then the text buffer.
+  const size_t text_at = 512;
+  RemoteBuffer remote(h, text_at + kMaxChars * sizeof(wchar_t));
+  if (!remote.ok()) return Fail("listview: cannot reach the process");
+
+  std::vector<std::string> columns;
+  HWND header = reinterpret_cast<HWND>(Send(h, LVM_GETHEADER, 0, 0));
+  int column_count = header ? static_cast<int>(Send(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  for (int c = 0; c < column_count; ++c) {
+    HDITEMW item{};
+    item.mask = HDI_TEXT | HDI_WIDTH;
+    item.pszText = reinterpret_cast<LPWSTR>(remote.at(text_at));
+    item.cchTextMax = static_cast<int>(kMaxChars);
+    wchar_t zero = 0;
+    remote.Write(text_at, &zero, sizeof zero);
+    remote.Write(0, &item, sizeof item);
+    Send(header, HDM_GETITEMW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(remote.at(0)));
+    std::wstring title = remote.ReadText(text_at, kMaxChars);
+    LRESULT width = Send(h, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0);
+    columns.push_back("{\"title\":" + JsonString(title) + ",\"width\":" + Num(width) + "}");
+  }
+
+  LRESULT count = Send(h, LVM_GETITEMCOUNT, 0, 0);
+  LRESULT selected = Send(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+  std::vector<std::string> rows;
+  for (LRESULT r = 0; r < count; ++r) {
+    std::vector<std::string> cells;
+    for (int c = 0; c < std::max(column_count, 1); ++c) {
+      LVITEMW item{};
+      item.iSubItem = c;
+      item.pszText = reinterpret_cast<LPWSTR>(remote.at(text_at));
+      item.cchTextMax = static_cast<int>(kMaxChars);
+      wchar_t zero = 0;
+      remote.Write(text_at, &zero, sizeof zero);
+      remote.Write(0, &item, sizeof item);
+      Send(h, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(remote.at(0)));
+      // The control may answer with a pointer of its own instead of filling our buffer.
+      LVITEMW back{};
+      remote.Read(0, &back, sizeof back);
+      std::wstring text;
+      if (back.pszText == item.pszText) text = remote.ReadText(text_at, kMaxChars);
+      cells.push_back(JsonString(text));
+    }
+    rows.push_back(JoinArray(cells));
+  }
+  LONG style = GetWindowLongW(h, GWL_STYLE);
+  Emit("{\"columns\":" + JoinArray(columns) + ",\"count\":" + Num(count) + ",\"selected\":" + Num(selected) +
+       ",\"ownerdata\":" + ((style & LVS_OWNERDATA) ? "true" : "false") + ",\"rows\":" + JoinArray(rows) + "}");
+  return 0;
+}
+
+int CmdTabs(HWND h) {
+  const size_t kMaxChars = 512;
+  const size_t text_at = 256;
+  RemoteBuffer remote(h, text_at + kMaxChars * sizeof(wchar_t));
+  if (!remote.ok()) return Fail("tabs: cannot reach the process");
+  LRESULT count = Send(h, TCM_GETITEMCOUNT, 0, 0);
+  std::vector<std::string> tabs;
+  for (LRESULT i = 0; i < count; ++i) {
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = reinterpret_cast<LPWSTR>(remote.at(text_at));
+    item.cchTextMax = static_cast<int>(kMaxChars);
+    wchar_t zero = 0;
+    remote.Write(text_at, &zero, sizeof zero);
+    remote.Write(0, &item, sizeof item);
+    Send(h, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote.at(0)));
+    std::wstring text = remote.ReadText(text_at, kMaxChars);
+    RECT r{};
+    Send(h, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote.at(0)));
+    remote.Read(0, &r, sizeof r);
+    MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    tabs.push_back("{\"text\":" + JsonString(text) + ",\"rect\":" + Rect(r) + "}");
+  }
+  LRESULT current = Send(h, TCM_GETCURSEL, 0, 0);
+  Emit("{\"current\":" + Num(current) + ",\"tabs\":" + JoinArray(tabs) + "}");
+  return 0;
+}
+
+struct BoxSearch {
+  std::wstring caption;
+  bool has_caption = false;
+  DWORD pid = 0;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectBoxes(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<BoxSearch*>(lp);
+  if (ClassOf(h) != L"#32770") return TRUE;
+  if (s->has_caption && TitleOf(h) != s->caption) return TRUE;
+  if (s->pid && PidOf(h) != s->pid) return TRUE;
+  s->found.push_back(h);
+  return TRUE;
+}
+
+BOOL CALLBACK CollectDirectChildren(HWND h, LPARAM lp) {
+  reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+  return TRUE;
+}
+
+std::string DescribeBox(HWND box) {
+  std::vector<HWND> kids;
+  EnumChildWindows(box, CollectDirectChildren, reinterpret_cast<LPARAM>(&kids));
+  std::wstring message;
+  std::vector<std::string> buttons;
+  for (HWND k : kids) {
+    int id = GetDlgCtrlID(k);
+    std::wstring cls = ClassOf(k);
+    if (id == 0xFFFF && cls == L"Static") message = TextOf(k);
+    if (cls == L"Button" && IsWindowVisible(k))
+      buttons.push_back("{\"id\":" + Num(id) + ",\"text\":" + JsonString(TextOf(k)) + ",\"hwnd\":" + Hwnd(k) + "}");
+  }
+  RECT r{};
+  GetWindowRect(box, &r);
+  HWND owner = GetWindow(box, GW_OWNER);
+  return "{\"hwnd\":" + Hwnd(box) + ",\"pid\":" + Num(PidOf(box)) + ",\"caption\":" + JsonString(TitleOf(box)) +
+         ",\"text\":" + JsonString(message) + ",\"visible\":" + (IsWindowVisible(box) ? "true" : "false") +
+         ",\"owner\":" + Hwnd(owner) + ",\"rect\":" + Rect(r) + ",\"buttons\":" + JoinArray(buttons) + "}";
+}
+
+int CmdMsgBox(int argc, wchar_t** argv) {
+  BoxSearch s;
+  for (int i = 0; i < argc; ++i) {
+    std::wstring a = argv[i];
+    if (a == L"--caption" && i + 1 < argc) {
+      s.caption = argv[++i];
+      s.has_caption = true;
+    } else if (a == L"--pid" && i + 1 < argc) {
+      s.pid = static_cast<DWORD>(std::wcstoul(argv[++i], nullptr, 0));
+    } else {
+      return Fail("msgbox: unknown option", 2);
+    }
+  }
+  EnumWindows(CollectBoxes, reinterpret_cast<LPARAM>(&s));
+  std::vector<std::string> boxes;
+  for (HWND h : s.found) boxes.push_back(DescribeBox(h));
+  Emit(JoinArray(boxes));
+  return 0;
+}
+
+int ParseCommandId(const std::wstring& s) {
+  if (s == L"IDOK") return IDOK;
+  if (s == L"IDCANCEL") return IDCANCEL;
+  if (s == L"IDABORT") return IDABORT;
+  if (s == L"IDRETRY") return IDRETRY;
+  if (s == L"IDIGNORE") return IDIGNORE;
+  if (s == L"IDYES") return IDYES;
+  if (s == L"IDNO") return IDNO;
+  return static_cast<int>(std::wcstol(s.c_str(), nullptr, 0));
+}
+
+// A button press as the dialog itself would see it; WM_CLOSE would read as IDCANCEL.
+int CmdAnswer(HWND box, const std::wstring& which) {
+  int id = ParseCommandId(which);
+  if (id <= 0) return Fail("answer: unknown button", 2);
+  HWND button = GetDlgItem(box, id);
+  if (!PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button)))
+    return Fail("answer: post failed");
+  Emit("{\"answered\":" + Num(id) + "}");
+  return 0;
+}
+
+int CmdControl(HWND parent, const wchar_t* id_text) {
+  ChildSearch search{static_cast<int>(std::wcstol(id_text, nullptr, 0)), nullptr};
+  EnumChildWindows(parent, FindChildById, reinterpret_cast<LPARAM>(&search));
+  if (!search.found) return Fail("control: no such id");
+  Emit(DescribeChild(search.found));
+  return 0;
+}
+
+int CmdMessage(bool post, HWND h, int argc, wchar_t** argv) {
+  if (argc < 1) return Fail("post/send: message number needed", 2);
+  UINT msg = static_cast<UINT>(std::wcstoul(argv[0], nullptr, 0));
+  WPARAM wp = argc > 1 ? static_cast<WPARAM>(std::wcstoull(argv[1], nullptr, 0)) : 0;
+  LPARAM lp = argc > 2 ? static_cast<LPARAM>(std::wcstoll(argv[2], nullptr, 0)) : 0;
+  if (post) {
+    if (!PostMessageW(h, msg, wp, lp)) return Fail("post failed");
+    Emit("{\"posted\":true}");
+  } else {
+    Emit("{\"result\":" + Num(Send(h, msg, wp, lp)) + "}");
+  }
+  return 0;
+}
+
+int Usage() {
+  Emit(
+      "{\"usage\":\"vprobe windows [--class C] [--title T] [--pid N] [--visible] | children H | info H | "
+      "control H ID | text H | checked H | statusbar H | listview H | tabs H | msgbox [--caption C] [--pid N] | "
+      "answer H IDOK|IDCANCEL|IDYES|IDNO|N | post H MSG [WP [LP]] | send H MSG [WP [LP]]; "
+      "H is 0xHANDLE or 0xHANDLE#CONTROLID\"}");
+  return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return Usage();
+  std::wstring cmd = argv[1];
+  if (cmd == L"windows") return CmdWindows(argc - 2, argv + 2);
+  if (cmd == L"msgbox") return CmdMsgBox(argc - 2, argv + 2);
+  if (argc < 3) return Usage();
+  HWND h = ParseHwnd(argv[2]);
+  if (!h) return Fail("no such window");
+  if (cmd == L"children") return CmdChildren(h);
+  if (cmd == L"info") return CmdInfo(h);
+  if (cmd == L"text") return CmdText(h);
+  if (cmd == L"checked") return CmdChecked(h);
+  if (cmd == L"statusbar") return CmdStatusBar(h);
+  if (cmd == L"listview") return CmdListView(h);
+  if (cmd == L"tabs") return CmdTabs(h);
+  if (cmd == L"answer" && argc >= 4) return CmdAnswer(h, argv[3]);
+  if (cmd == L"control" && argc >= 4) return CmdControl(h, argv[3]);
+  if (cmd == L"post") return CmdMessage(true, h, argc - 3, argv + 3);
+  if (cmd == L"send") return CmdMessage(false, h, argc - 3, argv + 3);
+  return Usage();
+}
