@@ -5,6 +5,7 @@
 #include "app/storage_root.h"
 #include "app/texts.h"
 #include "platform/command_line.h"
+#include "storage/rule_takeover.h"
 
 namespace vantrel {
 
@@ -57,6 +58,9 @@ void App::PrepareStorage() {
     m_ports.dialogs.ShowMessage(text::kCreateDatabaseFailed);
     return;
   }
+  // An earlier version left a Jet database here: its rules move into a new one first.
+  const TakeOverResult takeOver = TakeOverJetDatabase(database);
+  if (takeOver.outcome == TakeOverOutcome::kTakenOver) AppendLogLine(TakeOverLogLine(takeOver));
   if (!m_model.数据库连接1.ConnectDatabase(database)) {
     m_ports.dialogs.ShowMessage(text::kConnectDatabaseFailed);
     return;

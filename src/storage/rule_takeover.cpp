@@ -126,15 +126,15 @@ TakeOverResult TakeOverJetDatabase(const std::string& path, const TakeOverOption
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return result;
 
-  std::vector<std::uint8_t> bytes;
-  {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return result;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  if (!jet::IsJetFile(std::span(bytes).first(std::min(bytes.size(), kSignatureBytes)))) {
-    return result;
-  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return result;
+  // Every start passes here: read the signature only, the whole file only for a Jet one.
+  std::vector<std::uint8_t> bytes(kSignatureBytes);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (!jet::IsJetFile(bytes)) return result;
+  bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  in.close();
 
   result.outcome = TakeOverOutcome::kFailed;
   TakenOverRules rules;
@@ -209,8 +209,8 @@ TakeOverResult TakeOverJetDatabase(const std::string& path, const TakeOverOption
 }
 
 std::string TakeOverLogLine(const TakeOverResult& result) {
-  return "已从旧版数据库接管 " + std::to_string(result.popupRules) + " 条弹窗拦截规则和 " +
-         std::to_string(result.processRules) + " 条进程规则，旧文件保留为 " + result.keptAs;
+  return "     接管旧版规则 弹窗规则 " + std::to_string(result.popupRules) + " 条，进程规则 " +
+         std::to_string(result.processRules) + " 条，旧数据库保留为 " + result.keptAs;
 }
 
 }  // namespace vantrel

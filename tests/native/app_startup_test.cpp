@@ -103,6 +103,21 @@ TEST_F(StartupTest, GarbageDatabaseReportsTheConnectionFailureAndIsLeftAsItWas) 
   EXPECT_EQ(desktop.view.visible, 1) << "start-up goes on after the message";
 }
 
+TEST_F(StartupTest, JetFileWithoutOurTablesIsLeftAsItWasAndReportsTheConnectionFailure) {
+  const fs::path fixture = fs::path(VANTREL_FIXTURES_DIR) / "jet4" / "testUnicodeCompV2003.mdb";
+  if (!fs::exists(fixture)) GTEST_SKIP() << "Jet fixtures not found at " << fixture;
+  const std::string original = ReadFile(fixture);
+  WriteFile(DatabasePath(), original);
+  App app(desktop.Ports());
+  app.RunStartup();
+
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"message:数据库连接失败"});
+  EXPECT_EQ(ReadFile(DatabasePath()), original);
+  EXPECT_EQ(std::distance(fs::directory_iterator(DatabasePath().parent_path()), fs::directory_iterator()), 1)
+      << "no new database and no copy beside it";
+  EXPECT_TRUE(desktop.view.log.empty());
+}
+
 TEST_F(StartupTest, UnwritableStorageReportsTheCreationFailureAndMakesNoConnection) {
   desktop.files.localAppData = PathToUtf8(m_folder / "missing" / "deeper");
   App app(desktop.Ports());
