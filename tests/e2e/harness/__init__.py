@@ -2,5 +2,5 @@
 the unittest base class, and ``python3 -m harness`` for the suite's set-up and clean-up."""
 
 from .bed import *  # noqa: F401,F403
-from .bed import Bed, BedError, Prefix, Program, wait_until  # noqa: F401
+from .bed import Bed, BedError, Prefix, Program, wait_until, sql  # noqa: F401
 from .testcase import BedTestCase, locales_under_test  # noqa: F401

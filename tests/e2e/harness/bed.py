@@ -578,6 +578,12 @@ class Bed:
     def tabs(self, hwnd: str, control_id: int | None = ID_TAB) -> dict:
         return self.probe("tabs", self._target(hwnd, control_id))
 
+    def sync(self, hwnd: str, timeout: float = 30):
+        """Returns once the window's thread handles messages: start-up, which runs inside
+        the main window's creation, has then finished (or a modal box pumps messages)."""
+        self._wait(lambda: self.probe("send", hwnd, "0")["result"] != -1, timeout,
+                   f"window {hwnd} to handle messages")
+
     def post(self, hwnd: str, msg: int, wparam: int = 0, lparam: int = 0):
         return self.probe("post", hwnd, str(msg), str(wparam), str(lparam))
 
@@ -707,6 +713,16 @@ class Bed:
             return "D:\\" + "\\".join(rel.parts)
         except ValueError:
             return "Z:" + str(path).replace("/", "\\")
+
+
+def sql(database: Path | str, statement: str, readonly: bool = False) -> list[dict]:
+    """Runs SQL with the sqlite3 command-line shell and gives the result rows."""
+    args = ["sqlite3", "-bail", "-json"] + (["-readonly"] if readonly else []) + [str(database), statement]
+    r = subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    if r.returncode != 0:
+        raise BedError(f"sqlite3 {database}: {statement}: {r.stderr.decode(errors='replace').strip()}")
+    out = r.stdout.decode("utf-8").strip()
+    return json.loads(out) if out else []
 
 
 def make_temp_dir(prefix: str = "vantrel-e2e-") -> Path:
