@@ -1,17 +1,22 @@
 #include "app/app.h"
 
 #include "app/activity_log.h"
+#include "app/settings.h"
 #include "app/status_panel.h"
 #include "app/storage_root.h"
 #include "app/texts.h"
 #include "platform/command_line.h"
+#include "popup/popup_monitor.h"
 #include "storage/rule_takeover.h"
 
 namespace vantrel {
 
 void App::RunStartup() {
   m_model.storageRoot = ChooseStorageRoot(m_ports.files);
-  LoadAndApplySettings();
+  LoadAndApplySettings(*this);
+  // After the monitor commands, whose refresh may still show the counters empty.
+  m_model.interceptionCount = "0";
+  m_model.closeCount = "0";
   if (NeedsElevation()) {
     m_ports.view.SetVisible(false);
     m_ports.self.RelaunchElevated();
@@ -27,18 +32,15 @@ void App::RunStartup() {
   ApplyStartMode();
 }
 
-void App::OnTimer(TimerId) {}
+void App::OnTimer(TimerId timer) {
+  if (timer == TimerId::弹窗拦截监控) RunInterceptionPass(*this);
+}
 
-void App::OnCheckBoxClicked(CheckBoxId) {}
+void App::OnCheckBoxClicked(CheckBoxId box) { OnSettingsBoxClicked(*this, box); }
 
 void App::OnListRightClick(ListId) {}
 
 void App::OnListDoubleClick(ListId) {}
-
-void App::LoadAndApplySettings() {
-  m_model.interceptionCount = "0";
-  m_model.closeCount = "0";
-}
 
 bool App::NeedsElevation() const {
   return m_ports.view.IsChecked(CheckBoxId::强力拦截_选择框) && !m_ports.self.IsUserAdmin();

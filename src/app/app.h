@@ -63,7 +63,6 @@ class App {
   std::string ConfigPath(const char* relative) const { return m_model.storageRoot + relative; }
 
  private:
-  void LoadAndApplySettings();
   bool NeedsElevation() const;
   void PrepareStorage();
   bool EnsureSingleInstance();

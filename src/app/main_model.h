@@ -19,6 +19,7 @@ struct MainModel {
   std::string processMonitorState;  // "监控中" or "未监控"
   std::string interceptionCount;
   std::string closeCount;
+  bool popupPassRunning = false;  // a pass is inside its force-close wait
 
   TableModel 弹窗拦截列表 = MakePopupRuleTable();
   TableModel 进程列表 = MakeProcessRuleTable();

@@ -1,0 +1,116 @@
+#include "app/settings.h"
+
+#include "app/app.h"
+#include "app/texts.h"
+#include "popup/popup_monitor.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr const char* kTrayKey = "托盘事件";
+constexpr const char* kPopupKey = "弹窗拦截";
+constexpr const char* kProcessKey = "进程终结";
+constexpr const char* kStrongKey = "强力拦截";
+constexpr const char* kForceCloseKey = "强制关闭";
+
+std::string SettingsPath(const App& app) { return app.ConfigPath(text::kSettingsFile); }
+
+std::string ReadFlag(const App& app, const char* key) {
+  return app.Ports().settingsFile.Read(SettingsPath(app), key).value_or("");
+}
+
+// The in-memory text follows the box; a failed write changes nothing else.
+void WriteFlag(App& app, const char* key, std::string& flag, bool checked) {
+  flag = checked ? kOn : kOff;
+  app.Ports().settingsFile.Write(SettingsPath(app), key, flag);
+}
+
+void SwitchAutostartOn(App& app) {
+  const AppPorts& ports = app.Ports();
+  if (ports.autostart.WriteValue(AutostartData(ports.self.ExecutablePath()))) {
+    ports.dialogs.ShowMessage("设置开机自启成功，下次开机时，软件将在后台自动运行");
+    app.AppendLogLine("     设置软件自启 成功");
+  } else {
+    ports.view.SetChecked(CheckBoxId::是否自启, false);
+    ports.dialogs.ShowMessage("设置开机自启失败，请检查是否被安全软件拦截");
+    app.AppendLogLine("     设置软件自启 失败");
+  }
+}
+
+void SwitchAutostartOff(App& app) {
+  const AppPorts& ports = app.Ports();
+  if (ports.autostart.DeleteValue()) {
+    ports.dialogs.ShowMessage("取消开机自启成功");
+    app.AppendLogLine("     取消软件自启 成功");
+  } else if (ports.autostart.ValueExists()) {
+    app.AppendLogLine("     取消软件自启 失败");
+    ports.view.SetChecked(CheckBoxId::是否自启, true);
+    ports.dialogs.ShowMessage("取消开机自启失败，请以管理员身份运行 或 检查是否被安全软件拦截");
+  } else {
+    // Already gone (removed by hand): what the user asked for holds.
+    app.AppendLogLine("     取消软件自启 成功");
+    ports.dialogs.ShowMessage("取消开机自启成功");
+  }
+}
+
+}  // namespace
+
+std::string AutostartData(const std::string& executablePath) { return "\"" + executablePath + "\"-kqx"; }
+
+void LoadAndApplySettings(App& app) {
+  const AppPorts& ports = app.Ports();
+  AppSettings& settings = app.Model().settings;
+  ports.view.SetChecked(CheckBoxId::是否自启, ports.autostart.ValueExists());
+
+  settings.托盘事件 = ReadFlag(app, kTrayKey);
+  settings.弹窗拦截 = ReadFlag(app, kPopupKey);
+  settings.进程终结 = ReadFlag(app, kProcessKey);
+  settings.强力拦截 = ReadFlag(app, kStrongKey);
+  settings.强制关闭 = ReadFlag(app, kForceCloseKey);
+
+  if (IsOn(settings.托盘事件)) ports.view.SetChecked(CheckBoxId::是否到托盘, true);
+  if (IsOn(settings.弹窗拦截)) {
+    ports.view.SetChecked(CheckBoxId::弹窗拦截_选择框, true);
+    StartInterception(app);
+  } else {
+    StopInterception(app);
+  }
+  if (IsOn(settings.进程终结)) ports.view.SetChecked(CheckBoxId::进程终结_选择框, true);
+  if (IsOn(settings.强力拦截)) ports.view.SetChecked(CheckBoxId::强力拦截_选择框, true);
+  if (IsOn(settings.强制关闭)) ports.view.SetChecked(CheckBoxId::强制关闭_选择框, true);
+}
+
+void OnSettingsBoxClicked(App& app, CheckBoxId box) {
+  const AppPorts& ports = app.Ports();
+  AppSettings& settings = app.Model().settings;
+  const bool checked = ports.view.IsChecked(box);
+  switch (box) {
+    case CheckBoxId::是否自启:
+      checked ? SwitchAutostartOn(app) : SwitchAutostartOff(app);
+      return;
+    case CheckBoxId::是否到托盘:
+      WriteFlag(app, kTrayKey, settings.托盘事件, checked);
+      return;
+    case CheckBoxId::弹窗拦截_选择框:
+      WriteFlag(app, kPopupKey, settings.弹窗拦截, checked);
+      return;
+    case CheckBoxId::进程终结_选择框:
+      WriteFlag(app, kProcessKey, settings.进程终结, checked);
+      return;
+    case CheckBoxId::强制关闭_选择框:
+      WriteFlag(app, kForceCloseKey, settings.强制关闭, checked);
+      return;
+    case CheckBoxId::强力拦截_选择框:
+      WriteFlag(app, kStrongKey, settings.强力拦截, checked);
+      // Clearing the box keeps the rights the process already has.
+      if (checked && !ports.self.IsUserAdmin()) {
+        ports.view.SetVisible(false);
+        ports.self.RelaunchElevated();
+        ports.self.Exit();
+      }
+      return;
+  }
+}
+
+}  // namespace vantrel

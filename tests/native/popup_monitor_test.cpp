@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "fakes/fake_desktop.h"
+#include "popup/popup_monitor.h"
+
+namespace vantrel {
+namespace {
+
+using fakes::FakeWindow;
+
+class PopupMonitorTest : public ::testing::Test {
+ protected:
+  void AddRule(const std::string& title, const std::string& className, const std::string& size,
+               const std::string& action) {
+    TableModel& list = app.Model().弹窗拦截列表;
+    list.AppendRow({std::to_string(list.RowCount() + 1), title, className, size, action, "", "", "1"});
+  }
+  WindowHandle AddWindow(const std::string& title, const std::string& className, long width = 400,
+                         long height = 300, bool visible = true, bool ignoresClose = false) {
+    FakeWindow window;
+    window.title = title;
+    window.className = className;
+    window.rect = {100, 50, 100 + width, 50 + height};
+    window.visible = visible;
+    window.ignoresClose = ignoresClose;
+    return desktop.windows.Add(window);
+  }
+  std::string Closed(WindowHandle w) const { return "close " + std::to_string(w); }
+  std::string Hidden(WindowHandle w) const { return "hide " + std::to_string(w); }
+  std::string Forced(WindowHandle w) const { return "force " + std::to_string(w); }
+  int LogLines() const {
+    int lines = 0;
+    for (std::size_t at = desktop.view.log.find("\r\n\r\n "); at != std::string::npos;
+         at = desktop.view.log.find("\r\n\r\n ", at + 1))
+      ++lines;
+    return lines;
+  }
+
+  fakes::FakeDesktop desktop;
+  App app{desktop.Ports()};
+  void SetUp() override {
+    app.Model().interceptionCount = "0";
+    app.Model().settings.强制关闭 = "假";
+  }
+};
+
+struct MatchCase {
+  const char* name;
+  std::string title, className, size;
+  int expectedTarget;  // index into the desktop below, -1 for no action
+};
+
+TEST_F(PopupMonitorTest, MatchingTable) {
+  // Z order, top first.
+  const std::vector<FakeWindow> desktopWindows = {
+      {0, 1, 1, "Other", "Plain", {0, 0, 200, 100}},
+      {0, 1, 1, "Ad Window", "AdClass", {0, 0, 401, 300}},
+      {0, 1, 1, "Ad Window", "AdClass", {0, 0, 400, 300}},
+      {0, 1, 1, "", "AdClass", {0, 0, 400, 300}},
+      {0, 1, 1, "广告 🎉", "广告类", {10, 10, 410, 310}},
+  };
+  const MatchCase cases[] = {
+      {"exact, any size", "Ad Window", "AdClass", "0 x 0", 1},
+      {"letter case ignored", "ad WINDOW", "adclass", "0 x 0", 1},
+      {"first match has another size", "Ad Window", "AdClass", "400 x 300", -1},
+      {"first match has the size", "Ad Window", "AdClass", "401 x 300", 1},
+      {"empty title cell: any title", "", "AdClass", "0 x 0", 1},
+      {"empty class cell: any class", "Ad Window", "", "0 x 0", 1},
+      {"未知窗口 matches only the untitled window", "未知窗口", "AdClass", "0 x 0", 3},
+      {"both empty: first window of the desktop", "", "", "0 x 0", 0},
+      {"no partial title", "Ad", "AdClass", "0 x 0", -1},
+      {"no partial class", "Ad Window", "Ad", "0 x 0", -1},
+      {"non-GBK title and Chinese class", "广告 🎉", "广告类", "400 x 300", 4},
+      {"size text is exact", "广告 🎉", "广告类", "400x300", -1},
+      {"nothing matches", "Missing", "", "0 x 0", -1},
+  };
+  for (const MatchCase& c : cases) {
+    fakes::FakeDesktop d;
+    std::vector<WindowHandle> handles;
+    for (const FakeWindow& w : desktopWindows) handles.push_back(d.windows.Add(w));
+    App a(d.Ports());
+    a.Model().settings.强制关闭 = "假";
+    a.Model().弹窗拦截列表.AppendRow({"1", c.title, c.className, c.size, "关闭", "", "", "1"});
+    RunInterceptionPass(a);
+    const std::vector<std::string> expected =
+        c.expectedTarget < 0 ? std::vector<std::string>{}
+                             : std::vector<std::string>{"close " + std::to_string(handles[c.expectedTarget])};
+    EXPECT_EQ(d.windows.actions, expected) << c.name;
+    EXPECT_EQ(a.Model().interceptionCount, c.expectedTarget < 0 ? "" : "1") << c.name;
+  }
+}
+
+TEST_F(PopupMonitorTest, CloseLogsTheTitleOrUnknownAndRefreshesAfterCounting) {
+  AddWindow("Ad Window", "AdClass");
+  AddWindow("", "Untitled");
+  AddRule("Ad Window", "AdClass", "0 x 0", "关闭");
+  AddRule("未知窗口", "Untitled", "0 x 0", "");
+  RunInterceptionPass(app);
+  EXPECT_EQ(desktop.view.log,
+            "\r\n\r\n 2018-01-08 09:05:03     拦截弹窗 Ad Window"
+            "\r\n\r\n 2018-01-08 09:05:03     拦截弹窗 未知窗口");
+  EXPECT_EQ(app.Model().interceptionCount, "2");
+  EXPECT_EQ(desktop.view.panes[2], "拦截数量：2");
+  EXPECT_EQ(desktop.view.paneWrites, 14) << "one full refresh per action";
+}
+
+TEST_F(PopupMonitorTest, AnyActionButHideCloses) {
+  for (const char* action : {"关闭", "", "close", "隐藏 "}) {
+    fakes::FakeDesktop d;
+    const WindowHandle w = d.windows.Add({0, 1, 1, "Ad", "AdClass"});
+    App a(d.Ports());
+    a.Model().settings.强制关闭 = "假";
+    a.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdClass", "0 x 0", action, "", "", "1"});
+    RunInterceptionPass(a);
+    EXPECT_EQ(d.windows.actions, std::vector<std::string>{"close " + std::to_string(w)}) << action;
+  }
+}
+
+TEST_F(PopupMonitorTest, HideActsOnlyOnVisibleWindows) {
+  const WindowHandle visible = AddWindow("Ad", "Shown");
+  AddWindow("Ad", "Hidden", 400, 300, false);
+  AddRule("Ad", "Shown", "0 x 0", "隐藏");
+  AddRule("Ad", "Hidden", "0 x 0", "隐藏");
+  RunInterceptionPass(app);
+  EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{Hidden(visible)});
+  EXPECT_EQ(app.Model().interceptionCount, "1");
+  EXPECT_NE(desktop.view.log.find("     隐藏弹窗 Ad"), std::string::npos);
+
+  RunInterceptionPass(app);  // now hidden: neither logged nor counted again
+  EXPECT_EQ(app.Model().interceptionCount, "1");
+  EXPECT_EQ(LogLines(), 1);
+}
+
+TEST_F(PopupMonitorTest, StubbornWindowWithoutForceCloseCountsEveryPass) {
+  const WindowHandle w = AddWindow("Ad", "AdClass", 400, 300, true, true);
+  AddRule("Ad", "AdClass", "0 x 0", "关闭");
+  for (int pass = 0; pass < 3; ++pass) RunInterceptionPass(app);
+  EXPECT_EQ(app.Model().interceptionCount, "3");
+  EXPECT_EQ(LogLines(), 3);
+  EXPECT_TRUE(desktop.windows.Exists(w));
+  EXPECT_TRUE(desktop.eventLoop.waited.empty()) << "no wait without force-close";
+}
+
+TEST_F(PopupMonitorTest, ForceCloseWaitsASecondThenForcesOnlyAWindowThatStayed) {
+  for (const std::string flag : {"真", ""}) {  // an empty text counts as on
+    fakes::FakeDesktop d;
+    const WindowHandle polite = d.windows.Add({0, 1, 1, "Polite", "AdClass"});
+    FakeWindow stubbornWindow{0, 1, 1, "Stubborn", "AdClass"};
+    stubbornWindow.ignoresClose = true;
+    const WindowHandle stubborn = d.windows.Add(stubbornWindow);
+    App a(d.Ports());
+    a.Model().settings.强制关闭 = flag;
+    a.Model().弹窗拦截列表.AppendRow({"1", "Polite", "AdClass", "0 x 0", "关闭", "", "", "1"});
+    a.Model().弹窗拦截列表.AppendRow({"2", "Stubborn", "AdClass", "0 x 0", "关闭", "", "", "2"});
+    RunInterceptionPass(a);
+    const std::vector<std::string> expected = {"close " + std::to_string(polite), "close " + std::to_string(stubborn),
+                                               "force " + std::to_string(stubborn)};
+    EXPECT_EQ(d.windows.actions, expected) << "flag '" << flag << "'";
+    EXPECT_EQ(d.eventLoop.waited, (std::vector<int>{1000, 1000}));
+    EXPECT_EQ(a.Model().interceptionCount, "2");
+    EXPECT_TRUE(d.windows.windows.empty());
+  }
+}
+
+TEST_F(PopupMonitorTest, TwoRulesOnOneWindowCountTwo) {
+  AddWindow("Ad", "AdClass", 400, 300, true, true);
+  AddRule("Ad", "AdClass", "0 x 0", "关闭");
+  AddRule("", "AdClass", "400 x 300", "关闭");
+  RunInterceptionPass(app);
+  EXPECT_EQ(app.Model().interceptionCount, "2");
+  EXPECT_EQ(LogLines(), 2);
+}
+
+TEST_F(PopupMonitorTest, EmptyListDoesNothing) {
+  AddWindow("Ad", "AdClass");
+  RunInterceptionPass(app);
+  EXPECT_TRUE(desktop.windows.actions.empty());
+  EXPECT_EQ(desktop.windows.lookups, 0);
+  EXPECT_TRUE(desktop.view.log.empty());
+  EXPECT_EQ(desktop.view.paneWrites, 0);
+}
+
+TEST_F(PopupMonitorTest, TickDuringTheForceCloseWaitIsSkippedAndTheOuterPassKeepsItsRow) {
+  app.Model().settings.强制关闭 = "真";
+  const WindowHandle first = AddWindow("First", "AdClass", 400, 300, true, true);
+  AddWindow("Second", "AdClass", 400, 300, true, true);
+  AddRule("First", "AdClass", "0 x 0", "关闭");
+  AddRule("Second", "AdClass", "0 x 0", "关闭");
+  bool tickRan = false;
+  desktop.eventLoop.duringDispatch = [&] {
+    // While the outer pass waits: a tick arrives, then the list is reloaded empty.
+    app.OnTimer(TimerId::弹窗拦截监控);
+    app.Model().弹窗拦截列表.Clear();
+    tickRan = true;
+  };
+  RunInterceptionPass(app);
+  ASSERT_TRUE(tickRan);
+  EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{Closed(first), Forced(first)}))
+      << "the nested tick acted on nothing; the second row vanished before its turn";
+  EXPECT_EQ(desktop.view.log, "\r\n\r\n 2018-01-08 09:05:03     拦截弹窗 First");
+  EXPECT_EQ(app.Model().interceptionCount, "1");
+  EXPECT_FALSE(app.Model().popupPassRunning);
+}
+
+TEST_F(PopupMonitorTest, RowsAddedDuringAPassWaitForTheNextOne) {
+  app.Model().settings.强制关闭 = "真";
+  AddWindow("First", "AdClass", 400, 300, true, true);
+  AddWindow("Late", "AdClass", 400, 300, true, true);
+  AddRule("First", "AdClass", "0 x 0", "关闭");
+  desktop.eventLoop.duringDispatch = [&] { AddRule("Late", "AdClass", "0 x 0", "关闭"); };
+  RunInterceptionPass(app);
+  EXPECT_EQ(app.Model().interceptionCount, "1");
+}
+
+struct CommandCase {
+  void (*command)(App&);
+  int period;
+  const char* state;
+  const char* message;
+  bool refreshes;
+};
+
+TEST_F(PopupMonitorTest, CommandsSetPeriodStateLogAndRefreshAsTheyShould) {
+  const CommandCase cases[] = {
+      {StartInterception, 2000, "拦截中", "     弹窗拦截 开启", true},
+      {StopInterception, 0, "未开启", "     弹窗拦截 关闭", true},
+      {PauseInterception, 0, "未开启", "     弹窗拦截 关闭", false},
+      {ResumeInterception, 1000, "拦截中", "     弹窗拦截 开启", false},
+  };
+  for (const CommandCase& c : cases) {
+    fakes::FakeDesktop d;
+    d.timers.periods = {1000, 777, 0};
+    App a(d.Ports());
+    c.command(a);
+    EXPECT_EQ(d.timers.Period(TimerId::弹窗拦截监控), c.period) << c.message;
+    EXPECT_EQ(a.Model().popupMonitorState, c.state);
+    EXPECT_EQ(d.view.log, std::string("\r\n\r\n 2018-01-08 09:05:03") + c.message);
+    EXPECT_EQ(d.view.paneWrites, c.refreshes ? 7 : 0);
+    EXPECT_EQ(d.timers.Period(TimerId::刷新检测图标), 1000) << "other timers untouched";
+  }
+}
+
+TEST_F(PopupMonitorTest, PauseLeavesThePanelShowingTheOldStateUntilTheNextRefresh) {
+  StartInterception(app);
+  EXPECT_EQ(desktop.view.panes[0], "弹窗拦截：拦截中");
+  PauseInterception(app);
+  EXPECT_EQ(app.Model().popupMonitorState, "未开启");
+  EXPECT_EQ(desktop.view.panes[0], "弹窗拦截：拦截中");
+  StartInterception(app);
+  StartInterception(app);
+  EXPECT_EQ(LogLines(), 4);
+  EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000);
+}
+
+TEST_F(PopupMonitorTest, TimerTickRunsThePass) {
+  const WindowHandle w = AddWindow("Ad", "AdClass");
+  AddRule("Ad", "AdClass", "0 x 0", "关闭");
+  app.OnTimer(TimerId::弹窗拦截监控);
+  EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{Closed(w)});
+}
+
+TEST(WindowSizeText, WidthAndHeightOfTheOuterRectangle) {
+  EXPECT_EQ(WindowSizeText({0, 0, 1024, 768}), "1024 x 768");
+  EXPECT_EQ(WindowSizeText({-1930, -10, -1530, 290}), "400 x 300");
+  EXPECT_EQ(WindowSizeText({5, 5, 5, 5}), "0 x 0");
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/settings.h"
+#include "app/texts.h"
+#include "fakes/fake_desktop.h"
+
+namespace vantrel {
+namespace {
+
+constexpr const char* kFile = "C:\\Users\\u\\AppData\\Local\\软件配置\\Vantrel\\配置文本.ini";
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { app.Model().storageRoot = "C:\\Users\\u\\AppData\\Local\\"; }
+  void SetFlag(const char* key, const char* value) { desktop.settingsFile.files[kFile][key] = value; }
+  std::string Flag(const char* key) { return desktop.settingsFile.files[kFile][key]; }
+  bool Checked(CheckBoxId box) { return desktop.view.IsChecked(box); }
+  void Click(CheckBoxId box, bool nowChecked) {
+    desktop.view.SetChecked(box, nowChecked);  // the box toggles itself before the click event
+    app.OnCheckBoxClicked(box);
+  }
+
+  fakes::FakeDesktop desktop;
+  App app{desktop.Ports()};
+};
+
+TEST_F(SettingsTest, ReadingRuleEveryTextButFalseIsOn) {
+  for (const char* value : {"真", "否", "0", "", "false", "假 "}) {
+    EXPECT_TRUE(IsOn(value)) << value;
+  }
+  EXPECT_FALSE(IsOn("假"));
+}
+
+TEST_F(SettingsTest, MissingFileTicksEveryBoxAndStartsInterception) {
+  LoadAndApplySettings(app);
+  EXPECT_TRUE(Checked(CheckBoxId::是否到托盘));
+  EXPECT_TRUE(Checked(CheckBoxId::弹窗拦截_选择框));
+  EXPECT_TRUE(Checked(CheckBoxId::进程终结_选择框));
+  EXPECT_TRUE(Checked(CheckBoxId::强力拦截_选择框));
+  EXPECT_TRUE(Checked(CheckBoxId::强制关闭_选择框));
+  EXPECT_FALSE(Checked(CheckBoxId::是否自启)) << "follows the registry, which has no value";
+  EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000);
+  EXPECT_EQ(app.Model().popupMonitorState, "拦截中");
+  EXPECT_NE(desktop.view.log.find("     弹窗拦截 开启"), std::string::npos);
+  EXPECT_EQ(app.Model().settings.强制关闭, "");
+}
+
+TEST_F(SettingsTest, AllOffTicksNothingAndStopsInterception) {
+  for (const char* key : {"托盘事件", "弹窗拦截", "进程终结", "强力拦截", "强制关闭"}) SetFlag(key, "假");
+  desktop.autostart.value = "\"C:\\V.exe\"-kqx";
+  LoadAndApplySettings(app);
+  EXPECT_EQ(desktop.view.checks, (std::array<bool, 6>{true, false, false, false, false, false}));
+  EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 0);
+  EXPECT_EQ(app.Model().popupMonitorState, "未开启");
+  EXPECT_EQ(desktop.view.log, "\r\n\r\n 2018-01-08 09:05:03     弹窗拦截 关闭");
+}
+
+TEST_F(SettingsTest, OddValuesCountAsOn) {
+  SetFlag("托盘事件", "否");
+  SetFlag("弹窗拦截", "0");
+  SetFlag("强制关闭", "");
+  SetFlag("强力拦截", "假");
+  LoadAndApplySettings(app);
+  EXPECT_TRUE(Checked(CheckBoxId::是否到托盘));
+  EXPECT_TRUE(Checked(CheckBoxId::弹窗拦截_选择框));
+  EXPECT_TRUE(Checked(CheckBoxId::强制关闭_选择框));
+  EXPECT_FALSE(Checked(CheckBoxId::强力拦截_选择框));
+  EXPECT_EQ(app.Model().settings.托盘事件, "否") << "the text read is kept as it is";
+}
+
+TEST_F(SettingsTest, ClicksWriteTheFlagAndDoNothingElse) {
+  LoadAndApplySettings(app);
+  const std::string logBefore = desktop.view.log;
+  Click(CheckBoxId::弹窗拦截_选择框, false);
+  Click(CheckBoxId::进程终结_选择框, false);
+  Click(CheckBoxId::是否到托盘, false);
+  Click(CheckBoxId::强制关闭_选择框, true);
+  EXPECT_EQ(Flag("弹窗拦截"), "假");
+  EXPECT_EQ(Flag("进程终结"), "假");
+  EXPECT_EQ(Flag("托盘事件"), "假");
+  EXPECT_EQ(Flag("强制关闭"), "真");
+  EXPECT_EQ(app.Model().settings.弹窗拦截, "假");
+  EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000) << "the monitor keeps running";
+  EXPECT_EQ(desktop.view.log, logBefore);
+  EXPECT_TRUE(desktop.dialogs.events.empty());
+}
+
+TEST_F(SettingsTest, UnwritableFileStillChangesTheFlagInMemory) {
+  desktop.settingsFile.unwritable.insert(kFile);
+  Click(CheckBoxId::强制关闭_选择框, false);
+  EXPECT_EQ(app.Model().settings.强制关闭, "假");
+  EXPECT_TRUE(desktop.dialogs.events.empty());
+}
+
+TEST_F(SettingsTest, StrongInterceptionRelaunchesOnlyWhenTickedWithoutRights) {
+  desktop.self.admin = true;
+  Click(CheckBoxId::强力拦截_选择框, true);
+  EXPECT_EQ(desktop.self.relaunches, 0);
+  EXPECT_FALSE(desktop.self.exited);
+
+  desktop.self.admin = false;
+  Click(CheckBoxId::强力拦截_选择框, false);
+  EXPECT_EQ(desktop.self.relaunches, 0) << "clearing the box keeps the rights";
+  EXPECT_EQ(Flag("强力拦截"), "假");
+
+  Click(CheckBoxId::强力拦截_选择框, true);
+  EXPECT_EQ(Flag("强力拦截"), "真") << "written before the relaunch";
+  EXPECT_EQ(desktop.self.relaunches, 1);
+  EXPECT_TRUE(desktop.self.exited);
+  EXPECT_EQ(desktop.view.visible, 0);
+}
+
+TEST_F(SettingsTest, AutostartOnWritesTheQuotedPathWithTheSwitch) {
+  Click(CheckBoxId::是否自启, true);
+  EXPECT_EQ(desktop.autostart.value, "\"C:\\Program Files\\Vantrel\\Vantrel.exe\"-kqx");
+  EXPECT_TRUE(Checked(CheckBoxId::是否自启));
+  EXPECT_EQ(desktop.dialogs.events,
+            std::vector<std::string>{"message:设置开机自启成功，下次开机时，软件将在后台自动运行"});
+  EXPECT_EQ(desktop.view.log, "\r\n\r\n 2018-01-08 09:05:03     设置软件自启 成功");
+}
+
+TEST_F(SettingsTest, AutostartOnRefusedClearsTheBox) {
+  desktop.autostart.refuseWrite = true;
+  Click(CheckBoxId::是否自启, true);
+  EXPECT_FALSE(Checked(CheckBoxId::是否自启));
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"message:设置开机自启失败，请检查是否被安全软件拦截"});
+  EXPECT_EQ(desktop.view.log, "\r\n\r\n 2018-01-08 09:05:03     设置软件自启 失败");
+}
+
+struct OffCase {
+  const char* name;
+  bool valueThere;
+  bool refuseDelete;
+  bool boxAfter;
+  std::string message;
+  std::string logLine;
+  bool valueAfter;
+};
+
+TEST_F(SettingsTest, AutostartOffHasThreeOutcomes) {
+  const OffCase cases[] = {
+      {"deleted", true, false, false, "取消开机自启成功", "     取消软件自启 成功", false},
+      {"refused while the value stays", true, true, true,
+       "取消开机自启失败，请以管理员身份运行 或 检查是否被安全软件拦截", "     取消软件自启 失败", true},
+      {"already removed by hand", false, false, false, "取消开机自启成功", "     取消软件自启 成功", false},
+  };
+  for (const OffCase& c : cases) {
+    fakes::FakeDesktop d;
+    App a(d.Ports());
+    if (c.valueThere) d.autostart.value = "\"C:\\V.exe\"-kqx";
+    d.autostart.refuseDelete = c.refuseDelete;
+    d.view.SetChecked(CheckBoxId::是否自启, false);
+    a.OnCheckBoxClicked(CheckBoxId::是否自启);
+    EXPECT_EQ(d.view.IsChecked(CheckBoxId::是否自启), c.boxAfter) << c.name;
+    EXPECT_EQ(d.dialogs.events, std::vector<std::string>{"message:" + c.message}) << c.name;
+    EXPECT_EQ(d.view.log, "\r\n\r\n 2018-01-08 09:05:03" + c.logLine) << c.name;
+    EXPECT_EQ(d.autostart.value.has_value(), c.valueAfter) << c.name;
+  }
+}
+
+TEST_F(SettingsTest, ForceCloseBoxAffectsTheVeryNextPass) {
+  fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdClass"};
+  stubborn.ignoresClose = true;
+  desktop.windows.Add(stubborn);
+  app.Model().settings.强制关闭 = "假";
+  app.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdClass", "0 x 0", "关闭", "", "", "1"});
+  Click(CheckBoxId::强制关闭_选择框, true);
+  app.OnTimer(TimerId::弹窗拦截监控);
+  EXPECT_TRUE(desktop.windows.windows.empty());
+}
+
+}  // namespace
+}  // namespace vantrel
