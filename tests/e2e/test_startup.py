@@ -20,10 +20,10 @@ from harness import (  # noqa: E402
     BOX_CAPTION, ID_POPUP_LIST, ID_PROCESS_LIST, ID_RESIDUAL_LIST, IDOK, MAIN_CLASS, MAIN_TITLE,
     REPO, BedTestCase, sql, wait_until, work_dir)
 
-# The monitors' state words after a first start. Empty until the settings and the monitor
-# commands exist; then a first start (no settings file: everything on) reads
-# "拦截中" / "监控中".
-POPUP_STATE_AFTER_FIRST_START = ""
+# The monitors' state words after a first start: without a settings file every setting is
+# on, so pop-up interception runs ("拦截中"). The process monitor's word stays empty until
+# its commands exist; then it reads "监控中".
+POPUP_STATE_AFTER_FIRST_START = "拦截中"
 PROCESS_STATE_AFTER_FIRST_START = ""
 
 

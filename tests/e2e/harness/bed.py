@@ -597,6 +597,9 @@ class Bed:
                          text: str | None = None) -> dict:
         def found():
             for box in self.message_boxes(caption):
+                # A box is listed before its controls exist; it is complete once shown.
+                if not box["visible"] or not box["buttons"]:
+                    continue
                 if text is None or box["text"] == text:
                     return box
             return None
