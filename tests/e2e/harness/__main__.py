@@ -3,6 +3,9 @@
   python3 -m harness setup [LANG...]    prepare the prefixes, start Xvfb and the servers
   python3 -m harness cleanup            stop the programs' servers and Xvfb
   python3 -m harness list FILE.py       the test ids of one script, for registration
+  python3 -m harness run --prefix DIR --drive DIR [--lang L] [--screenshot PNG] [--keep] [ARG...]
+      runs the program for a person: on $DISPLAY until it ends, or, without a display,
+      on a virtual one until its window shows, saving a screenshot
 """
 
 from __future__ import annotations
@@ -73,6 +76,62 @@ def list_tests(script: str) -> int:
     return 0
 
 
+def run_for_person(argv: list[str]) -> int:
+    import argparse
+    import os
+    parser = argparse.ArgumentParser(prog="harness run")
+    parser.add_argument("--prefix", required=True, type=Path)
+    parser.add_argument("--drive", required=True, type=Path)
+    parser.add_argument("--lang", default="zh_CN.UTF-8")
+    parser.add_argument("--screenshot", type=Path)
+    parser.add_argument("--keep", action="store_true", help="keep running on the virtual display")
+    parser.add_argument("args", nargs="*")
+    opts = parser.parse_args(argv)
+    exe = program_path()
+    if not exe.is_file():
+        raise BedError(f"{exe} does not exist: build the win64 preset first")
+    prefix = Prefix(opts.lang, opts.prefix.resolve(), opts.drive.resolve())
+    display = None
+    if os.environ.get("DISPLAY"):
+        prefix.display = os.environ["DISPLAY"]
+    else:
+        display = Display.start()
+        prefix.display = display.name
+    try:
+        if not prefix.ready():
+            print(f"preparing the Wine prefix {prefix.path} (once, about half a minute)")
+        prefix.create(keep_drive=True)
+        prefix.link_drive_d()
+        print(f"D: is {prefix.drive_d}")
+        bed = Bed(prefix=prefix)
+        if display is None:
+            print(f"starting {exe.name} on {prefix.display}")
+            program = bed.start(exe, *opts.args)
+            return program.popen.wait()
+        program = bed.start(exe, *opts.args)
+        print(f"no DISPLAY: running on the virtual display {display.name}")
+        window = bed.wait_main_window(timeout=60, visible=None if opts.args else True)
+        bed.sync(window["hwnd"])
+        shot = opts.screenshot or (prefix.path.parent / "main-window.png")
+        if window["visible"]:
+            bed.screenshot(shot, window["rect"])
+        else:
+            bed.screenshot(shot)
+        print(f"screenshot of the main window: {shot}")
+        if opts.keep:
+            print("running until Ctrl-C")
+            try:
+                program.popen.wait()
+            except KeyboardInterrupt:
+                pass
+        bed.stop_programs()
+        prefix.stop_server()
+        return 0
+    finally:
+        if display:
+            display.stop()
+
+
 def main(argv: list[str]) -> int:
     if not argv:
         print(__doc__)
@@ -84,6 +143,8 @@ def main(argv: list[str]) -> int:
             return cleanup()
         if argv[0] == "list":
             return list_tests(argv[1])
+        if argv[0] == "run":
+            return run_for_person(argv[1:])
     except BedError as e:
         print(f"harness: {e}", file=sys.stderr)
         return 1

@@ -273,14 +273,15 @@ class Prefix:
         if link.is_symlink() or link.exists():
             link.unlink()
 
-    def create(self):
-        """Builds the prefix from nothing (6-8 s) unless a ready one is cached."""
+    def create(self, keep_drive: bool = False):
+        """Builds the prefix from nothing (6-8 s) unless a ready one is cached. The D:
+        folder is emptied too, unless it holds a person's files (keep_drive)."""
         if self.ready():
             return
         self.stop_server()
         if self.path.exists():
             shutil.rmtree(self.path)
-        if self.drive_d.exists():
+        if self.drive_d.exists() and not keep_drive:
             shutil.rmtree(self.drive_d)
         self.path.parent.mkdir(parents=True, exist_ok=True)
         # Wine lays out a new prefix only when its folder does not exist yet. No Mono or
@@ -421,9 +422,9 @@ class Program:
 class Bed:
     """The test bed of one locale: prefix, server, display, programs and probe."""
 
-    def __init__(self, lang: str | None = None):
-        self.lang = lang or default_lang()
-        self.prefix = Prefix.for_lang(self.lang)
+    def __init__(self, lang: str | None = None, prefix: Prefix | None = None):
+        self.lang = prefix.lang if prefix else (lang or default_lang())
+        self.prefix = prefix or Prefix.for_lang(self.lang)
         self.display: Display | None = None
         self.owns_server = False
         self.programs: list[Program] = []
