@@ -56,7 +56,7 @@ class StartupTest(BedTestCase):
 
     def start_and_wait(self, *args: str, visible: bool | None = True) -> tuple[object, dict]:
         program = self.bed.start_program(*args)
-        window = self.bed.wait_main_window(timeout=30, visible=visible)
+        window = self.bed.wait_main_window(timeout=30, visible=visible, program=program)
         self.bed.sync(window["hwnd"])
         return program, window
 

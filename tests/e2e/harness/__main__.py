@@ -107,7 +107,11 @@ def run_for_person(argv: list[str]) -> int:
         if display is None:
             print(f"starting {exe.name} on {prefix.display}")
             program = bed.start(exe, *opts.args)
-            return program.popen.wait()
+            try:
+                return program.popen.wait()
+            except KeyboardInterrupt:
+                program.kill()
+                return 130
         program = bed.start(exe, *opts.args)
         print(f"no DISPLAY: running on the virtual display {display.name}")
         window = bed.wait_main_window(timeout=60, visible=None if opts.args else True)

@@ -536,16 +536,30 @@ class Bed:
         return self.probe(*args)
 
     def wait_window(self, cls: str | None = None, title: str | None = None, timeout: float = 20,
-                    visible: bool | None = None) -> dict:
+                    visible: bool | None = None, program: Program | None = None) -> dict:
+        """Polls for a top-level window; with ``program``, fails at once when it has ended."""
         def found():
+            if program is not None and not program.running:
+                log = program.log.read_text(errors="replace")[-1000:] if program.log.exists() else ""
+                raise BedError(f"{program.exe.name} ended with code {program.returncode} before "
+                               f"its window appeared; its output: {log!r}")
             for w in self.windows(cls=cls, title=title):
                 if visible is None or w["visible"] == visible:
                     return w
             return None
         return self._wait(found, timeout, f"a window class={cls!r} title={title!r} visible={visible}")
 
-    def wait_main_window(self, timeout: float = 30, visible: bool | None = True) -> dict:
-        return self.wait_window(MAIN_CLASS, MAIN_TITLE, timeout=timeout, visible=visible)
+    def wait_main_window(self, timeout: float = 30, visible: bool | None = True,
+                         program: Program | None = None) -> dict:
+        return self.wait_window(MAIN_CLASS, MAIN_TITLE, timeout=timeout, visible=visible, program=program)
+
+    def tray_icons(self) -> list[dict]:
+        """Notification-area icons: without a virtual desktop Wine puts each one in a
+        window of class __winex11_tray_icon inside the top-level "Wine System Tray"."""
+        icons = []
+        for tray in self.windows(title="Wine System Tray"):
+            icons += [c for c in self.children(tray["hwnd"]) if c["class"] == "__winex11_tray_icon"]
+        return icons
 
     def main_windows(self) -> list[dict]:
         return self.windows(cls=MAIN_CLASS)

@@ -5,6 +5,7 @@
 //   --class C  --title T  --size WxH  --pos X,Y  --hidden  --ignore-close
 //   --style HEX  --exstyle HEX  --owned (owned by the previous window)
 //   --child CLASS:ID:TEXT (repeatable; e.g. Edit:100:hello, Button:101:tick)
+//   --tray TIP (a notification-area icon owned by the window)
 // Global:
 //   --msgbox TEXT [--msgbox-caption C] [--msgbox-type N] [--result-file PATH]
 //     shows MessageBoxW after the windows exist and writes its result to PATH.
@@ -30,6 +31,8 @@ struct WindowSpec {
   bool hidden = false, ignore_close = false, owned = false;
   DWORD style = WS_OVERLAPPEDWINDOW, exstyle = 0;
   std::vector<ChildSpec> children;
+  std::wstring tray_tip;
+  bool tray = false;
 };
 
 int g_open_windows = 0;
@@ -92,6 +95,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     else if (a == L"--style" && more) s.style = static_cast<DWORD>(std::wcstoul(argv[++i], nullptr, 16));
     else if (a == L"--exstyle" && more) s.exstyle = static_cast<DWORD>(std::wcstoul(argv[++i], nullptr, 16));
     else if (a == L"--child" && more) s.children.push_back(ParseChild(argv[++i]));
+    else if (a == L"--tray" && more) { s.tray_tip = argv[++i]; s.tray = true; }
     else if (a == L"--msgbox" && more) { box_text = argv[++i]; has_box = true; }
     else if (a == L"--msgbox-caption" && more) box_caption = argv[++i];
     else if (a == L"--msgbox-type" && more) box_type = static_cast<UINT>(std::wcstoul(argv[++i], nullptr, 0));
@@ -121,6 +125,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       CreateWindowExW(0, c.cls.c_str(), c.text.c_str(), style, 8, y, 200, 24, h,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
       y += 30;
+    }
+    if (s.tray) {
+      NOTIFYICONDATAW nid{};
+      nid.cbSize = sizeof nid;
+      nid.hWnd = h;
+      nid.uID = 1;
+      nid.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
+      nid.uCallbackMessage = WM_APP;
+      nid.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+      lstrcpynW(nid.szTip, s.tray_tip.c_str(), ARRAYSIZE(nid.szTip));
+      Shell_NotifyIconW(NIM_ADD, &nid);
     }
     if (!s.hidden) ShowWindow(h, SW_SHOWNORMAL);
     previous = h;
