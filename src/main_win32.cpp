@@ -7,6 +7,7 @@
 #include "platform/win32/desktop_ports.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/popup_menu_win32.h"
+#include "platform/win32/shell_win32.h"
 #include "platform/win32/system_ports.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -27,8 +28,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   win32::Win32Processes processes;
   win32::Win32EventLoop eventLoop;
   win32::Win32PopupMenus menus;
+  win32::Win32Shell shell;
   App app({window, window, dialogs, files, clock, instanceMarker, self, versions, settingsFile, autostart, windows,
-           windows, windows, processes, eventLoop, menus});
+           windows, windows, processes, eventLoop, menus, shell});
   window.Bind(app);
   if (!window.Create(instance)) return 1;
   menus.SetOwner(window.Handle());

@@ -6,7 +6,11 @@
 #include "app/storage_root.h"
 #include "app/texts.h"
 #include "platform/command_line.h"
+#include "platform/process_names.h"
+#include "platform/process_queries.h"
 #include "popup/popup_monitor.h"
+#include "process/process_lists.h"
+#include "process/process_monitor.h"
 #include "storage/rule_takeover.h"
 
 namespace vantrel {
@@ -24,6 +28,7 @@ void App::RunStartup() {
     return;
   }
   PrepareStorage();
+  RunResidualPass(*this);
   RefreshStatusPanel();
   if (!EnsureSingleInstance()) {
     m_ports.self.Exit();
@@ -34,13 +39,19 @@ void App::RunStartup() {
 
 void App::OnTimer(TimerId timer) {
   if (timer == TimerId::弹窗拦截监控) RunInterceptionPass(*this);
+  if (timer == TimerId::软件进程监控) RunResidualPass(*this);
 }
 
 void App::OnCheckBoxClicked(CheckBoxId box) { OnSettingsBoxClicked(*this, box); }
 
-void App::OnListRightClick(ListId) {}
+void App::OnListRightClick(ListId list) {
+  if (list == ListId::进程列表) ShowProcessRuleMenu(*this);
+  if (list == ListId::程序终结列表) ShowResidualMenu(*this);
+}
 
-void App::OnListDoubleClick(ListId) {}
+void App::OnListDoubleClick(ListId list) {
+  if (list == ListId::进程列表) OnProcessRuleDoubleClick(*this);
+}
 
 bool App::NeedsElevation() const {
   return m_ports.view.IsChecked(CheckBoxId::强力拦截_选择框) && !m_ports.self.IsUserAdmin();
@@ -73,9 +84,25 @@ void App::PrepareStorage() {
 
 // False in a second instance, which must end.
 bool App::EnsureSingleInstance() {
-  if (m_ports.instance.Exists(text::kInstanceEventName)) return false;
+  if (m_ports.instance.Exists(text::kInstanceEventName)) {
+    ActivateRunningInstance();
+    return false;
+  }
   m_ports.instance.Create(text::kInstanceEventName);
   return true;
+}
+
+// A running instance hidden in the tray has no visible window, so the wait lasts its whole
+// limit: short enough that the second start ends promptly, long enough for a busy one.
+constexpr int kRunningInstanceWindowLimitMs = 1500;
+
+void App::ActivateRunningInstance() {
+  const std::string exeName(FileNameOfPath(m_ports.self.ExecutablePath()));
+  const WindowWaitPorts wait{m_ports.windowLookup, m_ports.windowInspection, m_ports.eventLoop, m_ports.clock};
+  // The first process of our name in the snapshot may be this new one.
+  const WindowHandle window = FindProcessWindow(m_ports.processes, wait, exeName, kRunningInstanceWindowLimitMs,
+                                                m_ports.self.ProcessId());
+  ActivateWindow(m_ports.windowActions, window);
 }
 
 void App::ApplyStartMode() {

@@ -13,6 +13,7 @@
 #include "platform/popup_menu.h"
 #include "platform/process_ports.h"
 #include "platform/settings_store.h"
+#include "platform/shell.h"
 #include "platform/timers.h"
 #include "platform/version_info.h"
 #include "platform/window_ports.h"
@@ -36,6 +37,7 @@ struct AppPorts {
   Processes& processes;
   EventLoop& eventLoop;
   PopupMenus& menus;
+  Shell& shell;
 };
 
 class App {
@@ -66,6 +68,7 @@ class App {
   bool NeedsElevation() const;
   void PrepareStorage();
   bool EnsureSingleInstance();
+  void ActivateRunningInstance();
   void ApplyStartMode();
 
   AppPorts m_ports;

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/texts.h"
 #include "popup/popup_monitor.h"
+#include "process/process_monitor.h"
 
 namespace vantrel {
 
@@ -76,7 +77,12 @@ void LoadAndApplySettings(App& app) {
   } else {
     StopInterception(app);
   }
-  if (IsOn(settings.进程终结)) ports.view.SetChecked(CheckBoxId::进程终结_选择框, true);
+  if (IsOn(settings.进程终结)) {
+    ports.view.SetChecked(CheckBoxId::进程终结_选择框, true);
+    StartProcessMonitoring(app);
+  } else {
+    StopProcessMonitoring(app);
+  }
   if (IsOn(settings.强力拦截)) ports.view.SetChecked(CheckBoxId::强力拦截_选择框, true);
   if (IsOn(settings.强制关闭)) ports.view.SetChecked(CheckBoxId::强制关闭_选择框, true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The program's own process: its command line, its executable, its rights and its end.
+#include <cstdint>
 #include <string>
 
 namespace vantrel {
@@ -9,6 +10,7 @@ class OwnProcess {
   virtual ~OwnProcess() = default;
   virtual std::string CommandLine() const = 0;
   virtual std::string ExecutablePath() const = 0;
+  virtual std::uint32_t ProcessId() const = 0;
   virtual bool IsUserAdmin() const = 0;
   // Asks the shell for an elevated copy without arguments; true when it accepted.
   virtual bool RelaunchElevated() = 0;

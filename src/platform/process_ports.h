@@ -19,7 +19,10 @@ class Processes {
   virtual ~Processes() = default;
   // One snapshot of all processes, in the snapshot's order; empty when none could be taken.
   virtual std::vector<ProcessEntry> Snapshot() const = 0;
-  virtual bool Terminate(std::uint32_t processId) = 0;
+  // Ends the process with exit code 0, but only while it still runs an executable of that
+  // file name (ASCII letter case ignored): an id from an earlier snapshot may have been
+  // given to another process since. True when it was ended.
+  virtual bool Terminate(std::uint32_t processId, const std::string& exeName) = 0;
   // The executable path of a process as its first module reports it (\SystemRoot\…, \??\…
   // not yet rewritten); "" when its modules cannot be read.
   virtual std::string RawImagePath(std::uint32_t processId) const = 0;

@@ -99,6 +99,7 @@ class FakeOwnProcess final : public OwnProcess {
  public:
   std::string CommandLine() const override { return commandLine; }
   std::string ExecutablePath() const override { return "C:\\Program Files\\Vantrel\\Vantrel.exe"; }
+  std::uint32_t ProcessId() const override { return processId; }
   bool IsUserAdmin() const override { return admin; }
   bool RelaunchElevated() override {
     ++relaunches;
@@ -107,6 +108,7 @@ class FakeOwnProcess final : public OwnProcess {
   void Exit() override { exited = true; }
 
   std::string commandLine = "\"C:\\Program Files\\Vantrel\\Vantrel.exe\"";
+  std::uint32_t processId = 0;  // tests that need the program among the processes set it
   bool admin = true;
   int relaunches = 0;
   bool exited = false;
@@ -164,11 +166,14 @@ class FakeProcesses final : public Processes {
     ++snapshots;
     return running;
   }
-  bool Terminate(std::uint32_t processId) override {
+  // An id in `protectedIds` survives every attempt, as a process without the rights would.
+  bool Terminate(std::uint32_t processId, const std::string& exeName) override {
+    attempts.push_back(processId);
+    const auto found = std::find_if(running.begin(), running.end(),
+                                    [&](const ProcessEntry& p) { return p.processId == processId; });
+    if (found == running.end() || FoldAscii(found->exeName) != FoldAscii(exeName)) return false;
     if (protectedIds.count(processId)) return false;
-    const auto before = running.size();
-    std::erase_if(running, [&](const ProcessEntry& p) { return p.processId == processId; });
-    if (running.size() == before) return false;
+    running.erase(found);
     terminated.push_back(processId);
     return true;
   }
@@ -188,6 +193,7 @@ class FakeProcesses final : public Processes {
   std::map<WindowHandle, std::string> windowPaths;
   std::set<std::uint32_t> protectedIds;
   std::vector<std::uint32_t> terminated;
+  std::vector<std::uint32_t> attempts;
   mutable int snapshots = 0;
 
  private:
@@ -208,6 +214,18 @@ class FakeMenus final : public PopupMenus {
   std::vector<std::vector<MenuItem>> shown;
 };
 
+// Explorer windows asked for, by path; only files listed in `existing` are shown.
+class FakeShell final : public Shell {
+ public:
+  bool RevealFileInFolder(const std::string& path) override {
+    if (!existing.count(path)) return false;
+    revealed.push_back(path);
+    return true;
+  }
+  std::set<std::string> existing;
+  std::vector<std::string> revealed;
+};
+
 // Everything an App needs, wired together.
 struct FakeDesktop {
   FakeView view;
@@ -222,12 +240,13 @@ struct FakeDesktop {
   FakeAutostartRegistry autostart;
   FakeWindows windows;
   FakeProcesses processes;
-  FakeEventLoop eventLoop{windows};
+  FakeEventLoop eventLoop{windows, &clock.ticks};
   FakeMenus menus;
+  FakeShell shell;
 
   AppPorts Ports() {
     return {view,     timers,     dialogs, files,   clock,   instance,  self,      versions,
-            settingsFile, autostart, windows, windows, windows, processes, eventLoop, menus};
+            settingsFile, autostart, windows, windows, windows, processes, eventLoop, menus, shell};
   }
 };
 

@@ -115,9 +115,12 @@ class FakeWindows final : public WindowLookup, public WindowInspection, public W
 
 class FakeEventLoop final : public EventLoop {
  public:
-  explicit FakeEventLoop(FakeWindows& windows) : m_windows(windows) {}
+  explicit FakeEventLoop(FakeWindows& windows, std::uint64_t* clockTicks = nullptr)
+      : ticks(clockTicks), m_windows(windows) {}
   void WaitDispatching(int milliseconds) override {
     waited.push_back(milliseconds);
+    // A wait returns once more than its time has passed on the test's clock.
+    if (ticks) *ticks += static_cast<std::uint64_t>(milliseconds) + 1;
     DispatchPending();
   }
   void DispatchPending() override {
@@ -129,6 +132,7 @@ class FakeEventLoop final : public EventLoop {
     }
   }
   std::vector<int> waited;
+  std::uint64_t* ticks = nullptr;  // the clock that waits move on, when there is one
   // Runs inside the next dispatch, as a timer tick or a click would.
   std::function<void()> duringDispatch;
 

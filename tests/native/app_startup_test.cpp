@@ -58,7 +58,7 @@ TEST_F(StartupTest, FreshStartCreatesTheDatabaseShowsTheWindowAndMarksTheInstanc
   EXPECT_EQ(desktop.view.visible, 1);
   EXPECT_TRUE(desktop.instance.Exists(text::kInstanceEventName));
   EXPECT_FALSE(desktop.self.exited);
-  const std::array<std::string, 7> panes = {"弹窗拦截：", "弹窗规则：0", "拦截数量：0", "进程监控：",
+  const std::array<std::string, 7> panes = {"弹窗拦截：拦截中", "弹窗规则：0", "拦截数量：0", "进程监控：监控中",
                                             "程序列表：0", "残留进程：0", "关闭次数：0"};
   EXPECT_EQ(desktop.view.panes, panes);
 }

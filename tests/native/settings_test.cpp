@@ -53,7 +53,10 @@ TEST_F(SettingsTest, AllOffTicksNothingAndStopsInterception) {
   EXPECT_EQ(desktop.view.checks, (std::array<bool, 6>{true, false, false, false, false, false}));
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 0);
   EXPECT_EQ(app.Model().popupMonitorState, "未开启");
-  EXPECT_EQ(desktop.view.log, "\r\n\r\n 2018-01-08 09:05:03     弹窗拦截 关闭");
+  EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 0) << "the stopped process monitor stays idle";
+  EXPECT_EQ(app.Model().processMonitorState, "未监控");
+  EXPECT_EQ(desktop.view.log,
+            "\r\n\r\n 2018-01-08 09:05:03     弹窗拦截 关闭\r\n\r\n 2018-01-08 09:05:03     监控进程 关闭");
 }
 
 TEST_F(SettingsTest, OddValuesCountAsOn) {

@@ -31,7 +31,7 @@ class Win32Windows final : public WindowLookup, public WindowInspection, public 
 class Win32Processes final : public Processes {
  public:
   std::vector<ProcessEntry> Snapshot() const override;
-  bool Terminate(std::uint32_t processId) override;
+  bool Terminate(std::uint32_t processId, const std::string& exeName) override;
   std::string RawImagePath(std::uint32_t processId) const override;
   std::string RawWindowImagePath(WindowHandle window) const override;
   std::string SystemDirectory() const override;

@@ -23,6 +23,8 @@ std::string Win32OwnProcess::ExecutablePath() const {
   }
 }
 
+std::uint32_t Win32OwnProcess::ProcessId() const { return GetCurrentProcessId(); }
+
 // IsNTAdmin is exported by advpack.dll without an import library in MinGW.
 bool Win32OwnProcess::IsUserAdmin() const {
   using IsNTAdminFunction = BOOL(WINAPI*)(DWORD, DWORD*);

@@ -2,6 +2,7 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
+#include "platform/process_names.h"
 #include "platform/win32/desktop_ports.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/unique_handle.h"
@@ -19,9 +20,18 @@ std::vector<ProcessEntry> Win32Processes::Snapshot() const {
   return entries;
 }
 
-bool Win32Processes::Terminate(std::uint32_t processId) {
-  const UniqueKernelHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, processId));
-  return process && TerminateProcess(process.Get(), 0) != FALSE;
+// The name is checked on the same handle that terminates, so the id cannot change hands
+// between the check and the end.
+bool Win32Processes::Terminate(std::uint32_t processId, const std::string& exeName) {
+  const UniqueKernelHandle process(
+      OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  if (!process) return false;
+  wchar_t path[MAX_PATH * 2] = {};
+  DWORD length = MAX_PATH * 2;
+  if (!QueryFullProcessImageNameW(process.Get(), 0, path, &length)) return false;
+  const std::string image = Narrow(std::wstring_view(path, length));
+  if (!ProcessNamesEqual(FileNameOfPath(image), exeName, false)) return false;
+  return TerminateProcess(process.Get(), 0) != FALSE;
 }
 
 std::string Win32Processes::RawImagePath(std::uint32_t processId) const {

@@ -46,6 +46,7 @@ class Win32OwnProcess final : public OwnProcess {
  public:
   std::string CommandLine() const override;
   std::string ExecutablePath() const override;
+  std::uint32_t ProcessId() const override;
   bool IsUserAdmin() const override;
   bool RelaunchElevated() override;
   void Exit() override;

@@ -1,0 +1,59 @@
+// The leftover-process pass over the simulated desktop: one process table per pass
+// against the plain reading with a look at the machine per question. The simulated
+// snapshot is a copy of a list, so the times here show the work of the pass itself; the
+// "snapshots" counter is what a real machine pays for (3-35 ms each under Wine: see
+// process_pass_wine.cpp for the same comparison over real processes).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "fakes/fake_desktop.h"
+#include "process/residual_pass.h"
+#include "storage/rule_lists.h"
+
+namespace {
+
+using namespace vantrel;
+
+constexpr int kMachineProcesses = 107;
+
+// `entries` children in rules of two; every tenth child runs, with its main program, so
+// the pass finds, reads paths and asks about main programs but ends nothing: the same
+// work on every iteration.
+struct Scenario {
+  fakes::FakeProcesses machine;
+  TableModel rules = MakeProcessRuleTable();
+
+  explicit Scenario(int entries) {
+    for (int i = 0; i < entries; i += 2) {
+      const std::string a = "child" + std::to_string(i) + ".exe", b = "child" + std::to_string(i + 1) + ".exe";
+      rules.AppendRow({"", "", "main" + std::to_string(i) + ".exe", "甲：" + a + "*乙：" + b});
+    }
+    for (int i = 0; i < entries; i += 10) {
+      machine.Start("child" + std::to_string(i) + ".exe", "C:\\Apps\\child" + std::to_string(i) + ".exe");
+      machine.Start("main" + std::to_string(i) + ".exe");
+    }
+    while (static_cast<int>(machine.running.size()) < kMachineProcesses) machine.Start("svchost.exe");
+  }
+};
+
+template <typename Lookups>
+void BM_ResidualPass(benchmark::State& state) {
+  Scenario scenario(static_cast<int>(state.range(0)));
+  TableModel residual = MakeResidualTable();
+  int ended = 0;
+  scenario.machine.snapshots = 0;
+  for (auto _ : state) {
+    Lookups lookups(scenario.machine, 0);
+    BuildResidualTable(scenario.rules, residual, lookups, true, [&](const std::string&) { ++ended; });
+    benchmark::DoNotOptimize(residual.RowCount());
+  }
+  if (ended != 0) state.SkipWithError("the scenario must end nothing");
+  state.counters["snapshots"] =
+      benchmark::Counter(static_cast<double>(scenario.machine.snapshots), benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK_TEMPLATE(BM_ResidualPass, ProcessTable)->Arg(10)->Arg(100);
+BENCHMARK_TEMPLATE(BM_ResidualPass, FreshLookups)->Arg(10)->Arg(100);
+
+}  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// The Windows shell as the commands use it.
+#include <string>
+
+namespace vantrel {
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // An Explorer window on the file's folder with the file selected; nothing when the file
+  // does not exist. True when Explorer was asked.
+  virtual bool RevealFileInFolder(const std::string& path) = 0;
+};
+
+}  // namespace vantrel

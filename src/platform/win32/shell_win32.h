@@ -1,0 +1,11 @@
+#pragma once
+#include "platform/shell.h"
+
+namespace vantrel::win32 {
+
+class Win32Shell final : public Shell {
+ public:
+  bool RevealFileInFolder(const std::string& path) override;
+};
+
+}  // namespace vantrel::win32

@@ -1,0 +1,38 @@
+#pragma once
+// A process rule's text, "标签：child.exe*标签2：other.exe": the child processes that
+// must not outlive the rule's main program, each with a label for the user.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+// The full-width colon between label and process name, matched as its whole UTF-8
+// sequence; the ASCII ":" separates nothing.
+inline constexpr std::string_view kChildSeparator = "：";
+inline constexpr char kEntrySeparator = '*';
+
+struct ChildEntry {
+  std::string residentName;  // the label shown and logged
+  std::string childName;     // the executable file name to end
+  bool operator==(const ChildEntry&) const = default;
+};
+
+// Everything before the first `separator`; "" when there is none.
+std::string TextBeforeFirst(std::string_view text, std::string_view separator);
+// Everything after the last `separator`; "" when there is none.
+std::string TextAfterLast(std::string_view text, std::string_view separator);
+
+// The entries at every "*": the text before the first one always counts (also when
+// empty), the text after the last one only when it is not empty. An empty text has none.
+// UTF-8 never uses the byte of "*" inside a multi-byte character, so a plain byte scan
+// cannot split one.
+std::vector<std::string> SplitRuleText(std::string_view ruleText);
+
+// Label before the first "：", process name after the last; both "" without one. Nothing
+// is trimmed.
+ChildEntry ParseChildEntry(std::string_view entry);
+
+std::vector<ChildEntry> ParseRuleText(std::string_view ruleText);
+
+}  // namespace vantrel

@@ -1,0 +1,79 @@
+#include "process/residual_pass.h"
+
+#include "platform/process_names.h"
+#include "platform/process_queries.h"
+#include "process/child_entries.h"
+
+namespace vantrel {
+
+ProcessTable::ProcessTable(Processes& processes, std::uint32_t ownProcessId)
+    : m_processes(processes), m_ownProcessId(ownProcessId) {
+  for (const ProcessEntry& entry : processes.Snapshot())
+    m_idsByFoldedName[FoldProcessName(entry.exeName)].push_back(entry.processId);
+}
+
+const std::vector<std::uint32_t>* ProcessTable::IdsOf(const std::string& name) const {
+  const auto found = m_idsByFoldedName.find(FoldProcessName(name));
+  return found == m_idsByFoldedName.end() || found->second.empty() ? nullptr : &found->second;
+}
+
+std::uint32_t ProcessTable::FindChild(const std::string& name) {
+  const auto* ids = IdsOf(name);
+  return ids ? ids->front() : 0;
+}
+
+std::string ProcessTable::ImagePath(std::uint32_t processId) { return GetProcessImagePath(m_processes, processId); }
+
+bool ProcessTable::MainRuns(const std::string& name) { return IdsOf(name) != nullptr; }
+
+bool ProcessTable::EndChild(const std::string& name) {
+  const auto found = m_idsByFoldedName.find(FoldProcessName(name));
+  if (found == m_idsByFoldedName.end()) return false;
+  std::vector<std::uint32_t>& ids = found->second;
+  for (auto id = ids.begin(); id != ids.end(); ++id) {
+    if (*id == m_ownProcessId) continue;
+    // A process that survived stays listed, as a fresh look would still see it.
+    if (m_processes.Terminate(*id, name)) ids.erase(id);
+    return true;
+  }
+  return false;
+}
+
+std::uint32_t FreshLookups::FindChild(const std::string& name) { return FindProcessId(m_processes, name, false); }
+
+std::string FreshLookups::ImagePath(std::uint32_t processId) { return GetProcessImagePath(m_processes, processId); }
+
+bool FreshLookups::MainRuns(const std::string& name) { return ProcessExists(m_processes, name, false); }
+
+bool FreshLookups::EndChild(const std::string& name) {
+  const std::uint32_t id = FindProcessId(m_processes, name, false, m_ownProcessId);
+  if (id == 0) return false;
+  m_processes.Terminate(id, name);
+  return true;
+}
+
+void BuildResidualTable(const TableModel& rules, TableModel& residual, ResidualLookups& lookups, bool monitoring,
+                        const std::function<void(const std::string& residentName)>& ended) {
+  residual.Clear();
+  const std::size_t ruleCount = rules.RowCount();
+  for (std::size_t rule = 0; rule < ruleCount; ++rule) {
+    const std::string& mainName = rules.Cell(rule, kRuleMainNameColumn);
+    for (const ChildEntry& entry : ParseRuleText(rules.Cell(rule, kRuleTextColumn))) {
+      const std::size_t row = residual.AppendRow({std::to_string(residual.RowCount() + 1)});
+      std::string path;
+      if (const std::uint32_t id = lookups.FindChild(entry.childName); id != 0) {
+        path = lookups.ImagePath(id);
+        if (monitoring && !lookups.MainRuns(mainName) && lookups.EndChild(entry.childName))
+          ended(entry.residentName);
+      } else {
+        path = kChildNotRunning;
+      }
+      residual.SetCell(row, 1, entry.residentName);
+      residual.SetCell(row, 2, entry.childName);
+      residual.SetCell(row, 3, mainName);
+      residual.SetCell(row, kResidualPathColumn, std::move(path));
+    }
+  }
+}
+
+}  // namespace vantrel

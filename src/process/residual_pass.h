@@ -1,0 +1,82 @@
+#pragma once
+// One pass over the process rules: the residual table rebuilt from nothing, and while
+// monitoring every listed child that runs without its main program ended.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/process_ports.h"
+#include "platform/table_model.h"
+
+namespace vantrel {
+
+inline constexpr const char* kChildNotRunning = "程序未运行或已被关闭";
+
+// Column 4 of 程序终结列表 and of 进程列表 hold paths; columns 2 and 3 of a rule row
+// its main program name and rule text.
+inline constexpr std::size_t kRuleMainNameColumn = 2;
+inline constexpr std::size_t kRuleTextColumn = 3;
+inline constexpr std::size_t kRulePathColumn = 4;
+inline constexpr std::size_t kResidualPathColumn = 4;
+
+// What the pass asks about processes. Names are compared with ASCII letter case ignored.
+class ResidualLookups {
+ public:
+  virtual ~ResidualLookups() = default;
+  // The first process of that name in snapshot order; 0 when none runs.
+  virtual std::uint32_t FindChild(const std::string& name) = 0;
+  virtual std::string ImagePath(std::uint32_t processId) = 0;
+  virtual bool MainRuns(const std::string& name) = 0;
+  // One attempt at the first process of that name other than the program's own; false
+  // when there was none to attempt (the program never ends itself, whatever a rule says).
+  virtual bool EndChild(const std::string& name) = 0;
+};
+
+// One snapshot answers the whole pass. A snapshot costs milliseconds (tens of them with
+// a hundred processes under Wine), so a look at the machine per question would make a
+// pass of a hundred entries longer than its period. The table follows its own
+// terminations, so later questions get the answers a fresh look would give.
+class ProcessTable final : public ResidualLookups {
+ public:
+  ProcessTable(Processes& processes, std::uint32_t ownProcessId);
+
+  std::uint32_t FindChild(const std::string& name) override;
+  std::string ImagePath(std::uint32_t processId) override;
+  bool MainRuns(const std::string& name) override;
+  bool EndChild(const std::string& name) override;
+
+ private:
+  const std::vector<std::uint32_t>* IdsOf(const std::string& name) const;
+
+  Processes& m_processes;
+  std::uint32_t m_ownProcessId;
+  std::unordered_map<std::string, std::vector<std::uint32_t>> m_idsByFoldedName;  // snapshot order
+};
+
+// The same questions, each answered by its own look at the machine: the plain reading of
+// the queries, kept as the reference the table is checked and measured against.
+class FreshLookups final : public ResidualLookups {
+ public:
+  FreshLookups(Processes& processes, std::uint32_t ownProcessId)
+      : m_processes(processes), m_ownProcessId(ownProcessId) {}
+
+  std::uint32_t FindChild(const std::string& name) override;
+  std::string ImagePath(std::uint32_t processId) override;
+  bool MainRuns(const std::string& name) override;
+  bool EndChild(const std::string& name) override;
+
+ private:
+  Processes& m_processes;
+  std::uint32_t m_ownProcessId;
+};
+
+// Rebuilds `residual` from the rule rows: one row per child entry, numbered from 1, with
+// the running child's path or kChildNotRunning. While `monitoring`, each running child
+// whose main program does not run gets one attempt, reported through `ended` with the
+// entry's label whether or not the process really ended.
+void BuildResidualTable(const TableModel& rules, TableModel& residual, ResidualLookups& lookups, bool monitoring,
+                        const std::function<void(const std::string& residentName)>& ended);
+
+}  // namespace vantrel

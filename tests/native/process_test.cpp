@@ -1,0 +1,648 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "fakes/fake_desktop.h"
+#include "platform/process_queries.h"
+#include "process/child_entries.h"
+#include "process/process_lists.h"
+#include "process/process_monitor.h"
+#include "process/residual_pass.h"
+#include "app/texts.h"
+#include "storage/statements.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The messages of the log lines, each without its frame and time text.
+std::vector<std::string> LogMessages(const std::string& log) {
+  const std::string frame = "\r\n\r\n ";
+  constexpr std::size_t kTimeLength = 19;
+  std::vector<std::string> messages;
+  for (std::size_t at = log.find(frame); at != std::string::npos;) {
+    const std::size_t next = log.find(frame, at + frame.size());
+    const std::string line = log.substr(at + frame.size(), next == std::string::npos ? next : next - at - frame.size());
+    messages.push_back(line.substr(std::min(kTimeLength, line.size())));
+    at = next;
+  }
+  return messages;
+}
+
+// ---------------------------------------------------------------- rule text
+
+struct SplitCase {
+  const char* ruleText;
+  std::vector<ChildEntry> entries;
+};
+
+TEST(ParseRuleText, SplitsAtAsterisksAndNamesAtFullWidthColons) {
+  const SplitCase cases[] = {
+      {"", {}},
+      {"标签：child.exe", {{"标签", "child.exe"}}},
+      {"标签：child.exe*标签2：other.exe", {{"标签", "child.exe"}, {"标签2", "other.exe"}}},
+      {"标签：child.exe*", {{"标签", "child.exe"}}},                        // a trailing "*" adds nothing
+      {"a：x.exe**b：y.exe", {{"a", "x.exe"}, {"", ""}, {"b", "y.exe"}}},  // "**" gives an empty entry
+      {"*a：x.exe", {{"", ""}, {"a", "x.exe"}}},                          // the first entry counts even empty
+      {"*", {{"", ""}}},
+      {"**", {{"", ""}, {"", ""}}},
+      {"a:x.exe", {{"", ""}}},                                            // the ASCII colon separates nothing
+      {"no colon at all", {{"", ""}}},
+      {"A：B：C", {{"A", "C"}}},                                          // text between the first and last ignored
+      {" 空 格 ： x.exe ", {{" 空 格 ", " x.exe "}}},                     // nothing trimmed
+      {"：x.exe", {{"", "x.exe"}}},
+      {"a：", {{"a", ""}}},
+      {"：", {{"", ""}}},
+      {"Ａ：ｘ.exe*：：", {{"Ａ", "ｘ.exe"}, {"", ""}}},
+  };
+  for (const SplitCase& c : cases) EXPECT_EQ(ParseRuleText(c.ruleText), c.entries) << c.ruleText;
+}
+
+TEST(ParseRuleText, NeverSplitsAMultiByteCharacter) {
+  // "：" is EF BC 9A. Characters sharing its lead or trail bytes must not be taken for it.
+  const std::string nearColon = "\xEF\xBC\x9B";  // "；"
+  const std::string entry = "a" + nearColon + "b：c" + nearColon + "d";
+  EXPECT_EQ(ParseChildEntry(entry), (ChildEntry{"a" + nearColon + "b", "c" + nearColon + "d"}));
+  EXPECT_EQ(ParseChildEntry("\xBC\x9A"), (ChildEntry{"", ""})) << "a stray tail is no colon";
+  EXPECT_EQ(SplitRuleText("甲＊乙"), std::vector<std::string>{"甲＊乙"}) << "the full-width asterisk separates nothing";
+}
+
+TEST(TextBeforeFirstAndAfterLast, FollowTheirDefinitions) {
+  EXPECT_EQ(TextBeforeFirst("a--b--c", "--"), "a");
+  EXPECT_EQ(TextAfterLast("a--b--c", "--"), "c");
+  EXPECT_EQ(TextBeforeFirst("abc", "--"), "");
+  EXPECT_EQ(TextAfterLast("abc", "--"), "");
+  EXPECT_EQ(TextBeforeFirst("--abc", "--"), "");
+  EXPECT_EQ(TextAfterLast("abc--", "--"), "");
+  EXPECT_EQ(TextBeforeFirst("aBc", "b"), "") << "letter case respected";
+}
+
+// ---------------------------------------------------------------- the pass
+
+class ProcessMonitorTest : public ::testing::Test {
+ protected:
+  void AddRule(const std::string& mainName, const std::string& ruleText, const std::string& path = "") {
+    TableModel& rules = app.Model().进程列表;
+    rules.AppendRow({std::to_string(rules.RowCount() + 1), "窗口", mainName, ruleText, path,
+                     std::to_string(rules.RowCount() + 100)});
+  }
+  std::vector<std::string> Log() const { return LogMessages(desktop.view.log); }
+  std::vector<std::string> Column(std::size_t column) const {
+    std::vector<std::string> cells;
+    const TableModel& table = app.Model().程序终结列表;
+    for (std::size_t row = 0; row < table.RowCount(); ++row) cells.push_back(table.Cell(row, column));
+    return cells;
+  }
+  void Monitoring() {
+    app.Model().processMonitorState = "监控中";
+    app.Model().closeCount = "0";
+  }
+
+  fakes::FakeDesktop desktop;
+  App app{desktop.Ports()};
+  fakes::FakeProcesses& processes = desktop.processes;
+};
+
+TEST_F(ProcessMonitorTest, AnEmptyRuleListGivesAnEmptyTableAndNoLog) {
+  Monitoring();
+  app.Model().程序终结列表.AppendRow({"1", "stale"});
+  RunResidualPass(app);
+  EXPECT_EQ(app.Model().程序终结列表.RowCount(), 0u);
+  EXPECT_TRUE(desktop.view.log.empty());
+  EXPECT_EQ(desktop.view.changedLists, std::vector<ListId>{ListId::程序终结列表});
+}
+
+TEST_F(ProcessMonitorTest, RowsOfTwoRulesAreNumberedInOrderAndRenumberedEveryPass) {
+  AddRule("main.exe", "甲：a.exe*乙：b.exe");
+  AddRule("", "");  // an empty rule text contributes no row
+  AddRule("other.exe", "丙：c.exe*丁：D.EXE*");
+  processes.Start("d.exe", R"(\??\C:\Games\d.exe)");
+  processes.Start("main.exe");
+  processes.Start("other.exe");
+  for (int pass = 0; pass < 2; ++pass) {
+    RunResidualPass(app);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"甲", "乙", "丙", "丁"}));
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"a.exe", "b.exe", "c.exe", "D.EXE"}));
+    EXPECT_EQ(Column(3), (std::vector<std::string>{"main.exe", "main.exe", "other.exe", "other.exe"}));
+    EXPECT_EQ(Column(4), (std::vector<std::string>{kChildNotRunning, kChildNotRunning, kChildNotRunning,
+                                                   R"(C:\Games\d.exe)"}));
+  }
+}
+
+TEST_F(ProcessMonitorTest, EntriesWithoutAFullWidthColonGiveEmptyNamesAndEndNothing) {
+  Monitoring();
+  AddRule("main.exe", "a:x.exe**plain");
+  processes.Start("x.exe");
+  RunResidualPass(app);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(Column(4), (std::vector<std::string>(3, kChildNotRunning)));
+  EXPECT_TRUE(processes.attempts.empty());
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(ProcessMonitorTest, ALeftoverChildIsEndedLoggedWithItsLabelAndCounted) {
+  Monitoring();
+  AddRule("main.exe", "助手：Child.EXE");
+  const std::uint32_t child = processes.Start("child.exe", R"(C:\Apps\child.exe)");
+  RunResidualPass(app);
+  EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{child});
+  EXPECT_EQ(Log(), std::vector<std::string>{"     终结进程 助手"});
+  EXPECT_EQ(app.Model().closeCount, "1");
+  EXPECT_EQ(Column(4), std::vector<std::string>{R"(C:\Apps\child.exe)"}) << "the path read before the end";
+  EXPECT_EQ(desktop.view.paneWrites, 0) << "the pass does not refresh the panel";
+
+  RunResidualPass(app);
+  EXPECT_EQ(Column(4), std::vector<std::string>{kChildNotRunning});
+  EXPECT_EQ(app.Model().closeCount, "1");
+}
+
+TEST_F(ProcessMonitorTest, AChildOfARunningMainProgramIsLeftAlone) {
+  Monitoring();
+  AddRule("MAIN.exe", "助手：child.exe");
+  processes.Start("child.exe", R"(C:\Apps\child.exe)");
+  processes.Start("main.EXE");
+  RunResidualPass(app);
+  EXPECT_TRUE(processes.attempts.empty());
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(Column(4), std::vector<std::string>{R"(C:\Apps\child.exe)"});
+}
+
+TEST_F(ProcessMonitorTest, WhileNotMonitoringTheTableIsRebuiltAndNothingEnded) {
+  AddRule("main.exe", "助手：child.exe");
+  processes.Start("child.exe", R"(C:\Apps\child.exe)");
+  app.Model().closeCount = "0";
+  for (const char* state : {"未监控", "", "监控中 "}) {
+    app.Model().processMonitorState = state;
+    RunResidualPass(app);
+    EXPECT_EQ(Column(4), std::vector<std::string>{R"(C:\Apps\child.exe)"}) << state;
+  }
+  EXPECT_TRUE(processes.attempts.empty());
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(app.Model().closeCount, "0");
+}
+
+TEST_F(ProcessMonitorTest, AnEmptyMainNameCountsAsNotRunning) {
+  Monitoring();
+  AddRule("", "助手：child.exe");
+  processes.Start("child.exe");
+  RunResidualPass(app);
+  EXPECT_EQ(processes.terminated.size(), 1u);
+  EXPECT_EQ(Log(), std::vector<std::string>{"     终结进程 助手"});
+}
+
+TEST_F(ProcessMonitorTest, ASurvivingChildIsAttemptedLoggedAndCountedEveryPass) {
+  Monitoring();
+  AddRule("main.exe", "助手：guarded.exe");
+  processes.protectedIds.insert(processes.Start("guarded.exe"));
+  for (int pass = 0; pass < 3; ++pass) RunResidualPass(app);
+  EXPECT_EQ(processes.attempts.size(), 3u);
+  EXPECT_EQ(Log(), std::vector<std::string>(3, "     终结进程 助手"));
+  EXPECT_EQ(app.Model().closeCount, "3");
+}
+
+TEST_F(ProcessMonitorTest, AChildListedTwiceIsAttemptedTwice) {
+  Monitoring();
+  AddRule("main.exe", "一：guarded.exe*二：GUARDED.exe");
+  const std::uint32_t id = processes.Start("guarded.exe");
+  processes.protectedIds.insert(id);
+  RunResidualPass(app);
+  EXPECT_EQ(processes.attempts, (std::vector<std::uint32_t>{id, id}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"     终结进程 一", "     终结进程 二"}));
+  EXPECT_EQ(app.Model().closeCount, "2");
+}
+
+TEST_F(ProcessMonitorTest, TwoProcessesOfOneNameEndOnePerPassInSnapshotOrder) {
+  Monitoring();
+  AddRule("main.exe", "助手：child.exe");
+  const std::uint32_t first = processes.Start("child.exe");
+  processes.Start("unrelated.exe");
+  const std::uint32_t second = processes.Start("CHILD.exe");
+  RunResidualPass(app);
+  EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{first});
+  RunResidualPass(app);
+  EXPECT_EQ(processes.terminated, (std::vector<std::uint32_t>{first, second}));
+  RunResidualPass(app);
+  EXPECT_EQ(processes.attempts.size(), 2u);
+  EXPECT_EQ(app.Model().closeCount, "2");
+}
+
+TEST_F(ProcessMonitorTest, ARuleNeverEndsTheProgramItself) {
+  Monitoring();
+  desktop.self.processId = processes.Start("Vantrel.exe", R"(C:\V\Vantrel.exe)");
+  AddRule("absent.exe", "自己：vantrel.exe");
+  RunResidualPass(app);
+  EXPECT_TRUE(processes.attempts.empty());
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(Column(4), std::vector<std::string>{R"(C:\V\Vantrel.exe)"}) << "shown as running all the same";
+
+  const std::uint32_t other = processes.Start("VANTREL.EXE");
+  RunResidualPass(app);
+  EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{other}) << "another copy of the name is fair game";
+}
+
+TEST_F(ProcessMonitorTest, AnIdTakenOverByAnotherProgramIsNotEnded) {
+  Monitoring();
+  AddRule("main.exe", "助手：child.exe");
+  const std::uint32_t id = processes.Start("child.exe");
+  // Between the pass's snapshot and its end the id changes hands.
+  ProcessTable table(processes, 0);
+  processes.running.front().exeName = "innocent.exe";
+  EXPECT_EQ(table.FindChild("child.exe"), id);
+  EXPECT_TRUE(table.EndChild("child.exe")) << "an attempt all the same";
+  EXPECT_TRUE(processes.terminated.empty());
+  EXPECT_TRUE(ProcessExists(processes, "innocent.exe", false));
+}
+
+TEST_F(ProcessMonitorTest, OnePassTakesOneSnapshot) {
+  Monitoring();
+  for (int rule = 0; rule < 20; ++rule)
+    AddRule("main" + std::to_string(rule) + ".exe", "a：x" + std::to_string(rule) + ".exe*b：y.exe");
+  for (int child = 0; child < 20; child += 2) processes.Start("x" + std::to_string(child) + ".exe");
+  processes.snapshots = 0;
+  RunResidualPass(app);
+  EXPECT_EQ(processes.snapshots, 1);
+  EXPECT_EQ(processes.terminated.size(), 10u);
+}
+
+TEST_F(ProcessMonitorTest, TheSelectionStaysOnItsRowAcrossPasses) {
+  AddRule("main.exe", "甲：a.exe*乙：b.exe");
+  RunResidualPass(app);
+  app.Model().程序终结列表.Select(1);
+  RunResidualPass(app);
+  EXPECT_EQ(app.Model().程序终结列表.Selection(), 1);
+  app.Model().进程列表.Clear();
+  AddRule("main.exe", "甲：a.exe");
+  RunResidualPass(app);
+  EXPECT_EQ(app.Model().程序终结列表.Selection(), -1) << "a row that is gone takes the selection with it";
+}
+
+// The table must answer as the plain per-question look at the machine would: same rows,
+// same log, same processes ended in the same order, over many random desktops.
+TEST(ProcessTable, AnswersAsAFreshLookPerQuestionWould) {
+  std::mt19937 random(20180108);
+  const std::vector<std::string> names = {"a.exe", "A.EXE", "b.exe", "c.exe", "main.exe", "Main.exe", "self.exe", ""};
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int scenario = 0; scenario < 300; ++scenario) {
+    fakes::FakeProcesses machine;
+    const std::size_t processCount = pick(8);
+    for (std::size_t i = 0; i < processCount; ++i) {
+      const std::string& name = names[pick(names.size() - 1)];
+      const std::uint32_t id = machine.Start(name, "C:\\" + name);
+      if (pick(4) == 0) machine.protectedIds.insert(id);
+    }
+    const std::uint32_t own = machine.running.empty() || pick(2) ? 0 : machine.running[pick(machine.running.size())].processId;
+    TableModel rules = MakeProcessRuleTable();
+    const std::size_t ruleCount = pick(5);
+    for (std::size_t r = 0; r < ruleCount; ++r) {
+      std::string text;
+      const std::size_t entries = pick(4);
+      for (std::size_t e = 0; e < entries; ++e) text += "L" + std::to_string(e) + "：" + names[pick(names.size())] + "*";
+      rules.AppendRow({"", "", names[pick(names.size())], text});
+    }
+    const bool monitoring = pick(4) != 0;
+
+    fakes::FakeProcesses plainMachine = machine;
+    TableModel plainTable = MakeResidualTable(), tableTable = MakeResidualTable();
+    std::vector<std::string> plainLog, tableLog;
+    for (int pass = 0; pass < 2; ++pass) {
+      FreshLookups plain(plainMachine, own);
+      BuildResidualTable(rules, plainTable, plain, monitoring, [&](const std::string& l) { plainLog.push_back(l); });
+      ProcessTable table(machine, own);
+      BuildResidualTable(rules, tableTable, table, monitoring, [&](const std::string& l) { tableLog.push_back(l); });
+      ASSERT_EQ(tableTable.RowCount(), plainTable.RowCount()) << scenario;
+      for (std::size_t row = 0; row < plainTable.RowCount(); ++row)
+        EXPECT_EQ(tableTable.Row(row), plainTable.Row(row)) << scenario << " row " << row;
+    }
+    EXPECT_EQ(tableLog, plainLog) << scenario;
+    EXPECT_EQ(machine.attempts, plainMachine.attempts) << scenario;
+    EXPECT_EQ(machine.terminated, plainMachine.terminated) << scenario;
+    EXPECT_EQ(machine.running.size(), plainMachine.running.size()) << scenario;
+  }
+}
+
+// ---------------------------------------------------------------- commands
+
+struct CommandCase {
+  void (*command)(App&);
+  const char* name;
+  int period;  // -1: left as it was
+  const char* state;
+  const char* message;
+};
+
+TEST_F(ProcessMonitorTest, EachCommandSetsItsStateAndPeriodAndLogsWithoutRefreshing) {
+  const CommandCase cases[] = {
+      {StartProcessMonitoring, "start", 3000, "监控中", "     监控进程 开启"},
+      {ResumeProcessMonitoring, "resume", 1000, "监控中", "     监控进程 开启"},
+      {OpenProcessMonitoring, "open", 1000, "监控中", "     监控进程 开启"},
+      {StopProcessMonitoring, "stop", -1, "未监控", "     监控进程 关闭"},
+      {PauseProcessMonitoring, "pause", -1, "未监控", "     监控进程 关闭"},
+      {CloseProcessMonitoring, "close", -1, "未监控", "     监控进程 关闭"},
+  };
+  for (const CommandCase& c : cases) {
+    for (const int before : {0, 3000, 1000}) {
+      fakes::FakeDesktop fresh;
+      fresh.timers.SetPeriod(TimerId::软件进程监控, before);
+      App commanded(fresh.Ports());
+      c.command(commanded);
+      c.command(commanded);  // none looks at the state: two log lines
+      EXPECT_EQ(commanded.Model().processMonitorState, c.state) << c.name;
+      EXPECT_EQ(fresh.timers.Period(TimerId::软件进程监控), c.period < 0 ? before : c.period) << c.name;
+      EXPECT_EQ(LogMessages(fresh.view.log), std::vector<std::string>(2, c.message)) << c.name;
+      EXPECT_EQ(fresh.view.paneWrites, 0) << c.name;
+      EXPECT_EQ(fresh.timers.Period(TimerId::弹窗拦截监控), 0) << c.name;
+    }
+  }
+}
+
+TEST_F(ProcessMonitorTest, StopAfterOpenKeepsThePassesGoingEverySecondWithoutEnding) {
+  AddRule("main.exe", "助手：child.exe");
+  processes.Start("child.exe");
+  OpenProcessMonitoring(app);
+  StopProcessMonitoring(app);
+  EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 1000);
+  app.OnTimer(TimerId::软件进程监控);
+  EXPECT_EQ(app.Model().程序终结列表.RowCount(), 1u);
+  EXPECT_TRUE(processes.attempts.empty());
+  StartProcessMonitoring(app);
+  app.OnTimer(TimerId::软件进程监控);
+  EXPECT_EQ(processes.terminated.size(), 1u) << "the timer's tick runs the pass";
+}
+
+// ---------------------------------------------------------------- the lists' commands
+
+class ProcessListTest : public ProcessMonitorTest {
+ protected:
+  void SetUp() override {
+    m_folder = fs::temp_directory_path() /
+               ("vantrel-process-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    const std::string database = PathToUtf8(m_folder / "rules.mdb");
+    ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(database));
+    ASSERT_TRUE(app.Model().数据库连接1.ConnectDatabase(database));
+  }
+  void TearDown() override { fs::remove_all(m_folder); }
+
+  void StoreRule(const std::string& mainName, const std::string& ruleText, const std::string& path) {
+    ASSERT_TRUE(app.Model().数据库连接1.ExecuteStatement(AddProcessRuleStatement({"窗口", mainName, ruleText, path})));
+  }
+  void Choose(ListId list, int item) {
+    desktop.menus.choices.push_back(item);
+    app.OnListRightClick(list);
+  }
+  std::vector<std::string> RuleColumn(std::size_t column) const {
+    std::vector<std::string> cells;
+    const TableModel& table = app.Model().进程列表;
+    for (std::size_t row = 0; row < table.RowCount(); ++row) cells.push_back(table.Cell(row, column));
+    return cells;
+  }
+
+  fs::path m_folder;
+};
+
+std::vector<std::string> Texts(const std::vector<MenuItem>& items) {
+  std::vector<std::string> texts;
+  for (const MenuItem& item : items) {
+    EXPECT_TRUE(item.enabled) << item.text;
+    texts.push_back(item.text);
+  }
+  return texts;
+}
+
+TEST_F(ProcessListTest, BothMenusShowTheirItemsInOrder) {
+  app.OnListRightClick(ListId::进程列表);
+  app.OnListRightClick(ListId::程序终结列表);
+  ASSERT_EQ(desktop.menus.shown.size(), 2u);
+  EXPECT_EQ(Texts(desktop.menus.shown[0]),
+            (std::vector<std::string>{"添加数据", "修改信息", "删除选中", "清空列表", "", "结束进程", "打开路径", "",
+                                      "开始监控", "停止监控"}));
+  EXPECT_EQ(Texts(desktop.menus.shown[1]), (std::vector<std::string>{"打开监控", "关闭监控", "", "文件定位"}));
+  EXPECT_TRUE(desktop.view.log.empty()) << "dismissed menus do nothing";
+}
+
+TEST_F(ProcessListTest, MonitoringItemsRunTheirCommands) {
+  Choose(ListId::进程列表, 8);
+  EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 3000);
+  EXPECT_EQ(app.Model().processMonitorState, "监控中");
+  Choose(ListId::进程列表, 9);
+  EXPECT_EQ(app.Model().processMonitorState, "未监控");
+  Choose(ListId::程序终结列表, 0);
+  EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 1000);
+  EXPECT_EQ(app.Model().processMonitorState, "监控中");
+  Choose(ListId::程序终结列表, 1);
+  EXPECT_EQ(app.Model().processMonitorState, "未监控");
+  EXPECT_EQ(Log(), (std::vector<std::string>{"     监控进程 开启", "     监控进程 关闭", "     监控进程 开启",
+                                             "     监控进程 关闭"}));
+}
+
+TEST_F(ProcessListTest, DeleteWithoutASelectionBeepsAndReportsTheFailure) {
+  StoreRule("main.exe", "a：b.exe", "C:\\main.exe");
+  app.LoadProcessRules();
+  Choose(ListId::进程列表, 2);
+  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "message:删除数据失败"}));
+  EXPECT_EQ(app.Model().进程列表.RowCount(), 1u);
+}
+
+TEST_F(ProcessListTest, DeleteRemovesTheSelectedRuleWithoutAskingAndRenumbers) {
+  StoreRule("one.exe", "", "");
+  StoreRule("two.exe", "", "");
+  StoreRule("three.exe", "", "");
+  app.LoadProcessRules();
+  app.Model().进程列表.Select(0);
+  Choose(ListId::进程列表, 2);
+  EXPECT_TRUE(desktop.dialogs.events.empty());
+  EXPECT_EQ(RuleColumn(2), (std::vector<std::string>{"two.exe", "three.exe"}));
+  EXPECT_EQ(RuleColumn(0), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(RuleColumn(kProcessRecordColumn), (std::vector<std::string>{"2", "3"}));
+  EXPECT_EQ(desktop.view.panes[4], "程序列表：2") << "the refill refreshes the panel";
+}
+
+TEST_F(ProcessListTest, ClearAnsweredNoDeletesNothing) {
+  StoreRule("one.exe", "", "");
+  app.LoadProcessRules();
+  desktop.dialogs.answers = {false};
+  Choose(ListId::进程列表, 3);
+  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "ask:是否删除全部数据，请确认当前操作"}));
+  app.LoadProcessRules();
+  EXPECT_EQ(app.Model().进程列表.RowCount(), 1u) << "still stored";
+}
+
+TEST_F(ProcessListTest, ClearAnsweredYesDeletesEveryRuleAndRefillsOnce) {
+  for (const char* name : {"one.exe", "two.exe", "three.exe"}) StoreRule(name, "", "");
+  app.LoadProcessRules();
+  desktop.view.changedLists.clear();
+  desktop.dialogs.answers = {true};
+  Choose(ListId::进程列表, 3);
+  EXPECT_EQ(app.Model().进程列表.RowCount(), 0u);
+  EXPECT_EQ(desktop.view.changedLists, std::vector<ListId>{ListId::进程列表});
+  const auto stored = app.Model().数据库连接1.Select("select * from 进程列表");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_TRUE(stored->empty());
+}
+
+TEST_F(ProcessListTest, ClearAnsweredYesOnAnEmptyListRefillsOnce) {
+  desktop.dialogs.answers = {true};
+  Choose(ListId::进程列表, 3);
+  EXPECT_EQ(desktop.dialogs.events.size(), 2u);
+  EXPECT_EQ(desktop.view.changedLists, std::vector<ListId>{ListId::进程列表});
+}
+
+TEST_F(ProcessListTest, EndMainProcessLogsThenEndsTheFirstProcessOfTheName) {
+  StoreRule("Main.exe", "a：b.exe", "C:\\main.exe");
+  app.LoadProcessRules();
+  const std::uint32_t first = processes.Start("main.exe");
+  processes.Start("MAIN.EXE");
+  app.Model().进程列表.Select(0);
+  Choose(ListId::进程列表, 5);
+  EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{first});
+  EXPECT_EQ(Log(), std::vector<std::string>{"     主动结束进程 Main.exe"});
+  EXPECT_EQ(app.Model().closeCount, "") << "not counted";
+}
+
+TEST_F(ProcessListTest, EndMainProcessWithoutASelectionOnlyLogs) {
+  StoreRule("main.exe", "", "");
+  app.LoadProcessRules();
+  processes.Start("main.exe");
+  Choose(ListId::进程列表, 5);
+  EXPECT_TRUE(processes.attempts.empty());
+  EXPECT_EQ(Log(), std::vector<std::string>{"     主动结束进程 "});
+}
+
+TEST_F(ProcessListTest, LocateRuleFileLogsWhetherOrNotTheFileExists) {
+  StoreRule("main.exe", "", "未知路径");
+  StoreRule("tool.exe", "", R"(C:\Tools\tool.exe)");
+  app.LoadProcessRules();
+  desktop.shell.existing.insert(R"(C:\Tools\tool.exe)");
+  app.Model().进程列表.Select(0);
+  Choose(ListId::进程列表, 6);
+  app.Model().进程列表.Select(1);
+  Choose(ListId::进程列表, 6);
+  EXPECT_EQ(desktop.shell.revealed, std::vector<std::string>{R"(C:\Tools\tool.exe)"});
+  EXPECT_EQ(Log(), (std::vector<std::string>{"     进程监控定位文件 未知路径",
+                                             "     进程监控定位文件 C:\\Tools\\tool.exe"}));
+}
+
+TEST_F(ProcessListTest, LocateResidualFileIgnoresAChildThatDoesNotRun) {
+  AddRule("main.exe", "甲：a.exe*乙：b.exe");
+  processes.Start("b.exe", R"(C:\Apps\b.exe)");
+  desktop.shell.existing.insert(R"(C:\Apps\b.exe)");
+  RunResidualPass(app);
+  app.Model().程序终结列表.Select(0);
+  Choose(ListId::程序终结列表, 3);
+  EXPECT_TRUE(desktop.shell.revealed.empty());
+  EXPECT_TRUE(Log().empty());
+
+  app.Model().程序终结列表.Select(1);
+  RunResidualPass(app);  // a tick while the menu is open keeps the choice
+  Choose(ListId::程序终结列表, 3);
+  EXPECT_EQ(desktop.shell.revealed, std::vector<std::string>{R"(C:\Apps\b.exe)"});
+  EXPECT_EQ(Log(), std::vector<std::string>{R"(     进程监控定位文件 C:\Apps\b.exe)"});
+}
+
+TEST_F(ProcessListTest, DoubleClickAndEditorItemsChangeNothingYet) {
+  StoreRule("main.exe", "", "");
+  app.LoadProcessRules();
+  app.OnListDoubleClick(ListId::进程列表);
+  app.Model().进程列表.Select(0);
+  app.OnListDoubleClick(ListId::进程列表);
+  Choose(ListId::进程列表, 0);
+  Choose(ListId::进程列表, 1);
+  EXPECT_EQ(desktop.view.visible, -1);
+  EXPECT_TRUE(desktop.dialogs.events.empty());
+  EXPECT_TRUE(desktop.view.log.empty());
+}
+
+// ---------------------------------------------------------------- start-up
+
+class ProcessStartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = fs::temp_directory_path() /
+               ("vantrel-pstart-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder / "软件配置" / "Vantrel");
+    desktop.files.localAppData = PathToUtf8(m_folder);
+    const std::string database = PathToUtf8(m_folder / "软件配置" / "Vantrel" / "Orvane数据库.mdb");
+    ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(database));
+    RuleDatabase db;
+    ASSERT_TRUE(db.ConnectDatabase(database));
+    ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement({"主窗口", "main.exe", "助手：child.exe", "C:\\main.exe"})));
+  }
+  void TearDown() override { fs::remove_all(m_folder); }
+  std::string SettingsPath() const { return PathToUtf8(m_folder) + "\\软件配置\\Vantrel\\配置文本.ini"; }
+
+  fakes::FakeDesktop desktop;
+  fs::path m_folder;
+};
+
+TEST_F(ProcessStartupTest, OnePassAfterLoadingTheRulesEndsALeftoverAndTheRefreshShowsIt) {
+  desktop.processes.Start("child.exe", R"(C:\Apps\child.exe)");
+  App app(desktop.Ports());
+  app.RunStartup();
+  EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 3000) << "the setting is on unless it reads 假";
+  EXPECT_EQ(desktop.processes.terminated.size(), 1u);
+  EXPECT_EQ(app.Model().程序终结列表.Cell(0, 4), R"(C:\Apps\child.exe)");
+  EXPECT_EQ(desktop.view.panes[3], "进程监控：监控中");
+  EXPECT_EQ(desktop.view.panes[5], "残留进程：1");
+  EXPECT_EQ(desktop.view.panes[6], "关闭次数：1");
+  const auto log = LogMessages(desktop.view.log);
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "     监控进程 开启");
+  EXPECT_EQ(log.back(), "     终结进程 助手");
+}
+
+TEST_F(ProcessStartupTest, WithTheSettingOffThePassListsButEndsNothing) {
+  desktop.settingsFile.files[SettingsPath()]["进程终结"] = "假";
+  desktop.processes.Start("child.exe", R"(C:\Apps\child.exe)");
+  App app(desktop.Ports());
+  app.RunStartup();
+  EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 0);
+  EXPECT_TRUE(desktop.processes.attempts.empty());
+  EXPECT_EQ(app.Model().程序终结列表.Cell(0, 4), R"(C:\Apps\child.exe)");
+  EXPECT_EQ(desktop.view.panes[3], "进程监控：未监控");
+  EXPECT_EQ(desktop.view.panes[6], "关闭次数：0");
+}
+
+TEST_F(ProcessStartupTest, ASecondStartActivatesTheRunningInstanceAndNotItself) {
+  desktop.instance.names.insert(text::kInstanceEventName);
+  // The new process comes first in the snapshot, with a visible window of its own.
+  desktop.self.processId = desktop.processes.Start("Vantrel.exe");
+  const std::uint32_t running = desktop.processes.Start("VANTREL.EXE");
+  fakes::FakeWindow own, first, hidden;
+  own.processId = desktop.self.processId;
+  hidden.processId = running;
+  hidden.visible = false;
+  first.processId = running;
+  desktop.windows.Add(own);
+  desktop.windows.Add(hidden);
+  const WindowHandle window = desktop.windows.Add(first);
+  App app(desktop.Ports());
+  app.RunStartup();
+  EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{"activate " + std::to_string(window)});
+  EXPECT_TRUE(desktop.self.exited);
+  EXPECT_EQ(desktop.view.visible, -1);
+}
+
+TEST_F(ProcessStartupTest, ASecondStartGivesUpSoonOnAnInstanceHiddenInTheTray) {
+  desktop.instance.names.insert(text::kInstanceEventName);
+  desktop.self.processId = desktop.processes.Start("Vantrel.exe");
+  fakes::FakeWindow trayOnly;
+  trayOnly.processId = desktop.processes.Start("Vantrel.exe");
+  trayOnly.visible = false;
+  desktop.windows.Add(trayOnly);
+  App app(desktop.Ports());
+  app.RunStartup();
+  EXPECT_TRUE(desktop.windows.actions.empty());
+  EXPECT_TRUE(desktop.self.exited);
+  EXPECT_GE(desktop.clock.ticks, 1000u);
+  EXPECT_LE(desktop.clock.ticks, 2100u);
+}
+
+}  // namespace
+}  // namespace vantrel
