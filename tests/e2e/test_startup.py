@@ -21,10 +21,9 @@ from harness import (  # noqa: E402
     REPO, BedTestCase, sql, wait_until, work_dir)
 
 # The monitors' state words after a first start: without a settings file every setting is
-# on, so pop-up interception runs ("拦截中"). The process monitor's word stays empty until
-# its commands exist; then it reads "监控中".
+# on, so pop-up interception runs ("拦截中") and so does process monitoring ("监控中").
 POPUP_STATE_AFTER_FIRST_START = "拦截中"
-PROCESS_STATE_AFTER_FIRST_START = ""
+PROCESS_STATE_AFTER_FIRST_START = "监控中"
 
 
 def status_after_start(popup_rules: int = 0, process_rules: int = 0, residual: int = 0) -> list[str]:

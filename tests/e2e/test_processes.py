@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""Leftover processes under Wine: rules put into the database before start-up name helper
+processes (copies of vwait.exe under chosen executable names) as a main program and its
+children. Children survive while their main program runs and are ended within a period
+after it exits, with the log line, the residual tab and the count; the right-click menus
+of both lists work with the mouse and keyboard; a second start activates the first."""
+
+from __future__ import annotations
+
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from harness import (  # noqa: E402
+    ID_ACTIVITY_LOG, ID_PROCESS_LIST, ID_RESIDUAL_LIST, MAIN_CLASS, BedTestCase, sql, wait_until)
+
+PERIOD = 3.0  # the process monitor's period after start-up
+NOT_RUNNING = "程序未运行或已被关闭"
+PROCESS_TAB, RESIDUAL_TAB = 1, 2
+MENU_CLASS = "#32768"
+# Text items of the two menus in order (separators are skipped by the arrow keys).
+PROCESS_MENU = ["添加数据", "修改信息", "删除选中", "清空列表", "结束进程", "打开路径", "开始监控", "停止监控"]
+RESIDUAL_MENU = ["打开监控", "关闭监控", "文件定位"]
+
+
+def quote(value: str) -> str:
+    return "'" + value.replace("'", "''") + "'"
+
+
+class LeftoverProcessTest(BedTestCase):
+
+    # -- helpers
+
+    def prepare(self, rules: list[tuple[str, str]], settings: dict[str, str] | None = None):
+        """A database with these process rules (main program name, rule text)."""
+        program = self.bed.start_program()
+        self.bed.sync(self.bed.wait_main_window(timeout=30, program=program)["hwnd"])
+        program.kill()
+        wait_until(lambda: not self.bed.main_windows(), 10, what="the program to end")
+        for main, text in rules:
+            path = "C:\\Apps\\" + main
+            sql(self.bed.database_path(),
+                "INSERT INTO 进程列表 (主程序名, 进程名称, 规则文本, 文件路径) VALUES "
+                f"('窗口', {quote(main)}, {quote(text)}, {quote(path)})")
+        if settings is not None:
+            lines = "[kqx]\r\n" + "".join(f"{k}={v}\r\n" for k, v in settings.items())
+            self.bed.settings_path().write_bytes(b"\xff\xfe" + lines.encode("utf-16-le"))
+
+    def start(self) -> str:
+        self.program = self.bed.start_program()
+        window = self.bed.wait_main_window(timeout=30, program=self.program)
+        self.bed.sync(window["hwnd"])
+        return window["hwnd"]
+
+    def waiter(self, name: str):
+        return self.bed.start_waiter(name)
+
+    def log(self, hwnd: str) -> str:
+        return self.bed.text(hwnd, ID_ACTIVITY_LOG)
+
+    def residual(self, hwnd: str) -> list[list[str]]:
+        return self.bed.list_view(hwnd, ID_RESIDUAL_LIST)["rows"]
+
+    def wait_residual(self, hwnd: str, condition, what: str, timeout: float = PERIOD * 3) -> list[list[str]]:
+        last = []
+        def check():
+            nonlocal last
+            last = self.residual(hwnd)
+            return condition(last)
+        try:
+            wait_until(check, timeout, what=what)
+        except AssertionError as e:
+            raise AssertionError(f"{e}; residual rows: {last}") from None
+        return last
+
+    def open_tab(self, hwnd: str, index: int):
+        left, top, right, bottom = self.bed.tabs(hwnd)["tabs"][index]["rect"]
+        self.bed.click((left + right) // 2, (top + bottom) // 2)
+        wait_until(lambda: self.bed.tabs(hwnd)["current"] == index, 5, what=f"tab {index}")
+
+    def first_row_point(self, hwnd: str, control_id: int) -> tuple[int, int]:
+        """The middle of the first row's second column: just below the list's header."""
+        view = self.bed.control(hwnd, control_id)
+        left, top, _, _ = view["rect"]
+        header = [c for c in self.bed.children(view["hwnd"]) if c["class"].lower() == "sysheader32"]
+        header_bottom = header[0]["rect"][3] if header else top + 24
+        return left + 120, header_bottom + 8
+
+    def choose(self, hwnd: str, control_id: int, items: list[str], item: str, select_first_row: bool = True):
+        """Right-clicks the list (on its first row) and picks the item with the arrow keys."""
+        x, y = self.first_row_point(hwnd, control_id)
+        if select_first_row:
+            self.bed.click(x, y)
+            wait_until(lambda: self.bed.list_view(hwnd, control_id)["selected"] == 0, 5, what="the first row selected")
+        self.bed.right_click(x, y)
+        self.bed.wait_window(cls=MENU_CLASS, visible=True, timeout=10)
+        self.bed.key(*(["Down"] * (items.index(item) + 1)), "Return")
+        wait_until(lambda: not self.bed.windows(cls=MENU_CLASS, visible=True), 10, what="the menu to close")
+
+    # -- the monitor
+
+    def test_children_survive_their_main_program_and_end_within_a_period_after_it(self):
+        self.prepare([("vmain.exe", "助手：VChild.exe*不在：absent.exe"), ("other.exe", "")])
+        main = self.waiter("vmain.exe")
+        child = self.waiter("vchild.exe")
+        hwnd = self.start()
+        child_path = self.bed.wine_path(child.exe)
+        rows = self.wait_residual(hwnd, lambda r: r and r[0][4] != NOT_RUNNING, "the child's path")
+        self.assertEqual([r[:4] for r in rows], [["1", "助手", "VChild.exe", "vmain.exe"],
+                                                 ["2", "不在", "absent.exe", "vmain.exe"]])
+        self.assertEqual(rows[0][4].lower(), child_path.lower())
+        self.assertEqual(rows[1][4], NOT_RUNNING)
+
+        time.sleep(PERIOD * 1.5)  # at least one timer pass while the main program runs
+        self.assertTrue(child.running, "the child was ended while its main program ran")
+        self.assertNotIn("终结进程", self.log(hwnd))
+
+        main.kill()
+        ended_at = time.monotonic()
+        child.wait_exit(PERIOD + 5)
+        took = time.monotonic() - ended_at
+        print(f"child ended {took:.2f} s after its main program", file=sys.stderr)
+        self.assertLess(took, PERIOD + 5)
+        wait_until(lambda: self.log(hwnd).count("     终结进程 助手") == 1, 5, what="the log line")
+        self.wait_residual(hwnd, lambda r: len(r) == 2 and r[0][4] == NOT_RUNNING, "the child's row to say it is gone")
+        time.sleep(PERIOD * 1.2)
+        self.assertEqual(self.log(hwnd).count("     终结进程 助手"), 1, "ended once, logged once")
+        # The pass does not refresh the status bar; deleting the other rule does, and shows
+        # the count.
+        self.assertEqual(self.bed.status_panes(hwnd)[6], "关闭次数：0")
+        self.open_tab(hwnd, PROCESS_TAB)
+        self.choose(hwnd, ID_PROCESS_LIST, PROCESS_MENU, "删除选中")
+        wait_until(lambda: self.bed.list_view(hwnd, ID_PROCESS_LIST)["count"] == 1, 5, what="the rule deleted")
+        panes = self.bed.status_panes(hwnd)
+        self.assertEqual(panes[6], "关闭次数：1")
+        self.assertEqual(panes[3], "进程监控：监控中")
+        self.assertEqual(panes[4], "程序列表：1")
+        self.assertEqual(sql(self.bed.database_path(), "SELECT 进程名称 FROM 进程列表", readonly=True),
+                         [{"进程名称": "other.exe"}])
+
+    def test_with_the_setting_off_children_are_listed_but_left_alone(self):
+        self.prepare([("vmain.exe", "助手：vchild.exe")], {"进程终结": "假"})
+        child = self.waiter("vchild.exe")
+        hwnd = self.start()
+        rows = self.residual(hwnd)  # the start-up pass listed it already
+        self.assertEqual(len(rows), 1)
+        self.assertEqual(rows[0][4].lower(), self.bed.wine_path(child.exe).lower())
+        time.sleep(PERIOD * 1.5)
+        self.assertTrue(child.running)
+        self.assertEqual(self.bed.status_panes(hwnd)[3], "进程监控：未监控")
+        self.assertIn("     监控进程 关闭", self.log(hwnd))
+        self.assertNotIn("终结进程", self.log(hwnd))
+
+    # -- the menus
+
+    def test_end_process_item_ends_the_main_program(self):
+        self.prepare([("vmain.exe", "助手：vchild.exe")], {"进程终结": "假"})
+        main = self.waiter("vmain.exe")
+        hwnd = self.start()
+        self.open_tab(hwnd, PROCESS_TAB)
+        self.choose(hwnd, ID_PROCESS_LIST, PROCESS_MENU, "结束进程")
+        main.wait_exit(10)
+        wait_until(lambda: "     主动结束进程 vmain.exe" in self.log(hwnd), 5, what="the log line")
+        self.assertTrue(self.program.running)
+
+    def test_residual_menu_switches_monitoring(self):
+        self.prepare([("vmain.exe", "助手：vchild.exe")], {"进程终结": "假"})
+        child = self.waiter("vchild.exe")
+        hwnd = self.start()
+        self.open_tab(hwnd, RESIDUAL_TAB)
+        # The stopped timer stays stopped until a start; "打开监控" starts it at one second.
+        self.choose(hwnd, ID_RESIDUAL_LIST, RESIDUAL_MENU, "打开监控", select_first_row=False)
+        opened = time.monotonic()
+        child.wait_exit(1.0 + 5)
+        print(f"child ended {time.monotonic() - opened:.2f} s after 打开监控", file=sys.stderr)
+        wait_until(lambda: "     终结进程 助手" in self.log(hwnd), 5, what="the log line")
+        self.assertIn("     监控进程 开启", self.log(hwnd))
+
+        self.choose(hwnd, ID_RESIDUAL_LIST, RESIDUAL_MENU, "关闭监控", select_first_row=False)
+        wait_until(lambda: self.log(hwnd).count("     监控进程 关闭") == 2, 5, what="the log line")
+        second = self.waiter("vchild.exe")
+        self.wait_residual(hwnd, lambda r: r and r[0][4] != NOT_RUNNING, "the new child listed", timeout=5)
+        time.sleep(1.5)
+        self.assertTrue(second.running, "ended while monitoring was closed")
+
+    # -- single instance
+
+    def test_second_start_activates_the_first_instance(self):
+        first_hwnd = self.start()
+        first = self.program
+        self.bed.start_popup("--class", "VCover", "--title", "cover", "--size", "600x400", "--pos", "100,100")
+        cover = self.bed.wait_window(cls="VCover", visible=True, timeout=20)
+        wait_until(lambda: self.bed.info(cover["hwnd"])["foreground"], 10, what="the cover in front")
+        self.assertFalse(self.bed.info(first_hwnd)["foreground"])
+
+        second = self.bed.start_program()
+        second.wait_exit(15)
+        wait_until(lambda: self.bed.info(first_hwnd)["foreground"], 5, what="the first instance in front")
+        self.assertTrue(first.running)
+        self.assertEqual([w["hwnd"] for w in self.bed.windows(cls=MAIN_CLASS)], [first_hwnd])
+
+
+if __name__ == "__main__":
+    unittest.main()
