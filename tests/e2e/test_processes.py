@@ -186,6 +186,36 @@ class LeftoverProcessTest(BedTestCase):
         time.sleep(1.5)
         self.assertTrue(second.running, "ended while monitoring was closed")
 
+    def explorer_windows(self, title: str) -> list[dict]:
+        return [w for w in self.bed.windows(cls="ExplorerWClass", title=title) if w["visible"]]
+
+    def close_explorers(self, title: str):
+        for w in self.bed.windows(cls="ExplorerWClass", title=title):
+            self.bed.post(w["hwnd"], 0x0010)  # WM_CLOSE
+
+    def test_locate_items_show_the_file_in_explorer(self):
+        self.prepare([("vmain.exe", "助手：vchild.exe*不在：absent.exe")], {"进程终结": "假"})
+        self.addCleanup(self.close_explorers, "copies")
+        child = self.waiter("vchild.exe")
+        hwnd = self.start()
+        self.assertEqual(self.explorer_windows("copies"), [])
+
+        # The rule's path does not exist: nothing opens, the line is written all the same.
+        self.open_tab(hwnd, PROCESS_TAB)
+        self.choose(hwnd, ID_PROCESS_LIST, PROCESS_MENU, "打开路径")
+        wait_until(lambda: "     进程监控定位文件 C:\\Apps\\vmain.exe" in self.log(hwnd), 5, what="the log line")
+        time.sleep(2)  # Explorer starts in a process of its own: give it time to show up wrongly
+        self.assertEqual([w for w in self.bed.windows(cls="ExplorerWClass") if w["visible"]], [])
+
+        # The running child's row: Explorer on its folder (the copies' folder).
+        self.open_tab(hwnd, RESIDUAL_TAB)
+        self.choose(hwnd, ID_RESIDUAL_LIST, RESIDUAL_MENU, "文件定位")
+        path = self.residual(hwnd)[0][4]
+        self.assertEqual(path.lower(), self.bed.wine_path(child.exe).lower())
+        wait_until(lambda: self.explorer_windows("copies"), 20, what="an Explorer window on the folder")
+        wait_until(lambda: "     进程监控定位文件 " + path in self.log(hwnd), 5, what="the log line")
+        self.assertTrue(child.running)
+
     # -- single instance
 
     def test_second_start_activates_the_first_instance(self):
