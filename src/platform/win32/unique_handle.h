@@ -65,6 +65,11 @@ struct IconTraits {
   static Handle Invalid() { return nullptr; }
   static void Close(Handle h) { DestroyIcon(h); }
 };
+struct CursorTraits {  // cursors loaded without LR_SHARED
+  using Handle = HCURSOR;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { DestroyCursor(h); }
+};
 struct MenuTraits {
   using Handle = HMENU;
   static Handle Invalid() { return nullptr; }
@@ -74,6 +79,11 @@ struct MemoryDcTraits {
   using Handle = HDC;
   static Handle Invalid() { return nullptr; }
   static void Close(Handle h) { DeleteDC(h); }
+};
+struct ScreenDcTraits {  // GetDC(nullptr): given back with ReleaseDC, never DeleteDC
+  using Handle = HDC;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ReleaseDC(nullptr, h); }
 };
 struct ModuleTraits {
   using Handle = HMODULE;
@@ -98,10 +108,28 @@ using UniqueFont = UniqueHandle<FontTraits>;
 using UniqueBrush = UniqueHandle<BrushTraits>;
 using UniqueBitmap = UniqueHandle<BitmapTraits>;
 using UniqueIcon = UniqueHandle<IconTraits>;
+using UniqueCursor = UniqueHandle<CursorTraits>;
 using UniqueMenu = UniqueHandle<MenuTraits>;
 using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
+using UniqueScreenDc = UniqueHandle<ScreenDcTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueRegistryKey = UniqueHandle<RegistryKeyTraits>;
 using UniqueWindow = UniqueHandle<WindowTraits>;
+
+// Selects an object into a DC for one scope and puts the displaced one back, so the object
+// is no longer selected when its own owner deletes it (declare this after that owner).
+class ScopedSelect {
+ public:
+  ScopedSelect(HDC dc, HGDIOBJ object) : m_dc(dc), m_old(dc && object ? SelectObject(dc, object) : nullptr) {}
+  ~ScopedSelect() {
+    if (m_old != nullptr && m_old != HGDI_ERROR) SelectObject(m_dc, m_old);
+  }
+  ScopedSelect(const ScopedSelect&) = delete;
+  ScopedSelect& operator=(const ScopedSelect&) = delete;
+
+ private:
+  HDC m_dc;
+  HGDIOBJ m_old;
+};
 
 }  // namespace vantrel::win32
