@@ -8,7 +8,7 @@ third="$here/third_party/sqlite"
 packages=(
   cmake ninja-build g++ pkg-config
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64
-  wine wine64 xvfb xdotool x11-utils imagemagick fonts-wqy-microhei locales
+  wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick fonts-wqy-microhei locales
   libsqlite3-dev sqlite3 googletest libgtest-dev libgmock-dev libbenchmark-dev
   tcl dpkg-dev mdbtools clang
 )

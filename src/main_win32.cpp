@@ -5,7 +5,10 @@
 
 #include "app/app.h"
 #include "platform/win32/desktop_ports.h"
+#include "platform/win32/icon_pictures_win32.h"
 #include "platform/win32/main_window.h"
+#include "platform/win32/pointer_windows_win32.h"
+#include "platform/win32/popup_editor_window.h"
 #include "platform/win32/popup_menu_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/system_ports.h"
@@ -29,11 +32,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   win32::Win32EventLoop eventLoop;
   win32::Win32PopupMenus menus;
   win32::Win32Shell shell;
+  win32::Win32PointerWindows pointer;
+  win32::IconPicturesWin32 icons;
+  win32::Win32EditorWindows editors;
   App app({window, window, dialogs, files, clock, instanceMarker, self, versions, settingsFile, autostart, windows,
-           windows, windows, processes, eventLoop, menus, shell});
+           windows, windows, processes, eventLoop, menus, shell, pointer, icons, editors});
   window.Bind(app);
   if (!window.Create(instance)) return 1;
   menus.SetOwner(window.Handle());
+  editors.SetOwner(window.Handle());
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

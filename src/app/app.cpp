@@ -8,6 +8,7 @@
 #include "platform/command_line.h"
 #include "platform/process_names.h"
 #include "platform/process_queries.h"
+#include "popup/popup_list_commands.h"
 #include "popup/popup_monitor.h"
 #include "process/process_lists.h"
 #include "process/process_monitor.h"
@@ -45,11 +46,13 @@ void App::OnTimer(TimerId timer) {
 void App::OnCheckBoxClicked(CheckBoxId box) { OnSettingsBoxClicked(*this, box); }
 
 void App::OnListRightClick(ListId list) {
+  if (list == ListId::弹窗拦截列表) ShowPopupListMenu(*this);
   if (list == ListId::进程列表) ShowProcessRuleMenu(*this);
   if (list == ListId::程序终结列表) ShowResidualMenu(*this);
 }
 
 void App::OnListDoubleClick(ListId list) {
+  if (list == ListId::弹窗拦截列表) OnPopupListDoubleClick(*this);
   if (list == ListId::进程列表) OnProcessRuleDoubleClick(*this);
 }
 

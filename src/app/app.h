@@ -5,11 +5,14 @@
 #include "app/main_model.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/editor_windows.h"
 #include "platform/event_loop.h"
 #include "platform/file_system.h"
+#include "platform/icon_pictures.h"
 #include "platform/instance_marker.h"
 #include "platform/main_view.h"
 #include "platform/own_process.h"
+#include "platform/pointer_windows.h"
 #include "platform/popup_menu.h"
 #include "platform/process_ports.h"
 #include "platform/settings_store.h"
@@ -38,6 +41,9 @@ struct AppPorts {
   EventLoop& eventLoop;
   PopupMenus& menus;
   Shell& shell;
+  PointerWindows& pointer;
+  IconPictures& icons;
+  EditorWindows& editors;
 };
 
 class App {

@@ -19,7 +19,9 @@ struct MainModel {
   std::string processMonitorState;  // "监控中" or "未监控"
   std::string interceptionCount;
   std::string closeCount;
-  bool popupPassRunning = false;  // a pass is inside its force-close wait
+  bool popupPassRunning = false;
+  std::string editorMode;      // "添加" or "修改": what the next rule editor does
+  std::string keepMainHidden;  // "真" while an editor opened from the tray must not show the window  // a pass is inside its force-close wait
 
   TableModel 弹窗拦截列表 = MakePopupRuleTable();
   TableModel 进程列表 = MakeProcessRuleTable();

@@ -18,6 +18,7 @@ class MainView {
   // The list's model was rewritten; the view repaints from it.
   virtual void ListChanged(ListId list) = 0;
   virtual void SetVisible(bool visible) = 0;
+  virtual bool IsVisible() const = 0;
 };
 
 }  // namespace vantrel

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "fakes/fake_icon_pictures.h"
 #include "fakes/fake_version_info.h"
 #include "fakes/fake_windows.h"
 #include "platform/utf8_path.h"
@@ -27,6 +28,7 @@ class FakeView final : public MainView {
   void AppendLogText(const std::string& text) override { log += text; }
   void ListChanged(ListId list) override { changedLists.push_back(list); }
   void SetVisible(bool v) override { visible = v; }
+  bool IsVisible() const override { return visible == 1; }
 
   std::array<bool, 6> checks{};
   std::array<std::string, 7> panes{};
@@ -226,6 +228,40 @@ class FakeShell final : public Shell {
   std::vector<std::string> revealed;
 };
 
+// The pop-up rule editor's widgets, as a script of presses and ticks leaves them.
+class FakePopupEditorView final : public PopupEditorView {
+ public:
+  void SetField(PopupField field, const std::string& text) override { fields[field] = text; }
+  std::string Field(PopupField field) const override {
+    const auto found = fields.find(field);
+    return found == fields.end() ? "" : found->second;
+  }
+  void ShowPicture(PopupPicture picture, bool visible) override { pictures[picture] = visible; }
+  void SetExecutableIcon(const std::vector<std::uint8_t>& picture) override { icon = picture; }
+  void BeginCapture() override { capturing = true; }
+  void EndCapture() override { capturing = false; }
+
+  std::map<PopupField, std::string> fields;
+  std::map<PopupPicture, bool> pictures;
+  std::vector<std::uint8_t> icon;
+  bool capturing = false;
+};
+
+// Opens each editor on a fake view, runs the test's script on it, then closes it.
+class FakeEditorWindows final : public EditorWindows {
+ public:
+  void RunPopupEditor(PopupEditorEvents& events) override {
+    ++popupEditorRuns;
+    view = FakePopupEditorView{};
+    events.OnCreated(view);
+    if (popupScript) popupScript(events, view);
+    events.OnClosing();
+  }
+  std::function<void(PopupEditorEvents&, FakePopupEditorView&)> popupScript;
+  FakePopupEditorView view;  // the last editor's widgets
+  int popupEditorRuns = 0;
+};
+
 // Everything an App needs, wired together.
 struct FakeDesktop {
   FakeView view;
@@ -242,11 +278,15 @@ struct FakeDesktop {
   FakeProcesses processes;
   FakeEventLoop eventLoop{windows, &clock.ticks};
   FakeMenus menus;
+  FakePointerWindows pointer{windows};
+  FakeIconPictures icons;
+  FakeEditorWindows editors;
   FakeShell shell;
 
   AppPorts Ports() {
     return {view,     timers,     dialogs, files,   clock,   instance,  self,      versions,
-            settingsFile, autostart, windows, windows, windows, processes, eventLoop, menus, shell};
+            settingsFile, autostart, windows, windows, windows, processes, eventLoop, menus, shell,
+            pointer,      icons,     editors};
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/event_loop.h"
+#include "platform/pointer_windows.h"
 #include "platform/window_ports.h"
 
 namespace vantrel::fakes {
@@ -20,6 +21,8 @@ struct FakeWindow {
   WindowRect rect{0, 0, 400, 300};
   bool visible = true;
   bool ignoresClose = false;
+  WindowHandle parent = 0;  // the parent of a child, the owner of an owned pop-up
+  bool child = false;       // a child's siblings share its parent; top-level windows are siblings
 };
 
 inline std::string FoldAscii(std::string text) {
@@ -138,6 +141,42 @@ class FakeEventLoop final : public EventLoop {
 
  private:
   FakeWindows& m_windows;
+};
+
+// The mouse over the simulated desktop: where it points and what lies there.
+class FakePointerWindows final : public PointerWindows {
+ public:
+  explicit FakePointerWindows(const FakeWindows& windows) : m_windows(windows) {}
+  ScreenPoint CursorPosition() const override { return cursor; }
+  WindowHandle WindowAt(ScreenPoint) const override { return windowAtCursor; }
+  WindowHandle Parent(WindowHandle window) const override {
+    const FakeWindow* w = m_windows.Get(window);
+    return w ? w->parent : 0;
+  }
+  WindowHandle NextSibling(WindowHandle window) const override {
+    const FakeWindow* w = m_windows.Get(window);
+    if (!w) return 0;
+    bool passed = false;
+    for (const FakeWindow& other : m_windows.windows) {
+      if (passed && other.child == w->child && (!w->child || other.parent == w->parent)) return other.handle;
+      passed = passed || other.handle == window;
+    }
+    return 0;
+  }
+  std::string WindowText(WindowHandle window) const override {
+    const FakeWindow* w = m_windows.Get(window);
+    return w ? w->title : "";
+  }
+  std::string LongClassName(WindowHandle window) const override {
+    const FakeWindow* w = m_windows.Get(window);
+    return w ? w->className.substr(0, 258) : "";
+  }
+
+  ScreenPoint cursor;
+  WindowHandle windowAtCursor = 0;
+
+ private:
+  const FakeWindows& m_windows;
 };
 
 }  // namespace vantrel::fakes

@@ -17,4 +17,13 @@ enum ControlId : int {
   kIdButton2 = 1402,            // 按钮2
   kIdHelpText = 1403,           // 编辑框1
   kIdHistoryText = 1404,        // 更新日志
+
+  // The pop-up rule editor: eight fields in the editor's field order, then its pictures.
+  kIdPopupEditorField = 2001,           // 弹窗窗口句柄 … 关闭隐藏 (2001-2008)
+  kIdPopupEditorSwitch = 2101,          // 鼠标捕获图片, 祖句柄图片, 关闭窗口_图片, 隐藏窗口_图片
+  kIdPopupEditorExecutableIcon = 2110,  // 弹窗拦截图标
+  kIdPopupEditorSizeButton = 2111,      // 图片框2
+  kIdPopupEditorTestButton = 2112,      // 关闭 (the beetle)
+  kIdPopupEditorCaptureIcon = 2113,     // 图标
+  kIdPopupEditorStatus = 2120,          // 状态条1
 };

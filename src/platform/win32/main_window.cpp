@@ -294,6 +294,8 @@ void MainWindow::ListChanged(ListId list) { ViewOf(list).Refresh(); }
 
 void MainWindow::SetVisible(bool visible) { ShowWindow(m_hwnd, visible ? SW_SHOW : SW_HIDE); }
 
+bool MainWindow::IsVisible() const { return IsWindowVisible(m_hwnd) != FALSE; }
+
 void MainWindow::SetPeriod(TimerId timer, int milliseconds) {
   m_periods[static_cast<int>(timer)] = milliseconds;
   if (milliseconds > 0)

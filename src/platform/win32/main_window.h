@@ -33,6 +33,7 @@ class MainWindow final : public MainView, public Timers {
   void AppendLogText(const std::string& text) override;
   void ListChanged(ListId list) override;
   void SetVisible(bool visible) override;
+  bool IsVisible() const override;
 
   // Timers
   void SetPeriod(TimerId timer, int milliseconds) override;

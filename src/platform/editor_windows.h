@@ -1,0 +1,48 @@
+#pragma once
+// The two rule editors as modal windows, and their widgets as the logic sees them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+enum class PopupField { 弹窗窗口句柄, 弹窗窗口标题, 弹窗窗口类名, 弹窗窗口大小, 弹窗窗口路径, 测试结果, 捕获方式, 关闭隐藏 };
+enum class PopupPicture { 鼠标捕获图片, 祖句柄图片, 关闭窗口_图片, 隐藏窗口_图片 };
+
+class PopupEditorView {
+ public:
+  virtual ~PopupEditorView() = default;
+  virtual void SetField(PopupField field, const std::string& text) = 0;
+  virtual std::string Field(PopupField field) const = 0;
+  virtual void ShowPicture(PopupPicture picture, bool visible) = 0;
+  // The icon of the captured executable (BMP file bytes).
+  virtual void SetExecutableIcon(const std::vector<std::uint8_t>& picture) = 0;
+  // Drag capture: the icon box empties, holds the mouse, and 时钟1 ticks every 100 ms;
+  // ending it restores the box and stops the timer.
+  virtual void BeginCapture() = 0;
+  virtual void EndCapture() = 0;
+};
+
+// Events of the pop-up rule editor; the window calls them in this life order:
+// Created, then any of the presses and ticks, then Closing once.
+class PopupEditorEvents {
+ public:
+  virtual ~PopupEditorEvents() = default;
+  virtual void OnCreated(PopupEditorView& view) = 0;
+  virtual void OnIconPress(bool left) = 0;
+  virtual void OnIconRelease() = 0;
+  virtual void OnTick() = 0;
+  virtual void OnPicturePress(PopupPicture picture, bool left) = 0;
+  virtual void OnSizeButtonPress(bool left) = 0;
+  virtual void OnTestPress(bool left) = 0;
+  virtual void OnClosing() = 0;
+};
+
+class EditorWindows {
+ public:
+  virtual ~EditorWindows() = default;
+  // Shows the editor modally; returns once it has been closed and destroyed.
+  virtual void RunPopupEditor(PopupEditorEvents& events) = 0;
+};
+
+}  // namespace vantrel

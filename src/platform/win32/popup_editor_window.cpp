@@ -1,0 +1,290 @@
+#include "platform/win32/popup_editor_window.h"
+
+#include <commctrl.h>
+
+#include "app/main_layout.h"
+#include "platform/win32/control_ids.h"
+#include "platform/win32/resources/resource_ids.h"
+#include "platform/win32/text_encoding.h"
+#include "platform/win32/ui_font.h"
+#include "popup/popup_rule_editor.h"
+
+namespace vantrel::win32 {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"VantrelPopupEditor";
+constexpr UINT kPollTimer = 1;
+constexpr Rect kWindowPlace{50, 50, 760, 245};
+constexpr Rect kStatusBarPlace{0, 176, 754, 20};
+
+struct LabelPlace {
+  Rect place;
+  const char* text;
+};
+constexpr LabelPlace kLabels[] = {
+    {{40, 40, 65, 20}, "窗口句柄："}, {{390, 40, 65, 20}, "窗口标题："}, {{40, 90, 65, 20}, "窗口类名："},
+    {{390, 90, 60, 20}, "窗口大小："}, {{40, 140, 60, 20}, "弹窗来源："},
+};
+
+// In PopupField order.
+constexpr Rect kFieldPlaces[] = {
+    {105, 38, 221, 24}, {455, 38, 250, 24}, {105, 88, 250, 24}, {455, 88, 162, 24},
+    {105, 138, 286, 24}, {616, 88, 61, 24}, {390, 138, 100, 24}, {489, 138, 100, 24},
+};
+
+// In PopupPicture order: 鼠标捕获图片, 祖句柄图片, 关闭窗口_图片, 隐藏窗口_图片.
+constexpr Rect kSwitchPlaces[] = {{617, 138, 30, 24}, {617, 138, 30, 24}, {588, 138, 30, 24}, {588, 138, 30, 24}};
+constexpr int kSwitchImages[] = {IDI_MODE_POINTED, IDI_MODE_TOP, IDI_SWITCH_TO_CLOSE, IDI_SWITCH_TO_HIDE};
+
+constexpr Rect kExecutableIconPlace{325, 38, 30, 24};
+constexpr Rect kSizeButtonPlace{675, 88, 30, 24};
+constexpr Rect kTestButtonPlace{646, 138, 30, 24};
+constexpr Rect kCaptureIconPlace{675, 138, 30, 24};
+
+bool IsRedField(int index) {
+  return index == static_cast<int>(PopupField::弹窗窗口句柄) || index == static_cast<int>(PopupField::测试结果) ||
+         index == static_cast<int>(PopupField::关闭隐藏);
+}
+
+bool IsCentredField(int index) {
+  return index == static_cast<int>(PopupField::测试结果) || index == static_cast<int>(PopupField::捕获方式) ||
+         index == static_cast<int>(PopupField::关闭隐藏);
+}
+
+int DpiOf(HWND hwnd) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (getDpiForWindow != nullptr && getDpiForWindow(hwnd) != 0) return static_cast<int>(getDpiForWindow(hwnd));
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+void Place(HWND hwnd, const Rect& r, int dpi) {
+  SetWindowPos(hwnd, nullptr, ScaleForDpi(r.left, dpi), ScaleForDpi(r.top, dpi), ScaleForDpi(r.width, dpi),
+               ScaleForDpi(r.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+void PopupEditorWindow::RunModal() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  windowClass.lpszClassName = kClassName;
+  RegisterClassExW(&windowClass);  // fails harmlessly when already registered
+
+  m_captureCursor = LoadOwnCursor(IDC_CAPTURE);
+  const bool ownerEnabled = m_owner != nullptr && IsWindowEnabled(m_owner);
+  if (ownerEnabled) EnableWindow(m_owner, FALSE);  // modal: the main window takes no input
+  CreateWindowExW(WS_EX_APPWINDOW, kClassName, Widen(kPopupEditorCaption).c_str(),
+                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, m_owner, nullptr, instance,
+                  this);
+  if (m_hwnd != nullptr) {
+    ShowWindow(m_hwnd, SW_SHOW);
+    SetForegroundWindow(m_hwnd);
+    MSG message;
+    while (!m_destroyed) {
+      const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+      if (got <= 0) {
+        if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));  // the main loop ends the program
+        if (IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
+        break;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  if (ownerEnabled) EnableWindow(m_owner, TRUE);
+}
+
+LRESULT CALLBACK PopupEditorWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  auto* self = reinterpret_cast<PopupEditorWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (message == WM_NCCREATE) {
+    self = static_cast<PopupEditorWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->m_hwnd = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+  try {
+    return self->HandleMessage(message, wParam, lParam);
+  } catch (...) {
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+LRESULT PopupEditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      m_dpi = DpiOf(m_hwnd);
+      m_font = CreateUiFont(m_dpi);
+      m_white.Reset(CreateSolidBrush(GetSysColor(COLOR_WINDOW)));
+      CreateControls();
+      ApplyLayout();
+      m_events.OnCreated(*this);
+      return 0;
+    }
+    case WM_TIMER:
+      if (wParam == kPollTimer) m_events.OnTick();
+      return 0;
+    case WM_CTLCOLORSTATIC: {
+      const HDC dc = reinterpret_cast<HDC>(wParam);
+      const HWND control = reinterpret_cast<HWND>(lParam);
+      for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) {
+        if (m_fields[i] != control) continue;
+        SetTextColor(dc, IsRedField(i) ? RGB(0xD0, 0x00, 0x00) : GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(m_white.Get());
+      }
+      SetBkMode(dc, TRANSPARENT);
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_DPICHANGED: {
+      m_dpi = HIWORD(wParam);
+      m_font = CreateUiFont(m_dpi);
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      ApplyLayout();
+      SetWindowPos(m_hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_CLOSE:
+      // The question on closing comes with the editor already gone from the screen.
+      ShowWindow(m_hwnd, SW_HIDE);
+      if (m_owner != nullptr) EnableWindow(m_owner, TRUE);
+      m_events.OnClosing();
+      DestroyWindow(m_hwnd);
+      return 0;
+    case WM_DESTROY:
+      KillTimer(m_hwnd, kPollTimer);
+      m_destroyed = true;
+      return 0;
+    default:
+      return DefWindowProcW(m_hwnd, message, wParam, lParam);
+  }
+}
+
+void PopupEditorWindow::CreateControls() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  auto setFont = [this](HWND hwnd) { SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), FALSE); };
+  for (const LabelPlace& label : kLabels) {
+    HWND hwnd = CreateWindowExW(0, L"STATIC", Widen(label.text).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 0, 0,
+                                m_hwnd, nullptr, instance, nullptr);
+    setFont(hwnd);
+    m_labels.push_back(hwnd);
+  }
+  for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) {
+    // Read-only: every value comes from a capture, a switch or the test, never from typing.
+    const DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_READONLY | (IsCentredField(i) ? ES_CENTER : ES_LEFT);
+    m_fields[i] = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", style, 0, 0, 0, 0, m_hwnd,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdPopupEditorField + i)), instance,
+                                  nullptr);
+    setFont(m_fields[i]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    const auto picture = static_cast<PopupPicture>(i);
+    m_switches[i].Create(m_hwnd, kIdPopupEditorSwitch + i,
+                         {.onLeftPress = [this, picture] { m_events.OnPicturePress(picture, true); },
+                          .onLeftRelease = nullptr,
+                          .onRightPress = [this, picture] { m_events.OnPicturePress(picture, false); }});
+    m_switches[i].ShowIcon(kSwitchImages[i]);
+  }
+  m_executableIcon.Create(m_hwnd, kIdPopupEditorExecutableIcon, {});
+  m_sizeButton.Create(m_hwnd, kIdPopupEditorSizeButton,
+                      {.onLeftPress = [this] { m_events.OnSizeButtonPress(true); },
+                       .onLeftRelease = nullptr,
+                       .onRightPress = [this] { m_events.OnSizeButtonPress(false); }});
+  m_sizeButton.ShowIcon(IDI_SIZE_ANY);
+  m_testButton.Create(m_hwnd, kIdPopupEditorTestButton,
+                      {.onLeftPress = [this] { m_events.OnTestPress(true); },
+                       .onLeftRelease = nullptr,
+                       .onRightPress = [this] { m_events.OnTestPress(false); }});
+  m_testButton.ShowIcon(IDI_BEETLE);
+  m_captureIcon.Create(m_hwnd, kIdPopupEditorCaptureIcon,
+                       {.onLeftPress = [this] { m_events.OnIconPress(true); },
+                        .onLeftRelease = [this] { m_events.OnIconRelease(); },
+                        .onRightPress = [this] { m_events.OnIconPress(false); }});
+  m_captureIcon.ShowIcon(IDI_CAPTURE);
+  m_captureIcon.SetCursor(m_captureCursor.Get());
+  for (PictureBox* box : {&m_executableIcon, &m_sizeButton, &m_testButton, &m_captureIcon})
+    ShowWindow(box->Handle(), SW_SHOW);
+
+  m_statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE,
+                                0, 0, 0, 0, m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdPopupEditorStatus)),
+                                instance, nullptr);
+  setFont(m_statusBar);
+  SendMessageW(m_statusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Widen(kPopupEditorHint).c_str()));
+}
+
+void PopupEditorWindow::ApplyLayout() {
+  auto setFont = [this](HWND hwnd) { SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), TRUE); };
+  for (std::size_t i = 0; i < m_labels.size(); ++i) {
+    Place(m_labels[i], kLabels[i].place, m_dpi);
+    setFont(m_labels[i]);
+  }
+  for (std::size_t i = 0; i < m_fields.size(); ++i) {
+    Place(m_fields[i], kFieldPlaces[i], m_dpi);
+    setFont(m_fields[i]);
+  }
+  for (std::size_t i = 0; i < m_switches.size(); ++i) Place(m_switches[i].Handle(), kSwitchPlaces[i], m_dpi);
+  Place(m_executableIcon.Handle(), kExecutableIconPlace, m_dpi);
+  Place(m_sizeButton.Handle(), kSizeButtonPlace, m_dpi);
+  Place(m_testButton.Handle(), kTestButtonPlace, m_dpi);
+  Place(m_captureIcon.Handle(), kCaptureIconPlace, m_dpi);
+  Place(m_statusBar, kStatusBarPlace, m_dpi);
+  setFont(m_statusBar);
+  int edge = ScaleForDpi(1000, m_dpi);
+  SendMessageW(m_statusBar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&edge));
+  SetWindowPos(m_hwnd, nullptr, ScaleForDpi(kWindowPlace.left, m_dpi), ScaleForDpi(kWindowPlace.top, m_dpi),
+               ScaleForDpi(kWindowPlace.width, m_dpi), ScaleForDpi(kWindowPlace.height, m_dpi),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PopupEditorWindow::SetField(PopupField field, const std::string& text) {
+  SetWindowTextW(FieldHandle(field), Widen(text).c_str());
+}
+
+std::string PopupEditorWindow::Field(PopupField field) const {
+  const HWND hwnd = FieldHandle(field);
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return Narrow(text);
+}
+
+void PopupEditorWindow::ShowPicture(PopupPicture picture, bool visible) {
+  ShowWindow(PictureOf(picture).Handle(), visible ? SW_SHOW : SW_HIDE);
+}
+
+void PopupEditorWindow::SetExecutableIcon(const std::vector<std::uint8_t>& picture) { m_executableIcon.ShowBmp(picture); }
+
+void PopupEditorWindow::BeginCapture() {
+  m_captureIcon.SetCursor(m_captureCursor.Get());
+  m_captureIcon.ShowNothing();
+  UpdateWindow(m_captureIcon.Handle());  // the icon seems picked up before the mouse is taken
+  // A click released before this point leaves nothing to capture.
+  if (!m_captureIcon.IsPressed()) return;
+  SetCapture(m_captureIcon.Handle());
+  SetTimer(m_hwnd, kPollTimer, 100, nullptr);
+}
+
+void PopupEditorWindow::EndCapture() {
+  KillTimer(m_hwnd, kPollTimer);
+  if (GetCapture() == m_captureIcon.Handle()) ReleaseCapture();
+  m_captureIcon.ShowIcon(IDI_CAPTURE);
+  m_captureIcon.SetCursor(m_captureCursor.Get());
+}
+
+void Win32EditorWindows::RunPopupEditor(PopupEditorEvents& events) {
+  PopupEditorWindow window(m_owner, events);
+  window.RunModal();
+}
+
+}  // namespace vantrel::win32

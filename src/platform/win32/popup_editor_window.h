@@ -1,0 +1,63 @@
+#pragma once
+// The pop-up rule editor window: its controls, laid out at the monitor's DPI, shown
+// modally with the main window disabled; its events go to the editor's logic.
+#include <windows.h>
+
+#include <array>
+#include <map>
+
+#include "platform/editor_windows.h"
+#include "platform/win32/picture_box.h"
+#include "platform/win32/unique_handle.h"
+
+namespace vantrel::win32 {
+
+class PopupEditorWindow final : public PopupEditorView {
+ public:
+  PopupEditorWindow(HWND owner, PopupEditorEvents& events) : m_owner(owner), m_events(events) {}
+  PopupEditorWindow(const PopupEditorWindow&) = delete;
+  PopupEditorWindow& operator=(const PopupEditorWindow&) = delete;
+
+  // Creates the window and runs its modal loop until it has been destroyed.
+  void RunModal();
+
+  void SetField(PopupField field, const std::string& text) override;
+  std::string Field(PopupField field) const override;
+  void ShowPicture(PopupPicture picture, bool visible) override;
+  void SetExecutableIcon(const std::vector<std::uint8_t>& picture) override;
+  void BeginCapture() override;
+  void EndCapture() override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void CreateControls();
+  void ApplyLayout();
+  HWND FieldHandle(PopupField field) const { return m_fields[static_cast<int>(field)]; }
+  PictureBox& PictureOf(PopupPicture picture) { return m_switches[static_cast<int>(picture)]; }
+
+  HWND m_owner;
+  PopupEditorEvents& m_events;
+  HWND m_hwnd = nullptr;
+  HWND m_statusBar = nullptr;
+  bool m_destroyed = false;
+  int m_dpi = 96;
+  UniqueFont m_font;
+  UniqueBrush m_white;
+  UniqueCursor m_captureCursor;
+  std::array<HWND, 8> m_fields{};
+  std::vector<HWND> m_labels;
+  std::array<PictureBox, 4> m_switches;
+  PictureBox m_executableIcon, m_sizeButton, m_testButton, m_captureIcon;
+};
+
+class Win32EditorWindows final : public EditorWindows {
+ public:
+  void SetOwner(HWND owner) { m_owner = owner; }
+  void RunPopupEditor(PopupEditorEvents& events) override;
+
+ private:
+  HWND m_owner = nullptr;
+};
+
+}  // namespace vantrel::win32

@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "fakes/fake_desktop.h"
+#include "popup/popup_list_commands.h"
+#include "popup/popup_rule_editor.h"
+#include "popup/window_picker.h"
+#include "storage/statements.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using fakes::FakePopupEditorView;
+using fakes::FakeWindow;
+
+// A desktop with an App connected to a real rule database in a temporary folder.
+class PopupEditingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = fs::temp_directory_path() /
+               ("vantrel-popup-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    const std::string path = PathToUtf8(m_folder / "rules.mdb");
+    ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(path));
+    ASSERT_TRUE(app.Model().数据库连接1.ConnectDatabase(path));
+    app.Model().settings.强制关闭 = "假";
+    desktop.view.visible = 0;  // an editor opens with the main window hidden
+  }
+  void TearDown() override { fs::remove_all(m_folder); }
+
+  void Store(const PopupRule& rule) {
+    ASSERT_TRUE(app.Model().数据库连接1.ExecuteStatement(AddPopupRuleStatement(rule)));
+    app.LoadPopupRules();
+  }
+  std::vector<Record> Rows() { return app.Model().数据库连接1.Select("select * from 弹窗拦截").value(); }
+
+  // Points the mouse at a window and lets one tick of a drag pass.
+  static void DragOnto(PopupEditorEvents& editor, fakes::FakeDesktop& d, WindowHandle window) {
+    editor.OnIconPress(true);
+    d.pointer.windowAtCursor = window;
+    editor.OnTick();
+    editor.OnIconRelease();
+  }
+
+  fakes::FakeDesktop desktop;
+  App app{desktop.Ports()};
+  fs::path m_folder;
+};
+
+TEST(WindowPicker, TopAncestorWalksAtMostTenSteps) {
+  fakes::FakeDesktop d;
+  std::vector<WindowHandle> chain = {d.windows.Add({})};
+  for (int depth = 1; depth <= 12; ++depth) {
+    FakeWindow child;
+    child.child = true;
+    child.parent = chain.back();
+    chain.push_back(d.windows.Add(child));
+  }
+  EXPECT_EQ(TopAncestor(d.pointer, chain[12]), chain[2]) << "twelve deep: the tenth ancestor";
+  EXPECT_EQ(TopAncestor(d.pointer, chain[5]), chain[0]);
+  EXPECT_EQ(TopAncestor(d.pointer, chain[0]), chain[0]);
+  EXPECT_EQ(TopAncestor(d.pointer, 0), 0u);
+}
+
+TEST(WindowPicker, OwnedPopupLeadsToItsOwner) {
+  fakes::FakeDesktop d;
+  const WindowHandle owner = d.windows.Add({0, 1, 1, "Main", "MainClass"});
+  FakeWindow dialog{0, 1, 1, "Ad", "#32770"};
+  dialog.parent = owner;  // an owned pop-up reports its owner as parent
+  const WindowHandle popup = d.windows.Add(dialog);
+  FakeWindow button{0, 1, 1, "OK", "Button"};
+  button.child = true;
+  button.parent = popup;
+  const WindowHandle ok = d.windows.Add(button);
+  EXPECT_EQ(TopAncestor(d.pointer, ok), owner);
+}
+
+TEST(WindowPicker, UnderTheCursorTheSmallestVisibleSiblingContainingThePointWins) {
+  fakes::FakeDesktop d;
+  const WindowHandle top = d.windows.Add({0, 1, 1, "Dialog", "#32770", {0, 0, 500, 400}});
+  auto child = [&](WindowRect rect, bool visible, WindowHandle parent) {
+    FakeWindow w{0, 1, 1, "", "Static", rect, visible};
+    w.child = true;
+    w.parent = parent;
+    return d.windows.Add(w);
+  };
+  const WindowHandle group = child({10, 10, 300, 300}, true, top);
+  const WindowHandle big = child({20, 20, 200, 200}, true, top);
+  const WindowHandle hidden = child({40, 40, 60, 60}, false, top);
+  const WindowHandle small = child({30, 30, 120, 120}, true, top);
+  child({50, 50, 55, 55}, true, group);  // smaller, but another parent's child
+  child({400, 300, 410, 310}, true, top);  // smaller, but elsewhere
+  d.pointer.cursor = {50, 50};
+
+  d.pointer.windowAtCursor = group;
+  EXPECT_EQ(WindowUnderCursor(d.pointer, d.windows), small);
+  d.pointer.windowAtCursor = small;
+  EXPECT_EQ(WindowUnderCursor(d.pointer, d.windows), small) << "nothing smaller follows it";
+  d.pointer.windowAtCursor = top;
+  EXPECT_EQ(WindowUnderCursor(d.pointer, d.windows), top) << "a top-level window is taken as it is";
+  d.pointer.windowAtCursor = 0;
+  EXPECT_EQ(WindowUnderCursor(d.pointer, d.windows), 0u);
+  (void)big;
+  (void)hidden;
+}
+
+TEST_F(PopupEditingTest, CaptureFillsTheFieldsInBothModes) {
+  const WindowHandle owner = desktop.windows.Add({0, 1, 1, "广告 🎉", "AdHost", {10, 10, 410, 310}});
+  FakeWindow button{0, 1, 1, "", "Button", {20, 20, 100, 50}};
+  button.child = true;
+  button.parent = owner;
+  const WindowHandle child = desktop.windows.Add(button);
+  desktop.processes.windowPaths[owner] = "\\??\\C:\\Ads\\host.exe";
+  desktop.processes.windowPaths[child] = "C:\\Ads\\host.exe";
+  desktop.icons.withIcon.insert("C:\\Ads\\host.exe");
+  app.Model().editorMode = "添加";
+  desktop.dialogs.answers = {false};
+  desktop.editors.popupScript = [&](PopupEditorEvents& editor, FakePopupEditorView& view) {
+    EXPECT_EQ(view.Field(PopupField::捕获方式), "祖句柄");
+    DragOnto(editor, desktop, child);
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口句柄), std::to_string(owner));
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口标题), "广告 🎉");
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口类名), "AdHost");
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口大小), "400 x 300");
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口路径), "C:\\Ads\\host.exe");
+    EXPECT_EQ(view.icon, fakes::FakeIconPictures::PictureFor("C:\\Ads\\host.exe"));
+    EXPECT_FALSE(view.capturing);
+
+    editor.OnPicturePress(PopupPicture::鼠标捕获图片, true);
+    EXPECT_EQ(view.Field(PopupField::捕获方式), "鼠标捕获");
+    EXPECT_FALSE(view.pictures[PopupPicture::鼠标捕获图片]);
+    EXPECT_TRUE(view.pictures[PopupPicture::祖句柄图片]);
+    DragOnto(editor, desktop, child);
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口句柄), std::to_string(child));
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口标题), "未知窗口");
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口大小), "80 x 30");
+  };
+  OpenPopupRuleEditor(app, "添加");
+  EXPECT_EQ(desktop.editors.popupEditorRuns, 1);
+}
+
+TEST_F(PopupEditingTest, NothingUnderTheCursorGivesTheDefaults) {
+  app.Model().editorMode = "添加";
+  desktop.editors.popupScript = [&](PopupEditorEvents& editor, FakePopupEditorView& view) {
+    DragOnto(editor, desktop, 0);
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口句柄), "0");
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口标题), "未知窗口");
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口类名), "");
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口路径), " ");
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口大小), "0 x 0");
+    EXPECT_EQ(view.icon, WhiteSquareBmp32());
+  };
+  OpenPopupRuleEditor(app, "添加");
+  EXPECT_TRUE(desktop.dialogs.events.empty()) << "an empty class: nothing to store, nothing asked";
+}
+
+TEST_F(PopupEditingTest, PressAndReleaseBeforeATickOnlyResetsTheTestResult) {
+  desktop.editors.popupScript = [&](PopupEditorEvents& editor, FakePopupEditorView& view) {
+    view.SetField(PopupField::测试结果, "拦截成功");
+    editor.OnIconPress(true);
+    EXPECT_TRUE(view.capturing);
+    editor.OnIconRelease();
+    editor.OnTick();  // a late tick after the release polls nothing
+    EXPECT_EQ(view.Field(PopupField::测试结果), "未测试");
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口句柄), "");
+  };
+  OpenPopupRuleEditor(app, "添加");
+}
+
+TEST_F(PopupEditingTest, AddStoresTheCapturedRuleAfterYes) {
+  const WindowHandle ad = desktop.windows.Add({0, 1, 1, "", "AdWnd", {0, 0, 300, 200}});
+  desktop.processes.windowPaths[ad] = "C:\\Ads\\it's.exe";
+  desktop.dialogs.answers = {true};
+  desktop.editors.popupScript = [&](PopupEditorEvents& editor, FakePopupEditorView&) {
+    DragOnto(editor, desktop, ad);
+    editor.OnPicturePress(PopupPicture::隐藏窗口_图片, true);
+    editor.OnSizeButtonPress(true);
+  };
+  OpenPopupRuleEditor(app, "添加");
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"ask:已获取到广告窗口数据，是否添加并拦截此广告？"});
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Get("窗口标题"), "未知窗口");
+  EXPECT_EQ(rows[0].Get("窗口类名"), "AdWnd");
+  EXPECT_EQ(rows[0].Get("窗口大小"), "0 x 0");
+  EXPECT_EQ(rows[0].Get("拦截方式"), "隐藏");
+  EXPECT_EQ(rows[0].Get("弹窗来源"), "C:\\Ads\\it's.exe");
+  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u);
+  EXPECT_EQ(desktop.view.visible, 1) << "the main window comes back";
+}
+
+TEST_F(PopupEditingTest, AddAnsweredNoOrWithoutCaptureStoresNothing) {
+  desktop.editors.popupScript = nullptr;
+  OpenPopupRuleEditor(app, "添加");
+  EXPECT_TRUE(desktop.dialogs.events.empty());
+
+  const WindowHandle ad = desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
+  desktop.dialogs.answers = {false};
+  desktop.editors.popupScript = [&](PopupEditorEvents& editor, FakePopupEditorView&) { DragOnto(editor, desktop, ad); };
+  OpenPopupRuleEditor(app, "添加");
+  EXPECT_EQ(desktop.dialogs.events.size(), 1u);
+  EXPECT_TRUE(Rows().empty());
+}
+
+struct ModifyCase {
+  const char* name;
+  std::function<void(PopupEditorEvents&, FakePopupEditorView&)> edit;
+  bool asks;
+};
+
+TEST_F(PopupEditingTest, ModifyAsksOnlyWhenSomethingChanged) {
+  const ModifyCase cases[] = {
+      {"unchanged", [](PopupEditorEvents&, FakePopupEditorView&) {}, false},
+      {"action switched", [](PopupEditorEvents& e, FakePopupEditorView&) { e.OnPicturePress(PopupPicture::关闭窗口_图片, true); }, true},
+      {"size set to any", [](PopupEditorEvents& e, FakePopupEditorView&) { e.OnSizeButtonPress(true); }, true},
+      {"test without capture writes the hint into the path",
+       [](PopupEditorEvents& e, FakePopupEditorView& v) {
+         e.OnTestPress(true);
+         EXPECT_EQ(v.Field(PopupField::弹窗窗口路径), "请先获取广告窗口信息，再进行拦截测试");
+       },
+       true},
+  };
+  for (const ModifyCase& c : cases) {
+    fakes::FakeDesktop d;
+    App a(d.Ports());
+    ASSERT_TRUE(a.Model().数据库连接1.ConnectDatabase(PathToUtf8(m_folder / "rules.mdb")));
+    a.Model().数据库连接1.ExecuteStatement("delete from 弹窗拦截");
+    a.Model().数据库连接1.ExecuteStatement(AddPopupRuleStatement({"Ad", "AdWnd", "400 x 300", "隐藏", "C:\\a.exe"}));
+    a.LoadPopupRules();
+    a.Model().弹窗拦截列表.Select(0);
+    d.dialogs.answers = {true};
+    d.editors.popupScript = [&](PopupEditorEvents& e, FakePopupEditorView& v) {
+      EXPECT_EQ(v.Field(PopupField::关闭隐藏), "隐藏") << c.name;
+      EXPECT_TRUE(v.pictures[PopupPicture::关闭窗口_图片]) << c.name;
+      EXPECT_FALSE(v.pictures[PopupPicture::隐藏窗口_图片]) << c.name;
+      c.edit(e, v);
+    };
+    OnPopupListDoubleClick(a);
+    ASSERT_EQ(d.editors.popupEditorRuns, 1) << c.name;
+    EXPECT_EQ(d.dialogs.events.size(), c.asks ? 1u : 0u) << c.name;
+    const auto rows = a.Model().数据库连接1.Select("select * from 弹窗拦截").value();
+    ASSERT_EQ(rows.size(), 1u);
+    if (c.asks) {
+      EXPECT_EQ(d.dialogs.events[0], "ask:弹窗广告数据已被改动，是否修改并保存？");
+      EXPECT_NE(rows[0].Get("窗口大小") + rows[0].Get("拦截方式") + rows[0].Get("弹窗来源"), "400 x 300隐藏C:\\a.exe")
+          << c.name;
+    }
+  }
+}
+
+TEST_F(PopupEditingTest, ModifyWithoutASelectedRowFailsWithItsMessage) {
+  Store({"Ad", "AdWnd", "400 x 300", "关闭", ""});
+  const WindowHandle ad = desktop.windows.Add({0, 1, 1, "Other", "OtherWnd"});
+  desktop.dialogs.answers = {true};
+  desktop.editors.popupScript = [&](PopupEditorEvents& editor, FakePopupEditorView& view) {
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口标题), "") << "no row: every field empty";
+    DragOnto(editor, desktop, ad);
+  };
+  OnPopupListDoubleClick(app);
+  EXPECT_EQ(desktop.editors.popupEditorRuns, 0) << "a double-click without a row does nothing";
+  desktop.menus.choices = {1};  // 修改规则
+  ShowPopupListMenu(app);
+  EXPECT_EQ(desktop.dialogs.events,
+            (std::vector<std::string>{"ask:弹窗广告数据已被改动，是否修改并保存？", "beep", "message:修改数据失败"}));
+}
+
+TEST_F(PopupEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
+  desktop.view.visible = 0;
+  AddPopupRuleFromTray(app);
+  EXPECT_EQ(desktop.view.visible, 0);
+  EXPECT_EQ(app.Model().keepMainHidden, "");
+  desktop.view.visible = 1;
+  AddPopupRuleFromTray(app);
+  EXPECT_EQ(desktop.view.visible, 1);
+}
+
+TEST_F(PopupEditingTest, TestOnAStubbornWindowDependsOnForceClose) {
+  struct Case {
+    std::string flag;
+    bool ignoresClose;
+    std::vector<std::string> results;
+  } cases[] = {
+      {"假", true, {"拦截中", "拦截失败"}},
+      {"真", true, {"拦截中", "强制关闭", "拦截成功"}},
+      {"假", false, {"拦截中", "拦截成功"}},
+  };
+  for (const Case& c : cases) {
+    fakes::FakeDesktop d;
+    App a(d.Ports());
+    a.Model().settings.强制关闭 = c.flag;
+    FakeWindow target{0, 1, 1, "Ad", "AdWnd"};
+    target.ignoresClose = c.ignoresClose;
+    const WindowHandle ad = d.windows.Add(target);
+    std::vector<std::string> results;
+    d.editors.popupScript = [&](PopupEditorEvents& e, FakePopupEditorView& v) {
+      DragOnto(e, d, ad);
+      d.eventLoop.duringDispatch = [&] { results.push_back(v.Field(PopupField::测试结果)); };
+      e.OnTestPress(true);
+      results.push_back(v.Field(PopupField::测试结果));
+    };
+    OpenPopupRuleEditor(a, "添加");
+    // The hook sees the text shown during the first wait; later waits show later texts.
+    results.erase(std::unique(results.begin(), results.end()), results.end());
+    EXPECT_EQ(results.back(), c.results.back()) << c.flag;
+    EXPECT_EQ(results.front(), "拦截中") << c.flag;
+    EXPECT_TRUE(d.view.log.empty()) << "a test neither logs nor counts";
+  }
+}
+
+TEST_F(PopupEditingTest, HideTestReportsSuccessOnAVisibleWindow) {
+  const WindowHandle ad = desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
+  desktop.editors.popupScript = [&](PopupEditorEvents& e, FakePopupEditorView& v) {
+    DragOnto(e, desktop, ad);
+    e.OnPicturePress(PopupPicture::隐藏窗口_图片, true);
+    e.OnTestPress(true);
+    EXPECT_EQ(v.Field(PopupField::测试结果), "隐藏成功");
+  };
+  OpenPopupRuleEditor(app, "添加");
+  EXPECT_FALSE(desktop.windows.IsVisible(ad));
+}
+
+TEST_F(PopupEditingTest, HintsOnRightPresses) {
+  desktop.editors.popupScript = [&](PopupEditorEvents& e, FakePopupEditorView& v) {
+    e.OnIconPress(false);
+    e.OnPicturePress(PopupPicture::鼠标捕获图片, false);
+    e.OnSizeButtonPress(false);
+    e.OnTestPress(false);
+    EXPECT_EQ(v.Field(PopupField::捕获方式), "祖句柄") << "a right press changes nothing";
+  };
+  OpenPopupRuleEditor(app, "添加");
+  EXPECT_EQ(desktop.dialogs.events,
+            (std::vector<std::string>{"message:获取信息：鼠标左键单击不放，拖拽至需要拦截的窗口处，获取相关信息",
+                                      "message:修改捕获句柄的方式，当前方式：取当前捕获到的窗口的祖句柄",
+                                      "message:修改获取到的窗口大小为 0 ",
+                                      "message:拦截测试：建议在获取窗口信息后，点击此按钮 进行 拦截测试 "}));
+}
+
+TEST_F(PopupEditingTest, DeleteWithoutSelectionBeepsAndFails) {
+  Store({"Ad", "AdWnd", "0 x 0", "关闭", ""});
+  DeletePopupRule(app);
+  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "message:删除数据失败"}));
+  EXPECT_EQ(Rows().size(), 1u);
+  app.Model().弹窗拦截列表.Select(0);
+  DeletePopupRule(app);
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 0u);
+}
+
+TEST_F(PopupEditingTest, ClearAsksAndDeletesEveryListedRuleOnYes) {
+  Store({"A", "W", "0 x 0", "关闭", ""});
+  Store({"B", "W", "0 x 0", "关闭", ""});
+  Store({"C", "W", "0 x 0", "关闭", ""});
+  desktop.dialogs.answers = {false, true};
+  ClearPopupRules(app);
+  EXPECT_EQ(Rows().size(), 3u);
+  ClearPopupRules(app);
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "ask:是否删除全部数据，请确认当前操作", "beep",
+                                                              "ask:是否删除全部数据，请确认当前操作"}));
+  EXPECT_EQ(desktop.view.panes[1], "弹窗规则：0");
+}
+
+TEST_F(PopupEditingTest, LocateLogsEvenAMissingPath) {
+  Store({"Ad", "W", "0 x 0", "关闭", "C:\\gone\\missing.exe"});
+  app.Model().弹窗拦截列表.Select(0);
+  LocatePopupSource(app);
+  EXPECT_EQ(desktop.view.log, "\r\n\r\n 2018-01-08 09:05:03     弹窗拦截定位文件 C:\\gone\\missing.exe");
+  app.Model().弹窗拦截列表.Select(-1);
+  LocatePopupSource(app);
+  EXPECT_TRUE(desktop.view.log.ends_with("09:05:03     弹窗拦截定位文件 ")) << "an empty path still logs";
+  EXPECT_TRUE(desktop.shell.revealed.empty()) << "nothing to open for a missing file";
+}
+
+TEST_F(PopupEditingTest, MenuItemsInOrderAndStartStop) {
+  desktop.menus.choices = {7, 8};
+  ShowPopupListMenu(app);
+  EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000);
+  ShowPopupListMenu(app);
+  EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 0);
+  std::vector<std::string> texts;
+  for (const MenuItem& item : desktop.menus.shown[0]) texts.push_back(item.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"添加规则", "修改规则", "删除规则", "清空规则", "", "定位文件", "",
+                                             "开始拦截", "停止拦截"}));
+}
+
+}  // namespace
+}  // namespace vantrel
