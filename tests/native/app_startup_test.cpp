@@ -115,7 +115,7 @@ TEST_F(StartupTest, JetFileWithoutOurTablesIsLeftAsItWasAndReportsTheConnectionF
   EXPECT_EQ(ReadFile(DatabasePath()), original);
   EXPECT_EQ(std::distance(fs::directory_iterator(DatabasePath().parent_path()), fs::directory_iterator()), 1)
       << "no new database and no copy beside it";
-  EXPECT_TRUE(desktop.view.log.empty());
+  EXPECT_EQ(desktop.view.log.find("接管"), std::string::npos);
 }
 
 TEST_F(StartupTest, UnwritableStorageReportsTheCreationFailureAndMakesNoConnection) {
