@@ -645,13 +645,20 @@ class Bed:
     def double_click(self, x: int, y: int):
         self.click(x, y, repeat=2)
 
-    def drag(self, start: tuple[int, int], end: tuple[int, int], steps: int = 10):
-        """Press, move in steps, release: the pressed control keeps the capture."""
+    def drag(self, start: tuple[int, int], end: tuple[int, int], steps: int = 10, pause: float = 0.0,
+             hold: float = 0.0):
+        """Press, move in steps, release: the pressed control keeps the capture. ``pause``
+        waits after each step and ``hold`` at the end before the release, as a person's
+        slower hand would (the editors poll every 100 ms while the button is down)."""
         self.xdotool("mousemove", "--sync", *start, "mousedown", 1)
         for i in range(1, steps + 1):
             x = start[0] + (end[0] - start[0]) * i // steps
             y = start[1] + (end[1] - start[1]) * i // steps
             self.xdotool("mousemove", "--sync", x, y)
+            if pause:
+                time.sleep(pause)
+        if hold:
+            time.sleep(hold)
         self.xdotool("mouseup", 1)
 
     def click_in(self, hwnd: str, dx: int | None = None, dy: int | None = None, button: int = 1):

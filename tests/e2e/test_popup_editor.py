@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""The pop-up rule editor with the real mouse under Wine: the list's menu opens it, the
+capture icon is dragged onto a helper's pop-up in both capture modes, the beetle tests the
+action, and closing the editor with Yes stores a rule that the next pass enforces."""
+
+from __future__ import annotations
+
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from harness import ID_ACTIVITY_LOG, ID_POPUP_LIST, BedTestCase, sql, wait_until  # noqa: E402
+
+EDITOR_CAPTION = " 弹窗信息 1.0.4"
+# Editor controls (src/platform/win32/control_ids.h).
+FIELD = {name: 2001 + i for i, name in enumerate(
+    ["句柄", "标题", "类名", "大小", "路径", "测试结果", "捕获方式", "关闭隐藏"])}
+ID_MODE_POINTED = 2101   # 鼠标捕获图片: visible in the initial mode, switches to the window itself
+ID_SWITCH_TO_HIDE = 2104  # 隐藏窗口_图片
+ID_TEST_BUTTON = 2112
+ID_CAPTURE_ICON = 2113
+WM_CLOSE = 0x0010
+
+
+class PopupEditorTest(BedTestCase):
+
+    # -- helpers
+
+    def start_main(self) -> str:
+        self.bed.start_program()
+        window = self.bed.wait_main_window(timeout=30)
+        self.bed.sync(window["hwnd"])
+        return window["hwnd"]
+
+    def popup(self, cls: str, title: str, *extra: str) -> dict:
+        self.bed.start_popup("--class", cls, "--title", title, "--size", "400x300", "--pos", "700,420", *extra)
+        return self.bed.wait_window(cls=cls, timeout=20)
+
+    def choose_menu_item(self, main: str, index: int):
+        """Right-clicks the pop-up rule list and picks the text item `index` with the keys
+        (the arrow keys skip separators)."""
+        left, top, right, bottom = self.bed.control(main, ID_POPUP_LIST)["rect"]
+        self.bed.right_click(left + 120, top + 120)
+        self.bed.wait_window(cls="#32768", timeout=10, visible=True)
+        self.bed.key(*(["Down"] * (index + 1)), "Return")
+
+    def open_editor(self, main: str) -> str:
+        self.choose_menu_item(main, 0)  # 添加规则
+        editor = self.bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)
+        self.bed.sync(editor["hwnd"])
+        wait_until(lambda: not self.bed.info(main)["visible"], 5, what="the main window to hide")
+        return editor["hwnd"]
+
+    def field(self, editor: str, name: str) -> str:
+        return self.bed.text(editor, FIELD[name])
+
+    def centre(self, hwnd: str, control_id: int | None = None) -> tuple[int, int]:
+        rect = (self.bed.control(hwnd, control_id) if control_id else self.bed.info(hwnd))["rect"]
+        return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+
+    def drag_capture_onto(self, editor: str, point: tuple[int, int]):
+        self.bed.drag(self.centre(editor, ID_CAPTURE_ICON), point, steps=8, pause=0.06, hold=0.4)
+
+    def close_editor_answering(self, editor: str, button: str | None) -> str | None:
+        self.bed.post(editor, WM_CLOSE)
+        if button is None:
+            return None
+        box = self.bed.wait_message_box(timeout=15)
+        self.bed.answer(box, button)
+        return box["text"]
+
+    # -- tests
+
+    def test_capture_save_and_the_next_pass_closes_the_popup(self):
+        main = self.start_main()
+        target = self.popup("VAdWindow", "限时优惠 Ad", "--child", "Button:101:OK")
+        editor = self.open_editor(main)
+        self.assertEqual(self.field(editor, "测试结果"), "未测试")
+        self.assertEqual(self.field(editor, "捕获方式"), "祖句柄")
+
+        # Onto the pop-up's button: the top ancestor, the pop-up itself, is captured.
+        button = self.bed.control(target["hwnd"], 101)
+        self.drag_capture_onto(editor, self.centre(button["hwnd"]))
+        self.assertEqual(self.field(editor, "句柄"), str(int(target["hwnd"], 16)))
+        self.assertEqual(self.field(editor, "标题"), "限时优惠 Ad")
+        self.assertEqual(self.field(editor, "类名"), "VAdWindow")
+        self.assertEqual(self.field(editor, "大小"), "400 x 300")
+        self.assertTrue(self.field(editor, "路径").lower().endswith("vpopup.exe"), self.field(editor, "路径"))
+
+        text = self.close_editor_answering(editor, "IDYES")
+        self.assertEqual(text, "已获取到广告窗口数据，是否添加并拦截此广告？")
+        wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
+        rows = sql(self.bed.database_path(), "SELECT * FROM 弹窗拦截", readonly=True)
+        self.assertEqual([(r["窗口标题"], r["窗口类名"], r["窗口大小"], r["拦截方式"]) for r in rows],
+                         [("限时优惠 Ad", "VAdWindow", "400 x 300", "关闭")])
+        self.assertEqual(self.bed.list_view(main, ID_POPUP_LIST)["rows"][0][1:5],
+                         ["限时优惠 Ad", "VAdWindow", "400 x 300", "关闭"])
+        wait_until(lambda: not self.bed.windows(cls="VAdWindow"), 6, what="the next pass to close the pop-up")
+        # The line follows the force-close wait of a second.
+        wait_until(lambda: "     拦截弹窗 限时优惠 Ad" in self.bed.text(main, ID_ACTIVITY_LOG), 5, what="the log line")
+
+    def test_pointed_mode_captures_the_control_itself(self):
+        main = self.start_main()
+        target = self.popup("VAdWindow", "Host", "--child", "Button:101:Skip ad")
+        editor = self.open_editor(main)
+        self.bed.click(*self.centre(editor, ID_MODE_POINTED))
+        wait_until(lambda: self.field(editor, "捕获方式") == "鼠标捕获", 5, what="the mode switch")
+        button = self.bed.control(target["hwnd"], 101)
+        self.drag_capture_onto(editor, self.centre(button["hwnd"]))
+        self.assertEqual(self.field(editor, "句柄"), str(int(button["hwnd"], 16)))
+        self.assertEqual(self.field(editor, "类名").lower(), "button")
+        self.assertEqual(self.field(editor, "标题"), "Skip ad")
+        self.close_editor_answering(editor, "IDNO")
+        time.sleep(0.5)
+        self.assertEqual(sql(self.bed.database_path(), "SELECT * FROM 弹窗拦截", readonly=True), [])
+
+    def test_closing_without_a_capture_asks_nothing(self):
+        main = self.start_main()
+        editor = self.open_editor(main)
+        self.close_editor_answering(editor, None)
+        wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
+        self.assertEqual(self.bed.message_boxes(), [])
+        self.assertEqual(sql(self.bed.database_path(), "SELECT * FROM 弹窗拦截", readonly=True), [])
+
+    def beetle_test(self, force_close: str) -> list[str]:
+        self.bed.settings_path().parent.mkdir(parents=True, exist_ok=True)
+        self.bed.settings_path().write_bytes(b"\xff\xfe" + f"[kqx]\r\n强制关闭={force_close}\r\n".encode("utf-16-le"))
+        main = self.start_main()
+        target = self.popup("VStubborn", "Stubborn", "--ignore-close")
+        editor = self.open_editor(main)
+        self.drag_capture_onto(editor, self.centre(target["hwnd"]))
+        self.assertEqual(self.field(editor, "类名"), "VStubborn")
+        self.bed.click(*self.centre(editor, ID_TEST_BUTTON))
+        seen = []
+        def finished():
+            result = self.field(editor, "测试结果")
+            if not seen or seen[-1] != result:
+                seen.append(result)
+            return result in ("拦截成功", "拦截失败")
+        wait_until(finished, 10, interval=0.05, what="the test result")
+        self.close_editor_answering(editor, "IDNO")
+        return seen
+
+    def test_beetle_on_a_stubborn_window_fails_without_force_close(self):
+        seen = self.beetle_test("假")
+        self.assertEqual(seen[-1], "拦截失败")
+        self.assertNotIn("强制关闭", seen)
+        self.assertEqual(len(self.bed.windows(cls="VStubborn")), 1)
+
+    def test_beetle_force_closes_a_stubborn_window_when_asked(self):
+        seen = self.beetle_test("真")
+        self.assertEqual(seen[-1], "拦截成功")
+        self.assertEqual(self.bed.windows(cls="VStubborn"), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
