@@ -9,6 +9,7 @@
 #include "platform/win32/main_window.h"
 #include "platform/win32/pointer_windows_win32.h"
 #include "platform/win32/popup_editor_window.h"
+#include "platform/win32/tray_win32.h"
 #include "platform/win32/popup_menu_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/system_ports.h"
@@ -35,12 +36,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   win32::Win32PointerWindows pointer;
   win32::IconPicturesWin32 icons;
   win32::Win32EditorWindows editors;
+  win32::Win32TrayIcon trayIcon;
+  win32::Win32NotificationArea notificationArea;
   App app({window, window, dialogs, files, clock, instanceMarker, self, versions, settingsFile, autostart, windows,
-           windows, windows, processes, eventLoop, menus, shell, pointer, icons, editors});
+           windows, windows, processes, eventLoop, menus, shell, pointer, icons, editors, trayIcon,
+           notificationArea});
   window.Bind(app);
+  window.OnHandle([&](HWND hwnd) {
+    trayIcon.SetOwner(hwnd);
+    menus.SetOwner(hwnd);
+    editors.SetOwner(hwnd);
+  });
   if (!window.Create(instance)) return 1;
-  menus.SetOwner(window.Handle());
-  editors.SetOwner(window.Handle());
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -48,6 +55,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  trayIcon.Remove();
   if (IsWindow(window.Handle())) DestroyWindow(window.Handle());
   return static_cast<int>(message.wParam);
 }

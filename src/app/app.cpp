@@ -2,6 +2,7 @@
 
 #include "app/activity_log.h"
 #include "app/settings.h"
+#include "app/tray.h"
 #include "app/status_panel.h"
 #include "app/storage_root.h"
 #include "app/texts.h"
@@ -28,6 +29,7 @@ void App::RunStartup() {
     m_ports.self.Exit();
     return;
   }
+  RefreshTrayIcon(*this);
   PrepareStorage();
   RunResidualPass(*this);
   RefreshStatusPanel();
@@ -41,6 +43,23 @@ void App::RunStartup() {
 void App::OnTimer(TimerId timer) {
   if (timer == TimerId::弹窗拦截监控) RunInterceptionPass(*this);
   if (timer == TimerId::软件进程监控) RunResidualPass(*this);
+  if (timer == TimerId::刷新检测图标) RefreshTrayIcon(*this);
+}
+
+void App::OnTrayEvent(int kind) {
+  if (kind >= 1 && kind <= 3) HandleTrayEvent(*this, static_cast<TrayEvent>(kind));
+}
+
+void App::OnTutorialButton(int button) {
+  OpenTutorialPage(*this, button == 1 ? TutorialPage::PopupInterception : TutorialPage::LeftoverProcesses);
+}
+
+bool App::OnCloseRequest() { return HandleCloseRequest(*this); }
+
+std::string App::ProgramFolder() const {
+  const std::string path = m_ports.self.ExecutablePath();
+  const std::size_t slash = path.find_last_of('\\');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 void App::OnCheckBoxClicked(CheckBoxId box) { OnSettingsBoxClicked(*this, box); }

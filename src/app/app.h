@@ -18,6 +18,7 @@
 #include "platform/settings_store.h"
 #include "platform/shell.h"
 #include "platform/timers.h"
+#include "platform/tray_ports.h"
 #include "platform/version_info.h"
 #include "platform/window_ports.h"
 
@@ -44,6 +45,8 @@ struct AppPorts {
   PointerWindows& pointer;
   IconPictures& icons;
   EditorWindows& editors;
+  TrayIcon& trayIcon;
+  NotificationArea& notificationArea;
 };
 
 class App {
@@ -62,6 +65,9 @@ class App {
   void OnCheckBoxClicked(CheckBoxId box);
   void OnListRightClick(ListId list);
   void OnListDoubleClick(ListId list);
+  void OnTrayEvent(int kind);
+  void OnTutorialButton(int button);
+  bool OnCloseRequest();
 
   void LoadPopupRules();
   void LoadProcessRules();
@@ -69,6 +75,8 @@ class App {
   void RefreshStatusPanel();
 
   std::string ConfigPath(const char* relative) const { return m_model.storageRoot + relative; }
+  // The folder of the running executable, with its trailing backslash.
+  std::string ProgramFolder() const;
 
  private:
   bool NeedsElevation() const;

@@ -21,7 +21,8 @@ struct MainModel {
   std::string closeCount;
   bool popupPassRunning = false;
   std::string editorMode;      // "添加" or "修改": what the next rule editor does
-  std::string keepMainHidden;  // "真" while an editor opened from the tray must not show the window  // a pass is inside its force-close wait
+  std::string keepMainHidden;
+  std::string lastShellProcessId;  // the shell whose tray our icon is in; "" before the first look  // "真" while an editor opened from the tray must not show the window  // a pass is inside its force-close wait
 
   TableModel 弹窗拦截列表 = MakePopupRuleTable();
   TableModel 进程列表 = MakeProcessRuleTable();

@@ -19,6 +19,8 @@ class MainView {
   virtual void ListChanged(ListId list) = 0;
   virtual void SetVisible(bool visible) = 0;
   virtual bool IsVisible() const = 0;
+  // Visible, restored when minimised or maximised, moved to the centre of the screen.
+  virtual void ShowCentred() = 0;
 };
 
 }  // namespace vantrel

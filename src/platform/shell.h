@@ -10,6 +10,9 @@ class Shell {
   // An Explorer window on the file's folder with the file selected; nothing when the file
   // does not exist. True when Explorer was asked.
   virtual bool RevealFileInFolder(const std::string& path) = 0;
+  // Opens a document or web address with the shell's "open" verb (the default browser for
+  // a page); failures are not reported.
+  virtual void OpenDocument(const std::string& target) = 0;
 };
 
 }  // namespace vantrel

@@ -29,6 +29,11 @@ class FakeView final : public MainView {
   void ListChanged(ListId list) override { changedLists.push_back(list); }
   void SetVisible(bool v) override { visible = v; }
   bool IsVisible() const override { return visible == 1; }
+  void ShowCentred() override {
+    visible = 1;
+    ++centred;
+  }
+  int centred = 0;
 
   std::array<bool, 6> checks{};
   std::array<std::string, 7> panes{};
@@ -205,8 +210,9 @@ class FakeProcesses final : public Processes {
 // Menus answer from a script: each shown menu takes the next choice (-1 dismisses).
 class FakeMenus final : public PopupMenus {
  public:
-  int ShowMenu(const std::vector<MenuItem>& items) override {
+  int ShowMenu(const std::vector<MenuItem>& items, MenuPlacement placement) override {
     shown.push_back(items);
+    placements.push_back(placement);
     if (choices.empty()) return -1;
     const int choice = choices.front();
     choices.pop_front();
@@ -214,6 +220,7 @@ class FakeMenus final : public PopupMenus {
   }
   std::deque<int> choices;
   std::vector<std::vector<MenuItem>> shown;
+  std::vector<MenuPlacement> placements;
 };
 
 // Explorer windows asked for, by path; only files listed in `existing` are shown.
@@ -224,8 +231,10 @@ class FakeShell final : public Shell {
     revealed.push_back(path);
     return true;
   }
+  void OpenDocument(const std::string& target) override { opened.push_back(target); }
   std::set<std::string> existing;
   std::vector<std::string> revealed;
+  std::vector<std::string> opened;
 };
 
 // The pop-up rule editor's widgets, as a script of presses and ticks leaves them.
@@ -262,6 +271,29 @@ class FakeEditorWindows final : public EditorWindows {
   int popupEditorRuns = 0;
 };
 
+class FakeTrayIcon final : public TrayIcon {
+ public:
+  bool Add() override {
+    events.push_back("add");
+    present = true;
+    return true;
+  }
+  void Remove() override {
+    events.push_back("remove");
+    present = false;
+  }
+  std::vector<std::string> events;
+  bool present = false;
+};
+
+class FakeNotificationArea final : public NotificationArea {
+ public:
+  std::optional<ClientSize> ToolbarSize() const override { return toolbar; }
+  void SendMouseMove(int x, int y) override { moves.push_back({x, y}); }
+  std::optional<ClientSize> toolbar;
+  std::vector<std::pair<int, int>> moves;
+};
+
 // Everything an App needs, wired together.
 struct FakeDesktop {
   FakeView view;
@@ -281,12 +313,14 @@ struct FakeDesktop {
   FakePointerWindows pointer{windows};
   FakeIconPictures icons;
   FakeEditorWindows editors;
+  FakeTrayIcon trayIcon;
+  FakeNotificationArea notificationArea;
   FakeShell shell;
 
   AppPorts Ports() {
     return {view,     timers,     dialogs, files,   clock,   instance,  self,      versions,
             settingsFile, autostart, windows, windows, windows, processes, eventLoop, menus, shell,
-            pointer,      icons,     editors};
+            pointer,      icons,     editors, trayIcon, notificationArea};
   }
 };
 

@@ -8,6 +8,7 @@
 #include "app/texts.h"
 #include "platform/win32/control_ids.h"
 #include "platform/win32/text_encoding.h"
+#include "platform/win32/tray_win32.h"
 #include "platform/win32/ui_font.h"
 
 namespace vantrel::win32 {
@@ -62,6 +63,7 @@ LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
     self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     self->m_hwnd = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    if (self->m_onHandle) self->m_onHandle(hwnd);
   }
   if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   try {
@@ -91,7 +93,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_CLOSE:
-      DestroyWindow(m_hwnd);
+      if (m_app->OnCloseRequest()) DestroyWindow(m_hwnd);
+      return 0;
+    case kTrayCallbackMessage:
+      OnTrayCallback(static_cast<UINT>(lParam));
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -228,8 +233,19 @@ LRESULT MainWindow::OnNotify(NMHDR* header) {
 }
 
 void MainWindow::OnCommand(int id, int code) {
-  if (code == BN_CLICKED && id >= kIdAutostartBox && id <= kIdStrongBox)
-    m_app->OnCheckBoxClicked(static_cast<CheckBoxId>(id - kIdAutostartBox));
+  if (code != BN_CLICKED) return;
+  if (id >= kIdAutostartBox && id <= kIdStrongBox) m_app->OnCheckBoxClicked(static_cast<CheckBoxId>(id - kIdAutostartBox));
+  if (id == kIdButton1 || id == kIdButton2) m_app->OnTutorialButton(id == kIdButton1 ? 1 : 2);
+}
+
+void MainWindow::OnTrayCallback(UINT mouseMessage) {
+  switch (mouseMessage) {
+    case WM_LBUTTONUP: m_app->OnTrayEvent(1); break;
+    case WM_LBUTTONDBLCLK: m_app->OnTrayEvent(2); break;
+    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU: m_app->OnTrayEvent(3); break;
+    default: break;
+  }
 }
 
 LRESULT MainWindow::OnControlColor(HDC dc, HWND control) {
@@ -295,6 +311,17 @@ void MainWindow::ListChanged(ListId list) { ViewOf(list).Refresh(); }
 void MainWindow::SetVisible(bool visible) { ShowWindow(m_hwnd, visible ? SW_SHOW : SW_HIDE); }
 
 bool MainWindow::IsVisible() const { return IsWindowVisible(m_hwnd) != FALSE; }
+
+void MainWindow::ShowCentred() {
+  ShowWindow(m_hwnd, SW_SHOW);
+  if (IsIconic(m_hwnd) || IsZoomed(m_hwnd)) ShowWindow(m_hwnd, SW_RESTORE);
+  RECT r{};
+  GetWindowRect(m_hwnd, &r);
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
+  if (r.left != x || r.top != y)
+    SetWindowPos(m_hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+}
 
 void MainWindow::SetPeriod(TimerId timer, int milliseconds) {
   m_periods[static_cast<int>(timer)] = milliseconds;

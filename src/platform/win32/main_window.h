@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "app/app.h"
@@ -23,6 +24,9 @@ class MainWindow final : public MainView, public Timers {
 
   // The app is bound before the window exists: its start-up runs inside WM_CREATE.
   void Bind(App& app) { m_app = &app; }
+  // Called with the window's handle as soon as it exists, before start-up runs, for the
+  // parts that belong to the window (tray icon, menus, editors).
+  void OnHandle(std::function<void(HWND)> handler) { m_onHandle = std::move(handler); }
   bool Create(HINSTANCE instance);
   HWND Handle() const { return m_hwnd; }
 
@@ -34,6 +38,7 @@ class MainWindow final : public MainView, public Timers {
   void ListChanged(ListId list) override;
   void SetVisible(bool visible) override;
   bool IsVisible() const override;
+  void ShowCentred() override;
 
   // Timers
   void SetPeriod(TimerId timer, int milliseconds) override;
@@ -53,6 +58,7 @@ class MainWindow final : public MainView, public Timers {
   void ShowTab(int tab);
   LRESULT OnNotify(NMHDR* header);
   void OnCommand(int id, int code);
+  void OnTrayCallback(UINT mouseMessage);
   LRESULT OnControlColor(HDC dc, HWND control);
   void OnDpiChanged(int dpi, const RECT& suggested);
   HWND ControlById(int id) const;
@@ -60,6 +66,7 @@ class MainWindow final : public MainView, public Timers {
   TableModel& ModelOf(ListId list);
 
   App* m_app = nullptr;
+  std::function<void(HWND)> m_onHandle;
   HWND m_hwnd = nullptr;
   HWND m_tab = nullptr;
   HWND m_statusBar = nullptr;

@@ -6,7 +6,7 @@
 
 namespace vantrel::win32 {
 
-int Win32PopupMenus::ShowMenu(const std::vector<MenuItem>& items) {
+int Win32PopupMenus::ShowMenu(const std::vector<MenuItem>& items, MenuPlacement placement) {
   const UniqueMenu menu(CreatePopupMenu());
   if (!menu) return -1;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -21,8 +21,13 @@ int Win32PopupMenus::ShowMenu(const std::vector<MenuItem>& items) {
   // Our window must be the foreground window before TrackPopupMenu, or the menu does not
   // disappear when the user clicks elsewhere; WM_NULL afterwards lets it close properly.
   SetForegroundWindow(m_owner);
-  const int chosen = static_cast<int>(
-      TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, m_owner, nullptr));
+  UINT flags = TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY;
+  if (placement == MenuPlacement::TrayStyle) {
+    flags |= TPM_RIGHTALIGN;
+    at.x -= 5;
+    at.y -= 5;
+  }
+  const int chosen = static_cast<int>(TrackPopupMenu(menu.Get(), flags, at.x, at.y, 0, m_owner, nullptr));
   PostMessageW(m_owner, WM_NULL, 0, 0);
   return chosen - 1;
 }

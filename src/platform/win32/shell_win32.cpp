@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <objbase.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <memory>
@@ -28,6 +29,10 @@ bool Win32Shell::RevealFileInFolder(const std::string& path) {
   const std::unique_ptr<ITEMIDLIST, IdListDeleter> item(ILCreateFromPathW(widePath.c_str()));
   if (!item) return false;
   return SUCCEEDED(SHOpenFolderAndSelectItems(item.get(), 0, nullptr, 0));
+}
+
+void Win32Shell::OpenDocument(const std::string& target) {
+  ShellExecuteW(nullptr, L"open", Widen(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace vantrel::win32

@@ -6,6 +6,7 @@ namespace vantrel::win32 {
 class Win32Shell final : public Shell {
  public:
   bool RevealFileInFolder(const std::string& path) override;
+  void OpenDocument(const std::string& target) override;
 };
 
 }  // namespace vantrel::win32

@@ -1,0 +1,74 @@
+#include "app/tray.h"
+
+#include "app/app.h"
+#include "app/settings.h"
+#include "platform/process_queries.h"
+#include "platform/sweep_grid.h"
+#include "popup/popup_list_commands.h"
+#include "popup/popup_monitor.h"
+#include "process/process_monitor.h"
+
+namespace vantrel {
+
+namespace {
+
+void ShowTrayMenu(App& app) {
+  const int chosen = app.Ports().menus.ShowMenu(
+      {{"拦截弹窗-添加"}, {"残留进程-添加"}, {""}, {"暂停拦截-弹窗"}, {"继续拦截-弹窗"}, {""}, {"暂停监控-进程"},
+       {"继续监控-进程"}, {""}, {"退出Vantrel"}},
+      MenuPlacement::TrayStyle);
+  switch (chosen) {
+    case 0: AddPopupRuleFromTray(app); break;
+    case 1: break;  // the process rule editor is not there yet
+    case 3: PauseInterception(app); break;
+    case 4: ResumeInterception(app); break;
+    case 6: PauseProcessMonitoring(app); break;
+    case 7: ResumeProcessMonitoring(app); break;
+    case 9: ExitProgram(app); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void RefreshTrayIcon(App& app) {
+  const AppPorts& ports = app.Ports();
+  const std::string shell = std::to_string(FindProcessId(ports.processes, "explorer.exe", false));
+  MainModel& model = app.Model();
+  if (shell == model.lastShellProcessId) return;
+  model.lastShellProcessId = shell;
+  ports.trayIcon.Remove();
+  ports.trayIcon.Add();
+  SweepNotificationArea(app);
+}
+
+void SweepNotificationArea(App& app) {
+  NotificationArea& area = app.Ports().notificationArea;
+  const std::optional<ClientSize> size = area.ToolbarSize();
+  if (!size) return;
+  for (const ScreenPoint& point : SweepGrid(size->width, size->height))
+    area.SendMouseMove(static_cast<int>(point.x), static_cast<int>(point.y));
+}
+
+void HandleTrayEvent(App& app, TrayEvent event) {
+  if (event == TrayEvent::RightClick) {
+    ShowTrayMenu(app);
+  } else {
+    app.Ports().view.ShowCentred();
+  }
+}
+
+bool HandleCloseRequest(App& app) {
+  if (!IsOn(app.Model().settings.托盘事件)) return true;
+  app.Ports().view.SetVisible(false);
+  return false;
+}
+
+void ExitProgram(App& app) { app.Ports().self.Exit(); }
+
+void OpenTutorialPage(App& app, TutorialPage page) {
+  const char* file = page == TutorialPage::PopupInterception ? "拦截弹窗教程.html" : "残留进程教程.html";
+  app.Ports().shell.OpenDocument(app.ProgramFolder() + "tutorials\\" + file);
+}
+
+}  // namespace vantrel

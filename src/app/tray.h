@@ -1,0 +1,21 @@
+#pragma once
+// Life in the notification area: the tray icon kept in place across shell restarts, its
+// clicks and menu, the close button, the exit, and the tutorial pages.
+namespace vantrel {
+
+class App;
+
+enum class TrayEvent { LeftClick = 1, DoubleClick = 2, RightClick = 3 };
+enum class TutorialPage { PopupInterception, LeftoverProcesses };
+
+// Re-adds the icon and sweeps the notification area when the shell process changed.
+void RefreshTrayIcon(App& app);
+void HandleTrayEvent(App& app, TrayEvent event);
+// True when the main window may close (and the program end).
+bool HandleCloseRequest(App& app);
+void ExitProgram(App& app);
+void OpenTutorialPage(App& app, TutorialPage page);
+
+void SweepNotificationArea(App& app);
+
+}  // namespace vantrel

@@ -1,0 +1,30 @@
+#pragma once
+// The program's icon in the notification area, and the shell's toolbar that holds it.
+#include <cstdint>
+#include <optional>
+
+namespace vantrel {
+
+class TrayIcon {
+ public:
+  virtual ~TrayIcon() = default;
+  // Identifier 100, tip "Vantrel", clicks reported to the main window.
+  virtual bool Add() = 0;
+  virtual void Remove() = 0;
+};
+
+struct ClientSize {
+  int width = 0, height = 0;
+};
+
+class NotificationArea {
+ public:
+  virtual ~NotificationArea() = default;
+  // The client size of the toolbar under Shell_TrayWnd > TrayNotifyWnd > SysPager;
+  // nullopt when the shell has no such chain.
+  virtual std::optional<ClientSize> ToolbarSize() const = 0;
+  // A mouse move over the toolbar, no button or key held, in its client coordinates.
+  virtual void SendMouseMove(int x, int y) = 0;
+};
+
+}  // namespace vantrel

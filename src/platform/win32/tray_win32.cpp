@@ -1,0 +1,53 @@
+#include "platform/win32/tray_win32.h"
+
+#include <shellapi.h>
+
+namespace vantrel::win32 {
+
+bool Win32TrayIcon::Add() {
+  if (m_owner == nullptr) return false;
+  // The 128 x 128 picture of the resources, loaded at the size the tray shows.
+  m_icon.Reset(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = m_owner;
+  data.uID = kTrayIconId;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = kTrayCallbackMessage;
+  data.hIcon = m_icon.Get();
+  lstrcpynW(data.szTip, L"Vantrel", ARRAYSIZE(data.szTip));
+  m_added = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+  return m_added;
+}
+
+void Win32TrayIcon::Remove() {
+  if (m_owner != nullptr && m_added) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = m_owner;
+    data.uID = kTrayIconId;
+    Shell_NotifyIconW(NIM_DELETE, &data);
+  }
+  m_added = false;
+  m_icon.Reset();
+}
+
+std::optional<ClientSize> Win32NotificationArea::ToolbarSize() const {
+  HWND window = FindWindowW(L"Shell_TrayWnd", nullptr);
+  for (const wchar_t* child : {L"TrayNotifyWnd", L"SysPager", L"ToolbarWindow32"}) {
+    if (window == nullptr) return std::nullopt;
+    window = FindWindowExW(window, nullptr, child, nullptr);
+  }
+  if (window == nullptr) return std::nullopt;
+  m_toolbar = window;
+  RECT client{};
+  GetClientRect(window, &client);
+  return ClientSize{client.right, client.bottom};
+}
+
+void Win32NotificationArea::SendMouseMove(int x, int y) {
+  SendMessageW(m_toolbar, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+}
+
+}  // namespace vantrel::win32

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/tray.h"
+#include "fakes/fake_desktop.h"
+#include "platform/sweep_grid.h"
+
+namespace vantrel {
+namespace {
+
+TEST(SweepGrid, EverySecondPixelRowByRow) {
+  const std::vector<ScreenPoint> points = SweepGrid(10, 6);
+  ASSERT_EQ(points.size(), 15u);
+  std::vector<std::pair<long, long>> got;
+  for (const ScreenPoint& p : points) got.emplace_back(p.x, p.y);
+  const std::vector<std::pair<long, long>> expected = {{2, 2},  {4, 2}, {6, 2}, {8, 2},  {10, 2},
+                                                       {2, 4},  {4, 4}, {6, 4}, {8, 4},  {10, 4},
+                                                       {2, 6},  {4, 6}, {6, 6}, {8, 6},  {10, 6}};
+  EXPECT_EQ(got, expected);
+  EXPECT_TRUE(SweepGrid(200, 1).empty()) << "1 pixel high";
+  EXPECT_TRUE(SweepGrid(1, 40).empty());
+  EXPECT_EQ(SweepGrid(3, 3).size(), 1u);
+  EXPECT_EQ(SweepGrid(200, 40).size(), 2000u);
+}
+
+class TrayTest : public ::testing::Test {
+ protected:
+  fakes::FakeDesktop desktop;
+  App app{desktop.Ports()};
+};
+
+TEST_F(TrayTest, RefreshAddsTheIconOnlyWhenTheShellChanged) {
+  desktop.notificationArea.toolbar = ClientSize{10, 6};
+  RefreshTrayIcon(app);  // start-up: no shell seen yet, even with none running
+  EXPECT_EQ(app.Model().lastShellProcessId, "0");
+  EXPECT_EQ(desktop.trayIcon.events, (std::vector<std::string>{"remove", "add"}));
+  EXPECT_EQ(desktop.notificationArea.moves.size(), 15u);
+
+  RefreshTrayIcon(app);
+  EXPECT_EQ(desktop.trayIcon.events.size(), 2u) << "same shell: nothing";
+  EXPECT_EQ(desktop.notificationArea.moves.size(), 15u) << "and no sweep";
+
+  desktop.processes.Start("svchost.exe");
+  const std::uint32_t shell = desktop.processes.Start("Explorer.EXE");
+  desktop.processes.Start("explorer.exe");  // a second one is never watched
+  RefreshTrayIcon(app);
+  EXPECT_EQ(app.Model().lastShellProcessId, std::to_string(shell));
+  EXPECT_EQ(desktop.trayIcon.events.size(), 4u);
+  EXPECT_TRUE(desktop.trayIcon.present);
+  EXPECT_EQ(desktop.notificationArea.moves.size(), 30u);
+
+  app.OnTimer(TimerId::刷新检测图标);
+  EXPECT_EQ(desktop.trayIcon.events.size(), 4u);
+}
+
+TEST_F(TrayTest, ShellWithoutTheToolbarChainGetsNoSweep) {
+  RefreshTrayIcon(app);
+  EXPECT_TRUE(desktop.trayIcon.present);
+  EXPECT_TRUE(desktop.notificationArea.moves.empty());
+}
+
+TEST_F(TrayTest, ClicksShowTheWindowCentredAndTheRightClickOpensTheMenu) {
+  desktop.view.visible = 0;
+  app.OnTrayEvent(1);
+  app.OnTrayEvent(2);
+  EXPECT_EQ(desktop.view.centred, 2);
+  EXPECT_EQ(desktop.view.visible, 1);
+  app.OnTrayEvent(7);  // not one of the three kinds
+  EXPECT_EQ(desktop.view.centred, 2);
+  EXPECT_TRUE(desktop.menus.shown.empty());
+
+  app.OnTrayEvent(3);
+  ASSERT_EQ(desktop.menus.shown.size(), 1u);
+  std::vector<std::string> texts;
+  for (const MenuItem& item : desktop.menus.shown[0]) texts.push_back(item.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"拦截弹窗-添加", "残留进程-添加", "", "暂停拦截-弹窗", "继续拦截-弹窗", "",
+                                             "暂停监控-进程", "继续监控-进程", "", "退出Vantrel"}));
+  EXPECT_EQ(desktop.menus.placements[0], MenuPlacement::TrayStyle);
+}
+
+TEST_F(TrayTest, MenuItemsPauseResumeAndExit) {
+  desktop.menus.choices = {3, 4, 6, 7, 9};
+  app.OnTrayEvent(3);
+  EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 0);
+  EXPECT_EQ(app.Model().popupMonitorState, "未开启");
+  app.OnTrayEvent(3);
+  EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 1000);
+  app.OnTrayEvent(3);
+  EXPECT_EQ(app.Model().processMonitorState, "未监控");
+  app.OnTrayEvent(3);
+  EXPECT_EQ(app.Model().processMonitorState, "监控中");
+  EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 1000);
+  EXPECT_FALSE(desktop.self.exited);
+  app.Model().settings.托盘事件 = "真";
+  app.OnTrayEvent(3);
+  EXPECT_TRUE(desktop.self.exited) << "exit ignores the close-to-tray setting";
+}
+
+TEST_F(TrayTest, CloseHidesUnlessTheFlagIsFalse) {
+  struct Case {
+    const char* flag;
+    bool closes;
+  } cases[] = {{"假", true}, {"", false}, {"真", false}, {"否", false}};
+  for (const Case& c : cases) {
+    fakes::FakeDesktop d;
+    App a(d.Ports());
+    d.view.visible = 1;
+    a.Model().settings.托盘事件 = c.flag;
+    EXPECT_EQ(a.OnCloseRequest(), c.closes) << c.flag;
+    EXPECT_EQ(d.view.visible, c.closes ? 1 : 0) << c.flag;
+  }
+}
+
+TEST_F(TrayTest, TutorialButtonsOpenOurPagesBesideTheProgram) {
+  app.OnTutorialButton(1);
+  app.OnTutorialButton(2);
+  EXPECT_EQ(desktop.shell.opened,
+            (std::vector<std::string>{"C:\\Program Files\\Vantrel\\tutorials\\拦截弹窗教程.html",
+                                      "C:\\Program Files\\Vantrel\\tutorials\\残留进程教程.html"}));
+}
+
+}  // namespace
+}  // namespace vantrel
