@@ -36,9 +36,10 @@ void RefreshTrayIcon(App& app) {
   const std::string shell = std::to_string(FindProcessId(ports.processes, "explorer.exe", false));
   MainModel& model = app.Model();
   if (shell == model.lastShellProcessId) return;
-  model.lastShellProcessId = shell;
   ports.trayIcon.Remove();
-  ports.trayIcon.Add();
+  // A shell that has just started may not take icons yet: the id is kept only once the
+  // icon is in, so the next tick tries again instead of leaving the program without one.
+  if (ports.trayIcon.Add()) model.lastShellProcessId = shell;
   SweepNotificationArea(app);
 }
 

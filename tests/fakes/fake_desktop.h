@@ -275,8 +275,8 @@ class FakeTrayIcon final : public TrayIcon {
  public:
   bool Add() override {
     events.push_back("add");
-    present = true;
-    return true;
+    present = shellAccepts;
+    return shellAccepts;
   }
   void Remove() override {
     events.push_back("remove");
@@ -284,6 +284,7 @@ class FakeTrayIcon final : public TrayIcon {
   }
   std::vector<std::string> events;
   bool present = false;
+  bool shellAccepts = true;
 };
 
 class FakeNotificationArea final : public NotificationArea {

@@ -53,6 +53,19 @@ TEST_F(TrayTest, RefreshAddsTheIconOnlyWhenTheShellChanged) {
   EXPECT_EQ(desktop.trayIcon.events.size(), 4u);
 }
 
+TEST_F(TrayTest, AShellThatRefusesTheIconIsTriedAgainOnTheNextTick) {
+  desktop.processes.Start("explorer.exe");
+  desktop.trayIcon.shellAccepts = false;  // just started, its tray not ready yet
+  RefreshTrayIcon(app);
+  EXPECT_FALSE(desktop.trayIcon.present);
+  EXPECT_EQ(app.Model().lastShellProcessId, "");
+  desktop.trayIcon.shellAccepts = true;
+  RefreshTrayIcon(app);
+  EXPECT_TRUE(desktop.trayIcon.present);
+  RefreshTrayIcon(app);
+  EXPECT_EQ(desktop.trayIcon.events, (std::vector<std::string>{"remove", "add", "remove", "add"}));
+}
+
 TEST_F(TrayTest, ShellWithoutTheToolbarChainGetsNoSweep) {
   RefreshTrayIcon(app);
   EXPECT_TRUE(desktop.trayIcon.present);

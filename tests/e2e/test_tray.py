@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""The program in the notification area under Wine: its icon after a start (a hidden one
+too), a click that brings the window back to the centre, the tray menu's exit, the close
+button as configured, and the tutorial buttons."""
+
+from __future__ import annotations
+
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from harness import ID_BUTTON1, ID_BUTTON2, BedTestCase, wait_until  # noqa: E402
+
+WM_CLOSE = 0x0010
+WM_SYSCOMMAND = 0x0112
+SC_MINIMIZE = 0xF020
+SCREEN = (1280, 800)  # the harness's Xvfb screen
+
+
+class TrayTest(BedTestCase):
+
+    def start(self, *args: str, visible: bool | None = True) -> tuple[object, dict]:
+        program = self.bed.start_program(*args)
+        window = self.bed.wait_main_window(timeout=30, visible=visible)
+        self.bed.sync(window["hwnd"])
+        return program, window
+
+    def icon(self) -> dict:
+        return wait_until(lambda: self.bed.tray_icons() and self.bed.tray_icons()[0], 10, what="the tray icon")
+
+    def click_icon(self, button: int = 1):
+        left, top, right, bottom = self.icon()["rect"]
+        self.bed.click((left + right) // 2, (top + bottom) // 2, button=button)
+
+    def write_settings(self, text: str):
+        self.bed.settings_path().parent.mkdir(parents=True, exist_ok=True)
+        self.bed.settings_path().write_bytes(b"\xff\xfe" + ("[kqx]\r\n" + text).encode("utf-16-le"))
+
+    def test_icon_after_a_hidden_start_and_a_click_shows_the_window_centred(self):
+        _, window = self.start("-kqx", visible=None)
+        self.assertFalse(window["visible"])
+        self.assertEqual(len(self.bed.tray_icons()), 1, "one tray icon")
+        self.click_icon()
+        hwnd = window["hwnd"]
+        wait_until(lambda: self.bed.info(hwnd)["visible"], 5, what="the main window to show")
+        left, top, right, bottom = self.bed.info(hwnd)["rect"]
+        self.assertEqual((left, top), ((SCREEN[0] - (right - left)) // 2, (SCREEN[1] - (bottom - top)) // 2))
+
+    def test_a_minimised_window_comes_back_restored_and_centred(self):
+        _, window = self.start()
+        hwnd = window["hwnd"]
+        self.bed.post(hwnd, WM_SYSCOMMAND, SC_MINIMIZE)
+        wait_until(lambda: self.bed.info(hwnd)["iconic"], 5, what="the window to minimise")
+        self.click_icon()
+        wait_until(lambda: not self.bed.info(hwnd)["iconic"], 5, what="the window to be restored")
+        left, top, right, bottom = self.bed.info(hwnd)["rect"]
+        self.assertEqual((right - left, bottom - top), (1070, 570))
+        self.assertEqual((left, top), ((SCREEN[0] - 1070) // 2, (SCREEN[1] - 570) // 2))
+
+    def test_the_tray_menu_exits_although_close_hides(self):
+        program, _ = self.start("-kqx", visible=None)
+        self.click_icon(button=3)
+        menu = self.bed.wait_window(cls="#32768", visible=True, timeout=10)
+        left, top, right, bottom = menu["rect"]
+        self.bed.click((left + right) // 2, bottom - 12)  # the last item, "退出Vantrel"
+        program.wait_exit(10)
+        wait_until(lambda: not self.bed.tray_icons(), 5, what="the icon to go")
+
+    def test_close_button_hides_when_the_flag_is_missing(self):
+        program, window = self.start()
+        self.bed.post(window["hwnd"], WM_CLOSE)
+        wait_until(lambda: not self.bed.info(window["hwnd"])["visible"], 5, what="the window to hide")
+        time.sleep(0.5)
+        self.assertTrue(program.running)
+        self.assertEqual(len(self.bed.tray_icons()), 1)
+
+    def test_close_button_ends_the_program_when_the_flag_is_false(self):
+        self.bed.config_dir().mkdir(parents=True, exist_ok=True)
+        self.write_settings("托盘事件=假\r\n")
+        program, window = self.start()
+        # The caption's close button, clicked like a person would.
+        left, top, right, _ = window["rect"]
+        client = self.bed.info(window["hwnd"])["client"]
+        self.bed.click(right - 10, top + (client[1] - top) // 2)
+        program.wait_exit(10)
+        wait_until(lambda: not self.bed.tray_icons(), 5, what="the icon to go")
+
+    def test_tutorial_buttons_open_our_pages(self):
+        # Pages open with the shell's "open" verb; here .html opens in Notepad, whose
+        # title names the file that was asked for.
+        for key, value in ((r"HKCR\.html", "vantrel.testpage"),
+                           (r"HKCR\vantrel.testpage\shell\open\command", 'notepad.exe "%1"')):
+            self.bed.prefix.wine("reg", "add", key, "/ve", "/d", value, "/f")
+        _, window = self.start()
+        tabs = self.bed.tabs(window["hwnd"])["tabs"]
+        left, top, right, bottom = tabs[5]["rect"]
+        self.bed.click((left + right) // 2, (top + bottom) // 2)
+        wait_until(lambda: self.bed.tabs(window["hwnd"])["current"] == 5, 5, what="the tutorial tab")
+        for control, page in ((ID_BUTTON1, "拦截弹窗教程"), (ID_BUTTON2, "残留进程教程")):
+            self.bed.click_in(self.bed.control(window["hwnd"], control)["hwnd"])
+            notepad = wait_until(lambda: [w for w in self.bed.windows(visible=True) if page in w["title"]], 20,
+                                 what=f"a window on {page}.html")
+            self.assertIn(page, notepad[0]["title"])
+
+
+if __name__ == "__main__":
+    unittest.main()
