@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: native unit tests, the same under ASan/UBSan,
-# and the end-to-end tests of the Windows build under Wine. Installs what it needs first.
+# the end-to-end tests of the Windows build under Wine, the crash-consistency run and a
+# bounded fuzzing run. Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -18,3 +19,6 @@ ctest --preset asan --label-regex native
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native
+
+# Bounded fuzzing of every libFuzzer target (longer: fuzz/run_fuzz.sh <seconds>).
+sh fuzz/run_fuzz.sh 15

@@ -1,0 +1,97 @@
+// libFuzzer target: any bytes as a process rule's text. Splitting never crashes, loses or
+// invents text, and never cuts a UTF-8 character in two.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "process/child_entries.h"
+
+namespace {
+
+using namespace vantrel;
+
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (c < 0x80) {
+      length = 1;
+      code = c;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+      code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+void CheckEntry(std::string_view entry, const ChildEntry& parsed) {
+  const std::size_t first = entry.find(kChildSeparator);
+  if (first == std::string_view::npos) {
+    FUZZ_CHECK(parsed.residentName.empty() && parsed.childName.empty());
+    return;
+  }
+  const std::size_t last = entry.rfind(kChildSeparator);
+  // Both names are pieces of the entry: the label its start, the process name its end.
+  FUZZ_CHECK(entry.substr(0, parsed.residentName.size()) == parsed.residentName);
+  FUZZ_CHECK(parsed.childName.size() <= entry.size());
+  FUZZ_CHECK(entry.substr(entry.size() - parsed.childName.size()) == parsed.childName);
+  FUZZ_CHECK(parsed.residentName.size() == first);
+  FUZZ_CHECK(parsed.childName.size() == entry.size() - last - kChildSeparator.size());
+  FUZZ_CHECK(parsed.residentName.find(kChildSeparator) == std::string::npos);
+  FUZZ_CHECK(parsed.childName.find(kChildSeparator) == std::string::npos);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::vector<std::string> entries = SplitRuleText(text);
+
+  // Joined again with "*" the entries give the text back, less one trailing "*": the
+  // empty text after the last "*" is no entry.
+  std::string joined;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    FUZZ_CHECK(entries[i].find(kEntrySeparator) == std::string::npos);
+    if (i > 0) joined += kEntrySeparator;
+    joined += entries[i];
+  }
+  std::string_view expected = text;
+  if (!expected.empty() && expected.back() == kEntrySeparator) expected.remove_suffix(1);
+  FUZZ_CHECK(joined == expected);
+  FUZZ_CHECK(entries.empty() == text.empty());
+
+  const std::vector<ChildEntry> parsed = ParseRuleText(text);
+  FUZZ_CHECK(parsed.size() == entries.size());
+  const bool validText = IsValidUtf8(text);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    FUZZ_CHECK(parsed[i] == ParseChildEntry(entries[i]));
+    CheckEntry(entries[i], parsed[i]);
+    if (validText) {
+      FUZZ_CHECK(IsValidUtf8(entries[i]));
+      FUZZ_CHECK(IsValidUtf8(parsed[i].residentName));
+      FUZZ_CHECK(IsValidUtf8(parsed[i].childName));
+    }
+  }
+  return 0;
+}

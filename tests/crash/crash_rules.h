@@ -1,0 +1,30 @@
+#pragma once
+// The rules the saver writes, one per sequence number, so the driver that kills it can
+// tell exactly what every completed save must have left in the file.
+#include <string>
+
+#include "storage/rules.h"
+
+namespace vantrel::crash {
+
+// Odd numbers are process rules, even ones pop-up rules.
+inline bool IsProcessRule(long long sequence) { return sequence % 2 != 0; }
+
+// Quotes, comment and statement marks, backslashes and Chinese text, and lengths up to the
+// 255-character limit, so the rows vary in size and some pages split.
+inline std::string Value(long long sequence, int field) {
+  std::string value = "规则" + std::to_string(sequence) + "'--;\\" + std::to_string(field);
+  const std::size_t length = static_cast<std::size_t>((sequence * 37 + field * 61) % 240);
+  while (value.size() < length) value += static_cast<char>('a' + (sequence + value.size()) % 26);
+  return value;
+}
+
+inline PopupRule PopupFor(long long sequence) {
+  return {Value(sequence, 0), Value(sequence, 1), Value(sequence, 2), Value(sequence, 3), Value(sequence, 4)};
+}
+
+inline ProcessRule ProcessFor(long long sequence) {
+  return {Value(sequence, 0), Value(sequence, 1), Value(sequence, 2), Value(sequence, 3)};
+}
+
+}  // namespace vantrel::crash
