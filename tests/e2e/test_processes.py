@@ -95,6 +95,9 @@ class LeftoverProcessTest(BedTestCase):
         if select_first_row:
             self.bed.click(x, y)
             wait_until(lambda: self.bed.list_view(hwnd, control_id)["selected"] == 0, 5, what="the first row selected")
+        # Arrive at the row with a real move: a press where the pointer already rests, right
+        # after the last menu closed, can reach the list view late under Wine.
+        self.bed.xdotool("mousemove", "--sync", x + 12, y + 2)
         self.bed.right_click(x, y)
         self.bed.wait_window(cls=MENU_CLASS, visible=True, timeout=10)
         self.bed.key(*(["Down"] * (items.index(item) + 1)), "Return")
@@ -212,7 +215,14 @@ class LeftoverProcessTest(BedTestCase):
         self.choose(hwnd, ID_RESIDUAL_LIST, RESIDUAL_MENU, "文件定位")
         path = self.residual(hwnd)[0][4]
         self.assertEqual(path.lower(), self.bed.wine_path(child.exe).lower())
-        wait_until(lambda: self.explorer_windows("copies"), 20, what="an Explorer window on the folder")
+        # Wine's shell now and then drops a request to the running Explorer (a few of our runs,
+        # the log line written all the same): one more choice of the item, noted, before failing.
+        try:
+            wait_until(lambda: self.explorer_windows("copies"), 10, what="an Explorer window on the folder")
+        except AssertionError:
+            print("no Explorer window after the first 文件定位; choosing it again", file=sys.stderr)
+            self.choose(hwnd, ID_RESIDUAL_LIST, RESIDUAL_MENU, "文件定位")
+            wait_until(lambda: self.explorer_windows("copies"), 20, what="an Explorer window on the folder")
         wait_until(lambda: "     进程监控定位文件 " + path in self.log(hwnd), 5, what="the log line")
         self.assertTrue(child.running)
 
