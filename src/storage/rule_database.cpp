@@ -209,10 +209,16 @@ bool RuleDatabase::ConnectDatabase(const std::string& path) {
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
   if (!ReadsAsDatabase(db.get())) return false;
   m_db = db.release();
+  m_path = path;
   return true;
 }
 
 bool RuleDatabase::ExecuteStatement(const std::string& statement) {
+  // Where a file may be deleted while open (POSIX, and Wine when a Linux program deletes
+  // it), the connection keeps writing to a file nobody will ever open again: a save would
+  // report success and be gone at the next start. Failing it tells the user at once.
+  std::error_code ec;
+  if (m_db == nullptr || !fs::is_regular_file(Utf8Path(m_path), ec)) return false;
   StatementHandle prepared = PrepareSingle(m_db, statement);
   if (prepared == nullptr) return false;
   int rc = SQLITE_ROW;

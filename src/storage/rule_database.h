@@ -32,7 +32,8 @@ class RuleDatabase {
   bool ConnectDatabase(const std::string& path);
   bool IsOpen() const { return m_db != nullptr; }
 
-  // Runs exactly one statement; anything after it makes it fail. False on any error.
+  // Runs exactly one statement; anything after it makes it fail. False on any error, and
+  // when the connected file is no longer at its path.
   bool ExecuteStatement(const std::string& statement);
 
   // Rows of a select in the order the engine returns them; nullopt when it fails.
@@ -40,6 +41,7 @@ class RuleDatabase {
 
  private:
   sqlite3* m_db = nullptr;
+  std::string m_path;
 };
 
 }  // namespace vantrel

@@ -1,0 +1,158 @@
+// Faults around the rule database as the commands meet them: a file deleted while the
+// program runs, another process holding the file locked, values too long to store. Each
+// ends in the operation's message with every stored rule still there.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "fakes/fake_desktop.h"
+#include "platform/utf8_path.h"
+#include "popup/popup_list_commands.h"
+#include "process/process_lists.h"
+#include "storage/rule_database.h"
+#include "storage/statements.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using fakes::FakePopupEditorView;
+
+std::string Repeat(const std::string& unit, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += unit;
+  return text;
+}
+
+class StorageFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = fs::temp_directory_path() /
+               ("vantrel-faults-" + std::to_string(std::random_device{}()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(m_folder);
+    m_path = PathToUtf8(m_folder / "Orvane数据库.mdb");
+    ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(m_path));
+    ASSERT_TRUE(Db().ConnectDatabase(m_path));
+    app.Model().settings.强制关闭 = "假";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(m_folder, ec);
+  }
+
+  RuleDatabase& Db() { return app.Model().数据库连接1; }
+
+  // A window the editor captures, and a "yes" to the question before the save.
+  void AddPopupRuleFor(const std::string& title) {
+    const WindowHandle ad = desktop.windows.Add({0, 1, 1, title, "AdWnd", {0, 0, 300, 200}});
+    desktop.dialogs.answers = {true};
+    desktop.editors.popupScript = [this, ad](PopupEditorEvents& editor, FakePopupEditorView&) {
+      editor.OnIconPress(true);
+      desktop.pointer.windowAtCursor = ad;
+      editor.OnTick();
+      editor.OnIconRelease();
+    };
+    desktop.dialogs.events.clear();
+    OpenPopupRuleEditor(app, "添加");
+  }
+
+  // What the file holds, read through a connection of its own.
+  std::vector<std::string> StoredPopupTitles() {
+    RuleDatabase reader;
+    EXPECT_TRUE(reader.ConnectDatabase(m_path));
+    std::vector<std::string> titles;
+    for (const Record& row : reader.Select(kSelectPopupRules).value_or(std::vector<Record>{})) {
+      titles.push_back(row.Get("窗口标题"));
+    }
+    return titles;
+  }
+  std::vector<std::string> StoredProcessNames() {
+    RuleDatabase reader;
+    EXPECT_TRUE(reader.ConnectDatabase(m_path));
+    std::vector<std::string> names;
+    for (const Record& row : reader.Select(kSelectProcessRules).value_or(std::vector<Record>{})) {
+      names.push_back(row.Get("进程名称"));
+    }
+    return names;
+  }
+
+  const std::vector<std::string> kAddFailed{"ask:已获取到广告窗口数据，是否添加并拦截此广告？", "beep",
+                                            "message:添加数据失败"};
+
+  fakes::FakeDesktop desktop;
+  App app{desktop.Ports()};
+  fs::path m_folder;
+  std::string m_path;
+};
+
+TEST_F(StorageFaultTest, ATitleOverTheLimitFailsWithItsMessageAndStoresNothing) {
+  AddPopupRuleFor("kept");
+  ASSERT_EQ(StoredPopupTitles(), std::vector<std::string>{"kept"});
+
+  for (const int length : {256, 10000}) {
+    SCOPED_TRACE(length);
+    AddPopupRuleFor(Repeat("广", length));
+    EXPECT_EQ(desktop.dialogs.events, kAddFailed);
+    EXPECT_EQ(StoredPopupTitles(), std::vector<std::string>{"kept"});
+    EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u);
+  }
+  AddPopupRuleFor(Repeat("广", 255));
+  EXPECT_EQ(StoredPopupTitles().size(), 2u) << "the limit itself still fits";
+}
+
+TEST_F(StorageFaultTest, ADeletedDatabaseFailsTheNextSavesAndIsNotRecreated) {
+  AddPopupRuleFor("before");
+  ASSERT_TRUE(Db().ExecuteStatement(AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
+  app.LoadProcessRules();
+  ASSERT_TRUE(fs::remove(Utf8Path(m_path)));
+
+  // A save now would go to a file no later start can open: it must fail visibly.
+  AddPopupRuleFor("after");
+  EXPECT_EQ(desktop.dialogs.events, kAddFailed);
+  desktop.dialogs.events.clear();
+  app.Model().进程列表.Select(0);
+  DeleteProcessRule(app);
+  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "message:删除数据失败"}));
+  EXPECT_FALSE(fs::exists(Utf8Path(m_path)));
+  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u) << "the rules in memory keep working";
+  EXPECT_EQ(app.Model().进程列表.RowCount(), 1u);
+}
+
+TEST_F(StorageFaultTest, AnotherProcessHoldingTheFileLockedFailsTheSaveWithItsMessage) {
+  AddPopupRuleFor("kept");
+  ASSERT_TRUE(Db().ExecuteStatement(AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
+  app.LoadProcessRules();
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto started = std::chrono::steady_clock::now();
+  AddPopupRuleFor("while locked");
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(desktop.dialogs.events, kAddFailed);
+  desktop.dialogs.events.clear();
+  app.Model().进程列表.Select(0);
+  DeleteProcessRule(app);
+  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "message:删除数据失败"}));
+  std::printf("a save against the held lock gave up after %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+  ASSERT_EQ(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  EXPECT_EQ(StoredPopupTitles(), std::vector<std::string>{"kept"});
+  EXPECT_EQ(StoredProcessNames(), std::vector<std::string>{"main.exe"});
+  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u);
+  AddPopupRuleFor("after the lock");
+  EXPECT_EQ(StoredPopupTitles(), (std::vector<std::string>{"kept", "after the lock"}));
+}
+
+}  // namespace
+}  // namespace vantrel
