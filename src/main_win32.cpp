@@ -10,6 +10,7 @@
 #include "platform/win32/pointer_windows_win32.h"
 #include "platform/win32/popup_editor_window.h"
 #include "platform/win32/tray_win32.h"
+#include "platform/win32/window_events_win32.h"
 #include "platform/win32/popup_menu_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/system_ports.h"
@@ -48,6 +49,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     editors.SetOwner(hwnd);
   });
   if (!window.Create(instance)) return 1;
+  const win32::WindowEventHook windowEvents([&app] { app.OnWindowEvent(); });
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -9,6 +9,7 @@
 #include "platform/command_line.h"
 #include "platform/process_names.h"
 #include "platform/process_queries.h"
+#include "popup/instant_trigger.h"
 #include "popup/popup_list_commands.h"
 #include "popup/popup_monitor.h"
 #include "process/process_lists.h"
@@ -44,7 +45,12 @@ void App::OnTimer(TimerId timer) {
   if (timer == TimerId::弹窗拦截监控) RunInterceptionPass(*this);
   if (timer == TimerId::软件进程监控) RunResidualPass(*this);
   if (timer == TimerId::刷新检测图标) RefreshTrayIcon(*this);
+  if (timer == TimerId::即时拦截) OnInstantTimer(*this);
 }
+
+void App::OnWindowEvent() { OnForeignWindowEvent(*this); }
+
+void App::OnTaskbarCreated() { vantrel::OnTaskbarCreated(*this); }
 
 void App::OnTrayEvent(int kind) {
   if (kind >= 1 && kind <= 3) HandleTrayEvent(*this, static_cast<TrayEvent>(kind));

@@ -66,6 +66,9 @@ class App {
   void OnListRightClick(ListId list);
   void OnListDoubleClick(ListId list);
   void OnTrayEvent(int kind);
+  // Another program's top-level window was created, shown or renamed.
+  void OnWindowEvent();
+  void OnTaskbarCreated();
   void OnTutorialButton(int button);
   bool OnCloseRequest();
 

@@ -2,7 +2,6 @@
 
 #include "app/app.h"
 #include "app/settings.h"
-#include "platform/process_queries.h"
 #include "platform/sweep_grid.h"
 #include "popup/popup_list_commands.h"
 #include "popup/popup_monitor.h"
@@ -33,7 +32,10 @@ void ShowTrayMenu(App& app) {
 
 void RefreshTrayIcon(App& app) {
   const AppPorts& ports = app.Ports();
-  const std::string shell = std::to_string(FindProcessId(ports.processes, "explorer.exe", false));
+  // The taskbar's owner, not the first "explorer.exe": that may be a file browser, whose
+  // restart drops no icon, while the real shell's restart would go unnoticed. It also
+  // costs one window look-up a second instead of a process snapshot.
+  const std::string shell = std::to_string(ports.notificationArea.ShellProcessId());
   MainModel& model = app.Model();
   if (shell == model.lastShellProcessId) return;
   ports.trayIcon.Remove();
@@ -41,6 +43,11 @@ void RefreshTrayIcon(App& app) {
   // icon is in, so the next tick tries again instead of leaving the program without one.
   if (ports.trayIcon.Add()) model.lastShellProcessId = shell;
   SweepNotificationArea(app);
+}
+
+void OnTaskbarCreated(App& app) {
+  app.Model().lastShellProcessId.clear();
+  RefreshTrayIcon(app);
 }
 
 void SweepNotificationArea(App& app) {

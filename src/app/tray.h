@@ -10,6 +10,8 @@ enum class TutorialPage { PopupInterception, LeftoverProcesses };
 
 // Re-adds the icon and sweeps the notification area when the shell process changed.
 void RefreshTrayIcon(App& app);
+// The shell announced a new taskbar: the icon goes back in at once.
+void OnTaskbarCreated(App& app);
 void HandleTrayEvent(App& app, TrayEvent event);
 // True when the main window may close (and the program end).
 bool HandleCloseRequest(App& app);

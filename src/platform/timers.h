@@ -2,7 +2,9 @@
 
 namespace vantrel {
 
-enum class TimerId { 刷新检测图标, 弹窗拦截监控, 软件进程监控 };
+// The last one is our own: the one-shot pass soon after a new window appears.
+enum class TimerId { 刷新检测图标, 弹窗拦截监控, 软件进程监控, 即时拦截 };
+inline constexpr int kTimerCount = 4;
 
 // Window timers; period 0 means stopped. Ticks reach the logic as App::OnTimer.
 class Timers {

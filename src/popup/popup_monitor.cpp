@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/settings.h"
 #include "app/status_panel.h"
+#include "popup/instant_trigger.h"
 
 namespace vantrel {
 
@@ -17,6 +18,7 @@ constexpr const char* kAnySize = "0 x 0";
 
 void SetInterception(App& app, int period, const char* state, const char* message, bool refresh) {
   app.Ports().timers.SetPeriod(TimerId::弹窗拦截监控, period);
+  if (period == 0) CancelInstantPasses(app);
   app.Model().popupMonitorState = state;
   app.AppendLogLine(message);
   if (refresh) app.RefreshStatusPanel();

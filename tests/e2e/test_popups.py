@@ -87,6 +87,24 @@ class PopupInterceptionTest(BedTestCase):
         self.assertEqual(self.bed.status_panes(hwnd)[2], "拦截数量：1")
         self.assertEqual(self.bed.status_panes(hwnd)[0], "弹窗拦截：拦截中")
 
+    def test_a_new_matching_window_goes_at_once_and_counts_once(self):
+        self.prepare([("Instant ad", "VInstant", "0 x 0", "关闭")], {"强制关闭": "假"})
+        hwnd = self.start()
+        latencies = []
+        for round_ in range(3):
+            started = time.monotonic()
+            self.bed.start_popup("--class", "VInstant", "--title", "Instant ad", "--size", "300x200")
+            # Polled tightly: the window may be gone before a slower look would find it.
+            wait_until(lambda: self.log_count(hwnd, "     拦截弹窗 Instant ad") == round_ + 1, PERIOD * 3,
+                       interval=0.02, what="the pop-up to be intercepted")
+            latencies.append(time.monotonic() - started)
+            self.assertEqual(self.windows_of("VInstant"), [])
+        time.sleep(PERIOD * 1.2)  # a timer pass later: nothing more to do
+        self.assertEqual(self.log_count(hwnd, "     拦截弹窗 Instant ad"), 3, "logged once per window")
+        self.assertEqual(self.bed.status_panes(hwnd)[2], "拦截数量：3", "counted once per window")
+        print("start-to-intercepted (includes starting the helper under Wine): "
+              + ", ".join(f"{t * 1000:.0f} ms" for t in latencies), file=sys.stderr)
+
     def test_rule_for_an_untitled_window_logs_unknown(self):
         self.prepare([("未知窗口", "VAdWindow", "400 x 300", "")], {"强制关闭": "假"})
         hwnd = self.start()

@@ -47,7 +47,7 @@ class FakeTimers final : public Timers {
  public:
   void SetPeriod(TimerId timer, int milliseconds) override { periods[static_cast<int>(timer)] = milliseconds; }
   int Period(TimerId timer) const override { return periods[static_cast<int>(timer)]; }
-  std::array<int, 3> periods{};
+  std::array<int, kTimerCount> periods{};
 };
 
 class FakeDialogs final : public Dialogs {
@@ -291,6 +291,8 @@ class FakeNotificationArea final : public NotificationArea {
  public:
   std::optional<ClientSize> ToolbarSize() const override { return toolbar; }
   void SendMouseMove(int x, int y) override { moves.push_back({x, y}); }
+  std::uint32_t ShellProcessId() const override { return shellProcessId; }
+  std::uint32_t shellProcessId = 0;
   std::optional<ClientSize> toolbar;
   std::vector<std::pair<int, int>> moves;
 };

@@ -40,11 +40,10 @@ TEST_F(TrayTest, RefreshAddsTheIconOnlyWhenTheShellChanged) {
   EXPECT_EQ(desktop.trayIcon.events.size(), 2u) << "same shell: nothing";
   EXPECT_EQ(desktop.notificationArea.moves.size(), 15u) << "and no sweep";
 
-  desktop.processes.Start("svchost.exe");
-  const std::uint32_t shell = desktop.processes.Start("Explorer.EXE");
-  desktop.processes.Start("explorer.exe");  // a second one is never watched
+  desktop.processes.Start("explorer.exe");  // a file browser: not the shell
+  desktop.notificationArea.shellProcessId = 4242;  // the taskbar's owner
   RefreshTrayIcon(app);
-  EXPECT_EQ(app.Model().lastShellProcessId, std::to_string(shell));
+  EXPECT_EQ(app.Model().lastShellProcessId, "4242");
   EXPECT_EQ(desktop.trayIcon.events.size(), 4u);
   EXPECT_TRUE(desktop.trayIcon.present);
   EXPECT_EQ(desktop.notificationArea.moves.size(), 30u);
@@ -53,8 +52,28 @@ TEST_F(TrayTest, RefreshAddsTheIconOnlyWhenTheShellChanged) {
   EXPECT_EQ(desktop.trayIcon.events.size(), 4u);
 }
 
+TEST_F(TrayTest, AFileBrowserNamedExplorerIsNotTheShell) {
+  desktop.notificationArea.shellProcessId = 4242;
+  RefreshTrayIcon(app);
+  const std::size_t before = desktop.trayIcon.events.size();
+  desktop.processes.Start("explorer.exe");  // opened and closed by the user
+  RefreshTrayIcon(app);
+  desktop.processes.running.clear();
+  RefreshTrayIcon(app);
+  EXPECT_EQ(desktop.trayIcon.events.size(), before) << "no re-add for a file browser";
+}
+
+TEST_F(TrayTest, TheTaskbarCreatedBroadcastPutsTheIconBackAtOnce) {
+  desktop.notificationArea.shellProcessId = 4242;
+  RefreshTrayIcon(app);
+  desktop.trayIcon.present = false;  // the shell restarted and lost it; same owner id
+  app.OnTaskbarCreated();
+  EXPECT_TRUE(desktop.trayIcon.present);
+  EXPECT_EQ(desktop.trayIcon.events, (std::vector<std::string>{"remove", "add", "remove", "add"}));
+}
+
 TEST_F(TrayTest, AShellThatRefusesTheIconIsTriedAgainOnTheNextTick) {
-  desktop.processes.Start("explorer.exe");
+  desktop.notificationArea.shellProcessId = 4242;
   desktop.trayIcon.shellAccepts = false;  // just started, its tray not ready yet
   RefreshTrayIcon(app);
   EXPECT_FALSE(desktop.trayIcon.present);

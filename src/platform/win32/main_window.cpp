@@ -80,7 +80,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCreate();
       return 0;
     case WM_TIMER:
-      if (wParam >= 1 && wParam <= 3) m_app->OnTimer(static_cast<TimerId>(wParam - 1));
+      if (wParam >= 1 && wParam <= kTimerCount) m_app->OnTimer(static_cast<TimerId>(wParam - 1));
       return 0;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lParam));
@@ -102,6 +102,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       PostQuitMessage(0);
       return 0;
     default:
+      if (message == m_taskbarCreated && m_taskbarCreated != 0) {
+        m_app->OnTaskbarCreated();
+        return 0;
+      }
       return DefWindowProcW(m_hwnd, message, wParam, lParam);
   }
 }
@@ -109,6 +113,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void MainWindow::OnCreate() {
   m_dpi = DpiOf(m_hwnd);
   m_font = CreateUiFont(m_dpi);
+  // A restarted shell broadcasts this; an elevated program must let it through.
+  m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+  ChangeWindowMessageFilterEx(m_hwnd, m_taskbarCreated, MSGFLT_ALLOW, nullptr);
   m_editBackground.Reset(CreateSolidBrush(GetSysColor(COLOR_WINDOW)));
   CreateControls();
   ApplyLayout();

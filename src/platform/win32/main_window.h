@@ -71,11 +71,12 @@ class MainWindow final : public MainView, public Timers {
   HWND m_tab = nullptr;
   HWND m_statusBar = nullptr;
   int m_dpi = 96;
+  UINT m_taskbarCreated = 0;
   UniqueFont m_font;
   UniqueBrush m_editBackground;
   std::vector<Control> m_controls;
   std::array<TableView, 3> m_tables;
-  std::array<int, 3> m_periods{};
+  std::array<int, kTimerCount> m_periods{};
 };
 
 }  // namespace vantrel::win32

@@ -46,6 +46,13 @@ std::optional<ClientSize> Win32NotificationArea::ToolbarSize() const {
   return ClientSize{client.right, client.bottom};
 }
 
+std::uint32_t Win32NotificationArea::ShellProcessId() const {
+  const HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+  DWORD processId = 0;
+  if (taskbar != nullptr) GetWindowThreadProcessId(taskbar, &processId);
+  return processId;
+}
+
 void Win32NotificationArea::SendMouseMove(int x, int y) {
   SendMessageW(m_toolbar, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
 }

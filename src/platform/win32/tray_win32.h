@@ -27,6 +27,7 @@ class Win32NotificationArea final : public NotificationArea {
  public:
   std::optional<ClientSize> ToolbarSize() const override;
   void SendMouseMove(int x, int y) override;
+  std::uint32_t ShellProcessId() const override;
 
  private:
   mutable HWND m_toolbar = nullptr;  // found by the last ToolbarSize
