@@ -58,20 +58,28 @@ std::string Win32Windows::ClassName(WindowHandle window) const {
   return length > 0 ? Narrow(std::wstring_view(name, static_cast<std::size_t>(length))) : std::string();
 }
 
+namespace {
+
+struct EnumerationContext {
+  const Win32Windows* self;
+  std::vector<WindowInfo> list;
+};
+
+// A named CALLBACK function: a lambda would have the wrong calling convention on 32 bits.
+BOOL CALLBACK AddTopWindow(HWND hwnd, LPARAM parameter) {
+  auto* context = reinterpret_cast<EnumerationContext*>(parameter);
+  const WindowHandle window = ToHandle(hwnd);
+  const Win32Windows& self = *context->self;
+  context->list.push_back(
+      {window, self.ProcessId(window), self.ThreadId(window), self.Title(window), self.ClassName(window)});
+  return TRUE;
+}
+
+}  // namespace
+
 std::vector<WindowInfo> Win32Windows::TopWindows() const {
-  struct Context {
-    const Win32Windows* self;
-    std::vector<WindowInfo> list;
-  } context{this, {}};
-  EnumWindows(
-      [](HWND hwnd, LPARAM parameter) -> BOOL {
-        auto* c = reinterpret_cast<Context*>(parameter);
-        const WindowHandle window = ToHandle(hwnd);
-        c->list.push_back({window, c->self->ProcessId(window), c->self->ThreadId(window), c->self->Title(window),
-                           c->self->ClassName(window)});
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&context));
+  EnumerationContext context{this, {}};
+  EnumWindows(AddTopWindow, reinterpret_cast<LPARAM>(&context));
   return std::move(context.list);
 }
 
