@@ -237,9 +237,9 @@ class StartupTest(BedTestCase):
         program.kill()
         sql(self.bed.database_path(), """
             INSERT INTO 弹窗拦截 (窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源)
-              VALUES ('每日热点新闻', 'NewsPopupWnd', '420*280', '关闭窗口', 'C:\\Program Files\\News\\news.exe');
+              VALUES ('每日热点新闻', 'NewsPopupWnd', '420 x 280', '关闭', 'C:\\Program Files\\News\\news.exe');
             INSERT INTO 弹窗拦截 (窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源)
-              VALUES ('', 'AdFloatWindow', '300*200', '隐藏窗口', 'C:\\Program Files\\Tools\\tool.exe');
+              VALUES ('', 'AdFloatWindow', '300 x 200', '隐藏', 'C:\\Program Files\\Tools\\tool.exe');
         """)
         _, window = self.start_and_wait()
         self.assertEqual(len(self.bed.list_view(window["hwnd"], ID_POPUP_LIST)["rows"]), 2)
