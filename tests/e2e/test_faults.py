@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Faults under Wine, each ending in the operation's message or a sound fallback with the
+program still running and nothing lost: the database file deleted while the program
+runs, the file held locked by the sqlite3 shell in an exclusive transaction during a
+save, a settings file of binary garbage, and window titles longer than a column holds."""
+
+from __future__ import annotations
+
+import os
+import random
+import subprocess
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from harness import (  # noqa: E402
+    ID_POPUP_BOX, ID_POPUP_LIST, ID_PROCESS_BOX, ID_STRONG_BOX, ID_TRAY_BOX, ID_FORCE_CLOSE_BOX,
+    BedTestCase, sql, wait_until)
+
+EDITOR_CAPTION = " 弹窗信息 1.0.4"
+ID_CAPTURE_ICON = 2113
+ID_TITLE_FIELD = 2002
+WM_CLOSE = 0x0010
+ADD_QUESTION = "已获取到广告窗口数据，是否添加并拦截此广告？"
+
+
+class FaultTest(BedTestCase):
+
+    # -- helpers
+
+    def start_main(self) -> str:
+        self.bed.start_program()
+        window = self.bed.wait_main_window(timeout=30)
+        self.bed.sync(window["hwnd"])
+        return window["hwnd"]
+
+    def popup(self, cls: str, title: str) -> dict:
+        self.bed.start_popup("--class", cls, "--title", title, "--size", "400x300", "--pos", "700,420")
+        return self.bed.wait_window(cls=cls, timeout=20)
+
+    def centre(self, hwnd: str, control_id: int | None = None) -> tuple[int, int]:
+        rect = (self.bed.control(hwnd, control_id) if control_id else self.bed.info(hwnd))["rect"]
+        return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+
+    def capture_with_editor(self, main: str, target: dict) -> str:
+        """Opens the pop-up rule editor from the list's menu and drags its capture icon onto
+        the target; the editor's handle."""
+        left, top, _, _ = self.bed.control(main, ID_POPUP_LIST)["rect"]
+        self.bed.right_click(left + 120, top + 120)
+        self.bed.wait_window(cls="#32768", timeout=10, visible=True)
+        self.bed.key("Down", "Return")  # 添加规则
+        editor = self.bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
+        self.bed.sync(editor)
+        self.bed.drag(self.centre(editor, ID_CAPTURE_ICON), self.centre(target["hwnd"]), steps=8, pause=0.06,
+                      hold=0.4)
+        wait_until(lambda: self.bed.text(editor, ID_TITLE_FIELD) != "", 5, what="the capture")
+        return editor
+
+    def save_from_editor(self, editor: str):
+        """Closes the editor and answers Yes to the question before the save."""
+        self.bed.post(editor, WM_CLOSE)
+        box = self.bed.wait_message_box(timeout=15, text=ADD_QUESTION)
+        self.bed.answer(box, "IDYES")
+
+    def expect_message(self, text: str, timeout: float = 15) -> float:
+        """Waits for the program's message box with this text, answers it; the seconds it took."""
+        started = time.monotonic()
+        box = self.bed.wait_message_box(timeout=timeout, text=text)
+        waited = time.monotonic() - started
+        self.bed.answer(box, "IDOK")
+        return waited
+
+    def still_running(self, main: str):
+        self.bed.sync(main, timeout=10)
+        self.assertEqual(len(self.bed.main_windows()), 1)
+
+    def titles(self) -> list[str]:
+        return [r["窗口标题"] for r in sql(self.bed.database_path(), "SELECT 窗口标题 FROM 弹窗拦截", readonly=True)]
+
+    # -- tests
+
+    def test_save_after_the_database_was_deleted_fails_with_its_message(self):
+        main = self.start_main()
+        target = self.popup("VFaultAd", "deleted file ad")
+        editor = self.capture_with_editor(main, target)
+        database = self.bed.database_path()
+        self.assertTrue(database.exists())
+        database.unlink()  # a Linux program may delete it even while Wine has it open
+
+        self.save_from_editor(editor)
+        self.expect_message("添加数据失败")
+        self.still_running(main)
+        self.assertFalse(database.exists(), "nothing pretends to have stored the rule")
+        self.assertEqual(self.bed.list_view(main, ID_POPUP_LIST)["rows"], [])
+
+    def test_save_while_the_sqlite3_shell_holds_the_file_locked_fails_and_loses_nothing(self):
+        main = self.start_main()
+        database = self.bed.database_path()
+        sql(database, "INSERT INTO 弹窗拦截 (窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源) "
+                      "VALUES ('kept', 'KeptClass', '0 x 0', '关闭', '')")
+        target = self.popup("VFaultAd", "locked file ad")
+        editor = self.capture_with_editor(main, target)
+
+        shell = subprocess.Popen(["sqlite3", str(database)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True)
+        try:
+            shell.stdin.write("begin exclusive;\nselect 'locked';\n")
+            shell.stdin.flush()
+            self.assertEqual(shell.stdout.readline().strip(), "locked")
+
+            self.save_from_editor(editor)
+            waited = self.expect_message("添加数据失败", timeout=30)
+            print(f"\nthe save gave up on the held lock after {waited:.1f} s", file=sys.stderr)
+            self.still_running(main)
+        finally:
+            shell.communicate("commit;\n.quit\n", timeout=10)
+        self.assertEqual(self.titles(), ["kept"])
+
+        # With the lock gone the same save works.
+        target = self.bed.wait_window(cls="VFaultAd", timeout=5)
+        editor = self.capture_with_editor(main, target)
+        self.save_from_editor(editor)
+        wait_until(lambda: self.titles() == ["kept", "locked file ad"], 10, what="the second save")
+
+    def test_a_settings_file_of_binary_garbage_reads_as_every_setting_on(self):
+        main = self.start_main()  # makes the folder
+        self.bed.stop_programs()
+        wait_until(lambda: not self.bed.main_windows(), 10, what="the program to end")
+        garbage = random.Random(9).randbytes(4096)
+        self.bed.settings_path().write_bytes(garbage)
+
+        main = self.start_main()
+        for box in (ID_TRAY_BOX, ID_POPUP_BOX, ID_PROCESS_BOX, ID_STRONG_BOX, ID_FORCE_CLOSE_BOX):
+            self.assertEqual(self.bed.checked(main, box), 1, f"box {box}")
+        self.still_running(main)
+
+    def test_titles_longer_than_a_column_fail_to_save_and_a_huge_one_is_still_intercepted(self):
+        main = self.start_main()
+        target = self.popup("VLongTitle", "长" * 300)
+        editor = self.capture_with_editor(main, target)
+        self.save_from_editor(editor)
+        self.expect_message("添加数据失败")
+        self.still_running(main)
+        self.assertEqual(self.titles(), [])
+
+        # A rule by class closes a window whose title is 10,000 characters long.
+        self.bed.stop_programs()
+        wait_until(lambda: not self.bed.main_windows(), 10, what="the program to end")
+        sql(self.bed.database_path(), "INSERT INTO 弹窗拦截 (窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源) "
+                                      "VALUES ('', 'VHugeTitle', '0 x 0', '关闭', '')")
+        self.popup("VHugeTitle", "巨" * 10000)  # there before the first pass
+        main = self.start_main()
+        wait_until(lambda: not self.bed.windows(cls="VHugeTitle"), 10, what="the pass to close the window")
+        self.still_running(main)
+        wait_until(lambda: "拦截数量：1" in self.bed.status_panes(main), 5, what="the count")
+
+
+if __name__ == "__main__":
+    unittest.main()
