@@ -6,6 +6,7 @@
 #include "popup/popup_list_commands.h"
 #include "popup/popup_monitor.h"
 #include "process/process_monitor.h"
+#include "process/process_rule_editor.h"
 
 namespace vantrel {
 
@@ -18,7 +19,7 @@ void ShowTrayMenu(App& app) {
       MenuPlacement::TrayStyle);
   switch (chosen) {
     case 0: AddPopupRuleFromTray(app); break;
-    case 1: break;  // the process rule editor is not there yet
+    case 1: AddProcessRuleFromTray(app); break;
     case 3: PauseInterception(app); break;
     case 4: ResumeInterception(app); break;
     case 6: PauseProcessMonitoring(app); break;

@@ -38,11 +38,39 @@ class PopupEditorEvents {
   virtual void OnClosing() = 0;
 };
 
+// The process rule editor's edit boxes; the user may type into every one of them.
+enum class ProcessField { 进程窗口句柄, 进程窗口标题, 进程窗口名称, 进程窗口路径, 进程规则文本 };
+
+class ProcessEditorView {
+ public:
+  virtual ~ProcessEditorView() = default;
+  virtual void SetField(ProcessField field, const std::string& text) = 0;
+  virtual std::string Field(ProcessField field) const = 0;
+  // 残留进程图标: the icon of the captured executable (BMP file bytes).
+  virtual void SetExecutableIcon(const std::vector<std::uint8_t>& picture) = 0;
+  // The same drag capture as the pop-up editor's, on 进程图标 and this editor's 时钟1.
+  virtual void BeginCapture() = 0;
+  virtual void EndCapture() = 0;
+};
+
+// Events of the process rule editor: Created, then presses, releases and ticks, then
+// Closing once.
+class ProcessEditorEvents {
+ public:
+  virtual ~ProcessEditorEvents() = default;
+  virtual void OnCreated(ProcessEditorView& view) = 0;
+  virtual void OnIconPress() = 0;
+  virtual void OnIconRelease() = 0;
+  virtual void OnTick() = 0;
+  virtual void OnClosing() = 0;
+};
+
 class EditorWindows {
  public:
   virtual ~EditorWindows() = default;
-  // Shows the editor modally; returns once it has been closed and destroyed.
+  // Each shows its editor modally and returns once it has been closed and destroyed.
   virtual void RunPopupEditor(PopupEditorEvents& events) = 0;
+  virtual void RunProcessEditor(ProcessEditorEvents& events) = 0;
 };
 
 }  // namespace vantrel

@@ -66,6 +66,36 @@ std::size_t EnumerateTopWindows(const WindowInspection& windows, std::vector<Win
   return list.size();
 }
 
+std::size_t ListProcesses(const Processes& processes, std::vector<std::string>& names,
+                          std::vector<std::uint32_t>& ids) {
+  names.clear();
+  ids.clear();
+  for (const ProcessEntry& entry : processes.Snapshot()) {
+    names.push_back(entry.exeName);
+    ids.push_back(entry.processId);
+  }
+  return names.size();
+}
+
+std::string GetTopWindowProcessName(const WindowInspection& windows, const Processes& processes,
+                                    WindowHandle window) {
+  std::vector<WindowInfo> topWindows;
+  EnumerateTopWindows(windows, topWindows);
+  std::vector<std::string> names;
+  std::vector<std::uint32_t> ids;
+  ListProcesses(processes, names, ids);
+  // Only the top-level list is searched: a control's handle never appears in it.
+  for (const WindowInfo& entry : topWindows) {
+    if (window == 0 || entry.window != window) continue;
+    // A window gone since the enumeration has no owner; id 0 is the idle process.
+    const std::uint32_t owner = windows.ProcessId(window);
+    if (owner == 0) return {};
+    for (std::size_t i = 0; i < ids.size(); ++i)
+      if (ids[i] == owner) return names[i];
+  }
+  return {};
+}
+
 WindowHandle WaitForProcessWindow(const WindowWaitPorts& ports, std::uint32_t processId, int limitMs) {
   const std::uint64_t start = ports.clock.TickCount();
   const auto elapsed = [&] { return ports.clock.TickCount() - start; };

@@ -38,6 +38,15 @@ std::string GetWindowClass(const WindowInspection& windows, WindowHandle window)
 // Replaces `list` with every top-level window in Z order; gives the count.
 std::size_t EnumerateTopWindows(const WindowInspection& windows, std::vector<WindowInfo>& list);
 
+// Replaces both lists with the processes of one snapshot, in its order: executable file
+// names and ids at the same positions. Gives the count (0 when no snapshot could be taken).
+std::size_t ListProcesses(const Processes& processes, std::vector<std::string>& names,
+                          std::vector<std::uint32_t>& ids);
+// The executable file name of the process that owns the window when it is a top-level
+// window; "" for a control inside a window, for 0 and for a window that is gone.
+std::string GetTopWindowProcessName(const WindowInspection& windows, const Processes& processes,
+                                    WindowHandle window);
+
 // What waiting for a window needs.
 struct WindowWaitPorts {
   const WindowLookup& lookup;

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "platform/process_queries.h"
 #include "process/process_monitor.h"
+#include "process/process_rule_editor.h"
 #include "process/process_texts.h"
 #include "process/residual_pass.h"
 #include "storage/rule_lists.h"
@@ -35,9 +36,8 @@ const std::string& SelectedCell(const TableModel& table, std::size_t column) {
 
 void ShowProcessRuleMenu(App& app) {
   switch (app.Ports().menus.ShowMenu(MenuOf(text::kProcessRuleMenu))) {
-    // Adding and changing open the process rule editor, which does not exist yet.
-    case kAdd: return;
-    case kEdit: return;
+    case kAdd: OpenProcessRuleEditor(app, "添加"); return;
+    case kEdit: OpenProcessRuleEditor(app, "修改"); return;  // with or without a selected row
     case kDelete: DeleteProcessRule(app); return;
     case kClear: ClearProcessRules(app); return;
     case kEndMain: EndMainProcess(app); return;
@@ -58,8 +58,7 @@ void ShowResidualMenu(App& app) {
 }
 
 void OnProcessRuleDoubleClick(App& app) {
-  if (app.Model().进程列表.Selection() < 0) return;
-  // Opens the selected rule in the process rule editor, which does not exist yet.
+  if (app.Model().进程列表.Selection() >= 0) OpenProcessRuleEditor(app, "修改");
 }
 
 void DeleteProcessRule(App& app) {

@@ -6,6 +6,7 @@ class App;
 
 void ShowProcessRuleMenu(App& app);  // 进程管理菜单
 void ShowResidualMenu(App& app);     // 残留进程菜单
+// Opens the selected rule in the process rule editor; nothing without a selected row.
 void OnProcessRuleDoubleClick(App& app);
 
 // Deletes the selected rule without asking; "删除数据失败" when that fails (no row

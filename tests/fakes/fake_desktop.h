@@ -256,6 +256,23 @@ class FakePopupEditorView final : public PopupEditorView {
   bool capturing = false;
 };
 
+// The process rule editor's widgets, as a script of typing, presses and ticks leaves them.
+class FakeProcessEditorView final : public ProcessEditorView {
+ public:
+  void SetField(ProcessField field, const std::string& text) override { fields[field] = text; }
+  std::string Field(ProcessField field) const override {
+    const auto found = fields.find(field);
+    return found == fields.end() ? "" : found->second;
+  }
+  void SetExecutableIcon(const std::vector<std::uint8_t>& picture) override { icon = picture; }
+  void BeginCapture() override { capturing = true; }
+  void EndCapture() override { capturing = false; }
+
+  std::map<ProcessField, std::string> fields;
+  std::vector<std::uint8_t> icon;
+  bool capturing = false;
+};
+
 // Opens each editor on a fake view, runs the test's script on it, then closes it.
 class FakeEditorWindows final : public EditorWindows {
  public:
@@ -266,9 +283,19 @@ class FakeEditorWindows final : public EditorWindows {
     if (popupScript) popupScript(events, view);
     events.OnClosing();
   }
+  void RunProcessEditor(ProcessEditorEvents& events) override {
+    ++processEditorRuns;
+    processView = FakeProcessEditorView{};
+    events.OnCreated(processView);
+    if (processScript) processScript(events, processView);
+    events.OnClosing();
+  }
   std::function<void(PopupEditorEvents&, FakePopupEditorView&)> popupScript;
   FakePopupEditorView view;  // the last editor's widgets
   int popupEditorRuns = 0;
+  std::function<void(ProcessEditorEvents&, FakeProcessEditorView&)> processScript;
+  FakeProcessEditorView processView;
+  int processEditorRuns = 0;
 };
 
 class FakeTrayIcon final : public TrayIcon {

@@ -79,7 +79,8 @@ class FakeWindows final : public WindowLookup, public WindowInspection, public W
   }
   std::vector<WindowInfo> TopWindows() const override {
     std::vector<WindowInfo> list;
-    for (const FakeWindow& w : windows) list.push_back({w.handle, w.processId, w.threadId, w.title, w.className.substr(0, 49)});
+    for (const FakeWindow& w : windows)
+      if (!w.child) list.push_back({w.handle, w.processId, w.threadId, w.title, w.className.substr(0, 49)});
     return list;
   }
 

@@ -544,16 +544,22 @@ TEST_F(ProcessListTest, LocateResidualFileIgnoresAChildThatDoesNotRun) {
   EXPECT_EQ(Log(), std::vector<std::string>{R"(     进程监控定位文件 C:\Apps\b.exe)"});
 }
 
-TEST_F(ProcessListTest, DoubleClickAndEditorItemsChangeNothingYet) {
+TEST_F(ProcessListTest, DoubleClickAndEditorItemsOpenTheEditorInTheirModes) {
   StoreRule("main.exe", "", "");
   app.LoadProcessRules();
+  std::vector<std::string> modes;
+  desktop.editors.processScript = [&](ProcessEditorEvents&, fakes::FakeProcessEditorView&) {
+    modes.push_back(app.Model().editorMode);
+  };
   app.OnListDoubleClick(ListId::进程列表);
+  EXPECT_TRUE(modes.empty()) << "a double-click without a row does nothing";
   app.Model().进程列表.Select(0);
   app.OnListDoubleClick(ListId::进程列表);
   Choose(ListId::进程列表, 0);
   Choose(ListId::进程列表, 1);
-  EXPECT_EQ(desktop.view.visible, -1);
-  EXPECT_TRUE(desktop.dialogs.events.empty());
+  EXPECT_EQ(modes, (std::vector<std::string>{"修改", "添加", "修改"}));
+  EXPECT_EQ(desktop.view.visible, 1) << "shown again after each editor";
+  EXPECT_TRUE(desktop.dialogs.events.empty()) << "nothing typed, nothing asked";
   EXPECT_TRUE(desktop.view.log.empty());
 }
 

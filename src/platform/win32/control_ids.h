@@ -26,4 +26,9 @@ enum ControlId : int {
   kIdPopupEditorTestButton = 2112,      // 关闭 (the beetle)
   kIdPopupEditorCaptureIcon = 2113,     // 图标
   kIdPopupEditorStatus = 2120,          // 状态条1
+
+  // The process rule editor: five fields in the editor's field order, then its pictures.
+  kIdProcessEditorField = 2201,           // 进程窗口句柄 … 进程规则文本 (2201-2205)
+  kIdProcessEditorExecutableIcon = 2210,  // 残留进程图标
+  kIdProcessEditorCaptureIcon = 2211,     // 进程图标
 };

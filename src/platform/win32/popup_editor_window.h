@@ -55,6 +55,7 @@ class Win32EditorWindows final : public EditorWindows {
  public:
   void SetOwner(HWND owner) { m_owner = owner; }
   void RunPopupEditor(PopupEditorEvents& events) override;
+  void RunProcessEditor(ProcessEditorEvents& events) override;  // process_editor_window.cpp
 
  private:
   HWND m_owner = nullptr;

@@ -1,0 +1,443 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/app.h"
+#include "app/tray.h"
+#include "fakes/fake_desktop.h"
+#include "platform/bmp_image.h"
+#include "platform/process_queries.h"
+#include "process/process_lists.h"
+#include "process/process_monitor.h"
+#include "process/process_rule_editor.h"
+#include "storage/statements.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using fakes::FakeProcessEditorView;
+using fakes::FakeWindow;
+
+constexpr const char* kAddQuestion = "ask:已获取到进程数据，是否添加并监控此程序的残留进程？";
+constexpr const char* kChangeQuestion = "ask:进程数据已被改动，是否修改并保存？";
+
+using Script = std::function<void(ProcessEditorEvents&, FakeProcessEditorView&)>;
+
+// A desktop with an App connected to a real rule database in a temporary folder.
+class ProcessEditingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = fs::temp_directory_path() /
+               ("vantrel-process-editor-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    Connect(app);
+  }
+  void TearDown() override { fs::remove_all(m_folder); }
+
+  void Connect(App& a) {
+    const std::string path = PathToUtf8(m_folder / "rules.mdb");
+    if (!fs::exists(m_folder / "rules.mdb")) {
+      ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(path));
+    }
+    ASSERT_TRUE(a.Model().数据库连接1.ConnectDatabase(path));
+  }
+  void Store(App& a, const ProcessRule& rule) {
+    ASSERT_TRUE(a.Model().数据库连接1.ExecuteStatement(AddProcessRuleStatement(rule)));
+    a.LoadProcessRules();
+  }
+  static std::vector<ProcessRule> Rules(App& a) {
+    std::vector<ProcessRule> rules;
+    const std::vector<Record> rows = a.Model().数据库连接1.Select("select * from 进程列表").value();
+    for (const Record& r : rows)
+      rules.push_back({r.Get("主程序名"), r.Get("进程名称"), r.Get("规则文本"), r.Get("文件路径")});
+    return rules;
+  }
+
+  // Points the mouse at a window and lets one tick of a drag pass.
+  static void DragOnto(ProcessEditorEvents& editor, fakes::FakeDesktop& d, WindowHandle window) {
+    editor.OnIconPress();
+    d.pointer.windowAtCursor = window;
+    editor.OnTick();
+    editor.OnIconRelease();
+  }
+
+  // A main program with one titled top-level window and a button inside it.
+  struct MainProgram {
+    std::uint32_t id;
+    WindowHandle window, button;
+  };
+  static MainProgram StartMain(fakes::FakeDesktop& d, const std::string& title = "主窗口") {
+    const std::uint32_t id = d.processes.Start("vmain.exe", "C:\\Apps\\vmain.exe");
+    const WindowHandle window = d.windows.Add({0, id, 1, title, "VMain", {0, 0, 600, 400}});
+    FakeWindow button{0, id, 1, "确定", "Button", {20, 20, 100, 50}};
+    button.child = true;
+    button.parent = window;
+    const WindowHandle control = d.windows.Add(button);
+    d.processes.windowPaths[window] = "C:\\Apps\\vmain.exe";
+    d.processes.windowPaths[control] = "C:\\Apps\\vmain.exe";
+    d.icons.withIcon.insert("C:\\Apps\\vmain.exe");
+    return {id, window, control};
+  }
+
+  fakes::FakeDesktop desktop;
+  App app{desktop.Ports()};
+  fs::path m_folder;
+};
+
+// ---------------------------------------------------------------- queries
+
+TEST(ListProcesses, GivesNamesAndIdsInSnapshotOrderAndReplacesBothLists) {
+  fakes::FakeDesktop d;
+  const std::uint32_t a = d.processes.Start("a.exe");
+  const std::uint32_t b = d.processes.Start("B.exe");
+  std::vector<std::string> names = {"stale"};
+  std::vector<std::uint32_t> ids = {7, 8};
+  EXPECT_EQ(ListProcesses(d.processes, names, ids), 2u);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.exe", "B.exe"}));
+  EXPECT_EQ(ids, (std::vector<std::uint32_t>{a, b}));
+  d.processes.running.clear();  // as a snapshot that could not be taken
+  EXPECT_EQ(ListProcesses(d.processes, names, ids), 0u);
+  EXPECT_TRUE(names.empty());
+  EXPECT_TRUE(ids.empty());
+}
+
+TEST(GetTopWindowProcessName, NamesTheOwnerOfATopLevelWindowOnly) {
+  fakes::FakeDesktop d;
+  d.processes.Start("first.exe");
+  const std::uint32_t owner = d.processes.Start("Owner.EXE");
+  const WindowHandle top = d.windows.Add({0, owner, 1, "Main", "MainClass"});
+  FakeWindow button{0, owner, 1, "OK", "Button"};
+  button.child = true;
+  button.parent = top;
+  const WindowHandle control = d.windows.Add(button);
+  const WindowHandle orphan = d.windows.Add({0, 4242, 1, "Gone", "X"});  // its process has ended
+  const WindowHandle unowned = d.windows.Add({0, 0, 0, "", "Y"});
+
+  struct Case {
+    const char* name;
+    WindowHandle window;
+    std::string expected;
+  } cases[] = {
+      {"a top-level window", top, "Owner.EXE"},
+      {"a control inside a window", control, ""},
+      {"handle 0", 0, ""},
+      {"a window of a process that is not in the snapshot", orphan, ""},
+      {"a window whose owner reads as id 0", unowned, ""},
+      {"no such window", 0x7777, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetTopWindowProcessName(d.windows, d.processes, c.window), c.expected) << c.name;
+}
+
+// ---------------------------------------------------------------- capture
+
+TEST_F(ProcessEditingTest, DraggingOntoATitleBarFillsEveryFieldAndTheIcon) {
+  const MainProgram main = StartMain(desktop);
+  desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+    editor.OnIconPress();
+    EXPECT_TRUE(view.capturing);
+    desktop.pointer.windowAtCursor = main.window;
+    editor.OnTick();
+    EXPECT_EQ(view.Field(ProcessField::进程窗口句柄), std::to_string(main.window));
+    EXPECT_EQ(view.Field(ProcessField::进程窗口标题), "主窗口");
+    EXPECT_EQ(view.Field(ProcessField::进程窗口路径), "C:\\Apps\\vmain.exe");
+    EXPECT_EQ(view.Field(ProcessField::进程窗口名称), "vmain.exe");
+    EXPECT_EQ(view.icon, fakes::FakeIconPictures::PictureFor("C:\\Apps\\vmain.exe"));
+    editor.OnIconRelease();
+    EXPECT_FALSE(view.capturing);
+  };
+  OpenProcessRuleEditor(app, "添加");
+  EXPECT_EQ(desktop.editors.processEditorRuns, 1);
+}
+
+TEST_F(ProcessEditingTest, ACaptureTakesTheWindowItselfAndPutsNoDefaultsIn) {
+  const MainProgram main = StartMain(desktop);
+  const WindowHandle untitled = desktop.windows.Add({0, main.id, 1, "", "Plain"});  // path unreadable
+  struct Case {
+    const char* name;
+    WindowHandle window;
+    std::string handle, title, path, exe;
+  } cases[] = {
+      {"a control: no walk up to its window, no name", main.button, std::to_string(main.button), "确定",
+       "C:\\Apps\\vmain.exe", ""},
+      {"an untitled window without a readable path", untitled, std::to_string(untitled), "", "", "vmain.exe"},
+      {"nothing under the cursor", 0, "0", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+      DragOnto(editor, desktop, c.window);
+      EXPECT_EQ(view.Field(ProcessField::进程窗口句柄), c.handle) << c.name;
+      EXPECT_EQ(view.Field(ProcessField::进程窗口标题), c.title) << c.name;
+      EXPECT_EQ(view.Field(ProcessField::进程窗口路径), c.path) << c.name;
+      EXPECT_EQ(view.Field(ProcessField::进程窗口名称), c.exe) << c.name;
+      if (c.path.empty()) {
+        EXPECT_EQ(view.icon, WhiteSquareBmp32()) << c.name;
+      }
+    };
+    OpenProcessRuleEditor(app, "添加");
+  }
+  EXPECT_TRUE(desktop.dialogs.events.empty()) << "no name or no rule text: nothing asked";
+  EXPECT_TRUE(Rules(app).empty());
+}
+
+TEST_F(ProcessEditingTest, PressAndReleaseBeforeATickChangeNoField) {
+  const MainProgram main = StartMain(desktop);
+  desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+    view.SetField(ProcessField::进程窗口标题, "typed");
+    desktop.pointer.windowAtCursor = main.window;
+    editor.OnIconPress();
+    editor.OnIconRelease();
+    editor.OnTick();  // a tick already queued when the button came up polls nothing
+    EXPECT_EQ(view.Field(ProcessField::进程窗口标题), "typed");
+    EXPECT_EQ(view.Field(ProcessField::进程窗口句柄), "");
+    EXPECT_FALSE(view.capturing);
+  };
+  OpenProcessRuleEditor(app, "添加");
+}
+
+TEST_F(ProcessEditingTest, AReleaseInsideATickLetsThatTickFinishWithItsOwnValues) {
+  const MainProgram main = StartMain(desktop);
+  desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+    editor.OnIconPress();
+    desktop.pointer.windowAtCursor = main.window;
+    // The path query dispatches messages: the button comes up in the middle of the tick.
+    desktop.eventLoop.duringDispatch = [&] { editor.OnIconRelease(); };
+    editor.OnTick();
+    EXPECT_FALSE(view.capturing);
+    EXPECT_EQ(view.Field(ProcessField::进程窗口名称), "vmain.exe");
+    desktop.pointer.windowAtCursor = main.button;
+    editor.OnTick();
+    EXPECT_EQ(view.Field(ProcessField::进程窗口句柄), std::to_string(main.window)) << "no tick after the release";
+  };
+  OpenProcessRuleEditor(app, "添加");
+}
+
+TEST_F(ProcessEditingTest, ClosingMidDragEndsTheCapture) {
+  desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView&) { editor.OnIconPress(); };
+  OpenProcessRuleEditor(app, "添加");
+  EXPECT_FALSE(desktop.editors.processView.capturing);
+}
+
+// ---------------------------------------------------------------- add mode
+
+struct AddCase {
+  const char* name;
+  std::string title, exe, ruleText, path;
+  std::deque<bool> answers;
+  std::vector<std::string> events;
+  std::vector<ProcessRule> stored;
+};
+
+TEST_F(ProcessEditingTest, AddModeSavesOnlyANamedRuleWithTextAfterYes) {
+  const AddCase cases[] = {
+      {"name empty", "主窗口", "", "助手：child.exe", "C:\\a.exe", {true}, {}, {}},
+      {"rule text empty", "主窗口", "vmain.exe", "", "C:\\a.exe", {true}, {}, {}},
+      {"everything typed", "主窗口", "vmain.exe", "助手：child.exe*更新：updater.exe", "C:\\Apps\\vmain.exe", {true},
+       {kAddQuestion},
+       {{"主窗口", "vmain.exe", "助手：child.exe*更新：updater.exe", "C:\\Apps\\vmain.exe"}}},
+      {"no title, no path: the unknown markers", "", "vmain.exe", "助手：child.exe", "", {true}, {kAddQuestion},
+       {{"未知标题", "vmain.exe", "助手：child.exe", "未知路径"}}},
+      {"a quote in the rule text is kept", "it's", "vmain.exe", "a'b：c.exe", "C:\\a.exe", {true}, {kAddQuestion},
+       {{"it's", "vmain.exe", "a'b：c.exe", "C:\\a.exe"}}},
+      {"answered No", "主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe", {false}, {kAddQuestion}, {}},
+  };
+  for (const AddCase& c : cases) {
+    fakes::FakeDesktop d;
+    App a(d.Ports());
+    Connect(a);
+    a.Model().数据库连接1.ExecuteStatement("delete from 进程列表");
+    d.view.visible = 1;
+    d.dialogs.answers = c.answers;
+    d.editors.processScript = [&](ProcessEditorEvents&, FakeProcessEditorView& view) {
+      EXPECT_EQ(d.view.visible, 0) << c.name << ": hidden while editing";
+      EXPECT_TRUE(view.fields.empty()) << c.name << ": add mode starts empty";
+      view.SetField(ProcessField::进程窗口标题, c.title);
+      view.SetField(ProcessField::进程窗口名称, c.exe);
+      view.SetField(ProcessField::进程规则文本, c.ruleText);
+      view.SetField(ProcessField::进程窗口路径, c.path);
+    };
+    d.menus.choices = {0};  // 添加数据
+    ShowProcessRuleMenu(a);
+    ASSERT_EQ(d.editors.processEditorRuns, 1) << c.name;
+    EXPECT_EQ(d.dialogs.events, c.events) << c.name;
+    const std::vector<ProcessRule> stored = Rules(a);
+    ASSERT_EQ(stored.size(), c.stored.size()) << c.name;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+      EXPECT_EQ(stored[i].title, c.stored[i].title) << c.name;
+      EXPECT_EQ(stored[i].processName, c.stored[i].processName) << c.name;
+      EXPECT_EQ(stored[i].ruleText, c.stored[i].ruleText) << c.name;
+      EXPECT_EQ(stored[i].path, c.stored[i].path) << c.name;
+    }
+    EXPECT_EQ(a.Model().进程列表.RowCount(), c.stored.size()) << c.name << ": the list refilled";
+    EXPECT_EQ(d.view.visible, 1) << c.name << ": the main window comes back";
+  }
+}
+
+TEST_F(ProcessEditingTest, AFailedAddBeepsAndLeavesTheListAlone) {
+  const MainProgram main = StartMain(desktop);
+  desktop.dialogs.answers = {true};
+  desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+    DragOnto(editor, desktop, main.window);
+    view.SetField(ProcessField::进程规则文本, std::string(256, 'x'));  // over the column's 255 characters
+  };
+  OpenProcessRuleEditor(app, "添加");
+  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{kAddQuestion, "beep", "message:添加数据失败"}));
+  EXPECT_TRUE(Rules(app).empty());
+  EXPECT_EQ(app.Model().进程列表.RowCount(), 0u);
+}
+
+// ---------------------------------------------------------------- modify mode
+
+struct ModifyCase {
+  const char* name;
+  Script edit;
+  std::vector<std::string> events;
+  ProcessRule stored;
+};
+
+TEST_F(ProcessEditingTest, ModifyModeAsksOnlyWhenAFieldChanged) {
+  const ProcessRule opened{"主窗口", "vmain.exe", "助手：child.exe", "C:\\Apps\\vmain.exe"};
+  auto set = [](ProcessField field, std::string text) -> Script {
+    return [field, text](ProcessEditorEvents&, FakeProcessEditorView& v) { v.SetField(field, text); };
+  };
+  const ModifyCase cases[] = {
+      {"unchanged", [](ProcessEditorEvents&, FakeProcessEditorView&) {}, {}, opened},
+      {"only the handle changed", set(ProcessField::进程窗口句柄, "1234"), {}, opened},
+      {"rule text edited", set(ProcessField::进程规则文本, "助手：child.exe*更新：updater.exe"), {kChangeQuestion},
+       {"主窗口", "vmain.exe", "助手：child.exe*更新：updater.exe", "C:\\Apps\\vmain.exe"}},
+      {"title emptied: saved empty, no marker", set(ProcessField::进程窗口标题, ""), {kChangeQuestion},
+       {"", "vmain.exe", "助手：child.exe", "C:\\Apps\\vmain.exe"}},
+      {"path emptied: saved empty, no marker", set(ProcessField::进程窗口路径, ""), {kChangeQuestion},
+       {"主窗口", "vmain.exe", "助手：child.exe", ""}},
+      {"name letter case changed", set(ProcessField::进程窗口名称, "VMain.exe"), {kChangeQuestion},
+       {"主窗口", "VMain.exe", "助手：child.exe", "C:\\Apps\\vmain.exe"}},
+      {"name emptied: nothing", set(ProcessField::进程窗口名称, ""), {}, opened},
+      {"rule text emptied: nothing", set(ProcessField::进程规则文本, ""), {}, opened},
+  };
+  for (const ModifyCase& c : cases) {
+    fakes::FakeDesktop d;
+    App a(d.Ports());
+    Connect(a);
+    a.Model().数据库连接1.ExecuteStatement("delete from 进程列表");
+    Store(a, {"其他", "other.exe", "甲：x.exe", "C:\\other.exe"});
+    Store(a, opened);
+    a.Model().进程列表.Select(1);
+    d.dialogs.answers = {true};
+    d.editors.processScript = [&](ProcessEditorEvents& e, FakeProcessEditorView& v) {
+      EXPECT_EQ(v.Field(ProcessField::进程窗口标题), opened.title) << c.name;
+      EXPECT_EQ(v.Field(ProcessField::进程窗口名称), opened.processName) << c.name;
+      EXPECT_EQ(v.Field(ProcessField::进程规则文本), opened.ruleText) << c.name;
+      EXPECT_EQ(v.Field(ProcessField::进程窗口路径), opened.path) << c.name;
+      EXPECT_EQ(v.Field(ProcessField::进程窗口句柄), "") << c.name;
+      c.edit(e, v);
+    };
+    OnProcessRuleDoubleClick(a);
+    ASSERT_EQ(d.editors.processEditorRuns, 1) << c.name;
+    EXPECT_EQ(d.dialogs.events, c.events) << c.name;
+    const std::vector<ProcessRule> stored = Rules(a);
+    ASSERT_EQ(stored.size(), 2u) << c.name;
+    EXPECT_EQ(stored[0].processName, "other.exe") << c.name << ": the other rule untouched";
+    EXPECT_EQ(stored[1].title, c.stored.title) << c.name;
+    EXPECT_EQ(stored[1].processName, c.stored.processName) << c.name;
+    EXPECT_EQ(stored[1].ruleText, c.stored.ruleText) << c.name;
+    EXPECT_EQ(stored[1].path, c.stored.path) << c.name;
+    EXPECT_EQ(a.Model().进程列表.Cell(1, 3), c.stored.ruleText) << c.name << ": the list shows what is stored";
+  }
+}
+
+TEST_F(ProcessEditingTest, ModifyAnsweredNoKeepsTheRule) {
+  Store(app, {"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
+  app.Model().进程列表.Select(0);
+  desktop.dialogs.answers = {false};
+  desktop.editors.processScript = [](ProcessEditorEvents&, FakeProcessEditorView& v) {
+    v.SetField(ProcessField::进程规则文本, "新：new.exe");
+  };
+  desktop.menus.choices = {1};  // 修改信息
+  ShowProcessRuleMenu(app);
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{kChangeQuestion});
+  EXPECT_EQ(Rules(app).at(0).ruleText, "助手：child.exe");
+}
+
+TEST_F(ProcessEditingTest, ModifyWithoutASelectedRowOpensEmptyAndFailsAfterACapture) {
+  Store(app, {"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
+  const MainProgram main = StartMain(desktop);
+  OnProcessRuleDoubleClick(app);
+  EXPECT_EQ(desktop.editors.processEditorRuns, 0) << "a double-click without a row does nothing";
+
+  desktop.menus.choices = {1};  // 修改信息, closed at once
+  ShowProcessRuleMenu(app);
+  EXPECT_EQ(desktop.editors.processEditorRuns, 1);
+  for (const auto& [field, text] : desktop.editors.processView.fields)
+    EXPECT_EQ(text, "") << "field " << static_cast<int>(field) << ": no row, every field empty";
+  EXPECT_TRUE(desktop.dialogs.events.empty());
+
+  desktop.dialogs.answers = {true};
+  desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+    DragOnto(editor, desktop, main.window);
+    view.SetField(ProcessField::进程规则文本, "助手：child.exe");
+  };
+  desktop.menus.choices = {1};
+  ShowProcessRuleMenu(app);
+  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{kChangeQuestion, "beep", "message:修改数据失败"}));
+  EXPECT_EQ(Rules(app).size(), 1u);
+  EXPECT_EQ(Rules(app).at(0).title, "主窗口");
+}
+
+// ---------------------------------------------------------------- opening and closing
+
+TEST_F(ProcessEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
+  desktop.view.visible = 0;
+  desktop.editors.processScript = [&](ProcessEditorEvents&, FakeProcessEditorView&) {
+    EXPECT_EQ(app.Model().editorMode, "添加");
+    EXPECT_EQ(app.Model().keepMainHidden, "真");
+  };
+  AddProcessRuleFromTray(app);
+  EXPECT_EQ(desktop.view.visible, 0);
+  EXPECT_EQ(app.Model().keepMainHidden, "");
+
+  desktop.view.visible = 1;
+  desktop.editors.processScript = [&](ProcessEditorEvents&, FakeProcessEditorView&) {
+    EXPECT_EQ(desktop.view.visible, 0) << "hidden while editing";
+    EXPECT_EQ(app.Model().keepMainHidden, "");
+  };
+  AddProcessRuleFromTray(app);
+  EXPECT_EQ(desktop.view.visible, 1);
+  EXPECT_EQ(desktop.editors.processEditorRuns, 2);
+}
+
+TEST_F(ProcessEditingTest, TheTrayMenuItemOpensTheEditor) {
+  desktop.view.visible = 0;
+  desktop.menus.choices = {1};  // 残留进程-添加
+  app.OnTrayEvent(static_cast<int>(TrayEvent::RightClick));
+  EXPECT_EQ(desktop.editors.processEditorRuns, 1);
+  EXPECT_EQ(desktop.editors.popupEditorRuns, 0);
+  EXPECT_EQ(desktop.view.visible, 0);
+}
+
+TEST_F(ProcessEditingTest, ASavedRuleEndsTheChildOnTheNextPassAfterItsMainProgram) {
+  const MainProgram main = StartMain(desktop);
+  const std::uint32_t child = desktop.processes.Start("child.exe", "C:\\Apps\\child.exe");
+  app.Model().processMonitorState = "监控中";
+  app.Model().closeCount = "0";
+  desktop.dialogs.answers = {true};
+  desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+    DragOnto(editor, desktop, main.window);
+    view.SetField(ProcessField::进程规则文本, "助手：child.exe*更新：updater.exe");
+  };
+  desktop.menus.choices = {0};
+  ShowProcessRuleMenu(app);
+  ASSERT_EQ(Rules(app).size(), 1u);
+  EXPECT_EQ(app.Model().进程列表.Cell(0, 2), "vmain.exe");
+
+  RunResidualPass(app);
+  EXPECT_TRUE(desktop.processes.terminated.empty()) << "the main program still runs";
+  ASSERT_TRUE(desktop.processes.Terminate(main.id, "vmain.exe"));
+  desktop.processes.terminated.clear();
+  RunResidualPass(app);
+  EXPECT_EQ(desktop.processes.terminated, std::vector<std::uint32_t>{child});
+  EXPECT_NE(desktop.view.log.find("     终结进程 助手"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantrel
