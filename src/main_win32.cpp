@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <optional>
+
 #include "app/app.h"
 #include "platform/win32/desktop_ports.h"
 #include "platform/win32/icon_pictures_win32.h"
@@ -49,7 +51,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     editors.SetOwner(hwnd);
   });
   if (!window.Create(instance)) return 1;
-  const win32::WindowEventHook windowEvents([&app] { app.OnWindowEvent(); });
+  // VANTREL_NO_WINDOW_EVENTS=1 leaves only the timers to find pop-ups: the performance
+  // bench measures the instant trigger against the timer alone with the same build.
+  wchar_t noEvents[4] = {};
+  const bool windowEventsOff = GetEnvironmentVariableW(L"VANTREL_NO_WINDOW_EVENTS", noEvents, 4) > 0 &&
+                               noEvents[0] == L'1';
+  std::optional<win32::WindowEventHook> windowEvents;
+  if (!windowEventsOff) windowEvents.emplace([&app] { app.OnWindowEvent(); });
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -1,0 +1,204 @@
+// vlatency: how quickly another program gets rid of a window. Opens N windows of a given
+// class and title one after another; each is timed with QueryPerformanceCounter from the
+// moment it is shown to the moment it is closed (WM_CLOSE arrives), hidden (WM_SHOWWINDOW
+// or WM_WINDOWPOSCHANGED hiding it) or destroyed, whichever comes first. The next window
+// opens only once the previous one is gone, after a random pause so that the windows do
+// not fall in step with a periodic check.
+//
+//   vlatency --class C --title T [--count N] [--size WxH] [--pos X,Y]
+//            [--pause MIN,MAX] (ms, default 100,400) [--timeout MS] (default 5000)
+//            [--seed N]
+//
+// Prints one JSON line per window, then a summary line with the median and the 90th
+// percentile. A window still there after the timeout counts as missed and is destroyed.
+// Exit code: 0 when every window went away, 1 when one was missed, 2 on a usage error.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Ending { None, Closed, Hidden, Destroyed };
+
+const char* Name(Ending e) {
+  switch (e) {
+    case Ending::Closed: return "close";
+    case Ending::Hidden: return "hide";
+    case Ending::Destroyed: return "destroy";
+    default: return "none";
+  }
+}
+
+struct Current {
+  HWND window = nullptr;
+  LONGLONG gone = 0;
+  Ending ending = Ending::None;
+  bool destroyed = false;
+};
+
+Current g_current;
+
+LONGLONG Now() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return t.QuadPart;
+}
+
+void Mark(HWND h, Ending e) {
+  if (h != g_current.window || g_current.ending != Ending::None) return;
+  g_current.gone = Now();
+  g_current.ending = e;
+}
+
+LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_CLOSE:
+      Mark(h, Ending::Closed);
+      break;  // DefWindowProc destroys the window
+    case WM_SHOWWINDOW:
+      if (!wp) Mark(h, Ending::Hidden);
+      break;
+    case WM_WINDOWPOSCHANGED:
+      if (reinterpret_cast<const WINDOWPOS*>(lp)->flags & SWP_HIDEWINDOW) Mark(h, Ending::Hidden);
+      break;
+    case WM_DESTROY:
+      Mark(h, Ending::Destroyed);
+      if (h == g_current.window) g_current.destroyed = true;
+      return 0;
+  }
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+bool ParsePair(const wchar_t* s, wchar_t sep, int& a, int& b) {
+  wchar_t* end = nullptr;
+  a = static_cast<int>(std::wcstol(s, &end, 10));
+  if (!end || *end != sep) return false;
+  b = static_cast<int>(std::wcstol(end + 1, &end, 10));
+  return end && *end == 0;
+}
+
+// Pumps messages until `done` holds or `ms` have passed.
+template <typename Done>
+void PumpUntil(Done done, DWORD ms) {
+  const ULONGLONG deadline = GetTickCount64() + ms;
+  MSG m;
+  while (!done()) {
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+    if (done()) return;
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 50)),
+                              QS_ALLINPUT);
+  }
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  // Nearest rank: the smallest value with at least p of the values at or below it.
+  size_t rank = static_cast<size_t>(p * static_cast<double>(v.size()) + 0.999999);
+  rank = std::clamp<size_t>(rank, 1, v.size());
+  return v[rank - 1];
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::wstring cls, title;
+  int count = 20, w = 400, h = 300, x = 600, y = 400, pauseMin = 100, pauseMax = 400, timeout = 5000;
+  unsigned seed = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring a = argv[i];
+    const bool more = i + 1 < argc;
+    if (a == L"--class" && more) cls = argv[++i];
+    else if (a == L"--title" && more) title = argv[++i];
+    else if (a == L"--count" && more) count = static_cast<int>(std::wcstol(argv[++i], nullptr, 10));
+    else if (a == L"--size" && more && ParsePair(argv[++i], L'x', w, h)) continue;
+    else if (a == L"--pos" && more && ParsePair(argv[++i], L',', x, y)) continue;
+    else if (a == L"--pause" && more && ParsePair(argv[++i], L',', pauseMin, pauseMax)) continue;
+    else if (a == L"--timeout" && more) timeout = static_cast<int>(std::wcstol(argv[++i], nullptr, 10));
+    else if (a == L"--seed" && more) seed = static_cast<unsigned>(std::wcstoul(argv[++i], nullptr, 10));
+    else {
+      std::fprintf(stderr, "vlatency: bad argument %ls\n", a.c_str());
+      return 2;
+    }
+  }
+  if (cls.empty() || count <= 0 || pauseMin < 0 || pauseMax < pauseMin) {
+    std::fprintf(stderr, "usage: vlatency --class C --title T [--count N] [--pause MIN,MAX] [--timeout MS]\n");
+    return 2;
+  }
+
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = cls.c_str();
+  if (!RegisterClassExW(&wc)) {
+    std::fprintf(stderr, "vlatency: RegisterClassExW failed (%lu)\n", GetLastError());
+    return 2;
+  }
+
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  const double msPerTick = 1000.0 / static_cast<double>(frequency.QuadPart);
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> pause(pauseMin, pauseMax);
+
+  std::vector<double> latencies;
+  int missed = 0;
+  for (int i = 0; i < count; ++i) {
+    PumpUntil([] { return false; }, static_cast<DWORD>(pause(random)));
+    g_current = {};
+    HWND window = CreateWindowExW(0, cls.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW, x, y, w, h, nullptr, nullptr,
+                                  instance, nullptr);
+    if (!window) {
+      std::fprintf(stderr, "vlatency: CreateWindowExW failed (%lu)\n", GetLastError());
+      return 2;
+    }
+    g_current.window = window;
+    const LONGLONG shown = Now();
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+
+    PumpUntil([] { return g_current.ending != Ending::None; }, static_cast<DWORD>(timeout));
+    if (g_current.ending == Ending::None) {
+      ++missed;
+      std::printf("{\"window\":%d,\"gone\":false}\n", i + 1);
+    } else {
+      const double ms = static_cast<double>(g_current.gone - shown) * msPerTick;
+      latencies.push_back(ms);
+      std::printf("{\"window\":%d,\"gone\":true,\"by\":\"%s\",\"ms\":%.2f}\n", i + 1, Name(g_current.ending), ms);
+    }
+    std::fflush(stdout);
+    // Closed windows destroy themselves; a hidden one, or one the other program left
+    // alone, is ours to remove before the next.
+    PumpUntil([] { return g_current.destroyed; }, 2000);
+    if (!g_current.destroyed && IsWindow(window)) DestroyWindow(window);
+  }
+
+  std::printf("{\"summary\":true,\"count\":%d,\"gone\":%zu,\"missed\":%d,\"median_ms\":%.2f,\"p90_ms\":%.2f,"
+              "\"min_ms\":%.2f,\"max_ms\":%.2f}\n",
+              count, latencies.size(), missed, Median(latencies), Percentile(latencies, 0.9),
+              latencies.empty() ? 0 : *std::min_element(latencies.begin(), latencies.end()),
+              latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end()));
+  std::fflush(stdout);
+  return missed ? 1 : 0;
+}
