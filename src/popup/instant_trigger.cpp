@@ -31,6 +31,13 @@ void OnInstantTimer(App& app) {
     state.followUpPending = false;
     return;
   }
+  if (app.Model().popupPassRunning) {
+    // A pass is waiting for a window to close (up to a second when force-closing) and
+    // dispatches meanwhile: a pass now would be skipped, and the window that raised the
+    // event would wait for the next timer tick. Try again once that pass has finished.
+    Arm(app, kBurstDelayMs);
+    return;
+  }
   const std::uint64_t now = app.Ports().clock.TickCount();
   if (now - state.windowStart >= 1000) {
     state.windowStart = now;

@@ -78,6 +78,26 @@ TEST_F(InstantTriggerTest, NothingWhileInterceptionIsStoppedOrPaused) {
   EXPECT_EQ(Passes(), 0);
 }
 
+TEST_F(InstantTriggerTest, AWindowShownWhileAPassWaitsIsCaughtRightAfterThatPass) {
+  // Regression: the instant pass that fell due while the timer pass waited for its close
+  // was skipped, and the new window stayed until the next tick.
+  app.Model().settings.强制关闭 = "真";  // each close waits up to a second, dispatching
+  desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
+  desktop.eventLoop.duringDispatch = [&] {
+    desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
+    app.OnWindowEvent();
+    Tick(kBurstDelayMs);  // due while the timer pass still waits, and so is
+    Tick(kFollowUpDelayMs);  // the follow-up
+  };
+  app.OnTimer(TimerId::弹窗拦截监控);
+  ASSERT_EQ(desktop.windows.actions.size(), 1u);
+  EXPECT_GT(InstantPeriod(), 0) << "the instant pass is put off, not dropped";
+  Tick(InstantPeriod());
+  ASSERT_EQ(desktop.windows.actions.size(), 2u);
+  EXPECT_NE(desktop.windows.actions[0], desktop.windows.actions[1]) << "the second window, closed once";
+  EXPECT_EQ(app.Model().interceptionCount, "2");
+}
+
 TEST_F(InstantTriggerTest, TheTimerPassKeepsItsPeriod) {
   app.OnWindowEvent();
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000);
