@@ -2,12 +2,16 @@
 """Faults under Wine, each ending in the operation's message or a sound fallback with the
 program still running and nothing lost: the database file deleted while the program
 runs, the file held locked by the sqlite3 shell in an exclusive transaction during a
-save, a settings file of binary garbage, and window titles longer than a column holds."""
+save, a settings file of binary garbage, and window titles longer than a column holds.
+And the rule saver of the crash-consistency run, built for Windows, killed with SIGKILL
+under Wine again and again: every save it reported is in the file."""
 
 from __future__ import annotations
 
 import os
 import random
+import re
+import sqlite3
 import subprocess
 import sys
 import time
@@ -19,12 +23,23 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import (  # noqa: E402
     ID_POPUP_BOX, ID_POPUP_LIST, ID_PROCESS_BOX, ID_STRONG_BOX, ID_TRAY_BOX, ID_FORCE_CLOSE_BOX,
     BedTestCase, sql, wait_until)
+from harness.bed import win64_dir, work_dir  # noqa: E402
 
 EDITOR_CAPTION = " 弹窗信息 1.0.4"
 ID_CAPTURE_ICON = 2113
 ID_TITLE_FIELD = 2002
 WM_CLOSE = 0x0010
 ADD_QUESTION = "已获取到广告窗口数据，是否添加并拦截此广告？"
+CRASH_KILLS = int(os.environ.get("VANTREL_WINE_CRASH_KILLS", "100"))
+
+
+def saver_value(sequence: int, field: int) -> bytes:
+    """The value tests/crash/crash_rules.h gives a field of the rule with this number."""
+    value = f"规则{sequence}'--;\\{field}".encode()
+    length = (sequence * 37 + field * 61) % 240
+    while len(value) < length:
+        value += bytes([ord("a") + (sequence + len(value)) % 26])
+    return value
 
 
 class FaultTest(BedTestCase):
@@ -156,6 +171,70 @@ class FaultTest(BedTestCase):
         wait_until(lambda: not self.bed.windows(cls="VHugeTitle"), 10, what="the pass to close the window")
         self.still_running(main)
         wait_until(lambda: "拦截数量：1" in self.bed.status_panes(main), 5, what="the count")
+
+    def test_the_rule_saver_killed_under_wine_never_loses_a_reported_save(self):
+        if not self.bed.lang.startswith("zh"):
+            self.skipTest("storage does not depend on the locale: run once, under zh_CN")
+        saver = win64_dir() / "tests" / "crash" / "rule_saver.exe"
+        folder = work_dir() / "crash"
+        folder.mkdir(parents=True, exist_ok=True)
+        database = folder / "rules.mdb"
+        for leftover in folder.iterdir():
+            leftover.unlink()
+        rng = random.Random(int(os.environ.get("VANTREL_WINE_CRASH_SEED", str(random.randrange(1 << 30)))))
+        saved: set[int] = set()
+        next_sequence, reported, kept_in_flight = 1, 0, 0
+        started = time.monotonic()
+        for kill in range(CRASH_KILLS):
+            if kill % 15 == 0:  # start over now and then: some kills land in the file's creation
+                database.unlink(missing_ok=True)
+                Path(str(database) + "-journal").unlink(missing_ok=True)
+                saved.clear()
+            program = self.bed.start(saver, "Z:" + str(database).replace("/", "\\"), str(next_sequence))
+            time.sleep(rng.uniform(0.05, 0.8))  # start-up under Wine takes a good part of this
+            program.kill()
+            self.assertNotEqual(program.returncode, 0, "the saver ended by itself")
+            printed = [int(line) for line in program.log.read_text(errors="replace").splitlines()
+                       if line.isdigit()]
+            reported += len(printed)
+            saved.update(printed)
+            in_flight = printed[-1] + 1 if printed else next_sequence
+            next_sequence = in_flight + 1
+            if not database.exists():
+                self.assertEqual(saved, set(), "the file is gone after saves")
+                continue
+            found = self.stored_sequences(database)
+            self.assertLessEqual(saved, found, f"a reported save is missing after kill {kill + 1}")
+            self.assertLessEqual(found - saved, {in_flight}, "a rule that was never saved")
+            kept_in_flight += in_flight in found
+            saved = found
+        print(f"\nunder Wine: {CRASH_KILLS} kills in {time.monotonic() - started:.0f} s, {reported} saves "
+              f"reported, {kept_in_flight} unreported saves found committed", file=sys.stderr)
+        self.assertGreater(reported, 0, "no kill came after a save")
+
+    def stored_sequences(self, database: Path) -> set[int]:
+        """Opens the file as the next start would (rolling back what a kill left), checks
+        both tables' columns, and that every row is a rule of the saver, value for value."""
+        connection = sqlite3.connect(database)
+        connection.text_factory = bytes
+        try:
+            columns = {table: [row[1].decode() for row in connection.execute(f"PRAGMA table_info({table})")]
+                       for table in ("弹窗拦截", "进程列表")}
+            self.assertEqual(columns["弹窗拦截"], ["编号序列", "窗口标题", "窗口类名", "窗口大小", "拦截方式", "弹窗来源"])
+            self.assertEqual(columns["进程列表"], ["编号序列", "主程序名", "进程名称", "规则文本", "文件路径"])
+            found = set()
+            for table, odd in (("弹窗拦截", False), ("进程列表", True)):
+                for row in connection.execute(f"SELECT * FROM {table}"):
+                    match = re.match(rb"\xe8\xa7\x84\xe5\x88\x99(\d+)'", row[1])
+                    self.assertIsNotNone(match, row[1][:40])
+                    sequence = int(match.group(1))
+                    self.assertEqual(sequence % 2 == 1, odd)
+                    self.assertEqual(list(row[1:]), [saver_value(sequence, f) for f in range(len(row) - 1)])
+                    self.assertNotIn(sequence, found)
+                    found.add(sequence)
+            return found
+        finally:
+            connection.close()
 
 
 if __name__ == "__main__":
