@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""The process rule editor with the real mouse and keyboard under Wine: the process list's
+menu opens it, the capture icon is dragged onto a helper "main program", the rule text is
+typed, and closing with Yes stores a rule whose child the monitor ends once the main
+program is gone. A capture over a control inside a window leaves the name empty, and such
+an editor closes without a word."""
+
+from __future__ import annotations
+
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from harness import ID_ACTIVITY_LOG, ID_PROCESS_LIST, BedTestCase, sql, wait_until  # noqa: E402
+
+EDITOR_CAPTION = " 进程信息 1.0.2"
+# Editor controls (src/platform/win32/control_ids.h).
+FIELD = {name: 2201 + i for i, name in enumerate(["句柄", "标题", "名称", "路径", "规则文本"])}
+ID_CAPTURE_ICON = 2211
+WM_CLOSE = 0x0010
+PROCESS_TAB = 1
+MENU_CLASS = "#32768"
+PROCESS_MENU = ["添加数据", "修改信息", "删除选中", "清空列表", "结束进程", "打开路径", "开始监控", "停止监控"]
+PERIOD = 3.0  # the process monitor's period after start-up
+ADD_QUESTION = "已获取到进程数据，是否添加并监控此程序的残留进程？"
+CHANGE_QUESTION = "进程数据已被改动，是否修改并保存？"
+
+
+def quote(value: str) -> str:
+    return "'" + value.replace("'", "''") + "'"
+
+
+class ProcessEditorTest(BedTestCase):
+
+    # -- helpers
+
+    def start_main(self) -> str:
+        self.program = self.bed.start_program()
+        window = self.bed.wait_main_window(timeout=30, program=self.program)
+        self.bed.sync(window["hwnd"])
+        return window["hwnd"]
+
+    def start_target(self, name: str, cls: str, title: str, *extra: str) -> dict:
+        """A helper program with one window, run under the executable name `name`."""
+        self.bed.start(self.bed.tools / "vpopup.exe", "--class", cls, "--title", title, "--size", "400x300",
+                       "--pos", "700,420", *extra, name=name)
+        return self.bed.wait_window(cls=cls, timeout=20, visible=True)
+
+    def open_tab(self, main: str, index: int):
+        left, top, right, bottom = self.bed.tabs(main)["tabs"][index]["rect"]
+        self.bed.click((left + right) // 2, (top + bottom) // 2)
+        wait_until(lambda: self.bed.tabs(main)["current"] == index, 5, what=f"tab {index}")
+
+    def first_row_point(self, main: str) -> tuple[int, int]:
+        view = self.bed.control(main, ID_PROCESS_LIST)
+        left, top, _, _ = view["rect"]
+        header = [c for c in self.bed.children(view["hwnd"]) if c["class"].lower() == "sysheader32"]
+        header_bottom = header[0]["rect"][3] if header else top + 24
+        return left + 120, header_bottom + 8
+
+    def choose(self, main: str, item: str):
+        """Right-clicks the process list and picks the item with the arrow keys."""
+        x, y = self.first_row_point(main)
+        self.bed.xdotool("mousemove", "--sync", x + 12, y + 2)
+        self.bed.right_click(x, y)
+        self.bed.wait_window(cls=MENU_CLASS, visible=True, timeout=10)
+        self.bed.key(*(["Down"] * (PROCESS_MENU.index(item) + 1)), "Return")
+
+    def wait_editor(self, main: str) -> str:
+        editor = self.bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)
+        self.bed.sync(editor["hwnd"])
+        wait_until(lambda: not self.bed.info(main)["visible"], 5, what="the main window to hide")
+        return editor["hwnd"]
+
+    def open_editor(self, main: str, item: str = "添加数据") -> str:
+        self.open_tab(main, PROCESS_TAB)
+        self.choose(main, item)
+        return self.wait_editor(main)
+
+    def field(self, editor: str, name: str) -> str:
+        return self.bed.text(editor, FIELD[name])
+
+    def centre(self, hwnd: str, control_id: int | None = None) -> tuple[int, int]:
+        rect = (self.bed.control(hwnd, control_id) if control_id else self.bed.info(hwnd))["rect"]
+        return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+
+    def title_bar(self, hwnd: str) -> tuple[int, int]:
+        left, top, right, _ = self.bed.info(hwnd)["rect"]
+        return (left + right) // 2, top + 10
+
+    def drag_capture_onto(self, editor: str, point: tuple[int, int]):
+        self.bed.drag(self.centre(editor, ID_CAPTURE_ICON), point, steps=8, pause=0.06, hold=0.4)
+
+    def type_into(self, editor: str, name: str, text: str):
+        """Clicks into the field, selects what it holds and types over it, one character
+        at a time. xdotool types a character missing from the keyboard map by remapping a
+        spare key, and Wine now and then reads such a key before it has seen the new map:
+        the character is lost. A lost character is typed again, as a person would."""
+        self.bed.click(*self.centre(editor, FIELD[name]))
+        self.bed.key("End", "shift+Home")
+        for i, char in enumerate(text):
+            prefix = text[:i + 1]
+            for attempt in range(3):
+                self.bed.xdotool("type", "--delay", "40", char)
+                try:
+                    wait_until(lambda: self.field(editor, name) == prefix, 2, interval=0.05,
+                               what=f"{prefix!r} in {name}")
+                    break
+                except AssertionError:
+                    held = self.field(editor, name)
+                    if held != text[:i] or attempt == 2:
+                        raise AssertionError(f"typing {text!r} into {name}: the field holds {held!r}") from None
+
+    def close_editor(self, editor: str):
+        self.bed.post(editor, WM_CLOSE)
+
+    def rules(self) -> list[dict]:
+        return sql(self.bed.database_path(), "SELECT 主程序名, 进程名称, 规则文本, 文件路径 FROM 进程列表",
+                   readonly=True)
+
+    def log(self, main: str) -> str:
+        return self.bed.text(main, ID_ACTIVITY_LOG)
+
+    # -- tests
+
+    def test_capture_a_main_program_type_the_rule_and_its_child_is_ended_after_it(self):
+        target = self.start_target("vmain.exe", "VMainApp", "主程序 Main")
+        target_program = self.bed.programs[-1]
+        child = self.bed.start_waiter("vchild.exe")
+        main = self.start_main()
+        editor = self.open_editor(main)
+        for name in FIELD:
+            self.assertEqual(self.field(editor, name), "", name)
+
+        self.drag_capture_onto(editor, self.title_bar(target["hwnd"]))
+        self.assertEqual(self.field(editor, "句柄"), str(int(target["hwnd"], 16)))
+        self.assertEqual(self.field(editor, "标题"), "主程序 Main")
+        self.assertEqual(self.field(editor, "名称").lower(), "vmain.exe")
+        path = self.field(editor, "路径")
+        self.assertEqual(path.lower(), self.bed.wine_path(target_program.exe).lower())
+
+        rule_text = "助手：vchild.exe*更新：updater.exe"
+        self.type_into(editor, "规则文本", rule_text)
+        self.close_editor(editor)
+        box = self.bed.wait_message_box(timeout=15)
+        self.assertEqual(box["text"], ADD_QUESTION)
+        self.bed.answer(box, "IDYES")
+        wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
+        self.assertEqual(self.rules(), [{"主程序名": "主程序 Main", "进程名称": self.field_name_seen(path),
+                                         "规则文本": rule_text, "文件路径": path}])
+        wait_until(lambda: self.bed.list_view(main, ID_PROCESS_LIST)["count"] == 1, 5, what="the list refilled")
+        row = self.bed.list_view(main, ID_PROCESS_LIST)["rows"][0]
+        self.assertEqual(row[1:5], ["主程序 Main", self.field_name_seen(path), rule_text, path])
+
+        time.sleep(PERIOD * 1.2)  # a pass while the main program runs leaves the child alone
+        self.assertTrue(child.running, "the child was ended while its main program ran")
+        target_program.kill()
+        child.wait_exit(PERIOD + 5)
+        wait_until(lambda: "     终结进程 助手" in self.log(main), 5, what="the log line")
+
+    def field_name_seen(self, path: str) -> str:
+        """The executable name as the snapshot reports it: the file name of the path."""
+        return path.rsplit("\\", 1)[-1]
+
+    def test_a_capture_over_a_control_leaves_the_name_empty_and_saves_nothing(self):
+        target = self.start_target("vhost.exe", "VHostApp", "Host", "--child", "Button:101:Skip")
+        main = self.start_main()
+        editor = self.open_editor(main)
+        button = self.bed.control(target["hwnd"], 101)
+        self.drag_capture_onto(editor, self.centre(button["hwnd"]))
+        self.assertEqual(self.field(editor, "句柄"), str(int(button["hwnd"], 16)))
+        self.assertEqual(self.field(editor, "标题"), "Skip")
+        self.assertTrue(self.field(editor, "路径").lower().endswith("vhost.exe"), self.field(editor, "路径"))
+        self.assertEqual(self.field(editor, "名称"), "")
+        self.type_into(editor, "规则文本", "助手：vchild.exe")
+        self.close_editor(editor)
+        wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
+        wait_until(lambda: not self.bed.windows(title=EDITOR_CAPTION), 5, what="the editor to go")
+        time.sleep(1.0)  # a question would have come with the main window
+        self.assertEqual(self.bed.message_boxes(), [])
+        self.assertEqual(self.rules(), [])
+
+    def test_a_double_click_opens_the_rule_and_an_edited_rule_text_is_saved(self):
+        program = self.bed.start_program()
+        self.bed.sync(self.bed.wait_main_window(timeout=30, program=program)["hwnd"])
+        program.kill()
+        wait_until(lambda: not self.bed.main_windows(), 10, what="the program to end")
+        values = ", ".join(map(quote, ["主窗口", "vmain.exe", "助手：vchild.exe", "C:\\Apps\\vmain.exe"]))
+        sql(self.bed.database_path(),
+            f"INSERT INTO 进程列表 (主程序名, 进程名称, 规则文本, 文件路径) VALUES ({values})")
+        main = self.start_main()
+        self.open_tab(main, PROCESS_TAB)
+        x, y = self.first_row_point(main)
+        self.bed.double_click(x, y)
+        editor = self.wait_editor(main)
+        self.assertEqual([self.field(editor, n) for n in FIELD],
+                         ["", "主窗口", "vmain.exe", "C:\\Apps\\vmain.exe", "助手：vchild.exe"])
+        self.type_into(editor, "规则文本", "助手：vchild.exe*更新：vupdate.exe")
+        self.close_editor(editor)
+        box = self.bed.wait_message_box(timeout=15)
+        self.assertEqual(box["text"], CHANGE_QUESTION)
+        self.bed.answer(box, "IDYES")
+        wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
+        self.assertEqual(self.rules(), [{"主程序名": "主窗口", "进程名称": "vmain.exe",
+                                         "规则文本": "助手：vchild.exe*更新：vupdate.exe",
+                                         "文件路径": "C:\\Apps\\vmain.exe"}])
+        wait_until(lambda: self.bed.list_view(main, ID_PROCESS_LIST)["rows"][0][3]
+                   == "助手：vchild.exe*更新：vupdate.exe", 5, what="the list refilled")
+
+
+if __name__ == "__main__":
+    unittest.main()
