@@ -55,9 +55,11 @@ class PopupInterceptionTest(BedTestCase):
     def log_count(self, hwnd: str, message: str) -> int:
         return self.log(hwnd).count(message)
 
-    def popup(self, cls: str, title: str, *extra: str):
+    def popup(self, cls: str, title: str, *extra: str, wait: bool = True):
+        """Opens a pop-up; one that a rule closes may be gone before it could be seen, so
+        `wait` is for windows that stay."""
         self.bed.start_popup("--class", cls, "--title", title, "--size", "400x300", *extra)
-        return self.bed.wait_window(cls=cls, timeout=20)
+        return self.bed.wait_window(cls=cls, timeout=20) if wait else None
 
     def windows_of(self, cls: str) -> list[dict]:
         return self.bed.windows(cls=cls)
@@ -81,9 +83,9 @@ class PopupInterceptionTest(BedTestCase):
         title = "每日热点 🎉 Deal"
         self.prepare([(title, "VAdWindow", "0 x 0", "关闭")], {"强制关闭": "假"})
         hwnd = self.start()
-        self.popup("VAdWindow", title)
-        wait_until(lambda: not self.windows_of("VAdWindow"), PERIOD * 3, what="the pop-up to be closed")
-        wait_until(lambda: self.log_count(hwnd, "     拦截弹窗 " + title) == 1, 5, what="the log line")
+        self.popup("VAdWindow", title, wait=False)
+        wait_until(lambda: self.log_count(hwnd, "     拦截弹窗 " + title) == 1, 20, what="the log line")
+        wait_until(lambda: not self.windows_of("VAdWindow"), 5, what="the pop-up to be closed")
         self.assertEqual(self.bed.status_panes(hwnd)[2], "拦截数量：1")
         self.assertEqual(self.bed.status_panes(hwnd)[0], "弹窗拦截：拦截中")
 
@@ -109,8 +111,9 @@ class PopupInterceptionTest(BedTestCase):
         self.prepare([("未知窗口", "VAdWindow", "400 x 300", "")], {"强制关闭": "假"})
         hwnd = self.start()
         self.popup("VAdWindow", "has a title")
-        self.popup("VAdWindow", "")
-        wait_until(lambda: len(self.windows_of("VAdWindow")) == 1, PERIOD * 3, what="the untitled pop-up to close")
+        self.popup("VAdWindow", "", wait=False)
+        wait_until(lambda: "     拦截弹窗 未知窗口" in self.log(hwnd), 20, what="the untitled pop-up's line")
+        wait_until(lambda: len(self.windows_of("VAdWindow")) == 1, 5, what="the untitled pop-up to close")
         self.assertEqual([w["title"] for w in self.windows_of("VAdWindow")], ["has a title"])
         self.assertIn("     拦截弹窗 未知窗口", self.log(hwnd))
 

@@ -218,11 +218,11 @@ class LeftoverProcessTest(BedTestCase):
         # Wine's shell now and then drops a request to the running Explorer (a few of our runs,
         # the log line written all the same): one more choice of the item, noted, before failing.
         try:
-            wait_until(lambda: self.explorer_windows("copies"), 10, what="an Explorer window on the folder")
+            wait_until(lambda: self.explorer_windows("copies"), 30, what="an Explorer window on the folder")
         except AssertionError:
             print("no Explorer window after the first 文件定位; choosing it again", file=sys.stderr)
             self.choose(hwnd, ID_RESIDUAL_LIST, RESIDUAL_MENU, "文件定位")
-            wait_until(lambda: self.explorer_windows("copies"), 20, what="an Explorer window on the folder")
+            wait_until(lambda: self.explorer_windows("copies"), 40, what="an Explorer window on the folder")
         wait_until(lambda: "     进程监控定位文件 " + path in self.log(hwnd), 5, what="the log line")
         self.assertTrue(child.running)
 
