@@ -23,6 +23,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import (  # noqa: E402
     ID_POPUP_BOX, ID_POPUP_LIST, ID_PROCESS_BOX, ID_STRONG_BOX, ID_TRAY_BOX, ID_FORCE_CLOSE_BOX,
     BedTestCase, sql, wait_until)
+from perf import add_rules, first_start, latency, timed_start, vstat, windows_pid  # noqa: E402
 from harness.bed import win64_dir, work_dir  # noqa: E402
 
 EDITOR_CAPTION = " 弹窗信息 1.0.4"
@@ -235,6 +236,105 @@ class FaultTest(BedTestCase):
             return found
         finally:
             connection.close()
+
+
+WM_KEYDOWN, VK_DOWN, VK_RETURN = 0x0100, 0x28, 0x0D
+WM_NULL = 0x0000
+MANY_RULES = 10_000
+SETTINGS_TAB = 4
+
+
+class FaultFolderAndLoadTest(BedTestCase):
+
+    def start_main(self) -> str:
+        self.bed.start_program()
+        window = self.bed.wait_main_window(timeout=60)
+        self.bed.sync(window["hwnd"], timeout=60)
+        return window["hwnd"]
+
+    def list_menu(self, main: str, index: int):
+        """Right-clicks the pop-up list's first row and picks the item at this keyboard
+        position (posted to the menu, which reads them whichever window has the focus)."""
+        left, top, _, _ = self.bed.control(main, ID_POPUP_LIST)["rect"]
+        self.bed.click(left + 60, top + 30)
+        self.bed.right_click(left + 60, top + 30)
+        menu = self.bed.wait_window(cls="#32768", timeout=10, visible=True)["hwnd"]
+        for _ in range(index):
+            self.bed.post(menu, WM_KEYDOWN, VK_DOWN)
+        self.bed.post(menu, WM_KEYDOWN, VK_RETURN)
+
+    def test_a_delete_after_the_database_was_deleted_fails_with_its_message(self):
+        first_start(self.bed)
+        add_rules(self.bed.database_path(), popups=1, tag="del")
+        main = self.start_main()
+        self.assertEqual(len(self.bed.list_view(main, ID_POPUP_LIST)["rows"]), 1)
+        self.bed.database_path().unlink()
+
+        self.list_menu(main, 3)  # 删除规则
+        box = self.bed.wait_message_box(timeout=15, text="删除数据失败")
+        self.bed.answer(box, "IDOK")
+        self.bed.sync(main, timeout=10)
+        self.assertEqual(len(self.bed.list_view(main, ID_POPUP_LIST)["rows"]), 1, "the list still shows the rule")
+        self.assertFalse(self.bed.database_path().exists(), "no empty database made in its place")
+
+    def test_settings_clicks_work_in_memory_when_the_folder_cannot_be_written(self):
+        first_start(self.bed)
+        self.bed.settings_path().write_bytes(b"\xff\xfe" + "[kqx]\r\n弹窗拦截=真\r\n".encode("utf-16-le"))
+        main = self.start_main()
+        folder = self.bed.config_dir()
+        settings = self.bed.settings_path()
+        before = settings.read_bytes()
+        database = self.bed.database_path().read_bytes()
+        # Wine refuses to write a file or folder without write permission bits, even to root.
+        modes = {p: p.stat().st_mode for p in (folder, settings, self.bed.database_path())}
+        for path in modes:
+            path.chmod(0o555 if path.is_dir() else 0o444)
+        self.addCleanup(lambda: [p.chmod(m) for p, m in modes.items()])
+
+        left, top, right, bottom = self.bed.tabs(main)["tabs"][SETTINGS_TAB]["rect"]
+        self.bed.click((left + right) // 2, (top + bottom) // 2)
+        wait_until(lambda: self.bed.tabs(main)["current"] == SETTINGS_TAB, 5, what="the settings tab")
+        box = self.bed.control(main, ID_POPUP_BOX)["hwnd"]
+        self.assertEqual(self.bed.checked(main, ID_POPUP_BOX), 1)
+        self.bed.click_in(box, dx=8)
+        wait_until(lambda: self.bed.checked(main, ID_POPUP_BOX) == 0, 5, what="the box to clear")
+        self.bed.click_in(box, dx=8)
+        wait_until(lambda: self.bed.checked(main, ID_POPUP_BOX) == 1, 5, what="the box to be ticked again")
+        self.bed.sync(main, timeout=10)
+        self.assertEqual(len(self.bed.main_windows()), 1, "still running")
+        self.assertEqual(settings.read_bytes(), before, "the file was left as it was")
+        self.assertEqual(self.bed.database_path().read_bytes(), database)
+
+    def test_ten_thousand_rules_of_each_kind_start_intercept_and_stay_responsive(self):
+        first_start(self.bed)
+        add_rules(self.bed.database_path(), popups=MANY_RULES, processes=MANY_RULES, tag="many")
+        program, window, took, poll = timed_start(self.bed, timeout=120)
+        main = window["hwnd"]
+        self.bed.sync(main, timeout=120)
+        loaded = time.monotonic() - program.started
+        stat = vstat(self.bed, windows_pid(self.bed, program))
+        self.assertEqual(self.bed.list_view(main, ID_POPUP_LIST)["count"], MANY_RULES)
+
+        # The last rule's window: the pass reaches it after every other rule.
+        last = MANY_RULES - 1
+        result = latency(self.bed, f"VmanyAd{last}", f"many ad {last}", 5, pause="500,1500", timeout_ms=15000)
+        self.assertEqual(result["missed"], 0, f"windows left open: {result}")
+
+        # Messages are answered while the passes run (vprobe's send gives up after 5 s).
+        answers = []
+        for _ in range(10):
+            started = time.monotonic()
+            self.assertNotEqual(self.bed.probe("send", main, str(WM_NULL))["result"], -1, "no answer within 5 s")
+            answers.append(time.monotonic() - started)
+            time.sleep(0.3)
+        rows = sql(self.bed.database_path(), "SELECT (SELECT count(*) FROM 弹窗拦截) AS p, "
+                                             "(SELECT count(*) FROM 进程列表) AS q", readonly=True)[0]
+        self.assertEqual((rows["p"], rows["q"]), (MANY_RULES, MANY_RULES), "nothing lost")
+        self.assertTrue(program.running)
+        print(f"\n{MANY_RULES:,} rules of each kind: main window shown after {took:.2f} s (polled every {poll:.2f} s), "
+              f"answering after {loaded:.2f} s; private bytes {stat['private_bytes'] / 1048576:.1f} MiB; "
+              f"last rule's window gone after median {result['median_ms']:.0f} ms (max {result['max_ms']:.0f}); "
+              f"a message answered in at most {max(answers):.2f} s (probe start included)", file=sys.stderr)
 
 
 if __name__ == "__main__":
