@@ -210,6 +210,36 @@ class ProcessEditorTest(BedTestCase):
         wait_until(lambda: self.bed.list_view(main, ID_PROCESS_LIST)["rows"][0][3]
                    == "助手：vchild.exe*更新：vupdate.exe", 5, what="the list refilled")
 
+    def test_from_the_tray_a_hidden_main_window_stays_hidden(self):
+        target = self.start_target("vmain.exe", "VMainApp", "Main")
+        self.program = self.bed.start_program("-kqx")
+        main = self.bed.wait_main_window(timeout=30, visible=None)["hwnd"]
+        self.bed.sync(main)
+        self.assertFalse(self.bed.info(main)["visible"])
+        icon = wait_until(lambda: self.bed.tray_icons() and self.bed.tray_icons()[0], 10, what="the tray icon")
+        left, top, right, bottom = icon["rect"]
+        self.bed.click((left + right) // 2, (top + bottom) // 2, button=3)
+        menu = self.bed.wait_window(cls=MENU_CLASS, visible=True, timeout=10)
+        # The menu of a hidden window does not get the keyboard under Wine: click the second
+        # item. Seven items and three separators of 9 pixels between 2-pixel borders.
+        left, top, right, bottom = menu["rect"]
+        item = (bottom - top - 4 - 3 * 9) // 7
+        self.bed.click((left + right) // 2, top + 2 + item + item // 2)  # 残留进程-添加
+        editor = self.bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
+        self.bed.sync(editor)
+        self.drag_capture_onto(editor, self.title_bar(target["hwnd"]))
+        self.assertEqual(self.field(editor, "名称").lower(), "vmain.exe")
+        self.type_into(editor, "规则文本", "助手：vchild.exe")
+        self.close_editor(editor)
+        box = self.bed.wait_message_box(timeout=15)
+        self.assertEqual(box["text"], ADD_QUESTION)
+        self.bed.answer(box, "IDYES")
+        wait_until(lambda: len(self.rules()) == 1, 5, what="the rule stored")
+        wait_until(lambda: not self.bed.windows(title=EDITOR_CAPTION), 5, what="the editor to go")
+        time.sleep(1.0)  # the main window would have been shown with the editor's close
+        self.assertFalse(self.bed.info(main)["visible"])
+        self.assertEqual(self.bed.list_view(main, ID_PROCESS_LIST)["count"], 1)
+
 
 if __name__ == "__main__":
     unittest.main()
