@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""The performance bench under Wine (scripts/bench.sh runs it): prints figures, asserts
+no times. Not a test: run it on its own, on a bed of its own.
+
+  python3 bench_wine.py [--long] [--only latency,process,idle,capture,memory]
+
+  latency  a matching window from being shown to being gone: the instant trigger against
+           the timer alone (the same build with VANTREL_NO_WINDOW_EVENTS=1)
+  process  the leftover-process pass at 10 and 100 entries against per-entry snapshots
+           (bench/process_pass_wine.exe, with and without 80 idle processes more)
+  idle     the program's processor time idle in the tray with 100 pop-up rules and 100
+           process rules of three entries each, both monitors resumed (1000 ms periods)
+  capture  one capture tick of the pop-up rule editor while its icon is held down over
+           another program's window, and its GDI objects and handles around the drag
+  memory   private bytes after start-up with 1,000 rules of each kind, and the time to
+           the main window being shown
+"""
+
+from __future__ import annotations
+
+import argparse
+import os
+import platform
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from harness import ID_POPUP_LIST, Bed, wait_until, win64_dir  # noqa: E402
+from perf import (add_rules, first_start, latency, median, resume_both_monitors, timed_start,  # noqa: E402
+                  unix_cpu_seconds, vstat, wineserver_pid, windows_pid)
+
+EDITOR_CAPTION = " 弹窗信息 1.0.4"
+ID_CAPTURE_ICON = 2113
+TICK_MS = 100  # the editors' capture timer
+
+
+def out(line: str = ""):
+    print(line, flush=True)
+
+
+def machine(bed: Bed):
+    model = "unknown"
+    try:
+        for line in Path("/proc/cpuinfo").read_text().splitlines():
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    except OSError:
+        pass
+    wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
+    out(f"machine: {os.cpu_count()} processors, {model}; {platform.system()} {platform.release()}; {wine}; "
+        f"Xvfb display {bed.display.name if bed.display else '?'}")
+    load = Path("/proc/loadavg").read_text().split()[:3]
+    out(f"load average at the start: {' '.join(load)} (other work on the machine makes every figure noisy)")
+
+
+def fresh(bed: Bed):
+    bed.stop_programs()
+    wait_until(lambda: not bed.main_windows(), 15, what="the program to end")
+    bed.reset_files()
+
+
+def bench_latency(bed: Bed, count: int):
+    out(f"\n== latency: a matching window shown -> gone, {count} windows each")
+    fresh(bed)
+    first_start(bed)
+    add_rules(bed.database_path(), popups=1, tag="lat")
+    # Spaced: each window meets an idle program. Back to back: a window often comes while
+    # the pass still waits for the previous one to go (force-close waits up to 1 s).
+    for spacing, pause in (("spaced 1.1-3.1 s", "1100,3100"), ("back to back 0.1-1.1 s", "100,1100")):
+        for mode, env in (("instant trigger + timer", None), ("timer alone", "1")):
+            if env:
+                os.environ["VANTREL_NO_WINDOW_EVENTS"] = env
+            try:
+                program = bed.start_program()
+                bed.sync(bed.wait_main_window(program=program)["hwnd"])
+            finally:
+                os.environ.pop("VANTREL_NO_WINDOW_EVENTS", None)
+            s = latency(bed, "VlatAd0", "lat ad 0", count, pause=pause)
+            by = sorted({w.get("by", "missed") for w in s["windows"]})
+            out(f"{spacing:23s} {mode:24s} median {s['median_ms']:7.1f} ms   p90 {s['p90_ms']:7.1f} ms   "
+                f"min {s['min_ms']:6.1f}  max {s['max_ms']:7.1f}   gone {s['gone']}/{s['count']} by {','.join(by)}")
+            program.kill()
+            wait_until(lambda: not bed.main_windows(), 15, what="the program to end")
+    out("(timer period after start-up: 2000 ms; random pauses between windows, same seed in every row)")
+
+
+def bench_process_pass(bed: Bed):
+    out("\n== leftover-process pass: one process table per pass against a snapshot per entry")
+    exe = win64_dir() / "bench" / "process_pass_wine.exe"
+    for fillers in ("0", "80"):
+        r = bed.prefix.run(["wine", str(exe), fillers], check=False, timeout=600)
+        out(f"-- process_pass_wine.exe {fillers}")
+        for line in r.stdout.decode("utf-8", errors="replace").splitlines():
+            if line.strip():
+                out("   " + line)
+
+
+def sample(bed: Bed, program, pid: int, server: int | None) -> dict:
+    return {"t": time.monotonic(), "cpu": unix_cpu_seconds(program.popen.pid),
+            "server": unix_cpu_seconds(server) if server else 0.0, "stat": vstat(bed, pid)}
+
+
+def bench_idle(bed: Bed, seconds: float):
+    out(f"\n== idle in the tray for {seconds:.0f} s: 100 pop-up rules, 100 process rules of three entries, "
+        "both monitors resumed (1000 ms)")
+    fresh(bed)
+    first_start(bed)
+    add_rules(bed.database_path(), popups=100, processes=100, tag="idle")
+    program, window, _, _ = timed_start(bed, "-kqx")
+    bed.sync(window["hwnd"])
+    resume_both_monitors(bed)
+    log = bed.text(window["hwnd"], 1201)
+    out(f"(log after the tray menu: {log.count('弹窗拦截 开启')} x 弹窗拦截 开启, "
+        f"{log.count('监控进程 开启')} x 监控进程 开启: start-up's and the resumed ones)")
+    pid = windows_pid(bed, program)
+    server = wineserver_pid(bed)
+    time.sleep(3)
+    a = sample(bed, program, pid, server)
+    time.sleep(seconds)
+    b = sample(bed, program, pid, server)
+    wall = b["t"] - a["t"]
+    cpu = b["cpu"] - a["cpu"]
+    win_cpu = (b["stat"]["cpu_ms"] - a["stat"]["cpu_ms"]) / 1000
+    out(f"program: {cpu * 1000:.0f} ms of processor time in {wall:.1f} s = {100 * cpu / wall:.2f} % of one core "
+        f"(from the threads' scheduler times; Wine's GetProcessTimes gave {100 * win_cpu / wall:.2f} %, "
+        "coarse and unreliable for another process)")
+    if server:
+        srv = b["server"] - a["server"]
+        out(f"wineserver meanwhile (all programs of the prefix, the probe's starts included): "
+            f"{100 * srv / wall:.2f} % of one core")
+    out(f"private bytes {b['stat']['private_bytes'] / 1048576:.1f} MiB, GDI objects {b['stat']['gdi']}, "
+        f"handles {b['stat']['handles']}, windows {b['stat']['windows']}")
+    fresh(bed)
+
+
+def bench_capture(bed: Bed, seconds: float):
+    out(f"\n== capture ticks: the editor's icon held down over another program's window for {seconds:.0f} s")
+    fresh(bed)
+    program = bed.start_program()
+    main = bed.wait_main_window(program=program)["hwnd"]
+    bed.sync(main)
+    bed.start_popup("--class", "VCaptureTarget", "--title", "capture target", "--size", "400x300",
+                    "--pos", "700,420")
+    target = bed.wait_window(cls="VCaptureTarget", timeout=20)
+    left, top, _, _ = bed.control(main, ID_POPUP_LIST)["rect"]
+    bed.right_click(left + 120, top + 120)
+    bed.wait_window(cls="#32768", timeout=10, visible=True)
+    bed.key("Down", "Return")  # 添加规则
+    editor = bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
+    bed.sync(editor)
+    pid = windows_pid(bed, program)
+    icon = bed.control(editor, ID_CAPTURE_ICON)["rect"]
+    start = ((icon[0] + icon[2]) // 2, (icon[1] + icon[3]) // 2)
+    tr = target["rect"]
+    end = ((tr[0] + tr[2]) // 2, (tr[1] + tr[3]) // 2)
+
+    time.sleep(1)
+    a = sample(bed, program, pid, None)
+    time.sleep(seconds)
+    b = sample(bed, program, pid, None)
+    idle_rate = (b["cpu"] - a["cpu"]) / (b["t"] - a["t"])
+
+    bed.xdotool("mousemove", "--sync", *start, "mousedown", 1)
+    bed.xdotool("mousemove", "--sync", *end)
+    c = sample(bed, program, pid, None)
+    held_until = time.monotonic() + seconds
+    wiggle = 0
+    while time.monotonic() < held_until:
+        wiggle ^= 1
+        bed.xdotool("mousemove", end[0] + wiggle, end[1])
+        time.sleep(0.5)
+    d = sample(bed, program, pid, None)
+    bed.xdotool("mouseup", 1)
+    time.sleep(1)
+    e = sample(bed, program, pid, None)
+    held = d["t"] - c["t"]
+    ticks = held * 1000 / TICK_MS
+    extra = (d["cpu"] - c["cpu"]) - idle_rate * held
+    out(f"editor open, idle: {100 * idle_rate:.2f} % of one core; held: {100 * (d['cpu'] - c['cpu']) / held:.2f} %")
+    out(f"one capture tick: {1000 * extra / ticks:.3f} ms of processor time "
+        f"({ticks:.0f} ticks of {TICK_MS} ms in {held:.1f} s; the probe's own reads fall in both spans)")
+    for name, s in (("before", a["stat"]), ("held", d["stat"]), ("after", e["stat"])):
+        out(f"  {name:6s} GDI {s['gdi']:4d}  handles {s['handles']:4d}  windows {s['windows']:3d}  "
+            f"private {s['private_bytes'] / 1048576:.1f} MiB")
+    fresh(bed)
+
+
+def bench_memory(bed: Bed, rules: int, label: str = "memory"):
+    out(f"\n== {label}: start-up with {rules:,} rules of each kind")
+    fresh(bed)
+    first_start(bed)
+    program, window, took, poll = timed_start(bed)
+    bed.sync(window["hwnd"])
+    time.sleep(2)
+    empty = vstat(bed, windows_pid(bed, program))
+    fresh(bed)
+    first_start(bed)
+    add_rules(bed.database_path(), popups=rules, processes=rules, tag="mem")
+    program, window, took_full, poll = timed_start(bed)
+    bed.sync(window["hwnd"])
+    synced = time.monotonic() - program.started
+    time.sleep(2)
+    full = vstat(bed, windows_pid(bed, program))
+    out(f"start to main window shown: no rules {took:.2f} s, {rules:,}+{rules:,} rules {took_full:.2f} s "
+        f"(answering messages after {synced:.2f} s; polled every {poll:.2f} s, includes Wine's process start)")
+    out(f"private bytes after start-up: no rules {empty['private_bytes'] / 1048576:.1f} MiB, "
+        f"{rules:,}+{rules:,} rules {full['private_bytes'] / 1048576:.1f} MiB "
+        f"(working set {full['working_set'] / 1048576:.1f} MiB)")
+    fresh(bed)
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--long", action="store_true", help="a minute idle, 40 windows, longer drags")
+    parser.add_argument("--only", default="latency,process,idle,capture,memory")
+    args = parser.parse_args()
+    parts = set(args.only.split(","))
+    with Bed() as bed:
+        machine(bed)
+        out(f"command: scripts/bench.sh{' --long' if args.long else ''}")
+        if "latency" in parts:
+            bench_latency(bed, 40 if args.long else 20)
+        if "process" in parts:
+            bench_process_pass(bed)
+        if "idle" in parts:
+            bench_idle(bed, 60 if args.long else 30)
+        if "capture" in parts:
+            bench_capture(bed, 30 if args.long else 10)
+        if "memory" in parts:
+            bench_memory(bed, 1000)
+        bed.stop_programs()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
