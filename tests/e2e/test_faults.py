@@ -240,6 +240,7 @@ class FaultTest(BedTestCase):
 
 WM_KEYDOWN, VK_DOWN, VK_RETURN = 0x0100, 0x28, 0x0D
 WM_NULL = 0x0000
+LVM_GETITEMCOUNT = 0x1004
 MANY_RULES = 10_000
 SETTINGS_TAB = 4
 
@@ -313,7 +314,8 @@ class FaultFolderAndLoadTest(BedTestCase):
         self.bed.sync(main, timeout=120)
         loaded = time.monotonic() - program.started
         stat = vstat(self.bed, windows_pid(self.bed, program))
-        self.assertEqual(self.bed.list_view(main, ID_POPUP_LIST)["count"], MANY_RULES)
+        # The row count only: reading 10,000 rows across processes takes longer than the test.
+        self.assertEqual(self.bed.probe("send", f"{main}#{ID_POPUP_LIST}", str(LVM_GETITEMCOUNT))["result"], MANY_RULES)
 
         # The last rule's window: the pass reaches it after every other rule.
         last = MANY_RULES - 1
