@@ -7,6 +7,7 @@
 #include "app/status_panel.h"
 #include "app/texts.h"
 #include "platform/win32/control_ids.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/tray_win32.h"
 #include "platform/win32/ui_font.h"
@@ -18,20 +19,6 @@ namespace {
 constexpr wchar_t kClassName[] = L"VantrelMainWindow";
 constexpr int kAppIconId = 1;
 
-// GetDpiForWindow exists from Windows 10 on; older systems have one DPI for everything.
-int DpiOf(HWND hwnd) {
-  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (getDpiForWindow != nullptr) {
-    const UINT dpi = getDpiForWindow(hwnd);
-    if (dpi != 0) return static_cast<int>(dpi);
-  }
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi;
-}
 
 UINT TimerIdOf(TimerId timer) { return static_cast<UINT>(timer) + 1; }
 
@@ -204,10 +191,7 @@ void MainWindow::CreateControls() {
 }
 
 void MainWindow::ApplyLayout() {
-  auto place = [this](HWND hwnd, const Rect& r) {
-    SetWindowPos(hwnd, nullptr, ScaleForDpi(r.left, m_dpi), ScaleForDpi(r.top, m_dpi), ScaleForDpi(r.width, m_dpi),
-                 ScaleForDpi(r.height, m_dpi), SWP_NOZORDER | SWP_NOACTIVATE);
-  };
+  auto place = [this](HWND hwnd, const Rect& r) { PlaceScaled(hwnd, r, m_dpi); };
   place(m_tab, kTabControlPlace);
   place(m_statusBar, kStatusBarPlace);
   int edges[kStatusPaneCount];

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/bmp_image.h"
+#include "platform/win32/dpi.h"
 
 namespace vantrel::win32 {
 namespace {
@@ -14,17 +15,6 @@ constexpr wchar_t kClassName[] = L"VantrelPictureBox";
 // The sizes every icon of ours is drawn at (scripts/make_images.sh).
 constexpr std::array<int, 5> kDrawnIconSizes{16, 20, 24, 32, 48};
 
-int DpiOf(HWND hwnd) {
-  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (getDpiForWindow != nullptr) {
-    const UINT dpi = getDpiForWindow(hwnd);
-    if (dpi != 0) return static_cast<int>(dpi);
-  }
-  UniqueScreenDc screen(GetDC(nullptr));
-  return screen ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
-}
 
 // The largest drawn size not above the wanted one; below the smallest, the wanted one
 // itself (scaled down by the system, still better than overflowing the box).

@@ -4,6 +4,7 @@
 
 #include "app/main_layout.h"
 #include "platform/win32/control_ids.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/ui_font.h"
@@ -52,21 +53,7 @@ bool IsCentredField(int index) {
          index == static_cast<int>(PopupField::关闭隐藏);
 }
 
-int DpiOf(HWND hwnd) {
-  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (getDpiForWindow != nullptr && getDpiForWindow(hwnd) != 0) return static_cast<int>(getDpiForWindow(hwnd));
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi;
-}
 
-void Place(HWND hwnd, const Rect& r, int dpi) {
-  SetWindowPos(hwnd, nullptr, ScaleForDpi(r.left, dpi), ScaleForDpi(r.top, dpi), ScaleForDpi(r.width, dpi),
-               ScaleForDpi(r.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
-}
 
 }  // namespace
 
@@ -227,19 +214,19 @@ void PopupEditorWindow::CreateControls() {
 void PopupEditorWindow::ApplyLayout() {
   auto setFont = [this](HWND hwnd) { SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), TRUE); };
   for (std::size_t i = 0; i < m_labels.size(); ++i) {
-    Place(m_labels[i], kLabels[i].place, m_dpi);
+    PlaceScaled(m_labels[i], kLabels[i].place, m_dpi);
     setFont(m_labels[i]);
   }
   for (std::size_t i = 0; i < m_fields.size(); ++i) {
-    Place(m_fields[i], kFieldPlaces[i], m_dpi);
+    PlaceScaled(m_fields[i], kFieldPlaces[i], m_dpi);
     setFont(m_fields[i]);
   }
-  for (std::size_t i = 0; i < m_switches.size(); ++i) Place(m_switches[i].Handle(), kSwitchPlaces[i], m_dpi);
-  Place(m_executableIcon.Handle(), kExecutableIconPlace, m_dpi);
-  Place(m_sizeButton.Handle(), kSizeButtonPlace, m_dpi);
-  Place(m_testButton.Handle(), kTestButtonPlace, m_dpi);
-  Place(m_captureIcon.Handle(), kCaptureIconPlace, m_dpi);
-  Place(m_statusBar, kStatusBarPlace, m_dpi);
+  for (std::size_t i = 0; i < m_switches.size(); ++i) PlaceScaled(m_switches[i].Handle(), kSwitchPlaces[i], m_dpi);
+  PlaceScaled(m_executableIcon.Handle(), kExecutableIconPlace, m_dpi);
+  PlaceScaled(m_sizeButton.Handle(), kSizeButtonPlace, m_dpi);
+  PlaceScaled(m_testButton.Handle(), kTestButtonPlace, m_dpi);
+  PlaceScaled(m_captureIcon.Handle(), kCaptureIconPlace, m_dpi);
+  PlaceScaled(m_statusBar, kStatusBarPlace, m_dpi);
   setFont(m_statusBar);
   int edge = ScaleForDpi(1000, m_dpi);
   SendMessageW(m_statusBar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&edge));

@@ -2,6 +2,7 @@
 
 #include "app/main_layout.h"
 #include "platform/win32/control_ids.h"
+#include "platform/win32/dpi.h"
 #include "platform/win32/popup_editor_window.h"
 #include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/text_encoding.h"
@@ -33,21 +34,7 @@ constexpr Rect kFieldPlaces[] = {
 constexpr Rect kExecutableIconPlace{325, 38, 30, 24};
 constexpr Rect kCaptureIconPlace{675, 138, 30, 24};
 
-int DpiOf(HWND hwnd) {
-  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  if (getDpiForWindow != nullptr && getDpiForWindow(hwnd) != 0) return static_cast<int>(getDpiForWindow(hwnd));
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi;
-}
 
-void Place(HWND hwnd, const Rect& r, int dpi) {
-  SetWindowPos(hwnd, nullptr, ScaleForDpi(r.left, dpi), ScaleForDpi(r.top, dpi), ScaleForDpi(r.width, dpi),
-               ScaleForDpi(r.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
-}
 
 }  // namespace
 
@@ -181,15 +168,15 @@ void ProcessEditorWindow::CreateControls() {
 void ProcessEditorWindow::ApplyLayout() {
   auto setFont = [this](HWND hwnd) { SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), TRUE); };
   for (std::size_t i = 0; i < m_labels.size(); ++i) {
-    Place(m_labels[i], kLabels[i].place, m_dpi);
+    PlaceScaled(m_labels[i], kLabels[i].place, m_dpi);
     setFont(m_labels[i]);
   }
   for (std::size_t i = 0; i < m_fields.size(); ++i) {
-    Place(m_fields[i], kFieldPlaces[i], m_dpi);
+    PlaceScaled(m_fields[i], kFieldPlaces[i], m_dpi);
     setFont(m_fields[i]);
   }
-  Place(m_executableIcon.Handle(), kExecutableIconPlace, m_dpi);
-  Place(m_captureIcon.Handle(), kCaptureIconPlace, m_dpi);
+  PlaceScaled(m_executableIcon.Handle(), kExecutableIconPlace, m_dpi);
+  PlaceScaled(m_captureIcon.Handle(), kCaptureIconPlace, m_dpi);
   SetWindowPos(m_hwnd, nullptr, ScaleForDpi(kWindowPlace.left, m_dpi), ScaleForDpi(kWindowPlace.top, m_dpi),
                ScaleForDpi(kWindowPlace.width, m_dpi), ScaleForDpi(kWindowPlace.height, m_dpi),
                SWP_NOZORDER | SWP_NOACTIVATE);
