@@ -5,6 +5,7 @@
 #include "app/main_layout.h"
 #include "platform/win32/control_ids.h"
 #include "platform/win32/dpi.h"
+#include "platform/win32/modal_window.h"
 #include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/ui_font.h"
@@ -58,54 +59,8 @@ bool IsCentredField(int index) {
 }  // namespace
 
 void PopupEditorWindow::RunModal() {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  windowClass.lpszClassName = kClassName;
-  RegisterClassExW(&windowClass);  // fails harmlessly when already registered
-
   m_captureCursor = LoadOwnCursor(IDC_CAPTURE);
-  const bool ownerEnabled = m_owner != nullptr && IsWindowEnabled(m_owner);
-  if (ownerEnabled) EnableWindow(m_owner, FALSE);  // modal: the main window takes no input
-  CreateWindowExW(WS_EX_APPWINDOW, kClassName, Widen(kPopupEditorCaption).c_str(),
-                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0, m_owner, nullptr, instance,
-                  this);
-  if (m_hwnd != nullptr) {
-    ShowWindow(m_hwnd, SW_SHOW);
-    SetForegroundWindow(m_hwnd);
-    MSG message;
-    while (!m_destroyed) {
-      const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-      if (got <= 0) {
-        if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));  // the main loop ends the program
-        if (IsWindow(m_hwnd)) DestroyWindow(m_hwnd);
-        break;
-      }
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
-  if (ownerEnabled) EnableWindow(m_owner, TRUE);
-}
-
-LRESULT CALLBACK PopupEditorWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  auto* self = reinterpret_cast<PopupEditorWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (message == WM_NCCREATE) {
-    self = static_cast<PopupEditorWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->m_hwnd = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
-  try {
-    return self->HandleMessage(message, wParam, lParam);
-  } catch (...) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
+  ModalWindow::RunModal(kClassName, kPopupEditorCaption);
 }
 
 LRESULT PopupEditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -152,7 +107,7 @@ LRESULT PopupEditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_DESTROY:
       KillTimer(m_hwnd, kPollTimer);
-      m_destroyed = true;
+      MarkDestroyed();
       return 0;
     default:
       return DefWindowProcW(m_hwnd, message, wParam, lParam);

@@ -7,16 +7,15 @@
 #include <map>
 
 #include "platform/editor_windows.h"
+#include "platform/win32/modal_window.h"
 #include "platform/win32/picture_box.h"
 #include "platform/win32/unique_handle.h"
 
 namespace vantrel::win32 {
 
-class PopupEditorWindow final : public PopupEditorView {
+class PopupEditorWindow final : public ModalWindow, public PopupEditorView {
  public:
-  PopupEditorWindow(HWND owner, PopupEditorEvents& events) : m_owner(owner), m_events(events) {}
-  PopupEditorWindow(const PopupEditorWindow&) = delete;
-  PopupEditorWindow& operator=(const PopupEditorWindow&) = delete;
+  PopupEditorWindow(HWND owner, PopupEditorEvents& events) : ModalWindow(owner), m_events(events) {}
 
   // Creates the window and runs its modal loop until it has been destroyed.
   void RunModal();
@@ -29,18 +28,14 @@ class PopupEditorWindow final : public PopupEditorView {
   void EndCapture() override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void CreateControls();
   void ApplyLayout();
   HWND FieldHandle(PopupField field) const { return m_fields[static_cast<int>(field)]; }
   PictureBox& PictureOf(PopupPicture picture) { return m_switches[static_cast<int>(picture)]; }
 
-  HWND m_owner;
   PopupEditorEvents& m_events;
-  HWND m_hwnd = nullptr;
   HWND m_statusBar = nullptr;
-  bool m_destroyed = false;
   int m_dpi = 96;
   UniqueFont m_font;
   UniqueBrush m_white;

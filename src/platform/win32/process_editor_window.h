@@ -8,16 +8,15 @@
 #include <vector>
 
 #include "platform/editor_windows.h"
+#include "platform/win32/modal_window.h"
 #include "platform/win32/picture_box.h"
 #include "platform/win32/unique_handle.h"
 
 namespace vantrel::win32 {
 
-class ProcessEditorWindow final : public ProcessEditorView {
+class ProcessEditorWindow final : public ModalWindow, public ProcessEditorView {
  public:
-  ProcessEditorWindow(HWND owner, ProcessEditorEvents& events) : m_owner(owner), m_events(events) {}
-  ProcessEditorWindow(const ProcessEditorWindow&) = delete;
-  ProcessEditorWindow& operator=(const ProcessEditorWindow&) = delete;
+  ProcessEditorWindow(HWND owner, ProcessEditorEvents& events) : ModalWindow(owner), m_events(events) {}
 
   // Creates the window and runs its modal loop until it has been destroyed.
   void RunModal();
@@ -29,16 +28,12 @@ class ProcessEditorWindow final : public ProcessEditorView {
   void EndCapture() override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void CreateControls();
   void ApplyLayout();
   HWND FieldHandle(ProcessField field) const { return m_fields[static_cast<int>(field)]; }
 
-  HWND m_owner;
   ProcessEditorEvents& m_events;
-  HWND m_hwnd = nullptr;
-  bool m_destroyed = false;
   int m_dpi = 96;
   UniqueFont m_font;
   UniqueCursor m_captureCursor;

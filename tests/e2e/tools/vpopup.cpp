@@ -24,7 +24,7 @@ struct ChildSpec {
   int id = 0;
 };
 
-struct WindowSpec {
+struct WindowOptions {
   std::wstring cls = L"VPopupWindow";
   std::wstring title = L"vpopup";
   int x = 100, y = 100, w = 320, h = 200;
@@ -76,15 +76,15 @@ void WriteResult(const std::wstring& path, int value) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::vector<WindowSpec> specs(1);
+  std::vector<WindowOptions> windowOptions(1);
   std::wstring box_text, box_caption = L"vpopup", result_file;
   bool has_box = false;
   UINT box_type = MB_OK;
   for (int i = 1; i < argc; ++i) {
     std::wstring a = argv[i];
-    WindowSpec& s = specs.back();
+    WindowOptions& s = windowOptions.back();
     bool more = i + 1 < argc;
-    if (a == L"--next") specs.emplace_back();
+    if (a == L"--next") windowOptions.emplace_back();
     else if (a == L"--class" && more) s.cls = argv[++i];
     else if (a == L"--title" && more) s.title = argv[++i];
     else if (a == L"--size" && more) std::swscanf(argv[++i], L"%dx%d", &s.w, &s.h);
@@ -103,7 +103,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   }
 
   HWND previous = nullptr;
-  for (const WindowSpec& s : specs) {
+  for (const WindowOptions& s : windowOptions) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = WindowProc;
