@@ -55,7 +55,12 @@ void Close(App& app, WindowHandle window) {
   const AppPorts& ports = app.Ports();
   ports.windowActions.PostClose(window);
   if (!IsOn(app.Model().settings.强制关闭)) return;
-  ports.eventLoop.WaitDispatching(1000);
+  // A second for the window to close by itself, cut short once it has: a pass that waits
+  // holds up the next one, and pop-ups often come in a row.
+  constexpr int kForceCloseWaitMs = 1000;
+  constexpr int kSliceMs = 50;
+  for (int waited = 0; waited < kForceCloseWaitMs && ports.windowLookup.Exists(window); waited += kSliceMs)
+    ports.eventLoop.WaitDispatching(kSliceMs);
   if (ports.windowLookup.Exists(window)) ports.windowActions.ForceClose(window);
 }
 

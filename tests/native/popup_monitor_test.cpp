@@ -157,7 +157,9 @@ TEST_F(PopupMonitorTest, ForceCloseWaitsASecondThenForcesOnlyAWindowThatStayed) 
     const std::vector<std::string> expected = {"close " + std::to_string(polite), "close " + std::to_string(stubborn),
                                                "force " + std::to_string(stubborn)};
     EXPECT_EQ(d.windows.actions, expected) << "flag '" << flag << "'";
-    EXPECT_EQ(d.eventLoop.waited, (std::vector<int>{1000, 1000}));
+    // The polite window is gone at the first dispatch; the stubborn one gets its full second.
+    std::vector<int> expectedWaits(1 + 20, 50);
+    EXPECT_EQ(d.eventLoop.waited, expectedWaits);
     EXPECT_EQ(a.Model().interceptionCount, "2");
     EXPECT_TRUE(d.windows.windows.empty());
   }
