@@ -17,7 +17,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import (  # noqa: E402
-    BOX_CAPTION, ID_POPUP_LIST, ID_PROCESS_LIST, ID_RESIDUAL_LIST, IDOK, MAIN_CLASS, MAIN_TITLE,
+    BOX_CAPTION, ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, ID_RESIDUAL_LIST, IDOK, MAIN_CLASS, MAIN_TITLE,
     REPO, BedTestCase, sql, wait_until, work_dir)
 
 # The monitors' state words after a first start: without a settings file every setting is
@@ -179,6 +179,29 @@ class StartupTest(BedTestCase):
         self.assertEqual(database.stat().st_mtime_ns, before.st_mtime_ns)
         self.assertEqual(sorted(p.name for p in config.iterdir()), [database.name],
                          "start-up left other files beside the database")
+
+    def test_jet_file_without_our_tables_is_left_alone(self):
+        fixture = REPO.parent / "shared" / "fixtures" / "jet4" / "testUnicodeCompV2003.mdb"
+        if not fixture.is_file():
+            self.skipTest(f"Jet fixtures not found at {fixture}")
+        config = self.bed.config_dir()
+        config.mkdir(parents=True)
+        database = self.bed.database_path()
+        original = fixture.read_bytes()
+        database.write_bytes(original)
+
+        self.bed.start_program()
+        box = self.bed.wait_message_box(BOX_CAPTION, timeout=30)
+        self.assertEqual(box["text"], "数据库连接失败")
+        self.bed.answer(box, "IDOK")
+        window = self.bed.wait_main_window(timeout=30)
+        self.bed.sync(window["hwnd"])
+        self.assertEqual(self.bed.list_view(window["hwnd"], ID_POPUP_LIST)["rows"], [])
+        self.assertNotIn("接管", self.bed.text(window["hwnd"], ID_ACTIVITY_LOG))
+        self.bed.stop_programs()
+        self.assertEqual(database.read_bytes(), original, "the earlier version's file was changed")
+        self.assertEqual(sorted(p.name for p in config.iterdir()), [database.name],
+                         "a half-built database or a renamed copy was left beside it")
 
     def test_start_with_argument_stays_hidden(self):
         program, window = self.start_and_wait("-kqx", visible=None)

@@ -69,6 +69,33 @@ class TrayTest(BedTestCase):
         program.wait_exit(10)
         wait_until(lambda: not self.bed.tray_icons(), 5, what="the icon to go")
 
+    def test_a_new_taskbar_gets_the_icon_back_at_once(self):
+        # Under Wine the shell cannot be restarted without taking every program with it, so
+        # the test does what a restart does to us: the icon is dropped and the new
+        # taskbar announces itself.
+        _, window = self.start("-kqx", visible=None)
+        self.icon()
+        self.assertTrue(self.bed.probe("drop-tray-icon", window["hwnd"], "100")["dropped"])
+        wait_until(lambda: not self.bed.tray_icons(), 5, what="the icon to be dropped")
+        time.sleep(1.5)  # the once-a-second check alone does not bring it back: same shell
+        self.assertEqual(self.bed.tray_icons(), [])
+        self.bed.probe("broadcast", "TaskbarCreated")
+        self.icon()
+
+    def test_adding_a_pop_up_rule_from_the_tray_keeps_a_hidden_window_hidden(self):
+        _, window = self.start("-kqx", visible=None)
+        self.click_icon(button=3)
+        menu = self.bed.wait_window(cls="#32768", visible=True, timeout=10)
+        left, top, right, _ = menu["rect"]
+        self.bed.click((left + right) // 2, top + 12)  # the first item, "拦截弹窗-添加"
+        editor = self.bed.wait_window(title=" 弹窗信息 1.0.4", visible=True, timeout=15)
+        self.bed.sync(editor["hwnd"])
+        self.bed.post(editor["hwnd"], WM_CLOSE)
+        wait_until(lambda: not self.bed.windows(title=" 弹窗信息 1.0.4"), 10, what="the editor to close")
+        time.sleep(0.5)
+        self.assertFalse(self.bed.info(window["hwnd"])["visible"], "the hidden main window was shown")
+        self.assertEqual(self.bed.message_boxes(), [], "nothing captured: nothing asked")
+
     def test_close_button_hides_when_the_flag_is_missing(self):
         program, window = self.start()
         self.bed.post(window["hwnd"], WM_CLOSE)

@@ -6,6 +6,7 @@
 // Exit code: 0 success, 1 nothing found / failure, 2 usage error.
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -528,11 +529,30 @@ int CmdMessage(bool post, HWND h, int argc, wchar_t** argv) {
   return 0;
 }
 
+// What a shell restart does to a program's icon: the new shell has none of the old icons
+// until the programs add them again when it broadcasts "TaskbarCreated".
+int CmdDropTrayIcon(HWND owner, const wchar_t* id_text) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = owner;
+  data.uID = static_cast<UINT>(std::wcstoul(id_text, nullptr, 0));
+  Emit(std::string("{\"dropped\":") + (Shell_NotifyIconW(NIM_DELETE, &data) ? "true" : "false") + "}");
+  return 0;
+}
+
+int CmdBroadcast(const wchar_t* name) {
+  const UINT msg = RegisterWindowMessageW(name);
+  if (msg == 0 || !PostMessageW(HWND_BROADCAST, msg, 0, 0)) return Fail("broadcast failed");
+  Emit("{\"broadcast\":" + Num(msg) + "}");
+  return 0;
+}
+
 int Usage() {
   Emit(
       "{\"usage\":\"vprobe windows [--class C] [--title T] [--pid N] [--visible] | children H | info H | "
       "control H ID | text H | checked H | statusbar H | listview H | tabs H | msgbox [--caption C] [--pid N] | "
-      "answer H IDOK|IDCANCEL|IDYES|IDNO|N | post H MSG [WP [LP]] | send H MSG [WP [LP]]; "
+      "answer H IDOK|IDCANCEL|IDYES|IDNO|N | post H MSG [WP [LP]] | send H MSG [WP [LP]] | "
+      "drop-tray-icon H ID | broadcast NAME; "
       "H is 0xHANDLE or 0xHANDLE#CONTROLID\"}");
   return 2;
 }
@@ -544,6 +564,7 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring cmd = argv[1];
   if (cmd == L"windows") return CmdWindows(argc - 2, argv + 2);
   if (cmd == L"msgbox") return CmdMsgBox(argc - 2, argv + 2);
+  if (cmd == L"broadcast" && argc >= 3) return CmdBroadcast(argv[2]);
   if (argc < 3) return Usage();
   HWND h = ParseHwnd(argv[2]);
   if (!h) return Fail("no such window");
@@ -556,6 +577,7 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"tabs") return CmdTabs(h);
   if (cmd == L"answer" && argc >= 4) return CmdAnswer(h, argv[3]);
   if (cmd == L"control" && argc >= 4) return CmdControl(h, argv[3]);
+  if (cmd == L"drop-tray-icon" && argc >= 4) return CmdDropTrayIcon(h, argv[3]);
   if (cmd == L"post") return CmdMessage(true, h, argc - 3, argv + 3);
   if (cmd == L"send") return CmdMessage(false, h, argc - 3, argv + 3);
   return Usage();
