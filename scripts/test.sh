@@ -16,9 +16,10 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan
 ctest --preset asan --label-regex native
 
+# Bounded fuzzing of every libFuzzer target (longer: fuzz/run_fuzz.sh <seconds>).
+sh fuzz/run_fuzz.sh 15
+
+# Last, so its summary closes the run: native, crash and end-to-end tests.
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native
-
-# Bounded fuzzing of every libFuzzer target (longer: fuzz/run_fuzz.sh <seconds>).
-sh fuzz/run_fuzz.sh 15
