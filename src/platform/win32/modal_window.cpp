@@ -41,6 +41,13 @@ void ModalWindow::RunModal(const wchar_t* className, const std::string& caption)
   if (ownerEnabled) EnableWindow(m_owner, TRUE);
 }
 
+void ModalWindow::CloseAfter(const std::function<void()>& closing) {
+  ShowWindow(m_hwnd, SW_HIDE);
+  if (m_owner != nullptr) EnableWindow(m_owner, TRUE);
+  closing();
+  DestroyWindow(m_hwnd);
+}
+
 LRESULT CALLBACK ModalWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   auto* self = reinterpret_cast<ModalWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (message == WM_NCCREATE) {

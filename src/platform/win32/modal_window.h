@@ -3,6 +3,7 @@
 // binds the object, and the modal loop that keeps the main window from taking input.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace vantrel::win32 {
@@ -19,6 +20,10 @@ class ModalWindow {
   // has been destroyed; the owner takes no input meanwhile.
   void RunModal(const wchar_t* className, const std::string& caption);
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // For WM_CLOSE: the window leaves the screen and the owner takes input again, then
+  // `closing` runs (its questions come with the window already gone), then the window is
+  // destroyed.
+  void CloseAfter(const std::function<void()>& closing);
   // For WM_DESTROY: the loop ends.
   void MarkDestroyed() { m_destroyed = true; }
 

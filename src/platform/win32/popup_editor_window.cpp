@@ -99,11 +99,7 @@ LRESULT PopupEditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     }
     case WM_CLOSE:
-      // The question on closing comes with the editor already gone from the screen.
-      ShowWindow(m_hwnd, SW_HIDE);
-      if (m_owner != nullptr) EnableWindow(m_owner, TRUE);
-      m_events.OnClosing();
-      DestroyWindow(m_hwnd);
+      CloseAfter([this] { m_events.OnClosing(); });
       return 0;
     case WM_DESTROY:
       KillTimer(m_hwnd, kPollTimer);

@@ -76,11 +76,7 @@ LRESULT ProcessEditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM l
       // buttons for them, so they do nothing.
       return 0;
     case WM_CLOSE:
-      // The question on closing comes with the editor already gone from the screen.
-      ShowWindow(m_hwnd, SW_HIDE);
-      if (m_owner != nullptr) EnableWindow(m_owner, TRUE);
-      m_events.OnClosing();
-      DestroyWindow(m_hwnd);
+      CloseAfter([this] { m_events.OnClosing(); });
       return 0;
     case WM_DESTROY:
       KillTimer(m_hwnd, kPollTimer);
