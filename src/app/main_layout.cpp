@@ -1,7 +1,7 @@
 #include "app/main_layout.h"
 
 #include "app/texts.h"
-#include "platform/win32/control_ids.h"
+#include "platform/control_ids.h"
 
 namespace vantrel {
 

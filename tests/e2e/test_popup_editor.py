@@ -15,7 +15,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import ID_ACTIVITY_LOG, ID_POPUP_LIST, BedTestCase, sql, wait_until  # noqa: E402
 
 EDITOR_CAPTION = " 弹窗信息 1.0.4"
-# Editor controls (src/platform/win32/control_ids.h).
+# Editor controls (src/platform/control_ids.h).
 FIELD = {name: 2001 + i for i, name in enumerate(
     ["句柄", "标题", "类名", "大小", "路径", "测试结果", "捕获方式", "关闭隐藏"])}
 ID_MODE_POINTED = 2101   # 鼠标捕获图片: visible in the initial mode, switches to the window itself

@@ -17,7 +17,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from harness import ID_ACTIVITY_LOG, ID_PROCESS_LIST, BedTestCase, sql, wait_until  # noqa: E402
 
 EDITOR_CAPTION = " 进程信息 1.0.2"
-# Editor controls (src/platform/win32/control_ids.h).
+# Editor controls (src/platform/control_ids.h).
 FIELD = {name: 2201 + i for i, name in enumerate(["句柄", "标题", "名称", "路径", "规则文本"])}
 ID_CAPTURE_ICON = 2211
 WM_CLOSE = 0x0010

@@ -6,7 +6,7 @@
 #include "app/help_texts.h"
 #include "app/status_panel.h"
 #include "app/texts.h"
-#include "platform/win32/control_ids.h"
+#include "platform/control_ids.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/tray_win32.h"

@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "app/main_layout.h"
-#include "platform/win32/control_ids.h"
+#include "platform/control_ids.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/modal_window.h"
 #include "platform/win32/resources/resource_ids.h"

@@ -1,7 +1,7 @@
 #include "platform/win32/process_editor_window.h"
 
 #include "app/main_layout.h"
-#include "platform/win32/control_ids.h"
+#include "platform/control_ids.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/modal_window.h"
 #include "platform/win32/popup_editor_window.h"

@@ -31,7 +31,7 @@ CONFIG_RELATIVE = ("软件配置", "Vantrel")
 DATABASE_NAME = "Orvane数据库.mdb"
 SETTINGS_NAME = "配置文本.ini"
 
-# Control ids of the main window (src/platform/win32/control_ids.h).
+# Control ids of the main window (src/platform/control_ids.h).
 ID_TAB = 1001
 ID_STATUS_BAR = 1002
 ID_POPUP_LIST = 1101

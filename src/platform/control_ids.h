@@ -1,5 +1,6 @@
 #pragma once
-// Control identifiers of the main window; the end-to-end probe finds controls by them.
+// Control identifiers of the windows; the layout table names them and the end-to-end
+// probe finds controls by them.
 enum ControlId : int {
   kIdTab = 1001,
   kIdStatusBar = 1002,          // 状态条1
