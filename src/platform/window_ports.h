@@ -10,6 +10,17 @@ namespace vantrel {
 
 using WindowHandle = std::uint64_t;
 
+// A handle as the editors' fields hold it: decimal digits; anything else (an empty field,
+// text typed by the user) reads as no window.
+inline WindowHandle WindowHandleFromText(const std::string& text) {
+  WindowHandle value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<WindowHandle>(c - '0');
+  }
+  return value;
+}
+
 struct WindowRect {
   long left = 0, top = 0, right = 0, bottom = 0;
 };

@@ -18,15 +18,6 @@ constexpr const char* kClose = "关闭";
 constexpr const char* kHide = "隐藏";
 constexpr const char* kUntested = "未测试";
 
-WindowHandle ParseHandle(const std::string& text) {
-  WindowHandle value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + static_cast<WindowHandle>(c - '0');
-  }
-  return value;
-}
-
 }  // namespace
 
 void PopupRuleEditor::OnCreated(PopupEditorView& view) {
@@ -138,7 +129,7 @@ void PopupRuleEditor::OnTestPress(bool left) {
 // The waits dispatch messages, so the handle is read again after each of them.
 void PopupRuleEditor::TestInterception() {
   const AppPorts& ports = m_app.Ports();
-  auto handle = [this] { return ParseHandle(m_view->Field(PopupField::弹窗窗口句柄)); };
+  auto handle = [this] { return WindowHandleFromText(m_view->Field(PopupField::弹窗窗口句柄)); };
   m_view->SetField(PopupField::测试结果, "");
   if (m_view->Field(PopupField::弹窗窗口句柄).empty()) {
     m_view->SetField(PopupField::弹窗窗口路径, "请先获取广告窗口信息，再进行拦截测试");

@@ -14,17 +14,6 @@ namespace {
 constexpr const char* kAdd = "添加";
 constexpr const char* kModify = "修改";
 
-// The handle field holds what the last tick wrote, or whatever the user typed there:
-// anything but decimal digits reads as no window.
-WindowHandle ParseHandle(const std::string& text) {
-  WindowHandle value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + static_cast<WindowHandle>(c - '0');
-  }
-  return value;
-}
-
 void RunEditor(App& app) {
   ProcessRuleEditor editor(app);
   app.Ports().editors.RunProcessEditor(editor);
@@ -66,7 +55,7 @@ void ProcessRuleEditor::OnTick() {
 void ProcessRuleEditor::ProcessCaptureTick() {
   const AppPorts& ports = m_app.Ports();
   m_view->SetField(ProcessField::进程窗口句柄, std::to_string(WindowUnderCursor(ports.pointer, ports.windowLookup)));
-  const WindowHandle window = ParseHandle(m_view->Field(ProcessField::进程窗口句柄));
+  const WindowHandle window = WindowHandleFromText(m_view->Field(ProcessField::进程窗口句柄));
   m_view->SetField(ProcessField::进程窗口标题, ports.pointer.WindowText(window));
   const std::string path = GetWindowImagePath(ports.processes, ports.eventLoop, window);
   m_view->SetField(ProcessField::进程窗口路径, path);
