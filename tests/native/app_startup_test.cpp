@@ -105,7 +105,7 @@ TEST_F(StartupTest, GarbageDatabaseReportsTheConnectionFailureAndIsLeftAsItWas) 
 
 TEST_F(StartupTest, JetFileWithoutOurTablesIsLeftAsItWasAndReportsTheConnectionFailure) {
   const fs::path fixture = fs::path(VANTREL_FIXTURES_DIR) / "jet4" / "testUnicodeCompV2003.mdb";
-  if (!fs::exists(fixture)) GTEST_SKIP() << "Jet fixtures not found at " << fixture;
+  ASSERT_TRUE(fs::exists(fixture)) << "Jet 4 fixture missing: " << fixture;
   const std::string original = ReadFile(fixture);
   WriteFile(DatabasePath(), original);
   App app(desktop.Ports());
