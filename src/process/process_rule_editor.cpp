@@ -43,8 +43,8 @@ void ProcessRuleEditor::OnCreated(ProcessEditorView& view) {
     const std::size_t row = static_cast<std::size_t>(list.Selection());  // -1 reads as empty cells
     m_opened = {list.Cell(row, 1), list.Cell(row, 2), list.Cell(row, 3), list.Cell(row, 4)};
   }
+  if (!m_carried && model.editorMode != kModify) return;  // add mode starts empty
   const ProcessRule& shown = m_carried ? *m_carried : m_opened;
-  if (!m_carried && model.editorMode != kModify) return;
   m_view->SetField(ProcessField::进程窗口标题, shown.title);
   m_view->SetField(ProcessField::进程窗口名称, shown.processName);
   m_view->SetField(ProcessField::进程规则文本, shown.ruleText);
