@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/settings.h"
+#include "app/statement_failure.h"
 #include "popup/popup_monitor.h"
 #include "popup/popup_rule_editor.h"
 #include "storage/rule_lists.h"
@@ -40,11 +41,30 @@ void OnPopupListDoubleClick(App& app) {
   if (app.Model().弹窗拦截列表.Selection() >= 0) OpenPopupRuleEditor(app, kModify);
 }
 
+namespace {
+
+// A failed save opens the editor again with what it held, until the rule is stored or the
+// user gives it up.
+void RunEditor(App& app) {
+  std::optional<PopupRule> unsaved;
+  do {
+    if (unsaved) {
+      // The closed editor showed the main window unless it was to stay hidden.
+      if (!app.Ports().view.IsVisible()) app.Model().keepMainHidden = kOn;
+      app.Ports().view.SetVisible(false);
+    }
+    PopupRuleEditor editor(app, std::move(unsaved));
+    app.Ports().editors.RunPopupEditor(editor);
+    unsaved = editor.Unsaved();
+  } while (unsaved);
+}
+
+}  // namespace
+
 void OpenPopupRuleEditor(App& app, const std::string& mode) {
   app.Model().editorMode = mode;
   app.Ports().view.SetVisible(false);
-  PopupRuleEditor editor(app);
-  app.Ports().editors.RunPopupEditor(editor);
+  RunEditor(app);
 }
 
 void AddPopupRuleFromTray(App& app) {
@@ -52,17 +72,14 @@ void AddPopupRuleFromTray(App& app) {
   model.editorMode = kAdd;
   if (!app.Ports().view.IsVisible()) model.keepMainHidden = kOn;
   app.Ports().view.SetVisible(false);
-  PopupRuleEditor editor(app);
-  app.Ports().editors.RunPopupEditor(editor);
+  RunEditor(app);
 }
 
 void DeletePopupRule(App& app) {
-  const AppPorts& ports = app.Ports();
   if (app.Model().数据库连接1.ExecuteStatement(DeletePopupRuleStatement(SelectedCell(app, kPopupRecordColumn)))) {
     app.LoadPopupRules();
   } else {
-    ports.dialogs.Beep();
-    ports.dialogs.ShowMessage("删除数据失败");
+    ReportFailedStatement(app, "删除数据失败");
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The pop-up rule editor " 弹窗信息 1.0.4": capture a window by dragging, choose close or
 // hide, try it, and on closing store the rule.
+#include <optional>
 #include <string>
 
 #include "platform/editor_windows.h"
@@ -14,9 +15,17 @@ inline constexpr const char* kPopupEditorCaption = " 弹窗信息 1.0.4";
 inline constexpr const char* kPopupEditorHint =
     "温馨提示：获取弹窗广告窗口信息后，请单击甲壳虫图标进行测试，是否能关闭广告弹窗，如无法关闭则说明此弹窗暂时无法拦截";
 
+// What a right press on each icon shows; its tooltip says the same.
+inline constexpr const char* kCaptureIconHelp = "获取信息：鼠标左键单击不放，拖拽至需要拦截的窗口处，获取相关信息";
+inline constexpr const char* kSizeButtonHelp = "修改获取到的窗口大小为 0 ";
+inline constexpr const char* kTestButtonHelp = "拦截测试：建议在获取窗口信息后，点击此按钮 进行 拦截测试 ";
+const char* PictureHelp(PopupPicture picture);
+
 class PopupRuleEditor final : public PopupEditorEvents {
  public:
-  explicit PopupRuleEditor(App& app) : m_app(app) {}
+  // `carried`: what an earlier editor held when its save failed; it fills the fields again.
+  explicit PopupRuleEditor(App& app, std::optional<PopupRule> carried = std::nullopt)
+      : m_app(app), m_carried(std::move(carried)) {}
 
   void OnCreated(PopupEditorView& view) override;
   void OnIconPress(bool left) override;
@@ -27,8 +36,12 @@ class PopupRuleEditor final : public PopupEditorEvents {
   void OnTestPress(bool left) override;
   void OnClosing() override;
 
+  // The fields' values when their save failed: the editor opens again with them.
+  const std::optional<PopupRule>& Unsaved() const { return m_unsaved; }
+
  private:
   void LoadRuleIntoEditor();
+  void ShowCarriedRule();
   void PollCapturedWindow();
   void TestInterception();
   void SetAction(const char* action);
@@ -41,6 +54,8 @@ class PopupRuleEditor final : public PopupEditorEvents {
   PopupEditorView* m_view = nullptr;
   bool m_capturing = false;
   PopupRule m_loaded;  // the rule as opened in modify mode, for change detection
+  std::optional<PopupRule> m_carried;
+  std::optional<PopupRule> m_unsaved;
 };
 
 }  // namespace vantrel

@@ -43,6 +43,7 @@ void RunResidualPass(App& app) {
                      });
   model.程序终结列表.Select(selection);
   ports.view.ListChanged(ListId::程序终结列表);
+  app.RefreshStatusPanelIfStale();
 }
 
 }  // namespace vantrel

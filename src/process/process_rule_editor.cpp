@@ -2,7 +2,9 @@
 
 #include "app/app.h"
 #include "app/settings.h"
+#include "app/statement_failure.h"
 #include "platform/process_queries.h"
+#include "process/child_entries.h"
 #include "popup/window_picker.h"
 #include "storage/rule_lists.h"
 #include "storage/statements.h"
@@ -14,9 +16,21 @@ namespace {
 constexpr const char* kAdd = "添加";
 constexpr const char* kModify = "修改";
 
+// Runs the editor until what the user meant to store is stored or given up: a failed save
+// or a rule text sent back to be fixed opens the editor again with the same values.
 void RunEditor(App& app) {
-  ProcessRuleEditor editor(app);
-  app.Ports().editors.RunProcessEditor(editor);
+  std::optional<ProcessRule> unsaved;
+  do {
+    if (unsaved) {
+      // The closed editor showed the main window unless it was to stay hidden.
+      MainModel& model = app.Model();
+      if (!app.Ports().view.IsVisible()) model.keepMainHidden = kOn;
+      app.Ports().view.SetVisible(false);
+    }
+    ProcessRuleEditor editor(app, std::move(unsaved));
+    app.Ports().editors.RunProcessEditor(editor);
+    unsaved = editor.Unsaved();
+  } while (unsaved);
 }
 
 }  // namespace
@@ -24,14 +38,17 @@ void RunEditor(App& app) {
 void ProcessRuleEditor::OnCreated(ProcessEditorView& view) {
   m_view = &view;
   const MainModel& model = m_app.Model();
-  if (model.editorMode != kModify) return;
-  const TableModel& list = model.进程列表;
-  const std::size_t row = static_cast<std::size_t>(list.Selection());  // -1 reads as empty cells
-  m_opened = {list.Cell(row, 1), list.Cell(row, 2), list.Cell(row, 3), list.Cell(row, 4)};
-  m_view->SetField(ProcessField::进程窗口标题, m_opened.title);
-  m_view->SetField(ProcessField::进程窗口名称, m_opened.processName);
-  m_view->SetField(ProcessField::进程规则文本, m_opened.ruleText);
-  m_view->SetField(ProcessField::进程窗口路径, m_opened.path);
+  if (model.editorMode == kModify) {
+    const TableModel& list = model.进程列表;
+    const std::size_t row = static_cast<std::size_t>(list.Selection());  // -1 reads as empty cells
+    m_opened = {list.Cell(row, 1), list.Cell(row, 2), list.Cell(row, 3), list.Cell(row, 4)};
+  }
+  if (!m_carried && model.editorMode != kModify) return;  // add mode starts empty
+  const ProcessRule& shown = m_carried ? *m_carried : m_opened;
+  m_view->SetField(ProcessField::进程窗口标题, shown.title);
+  m_view->SetField(ProcessField::进程窗口名称, shown.processName);
+  m_view->SetField(ProcessField::进程规则文本, shown.ruleText);
+  m_view->SetField(ProcessField::进程窗口路径, shown.path);
 }
 
 void ProcessRuleEditor::OnIconPress() {
@@ -88,12 +105,13 @@ void ProcessRuleEditor::SaveNewProcessRule() {
   if (m_view->Field(ProcessField::进程窗口名称).empty() || m_view->Field(ProcessField::进程规则文本).empty()) return;
   if (m_view->Field(ProcessField::进程窗口标题).empty()) m_view->SetField(ProcessField::进程窗口标题, "未知标题");
   if (m_view->Field(ProcessField::进程窗口路径).empty()) m_view->SetField(ProcessField::进程窗口路径, "未知路径");
+  if (!RuleTextAccepted()) return;
   if (!ports.dialogs.Ask("已获取到进程数据，是否添加并监控此程序的残留进程？")) return;
   if (m_app.Model().数据库连接1.ExecuteStatement(AddProcessRuleStatement(FieldsAsRule()))) {
     m_app.LoadProcessRules();
   } else {
-    ports.dialogs.Beep();
-    ports.dialogs.ShowMessage("添加数据失败");
+    ReportFailedStatement(m_app, "添加数据失败");
+    m_unsaved = FieldsAsRule();
   }
 }
 
@@ -104,15 +122,33 @@ void ProcessRuleEditor::SaveChangedProcessRule() {
   if (rule.title == m_opened.title && rule.processName == m_opened.processName && rule.path == m_opened.path &&
       rule.ruleText == m_opened.ruleText)
     return;
+  if (!RuleTextAccepted()) return;
   if (!ports.dialogs.Ask("进程数据已被改动，是否修改并保存？")) return;
   const TableModel& list = m_app.Model().进程列表;
   const std::string record = list.Cell(static_cast<std::size_t>(list.Selection()), kProcessRecordColumn);
   if (m_app.Model().数据库连接1.ExecuteStatement(ChangeProcessRuleStatement(rule, record))) {
     m_app.LoadProcessRules();
   } else {
-    ports.dialogs.Beep();
-    ports.dialogs.ShowMessage("修改数据失败");
+    ReportFailedStatement(m_app, "修改数据失败");
+    m_unsaved = rule;
   }
+}
+
+// An entry without a process name ends nothing, and the rule then does nothing for it: the
+// user hears which and how a rule text is written, and chooses to fix it or save anyway.
+bool ProcessRuleEditor::RuleTextAccepted() {
+  const std::vector<std::string> nameless = EntriesWithoutProcess(m_view->Field(ProcessField::进程规则文本));
+  if (nameless.empty() || m_app.Ports().dialogs.Ask(NamelessEntriesQuestion(nameless))) return true;
+  m_unsaved = FieldsAsRule();
+  return false;
+}
+
+std::string NamelessEntriesQuestion(const std::vector<std::string>& entries) {
+  std::string listed;
+  for (const std::string& entry : entries) listed += (listed.empty() ? "“" : "、“") + entry + "”";
+  return "规则文本中的 " + listed + " 没有写进程名，这样的条目不会结束任何进程。\n" +
+         "规则文本的写法：" + kRuleTextPattern + "（冒号可用“：”或“:”），例如 更新：updater.exe*推送：pushd.exe\n" +
+         "是否仍然保存？选“否”返回修改。";
 }
 
 void OpenProcessRuleEditor(App& app, const std::string& mode) {

@@ -1,7 +1,9 @@
 #pragma once
 // The process rule editor " 进程信息 1.0.2": capture a main program's window by dragging,
 // type the rule text, and on closing store the rule.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/editor_windows.h"
 #include "storage/rules.h"
@@ -11,10 +13,16 @@ namespace vantrel {
 class App;
 
 inline constexpr const char* kProcessEditorCaption = " 进程信息 1.0.2";
+// The capture icon's tooltip.
+inline constexpr const char* kProcessCaptureIconHelp =
+    "获取信息：鼠标左键单击不放，拖拽至主程序的窗口处，获取进程信息";
 
 class ProcessRuleEditor final : public ProcessEditorEvents {
  public:
-  explicit ProcessRuleEditor(App& app) : m_app(app) {}
+  // `carried`: what an earlier editor held when its save failed or was sent back to have
+  // its rule text fixed; it fills the fields again.
+  explicit ProcessRuleEditor(App& app, std::optional<ProcessRule> carried = std::nullopt)
+      : m_app(app), m_carried(std::move(carried)) {}
 
   void OnCreated(ProcessEditorView& view) override;
   void OnIconPress() override;
@@ -22,17 +30,27 @@ class ProcessRuleEditor final : public ProcessEditorEvents {
   void OnTick() override;
   void OnClosing() override;
 
+  // The fields' values when they were not stored although the user meant to (the statement
+  // failed, or the user chose to fix the rule text): the editor opens again with them.
+  const std::optional<ProcessRule>& Unsaved() const { return m_unsaved; }
+
  private:
   void ProcessCaptureTick();
   ProcessRule FieldsAsRule() const;
   void SaveNewProcessRule();
   void SaveChangedProcessRule();
+  bool RuleTextAccepted();
 
   App& m_app;
   ProcessEditorView* m_view = nullptr;
   bool m_capturing = false;
   ProcessRule m_opened;  // the selected rule as it was when the editor opened (modify mode)
+  std::optional<ProcessRule> m_carried;
+  std::optional<ProcessRule> m_unsaved;
 };
+
+// The save-time check's question for rule-text entries that name no process.
+std::string NamelessEntriesQuestion(const std::vector<std::string>& entries);
 
 // "添加数据" and "修改信息": hide the main window and run the editor modally.
 void OpenProcessRuleEditor(App& app, const std::string& mode);
