@@ -1,12 +1,14 @@
 #pragma once
 // The program's commands over the main window's model and the ports.
 #include <string>
+#include <vector>
 
 #include "app/main_model.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/editor_windows.h"
 #include "platform/event_loop.h"
+#include "platform/file_dialogs.h"
 #include "platform/file_system.h"
 #include "platform/icon_pictures.h"
 #include "platform/instance_marker.h"
@@ -47,6 +49,7 @@ struct AppPorts {
   EditorWindows& editors;
   TrayIcon& trayIcon;
   NotificationArea& notificationArea;
+  FileDialogs& fileDialogs;
 };
 
 class App {
@@ -71,6 +74,8 @@ class App {
   void OnTaskbarCreated();
   void OnTutorialButton(int button);
   bool OnCloseRequest();
+  // Files dropped on the main window, in the order the shell gives them.
+  void OnFilesDropped(const std::vector<std::string>& paths);
 
   void LoadPopupRules();
   void LoadProcessRules();

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "app/app.h"
+#include "app/rule_pack_commands.h"
 #include "platform/process_queries.h"
 #include "process/process_monitor.h"
 #include "process/process_rule_editor.h"
@@ -15,7 +16,7 @@ namespace vantrel {
 
 namespace {
 
-enum ProcessRuleItem { kAdd, kEdit, kDelete, kClear, kEndMain = 5, kLocateRule, kStart = 8, kStop };
+enum ProcessRuleItem { kAdd, kEdit, kDelete, kClear, kEndMain = 5, kLocateRule, kStart = 8, kStop, kExport = 11, kImport };
 enum ResidualItem { kOpen, kClose, kLocateResidual = 3 };
 
 template <std::size_t N>
@@ -44,6 +45,8 @@ void ShowProcessRuleMenu(App& app) {
     case kLocateRule: LocateRuleFile(app); return;
     case kStart: StartProcessMonitoring(app); return;
     case kStop: StopProcessMonitoring(app); return;
+    case kExport: ExportRules(app, RuleKind::Process); return;
+    case kImport: ImportRulesFromDialog(app); return;
     default: return;
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Every text the leftover-process monitor and the process lists show or log.
+#include "app/rule_pack_texts.h"
 
 namespace vantrel::text {
 
@@ -17,7 +18,8 @@ inline constexpr const char* kConfirmClearAll = "是否删除全部数据，请�
 
 // Menu items in order; "" is a separator line.
 inline constexpr const char* kProcessRuleMenu[] = {"添加数据", "修改信息", "删除选中", "清空列表", "",
-                                                   "结束进程", "打开路径", "",       "开始监控", "停止监控"};
+                                                   "结束进程", "打开路径", "",       "开始监控", "停止监控",
+                                                   "",         kExportRulesItem, kImportRulesItem};
 inline constexpr const char* kResidualMenu[] = {"打开监控", "关闭监控", "", "文件定位"};
 
 }  // namespace vantrel::text

@@ -208,23 +208,69 @@ bool RuleDatabase::ConnectDatabase(const std::string& path) {
   if (rc != SQLITE_OK) return false;
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
   if (!ReadsAsDatabase(db.get())) return false;
+  sqlite3_set_authorizer(db.get(), &RuleDatabase::Authorize, this);
   m_db = db.release();
   m_path = path;
   return true;
 }
 
-bool RuleDatabase::ExecuteStatement(const std::string& statement) {
+int RuleDatabase::Authorize(void* self, int action, const char*, const char*, const char*, const char*) {
+  if (action != SQLITE_TRANSACTION && action != SQLITE_SAVEPOINT) return SQLITE_OK;
+  return static_cast<RuleDatabase*>(self)->m_transactionControlAllowed ? SQLITE_OK : SQLITE_DENY;
+}
+
+bool RuleDatabase::FileStillThere() const {
   // Where a file may be deleted while open (POSIX, and Wine when a Linux program deletes
   // it), the connection keeps writing to a file nobody will ever open again: a save would
   // report success and be gone at the next start. Failing it tells the user at once.
   std::error_code ec;
-  if (m_db == nullptr || !fs::is_regular_file(Utf8Path(m_path), ec)) return false;
+  return m_db != nullptr && fs::is_regular_file(Utf8Path(m_path), ec);
+}
+
+bool RuleDatabase::RunTransactionControl(const char* statement) {
+  // Allowed through the step too: a statement may be prepared again when it first runs.
+  m_transactionControlAllowed = true;
   StatementHandle prepared = PrepareSingle(m_db, statement);
-  if (prepared == nullptr) return false;
+  const bool done = prepared != nullptr && sqlite3_step(prepared.get()) == SQLITE_DONE;
+  m_transactionControlAllowed = false;
+  return done;
+}
+
+namespace {
+
+bool StepToEnd(sqlite3_stmt* statement) {
   int rc = SQLITE_ROW;
-  while ((rc = sqlite3_step(prepared.get())) == SQLITE_ROW) {
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
   }
   return rc == SQLITE_DONE;
+}
+
+}  // namespace
+
+bool RuleDatabase::ExecuteStatement(const std::string& statement) {
+  if (!FileStillThere()) return false;
+  StatementHandle prepared = PrepareSingle(m_db, statement);
+  return prepared != nullptr && StepToEnd(prepared.get());
+}
+
+bool RuleDatabase::ExecuteTransaction(const std::vector<std::string>& statements) {
+  if (!FileStillThere()) return false;
+  if (statements.empty()) return true;
+  // Immediate: the write lock is taken (or waited for) before the first statement, so
+  // another writer cannot make the transaction fail halfway.
+  if (!RunTransactionControl("begin immediate")) return false;
+  bool done = true;
+  for (const std::string& statement : statements) {
+    StatementHandle prepared = PrepareSingle(m_db, statement);
+    if (prepared == nullptr || !StepToEnd(prepared.get())) {
+      done = false;
+      break;
+    }
+  }
+  if (done) done = RunTransactionControl("commit");
+  // Some errors (a full disk, an I/O error) end the transaction by themselves.
+  if (!done && sqlite3_get_autocommit(m_db) == 0) RunTransactionControl("rollback");
+  return done;
 }
 
 std::optional<std::vector<Record>> RuleDatabase::Select(const std::string& statement) {
