@@ -33,10 +33,10 @@ Rows Read(RuleDatabase& db, const char* select) {
   return rows;
 }
 
-Rows Popups(RuleDatabase& db) {
+Rows StoredPopups(RuleDatabase& db) {
   return Read(db, "select 窗口标题,窗口类名,窗口大小,拦截方式,弹窗来源 from 弹窗拦截 order by 编号序列");
 }
-Rows Processes(RuleDatabase& db) {
+Rows StoredProcesses(RuleDatabase& db) {
   return Read(db, "select 主程序名,进程名称,规则文本,文件路径 from 进程列表 order by 编号序列");
 }
 
@@ -106,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   bed.Reset();
   RuleDatabase& db = bed.app.Model().数据库连接1;
-  const Rows popupsBefore = Popups(db);
-  const Rows processesBefore = Processes(db);
+  const Rows popupsBefore = StoredPopups(db);
+  const Rows processesBefore = StoredProcesses(db);
   {
     std::ofstream out(Utf8Path(bed.file), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -135,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  FUZZ_CHECK(Popups(db) == popupsExpected);
-  FUZZ_CHECK(Processes(db) == processesExpected);
+  FUZZ_CHECK(StoredPopups(db) == popupsExpected);
+  FUZZ_CHECK(StoredProcesses(db) == processesExpected);
   bed.desktop.dialogs.events.clear();
   bed.desktop.view.log.clear();
   return 0;
