@@ -5,10 +5,29 @@
 #include "fakes/fake_desktop.h"
 #include "platform/name_checks.h"
 #include "platform/path_kinds.h"
+#include "platform/process_queries.h"
 #include "platform/protected_processes.h"
+#include "process/process_lists.h"
+#include "process/process_monitor.h"
+#include "process/process_texts.h"
+#include "process/residual_pass.h"
 
 namespace vantrel {
 namespace {
+
+// The messages of the log lines, each without its frame and time text.
+std::vector<std::string> LogMessages(const std::string& log) {
+  const std::string frame = "\r\n\r\n ";
+  constexpr std::size_t kTimeLength = 19;
+  std::vector<std::string> messages;
+  for (std::size_t at = log.find(frame); at != std::string::npos;) {
+    const std::size_t next = log.find(frame, at + frame.size());
+    const std::string line = log.substr(at + frame.size(), next == std::string::npos ? next : next - at - frame.size());
+    messages.push_back(line.substr(std::min(kTimeLength, line.size())));
+    at = next;
+  }
+  return messages;
+}
 
 // ---------------------------------------------------------------- protected processes
 
@@ -265,6 +284,152 @@ TEST(RuleReview, ConcernsCarryTheIndexOfTheirRule) {
   EXPECT_EQ(ReviewProcessRules(rules, running), expected);
   // Nothing runs: only what the rules name.
   EXPECT_EQ(ReviewProcessRules(rules, {}), std::vector<RuleConcern>{expected[0]});
+}
+
+// ---------------------------------------------------------------- the leftover pass
+
+class ProtectedPassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.Model().processMonitorState = text::kProcessMonitoring;
+    app.Model().closeCount = "0";
+  }
+  void AddRule(const std::string& mainName, const std::string& ruleText) {
+    TableModel& rules = app.Model().进程列表;
+    rules.AppendRow({std::to_string(rules.RowCount() + 1), "窗口", mainName, ruleText, "",
+                     std::to_string(rules.RowCount() + 100)});
+  }
+  std::vector<std::string> Log() const { return LogMessages(desktop.view.log); }
+  std::string Spared(const std::string& name) const { return text::kLogProtectedSpared + name; }
+
+  fakes::FakeDesktop desktop;
+  App app{desktop.Ports()};
+  fakes::FakeProcesses& processes = desktop.processes;
+};
+
+TEST_F(ProtectedPassTest, TheShellNamedAsAChildIsNeverEndedAndToldOncePerRule) {
+  const std::uint32_t shell = processes.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
+  AddRule("absent.exe", "桌面：Explorer.EXE");
+  AddRule("gone.exe", "壳：explorer.exe*壳2：EXPLORER.exe");
+  for (int pass = 0; pass < 10; ++pass) RunResidualPass(app);
+  EXPECT_TRUE(processes.attempts.empty());
+  EXPECT_EQ(app.Model().closeCount, "0");
+  EXPECT_EQ(Log(), (std::vector<std::string>{Spared("Explorer.EXE"), Spared("explorer.exe")}))
+      << "one line per rule, not per pass or entry";
+  EXPECT_EQ(app.Model().程序终结列表.Cell(0, 4), R"(C:\Windows\explorer.exe)") << "listed as running all the same";
+  EXPECT_TRUE(ProcessExists(processes, "explorer.exe", false));
+  (void)shell;
+}
+
+TEST_F(ProtectedPassTest, ALookAlikeOutsideTheWindowsFolderIsEndedAndTheShellIsNot) {
+  const std::uint32_t shell = processes.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
+  const std::uint32_t lookAlike = processes.Start("EXPLORER.EXE", R"(D:\Games\explorer.exe)");
+  AddRule("absent.exe", "假壳：explorer.exe");
+  RunResidualPass(app);
+  EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{lookAlike});
+  EXPECT_EQ(Log(), std::vector<std::string>{"     终结进程 假壳"});
+  RunResidualPass(app);
+  EXPECT_EQ(processes.attempts, std::vector<std::uint32_t>{lookAlike}) << "the shell is never attempted";
+  EXPECT_EQ(Log().back(), Spared("explorer.exe")) << "the next pass meets only the shell";
+  EXPECT_TRUE(ProcessExists(processes, "explorer.exe", false));
+  (void)shell;
+}
+
+TEST_F(ProtectedPassTest, EveryProtectedNameAndTheSystemsOwnProcessesAreSpared) {
+  std::string ruleText;
+  for (const std::string_view name : ProtectedProcessNames()) {
+    processes.Start(std::string(name), "");  // the system hides their paths from us
+    ruleText += "x：" + std::string(name) + "*";
+  }
+  AddRule("", ruleText);
+  RunResidualPass(app);
+  RunResidualPass(app);
+  EXPECT_TRUE(processes.attempts.empty());
+  EXPECT_EQ(Log().size(), ProtectedProcessNames().size());
+  for (const std::string& line : Log()) EXPECT_TRUE(line.starts_with(text::kLogProtectedSpared)) << line;
+}
+
+TEST_F(ProtectedPassTest, WhileNotMonitoringOrWithTheMainProgramRunningNothingIsSaid) {
+  processes.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
+  processes.Start("main.exe");
+  AddRule("main.exe", "壳：explorer.exe");
+  RunResidualPass(app);
+  app.Model().进程列表.Clear();
+  AddRule("absent.exe", "壳：explorer.exe");
+  app.Model().processMonitorState = text::kProcessNotMonitoring;
+  RunResidualPass(app);
+  EXPECT_TRUE(Log().empty());
+  EXPECT_TRUE(processes.attempts.empty());
+}
+
+TEST_F(ProtectedPassTest, ChildNamesThatAreNoFileNamesAreIgnoredOnceAndNeverLookedUp) {
+  // Processes whose reported names equal the bad texts: a plain lookup would find them.
+  const std::string names[] = {"bad\tname.exe", "C:\\Tools\\evil.exe", std::string(256, 'l')};
+  std::string ruleText;
+  for (const std::string& name : names) {
+    processes.Start(name, "D:\\" + name);
+    ruleText += "标签：" + name + "*";
+  }
+  AddRule("absent.exe", ruleText);
+  for (int pass = 0; pass < 3; ++pass) RunResidualPass(app);
+  EXPECT_TRUE(processes.attempts.empty());
+  const TableModel& residual = app.Model().程序终结列表;
+  ASSERT_EQ(residual.RowCount(), 3u);
+  for (std::size_t row = 0; row < 3; ++row) {
+    EXPECT_EQ(residual.Cell(row, 4), kChildNotRunning) << row;
+    EXPECT_EQ(residual.Cell(row, 2), names[row]) << "shown as written";
+  }
+  const std::string ignored = text::kLogChildNameIgnored;
+  EXPECT_EQ(Log(), (std::vector<std::string>{ignored + "bad?name.exe", ignored + "C:\\Tools\\evil.exe",
+                                             ignored + std::string(64, 'l') + "…"}));
+}
+
+TEST(ProtectedLookups, TheTableAndTheFreshLookSpareTheSameProcesses) {
+  for (const bool table : {false, true}) {
+    fakes::FakeProcesses machine;
+    const std::uint32_t shell = machine.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
+    const std::uint32_t lookAlike = machine.Start("explorer.exe", R"(D:\explorer.exe)");
+    const std::uint32_t system = 4;
+    machine.running.push_back({system, "System"});
+    std::unique_ptr<ResidualLookups> lookups;
+    if (table) lookups = std::make_unique<ProcessTable>(machine, 0);
+    else lookups = std::make_unique<FreshLookups>(machine, 0);
+    EXPECT_FALSE(lookups->ProtectedRuns("absent.exe")) << table;
+    EXPECT_TRUE(lookups->ProtectedRuns("EXPLORER.exe")) << table;
+    EXPECT_TRUE(lookups->ProtectedRuns("system")) << table;
+    EXPECT_FALSE(lookups->EndChild("System")) << table;
+    EXPECT_TRUE(lookups->EndChild("explorer.exe")) << table;
+    EXPECT_FALSE(lookups->EndChild("explorer.exe")) << table << ": only the shell is left";
+    EXPECT_EQ(machine.attempts, std::vector<std::uint32_t>{lookAlike}) << table;
+    (void)shell;
+  }
+}
+
+// ---------------------------------------------------------------- 结束进程
+
+TEST_F(ProtectedPassTest, EndMainProcessRefusesAProtectedProcessWithAMessage) {
+  processes.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
+  AddRule("Explorer.exe", "");
+  app.Model().进程列表.Select(0);
+  EndMainProcess(app);
+  EXPECT_TRUE(processes.attempts.empty());
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{std::string("message:") + text::kProtectedNotEnded +
+                                                             "Explorer.exe"});
+  EXPECT_EQ(Log(), std::vector<std::string>{Spared("Explorer.exe")});
+}
+
+TEST_F(ProtectedPassTest, EndMainProcessEndsALookAlikeAndANameThatIsNotRunningOnlyLogs) {
+  processes.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
+  const std::uint32_t lookAlike = processes.Start("explorer.exe", R"(D:\explorer.exe)");
+  AddRule("explorer.exe", "");
+  AddRule("csrss.exe", "");
+  app.Model().进程列表.Select(0);
+  EndMainProcess(app);
+  app.Model().进程列表.Select(1);
+  EndMainProcess(app);
+  EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{lookAlike});
+  EXPECT_TRUE(desktop.dialogs.events.empty());
+  EXPECT_EQ(Log(), (std::vector<std::string>{"     主动结束进程 explorer.exe", "     主动结束进程 csrss.exe"}));
 }
 
 }  // namespace
