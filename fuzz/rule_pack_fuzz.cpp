@@ -76,12 +76,19 @@ struct Bed {
   }
 
   // The rules every input starts from; one of each kind that a seed file also holds.
+  // Rewritten only after an import changed them: most inputs are refused and leave them.
   void Reset() {
     RuleDatabase& db = app.Model().数据库连接1;
+    if (ready && StoredPopups(db) == basePopups && StoredProcesses(db) == baseProcesses) return;
     FUZZ_CHECK(db.ExecuteTransaction({"delete from 弹窗拦截", "delete from 进程列表",
                                       AddPopupRuleStatement({"Ad", "AdClass", "0 x 0", "关闭", ""}),
                                       AddProcessRuleStatement({"窗口", "main.exe", "助手：child.exe", ""})}));
+    basePopups = StoredPopups(db);
+    baseProcesses = StoredProcesses(db);
+    ready = true;
   }
+  bool ready = false;
+  Rows basePopups, baseProcesses;
 };
 
 }  // namespace

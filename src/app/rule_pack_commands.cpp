@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/rule_pack_texts.h"
+#include "app/rule_review.h"
 #include "storage/rule_file.h"
 #include "storage/statements.h"
 
@@ -133,8 +134,25 @@ void ImportDroppedFiles(App& app, const std::vector<std::string>& paths) {
   for (const std::string& path : paths) ImportRuleFile(app, path);
 }
 
-std::vector<std::string> ReviewImportedRules(App&, const RulePack&, const MergePlan&) {
-  return {};
+std::vector<std::string> ReviewImportedRules(App& app, const RulePack& pack, const MergePlan& plan) {
+  // Only the rules that would be added: a duplicate changes nothing, whatever it says.
+  std::vector<RuleConcern> concerns;
+  if (pack.kind == RuleKind::Popup) {
+    std::vector<PopupRule> adding;
+    for (const std::size_t i : plan.added) adding.push_back(pack.popupRules[i]);
+    concerns = ReviewPopupRules(adding);
+  } else {
+    std::vector<ProcessRule> adding;
+    for (const std::size_t i : plan.added) adding.push_back(pack.processRules[i]);
+    concerns = ReviewProcessRules(adding, app.Ports().processes.Snapshot());
+  }
+  std::vector<std::string> texts;
+  texts.reserve(concerns.size());
+  for (const RuleConcern& concern : concerns) {
+    if (concern.index >= plan.added.size()) continue;
+    texts.push_back("第 " + std::to_string(plan.added[concern.index] + 1) + " 条规则：" + concern.text);
+  }
+  return texts;
 }
 
 }  // namespace vantrel

@@ -21,8 +21,9 @@ void ImportRuleFile(App& app, const std::string& path);
 // Each dropped file in turn, each on its own.
 void ImportDroppedFiles(App& app, const std::vector<std::string>& paths);
 
-// What a review of the rules about to be added finds worth asking about, one text per
-// concern, each naming its rule by its position in the file. Empty: nothing to ask.
+// What the review of the rules about to be added (duplicates left out) finds worth asking
+// about, one text per concern, each naming its rule by its position in the file. Empty:
+// nothing to ask.
 std::vector<std::string> ReviewImportedRules(App& app, const RulePack& pack, const MergePlan& plan);
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/rule_pack_commands.h"
+#include "platform/name_checks.h"
 #include "platform/process_queries.h"
 #include "process/process_monitor.h"
 #include "process/process_rule_editor.h"
@@ -88,9 +89,18 @@ void ClearProcessRules(App& app) {
 
 void EndMainProcess(App& app) {
   const std::string name = SelectedCell(app.Model().进程列表, kRuleMainNameColumn);
+  const AppPorts& ports = app.Ports();
+  // Never the program itself (that would leave its tray icon behind), nor a process of
+  // the system's: the user is told instead.
+  bool sparedProtected = false;
+  const std::uint32_t id = FindEndableProcessId(ports.processes, name, ports.self.ProcessId(), &sparedProtected);
+  if (id == 0 && sparedProtected) {
+    app.AppendLogLine(text::kLogProtectedSpared + ShownText(name));
+    ports.dialogs.ShowMessage(text::kProtectedNotEnded + ShownText(name));
+    return;
+  }
   app.AppendLogLine(text::kLogMainEnded + name);
-  // Never the program itself: that would leave its tray icon behind.
-  TerminateProcessByName(app.Ports().processes, name, false, app.Ports().self.ProcessId());
+  if (id != 0) ports.processes.Terminate(id, name);
 }
 
 void LocateRuleFile(App& app) {

@@ -12,6 +12,9 @@ inline constexpr const char* kLogProcessMonitoringOff = "     监控进程 关�
 inline constexpr const char* kLogChildEnded = "     终结进程 ";
 inline constexpr const char* kLogMainEnded = "     主动结束进程 ";
 inline constexpr const char* kLogProcessFileShown = "     进程监控定位文件 ";
+inline constexpr const char* kLogProtectedSpared = "     受保护进程，未终结 ";
+inline constexpr const char* kLogChildNameIgnored = "     子进程名无效，已忽略 ";
+inline constexpr const char* kProtectedNotEnded = "该进程受系统保护，结束它会使 Windows 无法正常运行，已取消：";
 
 inline constexpr const char* kDeleteRuleFailed = "删除数据失败";
 inline constexpr const char* kConfirmClearAll = "是否删除全部数据，请确认当前操作";

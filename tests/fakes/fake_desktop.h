@@ -80,8 +80,10 @@ class FakeFileSystem final : public FileSystem {
     return std::filesystem::create_directory(Utf8Path(path), error);
   }
   std::string LocalAppDataFolder() const override { return localAppData; }
+  bool IsNetworkDrive(char driveLetter) const override { return networkDrives.count(driveLetter) != 0; }
 
   std::set<std::string> drives;  // e.g. "D"
+  std::set<char> networkDrives;  // e.g. 'N', mapped to a share
   std::string localAppData;
 };
 

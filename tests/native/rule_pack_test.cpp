@@ -357,12 +357,17 @@ TEST_F(RulePackTest, ExportThenImportIntoAnEmptyDatabaseGivesTheSameRowsInTheSam
   ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(fresh));
   ASSERT_TRUE(Db().ConnectDatabase(fresh));
   desktop.fileDialogs.openPaths = {popupFile, processFile};
+  // Values this hostile give the review something to ask about (255 backslashes read as
+  // a network path); the answer is yes.
+  desktop.dialogs.answers = {true, true};
   ChooseFromPopupMenu(kPopupImport);
   ChooseFromProcessMenu(kProcessImport);
   EXPECT_EQ(StoredPopups(), popups);
   EXPECT_EQ(StoredProcesses(), processes);
-  EXPECT_EQ(desktop.dialogs.events,
-            (std::vector<std::string>{"message:导入规则 5 条，跳过重复 0 条", "message:导入规则 3 条，跳过重复 0 条"}));
+  std::vector<std::string> messages;
+  for (const std::string& event : desktop.dialogs.events)
+    if (!event.starts_with("ask:")) messages.push_back(event);
+  EXPECT_EQ(messages, (std::vector<std::string>{"message:导入规则 5 条，跳过重复 0 条", "message:导入规则 3 条，跳过重复 0 条"}));
   EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 5u);
   EXPECT_EQ(app.Model().弹窗拦截列表.Cell(0, 1), HostilePopupRules()[0].title);
   EXPECT_EQ(app.Model().进程列表.RowCount(), 3u);
@@ -524,6 +529,50 @@ TEST_F(RulePackTest, DroppedFilesAreImportedEachOnItsOwn) {
                                       "message:导入规则 1 条，跳过重复 0 条"}));
   EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u);
   EXPECT_EQ(app.Model().进程列表.RowCount(), 1u);
+}
+
+TEST_F(RulePackTest, TheReviewAsksBeforeAddingAndNoLeavesTheDatabaseAsItWas) {
+  // The second rule's child runs now without its main program: the first pass would end it.
+  desktop.processes.Start("child.exe");
+  const std::string file = PathIn("process.json");
+  WriteBytes(Utf8Path(file),
+             R"({"format":"vantrel-rules","version":1,"kind":"process","rules":[)"
+             R"({"title":"w","program":"quiet.exe","ruleText":"助手：absent.exe","path":""},)"
+             R"({"title":"w","program":"main.exe","ruleText":"助手：child.exe","path":""}]})");
+  const std::string before = DatabaseBytes();
+  desktop.dialogs.answers = {false};
+  ImportRuleFile(app, file);
+  ASSERT_EQ(desktop.dialogs.events.size(), 1u);
+  EXPECT_EQ(desktop.dialogs.events[0],
+            "ask:导入的规则中有以下需要注意的地方：\n"
+            "第 2 条规则：主程序未运行，监控开启后将立即结束正在运行的进程：child.exe\n\n是否仍然导入？");
+  EXPECT_EQ(DatabaseBytes(), before);
+  EXPECT_TRUE(desktop.view.log.empty());
+
+  desktop.dialogs.answers = {true};
+  ImportRuleFile(app, file);
+  EXPECT_EQ(StoredProcesses().size(), 2u);
+  EXPECT_EQ(desktop.dialogs.events.back(), "message:导入规则 2 条，跳过重复 0 条");
+  EXPECT_EQ(desktop.processes.terminated, std::vector<std::uint32_t>{}) << "an import ends nothing itself";
+
+  // A rule already present is not added, so it is not asked about again.
+  desktop.dialogs.events.clear();
+  ImportRuleFile(app, file);
+  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"message:导入规则 0 条，跳过重复 2 条"}));
+}
+
+TEST_F(RulePackTest, TheReviewNamesAPopUpRuleBySourceOnTheNetworkByItsPlaceInTheFile) {
+  const std::string file = PathIn("popup.json");
+  WriteBytes(Utf8Path(file), PopupPack(PopupEntry("a") + "," +
+                                       R"({"title":"b","class":"C","size":"0 x 0","action":"关闭","source":"\\\\server\\share\\ad.exe"})"));
+  desktop.dialogs.answers = {true};
+  ImportRuleFile(app, file);
+  ASSERT_FALSE(desktop.dialogs.events.empty());
+  EXPECT_TRUE(desktop.dialogs.events[0].starts_with("ask:")) << desktop.dialogs.events[0];
+  EXPECT_NE(desktop.dialogs.events[0].find("第 2 条规则：来源路径位于网络位置"), std::string::npos)
+      << desktop.dialogs.events[0];
+  EXPECT_EQ(desktop.dialogs.events[0].find("第 1 条规则"), std::string::npos);
+  EXPECT_EQ(StoredPopups().size(), 2u);
 }
 
 TEST_F(RulePackTest, TheFileHelpersRefuseWhatTheyCannotReadOrWrite) {
