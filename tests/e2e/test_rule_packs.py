@@ -20,7 +20,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import (  # noqa: E402
-    ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, MAIN_CLASS, Bed, BedTestCase, Prefix, sql, wait_until)
+    ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, IDYES, MAIN_CLASS, Bed, BedTestCase, Prefix, sql, wait_until)
 from harness.bed import locale_tag, work_dir  # noqa: E402
 
 MENU_CLASS = "#32768"
@@ -119,9 +119,9 @@ class RulePackTest(BedTestCase):
         bed.key(*(["Down"] * (items.index(item) + 1)), "Return")
         wait_until(lambda: not bed.windows(cls=MENU_CLASS, visible=True), 10, what="the menu to close")
 
-    def type_into_file_dialog(self, bed: Bed, title: str, path: str):
+    def type_into_file_dialog(self, bed: Bed, title: str, path: str, confirm_replace: bool = False):
         """Types the path into the dialog's file name box, as a person would, and presses
-        Enter; returns once the dialog has gone."""
+        Enter (and Yes to replacing the file); returns once the dialog has gone."""
         dialog = bed.wait_window(cls=DIALOG_CLASS, title=title, visible=True, timeout=30)
         edits = [c for c in bed.children(dialog["hwnd"]) if c["class"] == "Edit" and c["id"] == FILE_NAME_ID]
         self.assertTrue(edits, "the dialog has a file name box")
@@ -130,6 +130,12 @@ class RulePackTest(BedTestCase):
         bed.xdotool("type", "--delay", "30", path)
         wait_until(lambda: bed.text(edits[0]["hwnd"]) == path, 10, what="the typed path in the dialog")
         bed.key("Return")
+        if confirm_replace:
+            # The dialog's own question carries its caption; the dialog has no Yes button.
+            box = wait_until(lambda: next((b for b in bed.message_boxes(title) if b["visible"] and
+                                           any(k["id"] == IDYES for k in b["buttons"])), None),
+                             20, what="the question whether to replace the file")
+            bed.answer(box, "IDYES")
         wait_until(lambda: not [w for w in bed.windows(cls=DIALOG_CLASS, title=title) if w["visible"]], 20,
                    what=f"the dialog {title} to close")
 
@@ -191,6 +197,18 @@ class RulePackTest(BedTestCase):
                    what="the export's log line")
         exported = self.bed.prefix.drive_d / "process-rules.json"
         self.assertEqual(json.loads(exported.read_text(encoding="utf-8"))["kind"], "process")
+
+        # Once more onto the same file: the dialog asks before replacing it, and the file
+        # is replaced whole.
+        exported.write_text("x" * 100000, encoding="utf-8")
+        self.choose(self.bed, hwnd, ID_PROCESS_LIST, PROCESS_MENU, "导出规则…")
+        self.type_into_file_dialog(self.bed, "导出规则", "D:\\process-rules.json", confirm_replace=True)
+        wait_until(lambda: self.log(self.bed, hwnd).count("     导出规则 2 条 D:\\process-rules.json") == 2, 10,
+                   what="the second export's log line")
+        pack = json.loads(exported.read_text(encoding="utf-8"))
+        self.assertEqual([tuple(r[k] for k in ("title", "program", "ruleText", "path")) for r in pack["rules"]],
+                         PROCESS_RULES)
+        self.assertEqual([p.name for p in self.bed.prefix.drive_d.iterdir() if p.suffix == ".part"], [])
 
         other = self.other_bed()
         shutil.copyfile(exported, other.prefix.drive_d / "process-rules.json")
