@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 seconds=${1:-15}
 [ $# -gt 0 ] && shift
-targets=${*:-rule_storage_fuzz rule_text_fuzz command_line_fuzz settings_fuzz bmp_image_fuzz jet_reader_fuzz}
+targets=${*:-rule_storage_fuzz rule_text_fuzz command_line_fuzz settings_fuzz bmp_image_fuzz rule_pack_fuzz jet_reader_fuzz}
 build=$root/build/fuzz
 fixtures=${VANTREL_JET_FIXTURES:-$root/tests/data/jet4}
 
@@ -34,6 +34,7 @@ for target in $targets; do
   options="-max_total_time=$seconds -print_final_stats=1 -artifact_prefix=$build/artifacts/$target-"
   case $target in
     rule_storage_fuzz) options="$options -max_len=4096" ;;
+    rule_pack_fuzz) options="$options -max_len=8192 -dict=$here/rule_pack.dict" ;;
     jet_reader_fuzz)
       options="$options -max_len=300000 -rss_limit_mb=2048"
       seeds=$build/jet_seeds

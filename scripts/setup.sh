@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64
   wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick fonts-wqy-microhei locales
-  libsqlite3-dev sqlite3 googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev sqlite3 nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   tcl dpkg-dev mdbtools clang
 )
 

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "platform/win32/desktop_ports.h"
+#include "platform/win32/file_dialogs_win32.h"
 #include "platform/win32/icon_pictures_win32.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/pointer_windows_win32.h"
@@ -41,14 +42,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   win32::Win32EditorWindows editors;
   win32::Win32TrayIcon trayIcon;
   win32::Win32NotificationArea notificationArea;
+  win32::Win32FileDialogs fileDialogs;
   App app({window, window, dialogs, files, clock, instanceMarker, self, versions, settingsFile, autostart, windows,
            windows, windows, processes, eventLoop, menus, shell, pointer, icons, editors, trayIcon,
-           notificationArea});
+           notificationArea, fileDialogs});
   window.Bind(app);
   window.OnHandle([&](HWND hwnd) {
     trayIcon.SetOwner(hwnd);
     menus.SetOwner(hwnd);
     editors.SetOwner(hwnd);
+    fileDialogs.SetOwner(hwnd);
   });
   if (!window.Create(instance)) return 1;
   // VANTREL_NO_WINDOW_EVENTS=1 leaves only the timers to find pop-ups: the performance

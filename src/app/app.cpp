@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/activity_log.h"
+#include "app/rule_pack_commands.h"
 #include "app/settings.h"
 #include "app/tray.h"
 #include "app/status_panel.h"
@@ -61,6 +62,8 @@ void App::OnTutorialButton(int button) {
 }
 
 bool App::OnCloseRequest() { return HandleCloseRequest(*this); }
+
+void App::OnFilesDropped(const std::vector<std::string>& paths) { ImportDroppedFiles(*this, paths); }
 
 std::string App::ProgramFolder() const {
   const std::string path = m_ports.self.ExecutablePath();

@@ -2,6 +2,7 @@
 // The program's commands over the main window's model and the ports.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "app/main_model.h"
 #include "app/status_panel.h"
@@ -9,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/editor_windows.h"
 #include "platform/event_loop.h"
+#include "platform/file_dialogs.h"
 #include "platform/file_system.h"
 #include "platform/icon_pictures.h"
 #include "platform/instance_marker.h"
@@ -49,6 +51,7 @@ struct AppPorts {
   EditorWindows& editors;
   TrayIcon& trayIcon;
   NotificationArea& notificationArea;
+  FileDialogs& fileDialogs;
 };
 
 class App {
@@ -73,6 +76,8 @@ class App {
   void OnTaskbarCreated();
   void OnTutorialButton(int button);
   bool OnCloseRequest();
+  // Files dropped on the main window, in the order the shell gives them.
+  void OnFilesDropped(const std::vector<std::string>& paths);
 
   void LoadPopupRules();
   void LoadProcessRules();

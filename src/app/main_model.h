@@ -1,5 +1,6 @@
 #pragma once
 // The main window's model: every piece of process-wide state the commands share.
+#include <set>
 #include <string>
 
 #include "platform/table_model.h"
@@ -25,6 +26,9 @@ struct MainModel {
   std::string editorMode;          // "添加" or "修改": what the next rule editor does
   std::string keepMainHidden;      // "真" while an editor opened from the tray must not show the window
   std::string lastShellProcessId;  // the shell whose tray holds our icon; "" before the first look
+  // Protected or ignored children already logged, by rule record and name: a rule naming
+  // explorer.exe is told once, not at every pass.
+  std::set<std::string> ruleNoticesLogged;
 
   TableModel 弹窗拦截列表 = MakePopupRuleTable();
   TableModel 进程列表 = MakeProcessRuleTable();

@@ -13,6 +13,9 @@ class FileSystem {
   virtual bool MakeDirectory(const std::string& path) = 0;
   // The user's local application-data folder without a trailing backslash; "" when unknown.
   virtual std::string LocalAppDataFolder() const = 0;
+  // Whether the drive (upper-case letter) is mapped to a network share. Asking costs no
+  // network access; opening a file on it would.
+  virtual bool IsNetworkDrive(char driveLetter) const = 0;
 };
 
 }  // namespace vantrel

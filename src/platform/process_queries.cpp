@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/process_names.h"
+#include "platform/protected_processes.h"
 
 namespace vantrel {
 
@@ -32,6 +33,25 @@ bool TerminateProcessByName(Processes& processes, const std::string& name, bool 
                             std::uint32_t skipId) {
   const std::uint32_t id = FindProcessId(processes, name, caseSensitive, skipId);
   return id != 0 && processes.Terminate(id, name);
+}
+
+bool MustSpareProcess(const Processes& processes, std::uint32_t processId, const std::string& exeName,
+                      std::uint32_t ownProcessId) {
+  const bool namedProtected = IsProtectedProcessName(exeName);
+  return IsProtectedProcess(processId, exeName, namedProtected ? GetProcessImagePath(processes, processId) : "",
+                            namedProtected ? processes.WindowsDirectory() : "", ownProcessId);
+}
+
+std::uint32_t FindEndableProcessId(const Processes& processes, const std::string& name, std::uint32_t ownProcessId,
+                                   bool* sparedProtected) {
+  if (sparedProtected) *sparedProtected = false;
+  const std::string wanted = FoldProcessName(name);
+  for (const ProcessEntry& entry : processes.Snapshot()) {
+    if (FoldProcessName(entry.exeName) != wanted || (ownProcessId != 0 && entry.processId == ownProcessId)) continue;
+    if (!MustSpareProcess(processes, entry.processId, entry.exeName, ownProcessId)) return entry.processId;
+    if (sparedProtected) *sparedProtected = true;
+  }
+  return 0;
 }
 
 std::string GetProcessImagePath(const Processes& processes, std::uint32_t processId) {

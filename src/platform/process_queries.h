@@ -22,6 +22,16 @@ bool ProcessExists(const Processes& processes, const std::string& name, bool cas
 bool TerminateProcessByName(Processes& processes, const std::string& name, bool caseSensitive,
                             std::uint32_t skipId = 0);
 
+// Whether the running process must be spared whatever a rule or command asks
+// (protected_processes.h); its path is read only when its name is a protected one.
+bool MustSpareProcess(const Processes& processes, std::uint32_t processId, const std::string& exeName,
+                      std::uint32_t ownProcessId);
+// The first process of that name (letter case ignored) in snapshot order that may be
+// ended: neither the program's own nor a protected one; 0 when none. `sparedProtected`,
+// when given, tells whether a protected process of the name was passed over.
+std::uint32_t FindEndableProcessId(const Processes& processes, const std::string& name, std::uint32_t ownProcessId,
+                                   bool* sparedProtected = nullptr);
+
 // Process 4 (System) gives the system folder; otherwise the first module's path with the
 // \SystemRoot and \??\ prefixes rewritten, or "" when it cannot be read.
 inline constexpr std::uint32_t kSystemProcessId = 4;

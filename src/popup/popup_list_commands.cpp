@@ -1,6 +1,8 @@
 #include "popup/popup_list_commands.h"
 
 #include "app/app.h"
+#include "app/rule_pack_commands.h"
+#include "app/rule_pack_texts.h"
 #include "app/settings.h"
 #include "app/statement_failure.h"
 #include "popup/popup_monitor.h"
@@ -24,7 +26,8 @@ const std::string& SelectedCell(const App& app, std::size_t column) {
 
 void ShowPopupListMenu(App& app) {
   const int chosen = app.Ports().menus.ShowMenu({{"添加规则"}, {"修改规则"}, {"删除规则"}, {"清空规则"}, {""},
-                                                 {"定位文件"}, {""}, {"开始拦截"}, {"停止拦截"}});
+                                                 {"定位文件"}, {""}, {"开始拦截"}, {"停止拦截"}, {""},
+                                                 {text::kExportRulesItem}, {text::kImportRulesItem}});
   switch (chosen) {
     case 0: OpenPopupRuleEditor(app, kAdd); break;
     case 1: OpenPopupRuleEditor(app, kModify); break;
@@ -33,6 +36,8 @@ void ShowPopupListMenu(App& app) {
     case 5: LocatePopupSource(app); break;
     case 7: StartInterception(app); break;
     case 8: StopInterception(app); break;
+    case 10: ExportRules(app, RuleKind::Popup); break;
+    case 11: ImportRulesFromDialog(app); break;
     default: break;
   }
 }

@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "app/app.h"
+#include "app/rule_pack_commands.h"
 #include "app/statement_failure.h"
+#include "platform/name_checks.h"
 #include "platform/process_queries.h"
 #include "process/process_monitor.h"
 #include "process/process_rule_editor.h"
@@ -16,7 +18,7 @@ namespace vantrel {
 
 namespace {
 
-enum ProcessRuleItem { kAdd, kEdit, kDelete, kClear, kEndMain = 5, kLocateRule, kStart = 8, kStop };
+enum ProcessRuleItem { kAdd, kEdit, kDelete, kClear, kEndMain = 5, kLocateRule, kStart = 8, kStop, kExport = 11, kImport };
 enum ResidualItem { kOpen, kClose, kLocateResidual = 3 };
 
 template <std::size_t N>
@@ -45,6 +47,8 @@ void ShowProcessRuleMenu(App& app) {
     case kLocateRule: LocateRuleFile(app); return;
     case kStart: StartProcessMonitoring(app); return;
     case kStop: StopProcessMonitoring(app); return;
+    case kExport: ExportRules(app, RuleKind::Process); return;
+    case kImport: ImportRulesFromDialog(app); return;
     default: return;
   }
 }
@@ -85,9 +89,18 @@ void ClearProcessRules(App& app) {
 
 void EndMainProcess(App& app) {
   const std::string name = SelectedCell(app.Model().进程列表, kRuleMainNameColumn);
+  const AppPorts& ports = app.Ports();
+  // Never the program itself (that would leave its tray icon behind), nor a process of
+  // the system's: the user is told instead.
+  bool sparedProtected = false;
+  const std::uint32_t id = FindEndableProcessId(ports.processes, name, ports.self.ProcessId(), &sparedProtected);
+  if (id == 0 && sparedProtected) {
+    app.AppendLogLine(text::kLogProtectedSpared + ShownText(name));
+    ports.dialogs.ShowMessage(text::kProtectedNotEnded + ShownText(name));
+    return;
+  }
   app.AppendLogLine(text::kLogMainEnded + name);
-  // Never the program itself: that would leave its tray icon behind.
-  TerminateProcessByName(app.Ports().processes, name, false, app.Ports().self.ProcessId());
+  if (id != 0) ports.processes.Terminate(id, name);
 }
 
 void LocateRuleFile(App& app) {

@@ -2,8 +2,11 @@
 
 #include "app/app.h"
 #include "app/status_panel.h"
+#include "platform/name_checks.h"
+#include "platform/process_names.h"
 #include "process/process_texts.h"
 #include "process/residual_pass.h"
+#include "storage/rule_lists.h"
 
 namespace vantrel {
 
@@ -36,11 +39,19 @@ void RunResidualPass(App& app) {
   // its row instead of vanishing every period; a menu command then reads what was chosen.
   const int selection = model.程序终结列表.Selection();
   ProcessTable processes(ports.processes, ports.self.ProcessId());
-  BuildResidualTable(model.进程列表, model.程序终结列表, processes,
-                     model.processMonitorState == text::kProcessMonitoring, [&](const std::string& residentName) {
-                       model.closeCount = IncrementCounter(model.closeCount);
-                       app.AppendLogLine(text::kLogChildEnded + residentName);
-                     });
+  // Once per rule and name: the same rule meets the same process at every pass.
+  const auto logOnce = [&](const char* message, std::size_t rule, const std::string& childName) {
+    const std::string key = model.进程列表.Cell(rule, kProcessRecordColumn) + '\n' + message + FoldProcessName(childName);
+    if (model.ruleNoticesLogged.insert(key).second) app.AppendLogLine(message + ShownText(childName));
+  };
+  BuildResidualTable(
+      model.进程列表, model.程序终结列表, processes, model.processMonitorState == text::kProcessMonitoring,
+      [&](const std::string& residentName) {
+        model.closeCount = IncrementCounter(model.closeCount);
+        app.AppendLogLine(text::kLogChildEnded + residentName);
+      },
+      [&](std::size_t rule, const std::string& childName) { logOnce(text::kLogProtectedSpared, rule, childName); },
+      [&](std::size_t rule, const std::string& childName) { logOnce(text::kLogChildNameIgnored, rule, childName); });
   model.程序终结列表.Select(selection);
   ports.view.ListChanged(ListId::程序终结列表);
   app.RefreshStatusPanelIfStale();

@@ -1,7 +1,9 @@
 #include "process/residual_pass.h"
 
+#include "platform/name_checks.h"
 #include "platform/process_names.h"
 #include "platform/process_queries.h"
+#include "platform/protected_processes.h"
 #include "process/child_entries.h"
 
 namespace vantrel {
@@ -31,11 +33,24 @@ bool ProcessTable::EndChild(const std::string& name) {
   if (found == m_idsByFoldedName.end()) return false;
   std::vector<std::uint32_t>& ids = found->second;
   for (auto id = ids.begin(); id != ids.end(); ++id) {
-    if (*id == m_ownProcessId) continue;
+    if (*id == m_ownProcessId || IsSpared(*id, name)) continue;
     // A process that survived stays listed, as a fresh look would still see it.
     if (m_processes.Terminate(*id, name)) ids.erase(id);
     return true;
   }
+  return false;
+}
+
+bool ProcessTable::IsSpared(std::uint32_t processId, const std::string& name) {
+  if (!IsProtectedProcessName(name) && processId != 0 && processId != kSystemProcessId) return false;
+  return MustSpareProcess(m_processes, processId, name, m_ownProcessId);
+}
+
+bool ProcessTable::ProtectedRuns(const std::string& name) {
+  const auto* ids = IdsOf(name);
+  if (!ids) return false;
+  for (const std::uint32_t id : *ids)
+    if (id != m_ownProcessId && IsSpared(id, name)) return true;
   return false;
 }
 
@@ -46,14 +61,21 @@ std::string FreshLookups::ImagePath(std::uint32_t processId) { return GetProcess
 bool FreshLookups::MainRuns(const std::string& name) { return ProcessExists(m_processes, name, false); }
 
 bool FreshLookups::EndChild(const std::string& name) {
-  const std::uint32_t id = FindProcessId(m_processes, name, false, m_ownProcessId);
+  const std::uint32_t id = FindEndableProcessId(m_processes, name, m_ownProcessId);
   if (id == 0) return false;
   m_processes.Terminate(id, name);
   return true;
 }
 
+bool FreshLookups::ProtectedRuns(const std::string& name) {
+  bool spared = false;
+  FindEndableProcessId(m_processes, name, m_ownProcessId, &spared);
+  return spared;
+}
+
 void BuildResidualTable(const TableModel& rules, TableModel& residual, ResidualLookups& lookups, bool monitoring,
-                        const std::function<void(const std::string& residentName)>& ended) {
+                        const std::function<void(const std::string& residentName)>& ended,
+                        const RuleChildReport& spared, const RuleChildReport& ignored) {
   residual.Clear();
   const std::size_t ruleCount = rules.RowCount();
   for (std::size_t rule = 0; rule < ruleCount; ++rule) {
@@ -61,10 +83,17 @@ void BuildResidualTable(const TableModel& rules, TableModel& residual, ResidualL
     for (const ChildEntry& entry : ParseRuleText(rules.Cell(rule, kRuleTextColumn))) {
       const std::size_t row = residual.AppendRow({std::to_string(residual.RowCount() + 1)});
       std::string path;
-      if (const std::uint32_t id = lookups.FindChild(entry.childName); id != 0) {
+      if (CheckProcessName(entry.childName) != TextProblem::kNone) {
+        path = kChildNotRunning;
+        if (ignored) ignored(rule, entry.childName);
+      } else if (const std::uint32_t id = lookups.FindChild(entry.childName); id != 0) {
         path = lookups.ImagePath(id);
-        if (monitoring && !lookups.MainRuns(mainName) && lookups.EndChild(entry.childName))
-          ended(entry.residentName);
+        if (monitoring && !lookups.MainRuns(mainName)) {
+          if (lookups.EndChild(entry.childName))
+            ended(entry.residentName);
+          else if (spared && lookups.ProtectedRuns(entry.childName))
+            spared(rule, entry.childName);
+        }
       } else {
         path = kChildNotRunning;
       }

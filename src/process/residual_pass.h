@@ -32,6 +32,9 @@ class ResidualLookups {
   // One attempt at the first process of that name other than the program's own; false
   // when there was none to attempt (the program never ends itself, whatever a rule says).
   virtual bool EndChild(const std::string& name) = 0;
+  // Whether a process of that name runs that no rule may end (protected_processes.h); the
+  // program's own process is spared without a word and does not count.
+  virtual bool ProtectedRuns(const std::string& name) = 0;
 };
 
 // One snapshot answers the whole pass. A snapshot costs milliseconds (tens of them with
@@ -46,9 +49,11 @@ class ProcessTable final : public ResidualLookups {
   std::string ImagePath(std::uint32_t processId) override;
   bool MainRuns(const std::string& name) override;
   bool EndChild(const std::string& name) override;
+  bool ProtectedRuns(const std::string& name) override;
 
  private:
   const std::vector<std::uint32_t>* IdsOf(const std::string& name) const;
+  bool IsSpared(std::uint32_t processId, const std::string& name);
 
   Processes& m_processes;
   std::uint32_t m_ownProcessId;
@@ -66,6 +71,7 @@ class FreshLookups final : public ResidualLookups {
   std::string ImagePath(std::uint32_t processId) override;
   bool MainRuns(const std::string& name) override;
   bool EndChild(const std::string& name) override;
+  bool ProtectedRuns(const std::string& name) override;
 
  private:
   Processes& m_processes;
@@ -75,8 +81,13 @@ class FreshLookups final : public ResidualLookups {
 // Rebuilds `residual` from the rule rows: one row per child entry, numbered from 1, with
 // the running child's path or kChildNotRunning. While `monitoring`, each running child
 // whose main program does not run gets one attempt, reported through `ended` with the
-// entry's label whether or not the process really ended.
+// entry's label whether or not the process really ended. A protected process is spared
+// and reported through `spared`; a child name that is no plain file name (control
+// characters, over-long, a path) is never looked up, shown as not running and reported
+// through `ignored`. Both with the rule's row and the child name, at every pass.
+using RuleChildReport = std::function<void(std::size_t ruleRow, const std::string& childName)>;
 void BuildResidualTable(const TableModel& rules, TableModel& residual, ResidualLookups& lookups, bool monitoring,
-                        const std::function<void(const std::string& residentName)>& ended);
+                        const std::function<void(const std::string& residentName)>& ended,
+                        const RuleChildReport& spared = {}, const RuleChildReport& ignored = {});
 
 }  // namespace vantrel

@@ -208,12 +208,18 @@ bool RuleDatabase::ConnectDatabase(const std::string& path) {
   if (rc != SQLITE_OK) return false;
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
   if (!ReadsAsDatabase(db.get())) return false;
+  sqlite3_set_authorizer(db.get(), &RuleDatabase::Authorize, this);
   m_db = db.release();
   m_path = path;
   return true;
 }
 
-bool RuleDatabase::ExecuteStatement(const std::string& statement) {
+int RuleDatabase::Authorize(void* self, int action, const char*, const char*, const char*, const char*) {
+  if (action != SQLITE_TRANSACTION && action != SQLITE_SAVEPOINT) return SQLITE_OK;
+  return static_cast<RuleDatabase*>(self)->m_transactionControlAllowed ? SQLITE_OK : SQLITE_DENY;
+}
+
+bool RuleDatabase::FileStillThere() {
   // Where a file may be deleted while open (POSIX, and Wine when a Linux program deletes
   // it), the connection keeps writing to a file nobody will ever open again: a save would
   // report success and be gone at the next start. Failing it tells the user at once.
@@ -226,6 +232,19 @@ bool RuleDatabase::ExecuteStatement(const std::string& statement) {
     m_lastFault = StatementFault::kFileMissing;
     return false;
   }
+  return true;
+}
+
+bool RuleDatabase::RunTransactionControl(const char* statement) {
+  // Allowed through the step too: a statement may be prepared again when it first runs.
+  m_transactionControlAllowed = true;
+  StatementHandle prepared = PrepareSingle(m_db, statement);
+  const bool done = prepared != nullptr && sqlite3_step(prepared.get()) == SQLITE_DONE;
+  m_transactionControlAllowed = false;
+  return done;
+}
+
+bool RuleDatabase::RunOne(const std::string& statement) {
   StatementHandle prepared = PrepareSingle(m_db, statement);
   int rc = prepared == nullptr ? sqlite3_errcode(m_db) : SQLITE_ROW;
   if (prepared != nullptr) {
@@ -242,6 +261,35 @@ bool RuleDatabase::ExecuteStatement(const std::string& statement) {
   else if (prepared != nullptr && extended == SQLITE_CONSTRAINT_CHECK) m_lastFault = StatementFault::kTooLong;
   else m_lastFault = StatementFault::kOther;
   return false;
+}
+
+bool RuleDatabase::ExecuteStatement(const std::string& statement) {
+  return FileStillThere() && RunOne(statement);
+}
+
+bool RuleDatabase::ExecuteTransaction(const std::vector<std::string>& statements) {
+  if (!FileStillThere()) return false;
+  if (statements.empty()) return true;
+  // Immediate: the write lock is taken (or waited for) before the first statement, so
+  // another writer cannot make the transaction fail halfway.
+  if (!RunTransactionControl("begin immediate")) {
+    m_lastFault = sqlite3_errcode(m_db) == SQLITE_BUSY ? StatementFault::kLocked : StatementFault::kOther;
+    return false;
+  }
+  bool done = true;
+  for (const std::string& statement : statements) {
+    if (!RunOne(statement)) {
+      done = false;
+      break;
+    }
+  }
+  if (done && !RunTransactionControl("commit")) {
+    done = false;
+    m_lastFault = sqlite3_errcode(m_db) == SQLITE_BUSY ? StatementFault::kLocked : StatementFault::kOther;
+  }
+  // Some errors (a full disk, an I/O error) end the transaction by themselves.
+  if (!done && sqlite3_get_autocommit(m_db) == 0) RunTransactionControl("rollback");
+  return done;
 }
 
 std::optional<std::vector<Record>> RuleDatabase::Select(const std::string& statement) {

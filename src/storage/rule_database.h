@@ -43,18 +43,30 @@ class RuleDatabase {
   bool IsOpen() const { return m_db != nullptr; }
 
   // Runs exactly one statement; anything after it makes it fail. False on any error, and
-  // when the connected file is no longer at its path.
+  // when the connected file is no longer at its path. Transaction control (begin, commit,
+  // rollback, savepoints) is refused here: a transaction left open would hold every later
+  // save in limbo until the program ends.
   bool ExecuteStatement(const std::string& statement);
   // Why the last ExecuteStatement failed; kNone after a success.
   StatementFault LastFault() const { return m_lastFault; }
+
+  // Runs the statements, each held to the rule of ExecuteStatement, in one transaction:
+  // all of them, or none when any fails. An empty list changes nothing and succeeds.
+  bool ExecuteTransaction(const std::vector<std::string>& statements);
 
   // Rows of a select in the order the engine returns them; nullopt when it fails.
   std::optional<std::vector<Record>> Select(const std::string& statement);
 
  private:
+  static int Authorize(void* self, int action, const char*, const char*, const char*, const char*);
+  bool FileStillThere();
+  bool RunOne(const std::string& statement);
+  bool RunTransactionControl(const char* statement);
+
   sqlite3* m_db = nullptr;
   std::string m_path;
   StatementFault m_lastFault = StatementFault::kNone;
+  bool m_transactionControlAllowed = false;  // true only while ExecuteTransaction runs its own
 };
 
 }  // namespace vantrel

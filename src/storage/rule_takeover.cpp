@@ -158,21 +158,18 @@ TakeOverResult TakeOverJetDatabase(const std::string& path, const TakeOverOption
     static const char* const kPopupColumns[] = {"窗口标题", "窗口类名", "窗口大小", "拦截方式",
                                                 "弹窗来源"};
     static const char* const kProcessColumns[] = {"主程序名", "进程名称", "规则文本", "文件路径"};
-    bool written = database.ConnectDatabase(PathToUtf8(temporary)) &&
-                   database.ExecuteStatement("begin");
+    bool written = database.ConnectDatabase(PathToUtf8(temporary));
+    std::vector<std::string> inserts;
     for (const auto& rule : rules.popups) {
-      written = written && Proceed(options, "insert") &&
-                database.ExecuteStatement(InsertStatement("弹窗拦截", kPopupColumns, 5, rule));
+      written = written && Proceed(options, "insert");
+      inserts.push_back(InsertStatement("弹窗拦截", kPopupColumns, 5, rule));
     }
     for (const auto& rule : rules.processes) {
-      written = written && Proceed(options, "insert") &&
-                database.ExecuteStatement(InsertStatement("进程列表", kProcessColumns, 4, rule));
+      written = written && Proceed(options, "insert");
+      inserts.push_back(InsertStatement("进程列表", kProcessColumns, 4, rule));
     }
-    written = written && database.ExecuteStatement("commit");
-    if (!written) {
-      result.error = "cannot write the rules into the new database";
-      database.ExecuteStatement("rollback");
-    }
+    written = written && database.ExecuteTransaction(inserts);
+    if (!written) result.error = "cannot write the rules into the new database";
     database.ConnectDatabase("");  // closes the file before it is renamed or removed
     if (!written) {
       RemoveQuietly(temporary);

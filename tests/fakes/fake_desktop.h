@@ -81,8 +81,10 @@ class FakeFileSystem final : public FileSystem {
     return std::filesystem::create_directory(Utf8Path(path), error);
   }
   std::string LocalAppDataFolder() const override { return localAppData; }
+  bool IsNetworkDrive(char driveLetter) const override { return networkDrives.count(driveLetter) != 0; }
 
   std::set<std::string> drives;  // e.g. "D"
+  std::set<char> networkDrives;  // e.g. 'N', mapped to a share
   std::string localAppData;
 };
 
@@ -325,6 +327,31 @@ class FakeNotificationArea final : public NotificationArea {
   std::vector<std::pair<int, int>> moves;
 };
 
+// The open and save dialogs answer with the next path of their script ("" cancels).
+class FakeFileDialogs final : public FileDialogs {
+ public:
+  std::string ChooseSaveFile(const std::string& suggestedName) override {
+    suggestedNames.push_back(suggestedName);
+    return Next(savePaths);
+  }
+  std::string ChooseOpenFile() override {
+    ++openDialogs;
+    return Next(openPaths);
+  }
+  std::deque<std::string> savePaths;
+  std::deque<std::string> openPaths;
+  std::vector<std::string> suggestedNames;
+  int openDialogs = 0;
+
+ private:
+  static std::string Next(std::deque<std::string>& paths) {
+    if (paths.empty()) return "";
+    std::string path = paths.front();
+    paths.pop_front();
+    return path;
+  }
+};
+
 // Everything an App needs, wired together.
 struct FakeDesktop {
   FakeView view;
@@ -347,11 +374,12 @@ struct FakeDesktop {
   FakeTrayIcon trayIcon;
   FakeNotificationArea notificationArea;
   FakeShell shell;
+  FakeFileDialogs fileDialogs;
 
   AppPorts Ports() {
     return {view,     timers,     dialogs, files,   clock,   instance,  self,      versions,
             settingsFile, autostart, windows, windows, windows, processes, eventLoop, menus, shell,
-            pointer,      icons,     editors, trayIcon, notificationArea};
+            pointer,      icons,     editors, trayIcon, notificationArea, fileDialogs};
   }
 };
 

@@ -393,7 +393,7 @@ TEST_F(PopupEditingTest, MenuItemsInOrderAndStartStop) {
   std::vector<std::string> texts;
   for (const MenuItem& item : desktop.menus.shown[0]) texts.push_back(item.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"添加规则", "修改规则", "删除规则", "清空规则", "", "定位文件", "",
-                                             "开始拦截", "停止拦截"}));
+                                             "开始拦截", "停止拦截", "", "导出规则…", "导入规则…"}));
 }
 
 }  // namespace

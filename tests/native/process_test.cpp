@@ -496,7 +496,7 @@ TEST_F(ProcessListTest, BothMenusShowTheirItemsInOrder) {
   ASSERT_EQ(desktop.menus.shown.size(), 2u);
   EXPECT_EQ(Texts(desktop.menus.shown[0]),
             (std::vector<std::string>{"添加数据", "修改信息", "删除选中", "清空列表", "", "结束进程", "打开路径", "",
-                                      "开始监控", "停止监控"}));
+                                      "开始监控", "停止监控", "", "导出规则…", "导入规则…"}));
   EXPECT_EQ(Texts(desktop.menus.shown[1]), (std::vector<std::string>{"打开监控", "关闭监控", "", "文件定位"}));
   EXPECT_TRUE(desktop.view.log.empty()) << "dismissed menus do nothing";
 }

@@ -26,4 +26,11 @@ std::string Win32FileSystem::LocalAppDataFolder() const {
   return Narrow(folder);
 }
 
+bool Win32FileSystem::IsNetworkDrive(char driveLetter) const {
+  // The type of a drive letter comes from the local mapping table; it sends nothing over
+  // the network, even for a share that is down.
+  const wchar_t root[] = {static_cast<wchar_t>(driveLetter), L':', L'\\', 0};
+  return GetDriveTypeW(root) == DRIVE_REMOTE;
+}
+
 }  // namespace vantrel::win32

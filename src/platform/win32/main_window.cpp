@@ -8,6 +8,7 @@
 #include "app/texts.h"
 #include "platform/control_ids.h"
 #include "platform/win32/dpi.h"
+#include "platform/win32/file_dialogs_win32.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/tray_win32.h"
 #include "platform/win32/ui_font.h"
@@ -91,6 +92,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kTrayCallbackMessage:
       OnTrayCallback(static_cast<UINT>(lParam));
       return 0;
+    case WM_DROPFILES:
+      m_app->OnFilesDropped(TakeDroppedFiles(reinterpret_cast<HDROP>(wParam)));
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -109,6 +113,7 @@ void MainWindow::OnCreate() {
   // A restarted shell broadcasts this; an elevated program must let it through.
   m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
   ChangeWindowMessageFilterEx(m_hwnd, m_taskbarCreated, MSGFLT_ALLOW, nullptr);
+  AcceptDroppedFiles(m_hwnd);
   m_editBackground.Reset(CreateSolidBrush(GetSysColor(COLOR_WINDOW)));
   CreateControls();
   ApplyLayout();

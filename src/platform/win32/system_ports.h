@@ -25,6 +25,7 @@ class Win32FileSystem final : public FileSystem {
   bool FileExists(const std::string& path) const override;
   bool MakeDirectory(const std::string& path) override;
   std::string LocalAppDataFolder() const override;
+  bool IsNetworkDrive(char driveLetter) const override;
 };
 
 class Win32Clock final : public Clock {

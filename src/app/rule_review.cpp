@@ -1,0 +1,66 @@
+#include "app/rule_review.h"
+
+#include <unordered_set>
+
+#include "app/safety_texts.h"
+#include "platform/name_checks.h"
+#include "platform/path_kinds.h"
+#include "platform/process_names.h"
+#include "platform/protected_processes.h"
+#include "process/child_entries.h"
+
+namespace vantrel {
+
+namespace {
+
+// The concern a rule's path raises, or nullptr. Mapped network drives are a property of
+// the machine it runs on, so they are caught where the path is used, not here.
+const char* PathConcern(const std::string& path, const char* network, const char* device) {
+  if (CheckRulePath(path) != TextProblem::kNone) return text::kConcernBadPath;
+  switch (ClassifyPath(path)) {
+    case PathKind::kNetwork: return network;
+    case PathKind::kDevice: return device;
+    case PathKind::kLocal: return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<RuleConcern> ReviewPopupRules(const std::vector<PopupRule>& rules) {
+  std::vector<RuleConcern> concerns;
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    const std::string& path = rules[i].sourcePath;
+    if (const char* concern = PathConcern(path, text::kConcernNetworkSource, text::kConcernDeviceSource))
+      concerns.push_back({i, concern + ShownText(path)});
+  }
+  return concerns;
+}
+
+std::vector<RuleConcern> ReviewProcessRules(const std::vector<ProcessRule>& rules,
+                                            const std::vector<ProcessEntry>& running) {
+  std::unordered_set<std::string> runningNames;
+  for (const ProcessEntry& entry : running) runningNames.insert(FoldProcessName(entry.exeName));
+
+  std::vector<RuleConcern> concerns;
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    const ProcessRule& rule = rules[i];
+    const bool mainRuns = runningNames.contains(FoldProcessName(rule.processName));
+    std::unordered_set<std::string> named;  // each child once per rule
+    for (const ChildEntry& entry : ParseRuleText(rule.ruleText)) {
+      const std::string& child = entry.childName;
+      if (child.empty() || !named.insert(FoldProcessName(child)).second) continue;
+      if (CheckProcessName(child) != TextProblem::kNone)
+        concerns.push_back({i, text::kConcernIgnoredName + ShownText(child)});
+      else if (IsProtectedProcessName(child))
+        concerns.push_back({i, text::kConcernProtected + child});
+      else if (!mainRuns && runningNames.contains(FoldProcessName(child)))
+        concerns.push_back({i, text::kConcernWouldEnd + child});
+    }
+    if (const char* concern = PathConcern(rule.path, text::kConcernNetworkPath, text::kConcernDevicePath))
+      concerns.push_back({i, concern + ShownText(rule.path)});
+  }
+  return concerns;
+}
+
+}  // namespace vantrel

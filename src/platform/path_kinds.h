@@ -1,0 +1,29 @@
+#pragma once
+// Which paths may be opened just to show a rule. A UNC path, a mapped network drive or a
+// device path makes Windows contact another machine (with the user's credentials) or open
+// a device merely to read an icon or a version resource, so such paths are shown without
+// being touched, and opened only after asking.
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace vantrel {
+
+enum class PathKind {
+  kLocal,    // a drive path or a relative one
+  kNetwork,  // \\host\share\…, //host/…, \\?\UNC\…, \??\UNC\…, file://…
+  kDevice,   // \\.\…, \\?\ and \??\ not followed by a drive, e.g. \\?\GLOBALROOT\…
+};
+
+// By the text alone. Leading blanks are passed over, so a blank cannot hide a prefix.
+PathKind ClassifyPath(std::string_view path);
+
+// The drive letter the path starts from, upper case ("C:\x", "c:x", "\\?\C:\x"); 0 when
+// it names none.
+char DriveLetterOf(std::string_view path);
+
+// Whether opening the path could reach beyond the local disks: a network or device path
+// by its text, or a drive the system maps to a network share.
+bool ReachesBeyondLocalDisks(std::string_view path, const FileSystem& files);
+
+}  // namespace vantrel

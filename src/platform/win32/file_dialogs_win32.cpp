@@ -1,0 +1,72 @@
+#include "platform/win32/file_dialogs_win32.h"
+
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "platform/win32/text_encoding.h"
+
+namespace vantrel::win32 {
+
+namespace {
+
+// Room for the longest path the W functions take.
+constexpr DWORD kPathCapacity = 32768;
+
+// Pairs of a name and a pattern, each ended by a NUL, the list by a second one.
+const wchar_t kFilter[] = L"Vantrel 规则文件 (*.json)\0*.json\0所有文件 (*.*)\0*.*\0";
+
+std::string RunDialog(HWND owner, const std::wstring& initialName, bool save) {
+  std::wstring buffer(kPathCapacity, L'\0');
+  initialName.copy(buffer.data(), std::min<std::size_t>(initialName.size(), kPathCapacity - 1));
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = kFilter;
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = buffer.data();
+  dialog.nMaxFile = kPathCapacity;
+  dialog.lpstrDefExt = L"json";
+  // NOCHANGEDIR: the dialog would otherwise leave the process in the chosen folder.
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
+                 (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+  const std::wstring title = save ? L"导出规则" : L"导入规则";
+  dialog.lpstrTitle = title.c_str();
+  const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  if (!chosen) return {};
+  return Narrow(buffer.c_str());
+}
+
+}  // namespace
+
+std::string Win32FileDialogs::ChooseSaveFile(const std::string& suggestedName) {
+  return RunDialog(m_owner, Widen(suggestedName), true);
+}
+
+std::string Win32FileDialogs::ChooseOpenFile() { return RunDialog(m_owner, L"", false); }
+
+void AcceptDroppedFiles(HWND window) {
+  DragAcceptFiles(window, TRUE);
+  // A drop from a program of lower integrity is filtered out unless these pass; 0x0049 is
+  // WM_COPYGLOBALDATA, which carries the drop's data across.
+  ChangeWindowMessageFilterEx(window, WM_DROPFILES, MSGFLT_ALLOW, nullptr);
+  ChangeWindowMessageFilterEx(window, 0x0049, MSGFLT_ALLOW, nullptr);
+}
+
+std::vector<std::string> TakeDroppedFiles(HDROP drop) {
+  std::vector<std::string> paths;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    if (length == 0) continue;
+    std::wstring path(length + 1, L'\0');
+    const UINT copied = DragQueryFileW(drop, i, path.data(), length + 1);
+    path.resize(copied);
+    paths.push_back(Narrow(path));
+  }
+  DragFinish(drop);
+  return paths;
+}
+
+}  // namespace vantrel::win32

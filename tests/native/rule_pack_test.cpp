@@ -1,0 +1,594 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/rule_pack_commands.h"
+#include "fakes/fake_desktop.h"
+#include "platform/utf8_path.h"
+#include "popup/popup_list_commands.h"
+#include "process/process_lists.h"
+#include "storage/rule_file.h"
+#include "storage/rule_pack.h"
+#include "storage/statements.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Repeat(const std::string& unit, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += unit;
+  return text;
+}
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Values a shared file may well hold: SQL's own punctuation, quotes of every kind,
+// emoji, other scripts, control characters, and the longest value the table stores.
+std::vector<PopupRule> HostilePopupRules() {
+  return {
+      {"it's \"free\" -- 100%; drop table 弹窗拦截;", "Ad'Class", "800 x 600", "关闭", "C:\\Ads\\ad.exe"},
+      {"每日热点 🎉 Deal\t\r\n", "Chrome_WidgetWin_1", "0 x 0", "隐藏", ""},
+      {Repeat("标", 255), Repeat("c", 255), Repeat("9", 255), Repeat("🎉", 255), Repeat("\\", 255)},
+      {"', '', '', '', ''); --", "/* not a comment */", "\x01\x1f", "关闭", "D:\\软件\\广告.exe"},
+      {"", "", "", "", ""},
+  };
+}
+
+std::vector<ProcessRule> HostileProcessRules() {
+  return {
+      {"Player's \"main\" -- window;", "player.exe", "更新程序：update.exe*托盘：tray.exe", "C:\\Player\\player.exe"},
+      {"未知标题", "🎮game.exe", Repeat("规", 255), "未知路径"},
+      {Repeat("'", 255), "x;--.exe", "", Repeat("路", 255)},
+  };
+}
+
+std::string PopupPack(const std::string& rules, const std::string& head = R"("format":"vantrel-rules","version":1,"kind":"popup")") {
+  return "{" + head + R"(,"rules":[)" + rules + "]}";
+}
+
+std::string PopupEntry(const std::string& title, const std::string& cls = "C") {
+  return R"({"title":")" + title + R"(","class":")" + cls + R"(","size":"0 x 0","action":"关闭","source":""})";
+}
+
+// ---------------------------------------------------------------- the file format
+
+TEST(RulePackFormat, BothKindsReadBackFieldForFieldInOrderWithHostileValues) {
+  RulePack popups;
+  popups.kind = RuleKind::Popup;
+  popups.popupRules = HostilePopupRules();
+  const RulePackResult popupsBack = ParseRulePack(SerializeRulePack(popups));
+  ASSERT_TRUE(std::holds_alternative<RulePack>(popupsBack));
+  const RulePack& p = std::get<RulePack>(popupsBack);
+  EXPECT_EQ(p.kind, RuleKind::Popup);
+  ASSERT_EQ(p.popupRules.size(), popups.popupRules.size());
+  for (std::size_t i = 0; i < p.popupRules.size(); ++i) {
+    EXPECT_EQ(p.popupRules[i].title, popups.popupRules[i].title) << i;
+    EXPECT_EQ(p.popupRules[i].className, popups.popupRules[i].className) << i;
+    EXPECT_EQ(p.popupRules[i].sizeText, popups.popupRules[i].sizeText) << i;
+    EXPECT_EQ(p.popupRules[i].action, popups.popupRules[i].action) << i;
+    EXPECT_EQ(p.popupRules[i].sourcePath, popups.popupRules[i].sourcePath) << i;
+  }
+
+  RulePack processes;
+  processes.kind = RuleKind::Process;
+  processes.processRules = HostileProcessRules();
+  const std::string text = SerializeRulePack(processes);
+  const RulePackResult processesBack = ParseRulePack(text);
+  ASSERT_TRUE(std::holds_alternative<RulePack>(processesBack));
+  const RulePack& q = std::get<RulePack>(processesBack);
+  EXPECT_EQ(q.kind, RuleKind::Process);
+  ASSERT_EQ(q.processRules.size(), processes.processRules.size());
+  for (std::size_t i = 0; i < q.processRules.size(); ++i) {
+    EXPECT_EQ(q.processRules[i].title, processes.processRules[i].title) << i;
+    EXPECT_EQ(q.processRules[i].processName, processes.processRules[i].processName) << i;
+    EXPECT_EQ(q.processRules[i].ruleText, processes.processRules[i].ruleText) << i;
+    EXPECT_EQ(q.processRules[i].path, processes.processRules[i].path) << i;
+  }
+  // Readable by a person and by other programs: the text stays UTF-8, not \u escapes.
+  EXPECT_NE(text.find("更新程序：update.exe"), std::string::npos);
+  EXPECT_EQ(text.find("编号序列"), std::string::npos) << "no record numbers";
+}
+
+TEST(RulePackFormat, AcceptsAByteOrderMarkExtraFieldsAndAnEmptyList) {
+  const auto withBom = ParseRulePack("\xEF\xBB\xBF" + PopupPack(PopupEntry("a")));
+  ASSERT_TRUE(std::holds_alternative<RulePack>(withBom));
+  EXPECT_EQ(std::get<RulePack>(withBom).popupRules.size(), 1u);
+
+  const auto extra = ParseRulePack(PopupPack(
+      R"({"title":"a","class":"C","size":"0 x 0","action":"关闭","source":"","note":{"by":"someone"},"id":7})",
+      R"("format":"vantrel-rules","version":1,"kind":"popup","author":"x")"));
+  ASSERT_TRUE(std::holds_alternative<RulePack>(extra));
+  EXPECT_EQ(std::get<RulePack>(extra).popupRules[0].title, "a");
+
+  const auto empty = ParseRulePack(PopupPack(""));
+  ASSERT_TRUE(std::holds_alternative<RulePack>(empty));
+  EXPECT_EQ(std::get<RulePack>(empty).RuleCount(), 0u);
+}
+
+struct BadFile {
+  const char* what;
+  std::string bytes;
+  RulePackFault fault;
+  std::size_t rule;
+  std::string field;
+};
+
+TEST(RulePackFormat, EveryBadFileNamesItsFaultAndTheFirstBadRule) {
+  const std::string ok = PopupEntry("ok");
+  const std::vector<BadFile> cases = {
+      {"empty", "", RulePackFault::NotJson, 0, ""},
+      {"plain text", "not json at all", RulePackFault::NotJson, 0, ""},
+      {"cut short", PopupPack(ok).substr(0, 40), RulePackFault::NotJson, 0, ""},
+      {"text after the object", PopupPack(ok) + "x", RulePackFault::NotJson, 0, ""},
+      {"a raw NUL byte", PopupPack(PopupEntry(std::string("a\0b", 3))), RulePackFault::NotJson, 0, ""},
+      {"not UTF-8", PopupPack(PopupEntry("\xC3\x28")), RulePackFault::NotJson, 0, ""},
+      {"a lone surrogate", PopupPack(PopupEntry("\\ud800")), RulePackFault::NotJson, 0, ""},
+      {"nested past any pack", Repeat("[", 100000) + Repeat("]", 100000), RulePackFault::NotJson, 0, ""},
+      {"a list", "[" + ok + "]", RulePackFault::NotAnObject, 0, ""},
+      {"no format", R"({"version":1,"kind":"popup","rules":[]})", RulePackFault::WrongFormat, 0, ""},
+      {"another format", PopupPack(ok, R"("format":"other-rules","version":1,"kind":"popup")"),
+       RulePackFault::WrongFormat, 0, ""},
+      {"no version", PopupPack(ok, R"("format":"vantrel-rules","kind":"popup")"), RulePackFault::BadVersion, 0, ""},
+      {"version as text", PopupPack(ok, R"("format":"vantrel-rules","version":"1","kind":"popup")"),
+       RulePackFault::BadVersion, 0, ""},
+      {"version 0", PopupPack(ok, R"("format":"vantrel-rules","version":0,"kind":"popup")"),
+       RulePackFault::BadVersion, 0, ""},
+      {"version -1", PopupPack(ok, R"("format":"vantrel-rules","version":-1,"kind":"popup")"),
+       RulePackFault::BadVersion, 0, ""},
+      {"version 1.5", PopupPack(ok, R"("format":"vantrel-rules","version":1.5,"kind":"popup")"),
+       RulePackFault::BadVersion, 0, ""},
+      {"a newer version", PopupPack(ok, R"("format":"vantrel-rules","version":2,"kind":"popup")"),
+       RulePackFault::NewerVersion, 0, ""},
+      {"no kind", PopupPack(ok, R"("format":"vantrel-rules","version":1)"), RulePackFault::BadKind, 0, ""},
+      {"an unknown kind", PopupPack(ok, R"("format":"vantrel-rules","version":1,"kind":"window")"),
+       RulePackFault::BadKind, 0, ""},
+      {"no rules", R"({"format":"vantrel-rules","version":1,"kind":"popup"})", RulePackFault::NoRuleList, 0, ""},
+      {"rules not a list", R"({"format":"vantrel-rules","version":1,"kind":"popup","rules":{}})",
+       RulePackFault::NoRuleList, 0, ""},
+      {"a rule that is a number", PopupPack(ok + ",5"), RulePackFault::RuleNotAnObject, 2, ""},
+      {"a field missing", PopupPack(ok + R"(,{"title":"t","size":"0 x 0","action":"关闭","source":""})"),
+       RulePackFault::FieldMissing, 2, "class"},
+      {"a field of the other kind's", PopupPack(R"({"title":"t","program":"p.exe","ruleText":"","path":""})"),
+       RulePackFault::FieldMissing, 1, "class"},
+      {"a number for text", PopupPack(ok + "," + ok + R"(,{"title":1,"class":"C","size":"","action":"","source":""})"),
+       RulePackFault::FieldNotText, 3, "title"},
+      {"null for text", PopupPack(R"({"title":"t","class":null,"size":"","action":"","source":""})"),
+       RulePackFault::FieldNotText, 1, "class"},
+      {"256 characters", PopupPack(PopupEntry(Repeat("标", 256))), RulePackFault::FieldTooLong, 1, "title"},
+      {"an escaped NUL", PopupPack(ok + "," + PopupEntry("a", "b\\u0000c")), RulePackFault::FieldHasNul, 2, "class"},
+      {"the first of two bad rules", PopupPack(ok + ",[]," + PopupEntry(Repeat("x", 300))),
+       RulePackFault::RuleNotAnObject, 2, ""},
+      {"a process rule missing its path",
+       R"({"format":"vantrel-rules","version":1,"kind":"process","rules":[{"title":"t","program":"p.exe","ruleText":""}]})",
+       RulePackFault::FieldMissing, 1, "path"},
+      {"over the size limit", PopupPack(ok) + std::string(kRulePackMaxBytes, ' '), RulePackFault::TooLarge, 0, ""},
+  };
+  for (const BadFile& c : cases) {
+    const RulePackResult result = ParseRulePack(c.bytes);
+    ASSERT_TRUE(std::holds_alternative<RulePackError>(result)) << c.what;
+    const RulePackError& error = std::get<RulePackError>(result);
+    EXPECT_EQ(error.fault, c.fault) << c.what;
+    EXPECT_EQ(error.rule, c.rule) << c.what;
+    EXPECT_EQ(error.field, c.field) << c.what;
+  }
+}
+
+TEST(RulePackFormat, ValuesAreMeasuredInCharactersAsTheTableCountsThem) {
+  // 255 emoji are 1,020 bytes but 255 characters: stored by the table, so accepted.
+  const auto emoji = ParseRulePack(PopupPack(PopupEntry(Repeat("🎉", 255))));
+  ASSERT_TRUE(std::holds_alternative<RulePack>(emoji));
+  const auto over = ParseRulePack(PopupPack(PopupEntry(Repeat("🎉", 256))));
+  ASSERT_TRUE(std::holds_alternative<RulePackError>(over));
+  EXPECT_EQ(std::get<RulePackError>(over).fault, RulePackFault::FieldTooLong);
+  EXPECT_EQ(CharacterCount("a标🎉"), 3u);
+}
+
+TEST(RulePackFormat, MessagesNameTheRuleTheFieldAndTheReason) {
+  EXPECT_EQ(DescribeRulePackError({RulePackFault::FieldTooLong, 3, "title", 0}),
+            "导入规则失败：第 3 条规则的字段“title”超过 255 个字符");
+  EXPECT_EQ(DescribeRulePackError({RulePackFault::FieldMissing, 2, "class", 0}), "导入规则失败：第 2 条规则缺少字段“class”");
+  EXPECT_EQ(DescribeRulePackError({RulePackFault::FieldHasNul, 1, "source", 0}),
+            "导入规则失败：第 1 条规则的字段“source”含有空字符");
+  EXPECT_EQ(DescribeRulePackError({RulePackFault::NewerVersion, 0, "", 7}),
+            "导入规则失败：文件的版本 7 比本程序能读的版本 1 新，请先更新 Vantrel");
+  const auto notJson = ParseRulePack("{\"format\": ?}");  // the '?' is byte 12
+  ASSERT_TRUE(std::holds_alternative<RulePackError>(notJson));
+  EXPECT_EQ(DescribeRulePackError(std::get<RulePackError>(notJson)),
+            "导入规则失败：文件不是可读的 JSON 文本（第 12 个字节处出错）");
+}
+
+TEST(RulePackFormat, MergeSkipsRulesIdenticalInEveryFieldToOnePresentOrEarlierInTheFile) {
+  const std::vector<PopupRule> present = {{"a", "C", "0 x 0", "关闭", ""}};
+  const std::vector<PopupRule> incoming = {
+      {"a", "C", "0 x 0", "关闭", ""},   // present
+      {"a", "C", "0 x 0", "隐藏", ""},   // differs in the action
+      {"a", "C", "0 x 0", "关闭", " "},  // differs in the source by a blank
+      {"a", "C", "0 x 0", "隐藏", ""},   // same as the second
+      {"A", "C", "0 x 0", "关闭", ""},   // letter case counts
+  };
+  const MergePlan plan = PlanMerge(present, incoming);
+  EXPECT_EQ(plan.added, (std::vector<std::size_t>{1, 2, 4}));
+  EXPECT_EQ(plan.skipped, 2u);
+
+  const MergePlan processes = PlanMerge(std::vector<ProcessRule>{}, HostileProcessRules());
+  EXPECT_EQ(processes.added.size(), 3u);
+  EXPECT_EQ(processes.skipped, 0u);
+}
+
+// ---------------------------------------------------------------- the database's transaction
+
+class RulePackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = fs::temp_directory_path() /
+               ("vantrel-rulepack-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    m_database = PathIn("rules.mdb");
+    ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(m_database));
+    ASSERT_TRUE(Db().ConnectDatabase(m_database));
+  }
+  void TearDown() override { fs::remove_all(m_folder); }
+
+  RuleDatabase& Db() { return app.Model().数据库连接1; }
+  std::string PathIn(const std::string& name) const { return PathToUtf8(m_folder / Utf8Path(name)); }
+  std::string DatabaseBytes() const { return ReadBytes(Utf8Path(m_database)); }
+
+  std::vector<std::vector<std::string>> Rows(const char* select) {
+    std::vector<std::vector<std::string>> rows;
+    const auto records = Db().Select(select);
+    EXPECT_TRUE(records.has_value());
+    if (!records) return rows;
+    for (const Record& r : *records) rows.push_back(r.values);
+    return rows;
+  }
+  // Rows without their record numbers, which need not carry over.
+  std::vector<std::vector<std::string>> StoredPopups() {
+    return Rows("select 窗口标题,窗口类名,窗口大小,拦截方式,弹窗来源 from 弹窗拦截 order by 编号序列");
+  }
+  std::vector<std::vector<std::string>> StoredProcesses() {
+    return Rows("select 主程序名,进程名称,规则文本,文件路径 from 进程列表 order by 编号序列");
+  }
+
+  void ChooseFromPopupMenu(int item) {
+    desktop.menus.choices.push_back(item);
+    app.OnListRightClick(ListId::弹窗拦截列表);
+  }
+  void ChooseFromProcessMenu(int item) {
+    desktop.menus.choices.push_back(item);
+    app.OnListRightClick(ListId::进程列表);
+  }
+  // The menu items' places: after a separator below 停止拦截 and 停止监控.
+  static constexpr int kPopupExport = 10, kPopupImport = 11, kProcessExport = 11, kProcessImport = 12;
+
+  fakes::FakeDesktop desktop;
+  App app{desktop.Ports()};
+  fs::path m_folder;
+  std::string m_database;
+};
+
+TEST_F(RulePackTest, ATransactionAddsEveryRowOrNoneAndLeavesTheFileAsItWas) {
+  ASSERT_TRUE(Db().ExecuteStatement(AddPopupRuleStatement({"kept", "C", "0 x 0", "关闭", ""})));
+  const std::string before = DatabaseBytes();
+  // The middle row is over the table's limit: the rows before it must go as well.
+  EXPECT_FALSE(Db().ExecuteTransaction({AddPopupRuleStatement({"one", "C", "", "", ""}),
+                                        AddPopupRuleStatement({Repeat("x", 256), "C", "", "", ""}),
+                                        AddPopupRuleStatement({"three", "C", "", "", ""})}));
+  EXPECT_EQ(DatabaseBytes(), before);
+  // A statement that is not one statement fails the transaction the same way.
+  EXPECT_FALSE(Db().ExecuteTransaction({AddPopupRuleStatement({"one", "C", "", "", ""}),
+                                        "delete from 弹窗拦截; delete from 进程列表"}));
+  EXPECT_EQ(DatabaseBytes(), before);
+  // Transaction control inside one would end it early and let half of it stay.
+  EXPECT_FALSE(Db().ExecuteTransaction({AddPopupRuleStatement({"one", "C", "", "", ""}), "commit",
+                                        AddPopupRuleStatement({Repeat("x", 256), "C", "", "", ""})}));
+  EXPECT_EQ(DatabaseBytes(), before);
+  EXPECT_EQ(StoredPopups(), (std::vector<std::vector<std::string>>{{"kept", "C", "0 x 0", "关闭", ""}}));
+
+  EXPECT_TRUE(Db().ExecuteTransaction({AddPopupRuleStatement({"one", "C", "", "", ""}),
+                                       AddProcessRuleStatement({"two", "p.exe", "", ""})}));
+  EXPECT_EQ(StoredPopups().size(), 2u);
+  EXPECT_EQ(StoredProcesses().size(), 1u);
+  // Ordinary statements still run one at a time and after the transaction.
+  EXPECT_TRUE(Db().ExecuteStatement(AddPopupRuleStatement({"after", "C", "", "", ""})));
+  EXPECT_EQ(StoredPopups().size(), 3u);
+}
+
+TEST_F(RulePackTest, SingleStatementsCannotOpenOrEndATransaction) {
+  for (const char* control : {"begin", "begin immediate", "commit", "rollback", "savepoint s", "release s", "end"}) {
+    EXPECT_FALSE(Db().ExecuteStatement(control)) << control;
+  }
+  // Had "begin" run, this save would sit in an open transaction and vanish with the process.
+  ASSERT_TRUE(Db().ExecuteStatement(AddPopupRuleStatement({"saved", "C", "", "", ""})));
+  RuleDatabase other;
+  ASSERT_TRUE(other.ConnectDatabase(m_database));
+  const auto rows = other.Select("select 窗口标题 from 弹窗拦截");
+  ASSERT_TRUE(rows.has_value());
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_EQ((*rows)[0].values[0], "saved");
+}
+
+TEST_F(RulePackTest, ATransactionOnADeletedFileFailsAndIsNotRecreated) {
+  fs::remove(Utf8Path(m_database));
+  EXPECT_FALSE(Db().ExecuteTransaction({AddPopupRuleStatement({"one", "C", "", "", ""})}));
+  EXPECT_FALSE(fs::exists(Utf8Path(m_database)));
+}
+
+// ---------------------------------------------------------------- export and import
+
+TEST_F(RulePackTest, ExportThenImportIntoAnEmptyDatabaseGivesTheSameRowsInTheSameOrder) {
+  std::vector<std::string> inserts;
+  for (const PopupRule& r : HostilePopupRules()) inserts.push_back(AddPopupRuleStatement(r));
+  for (const ProcessRule& r : HostileProcessRules()) inserts.push_back(AddProcessRuleStatement(r));
+  ASSERT_TRUE(Db().ExecuteTransaction(inserts));
+  app.LoadPopupRules();
+  app.LoadProcessRules();
+  const auto popups = StoredPopups();
+  const auto processes = StoredProcesses();
+  ASSERT_EQ(popups.size(), 5u);
+
+  const std::string popupFile = PathIn("共享 规则's.json");
+  const std::string processFile = PathIn("process.json");
+  desktop.fileDialogs.savePaths = {popupFile, processFile};
+  ChooseFromPopupMenu(kPopupExport);
+  ChooseFromProcessMenu(kProcessExport);
+  EXPECT_EQ(desktop.fileDialogs.suggestedNames, (std::vector<std::string>{"Vantrel弹窗规则.json", "Vantrel进程规则.json"}));
+  EXPECT_NE(desktop.view.log.find("     导出规则 5 条 " + popupFile), std::string::npos) << desktop.view.log;
+  EXPECT_NE(desktop.view.log.find("     导出规则 3 条 " + processFile), std::string::npos);
+  EXPECT_TRUE(desktop.dialogs.events.empty()) << "an export that worked asks nothing";
+
+  // A fresh database, as on another person's machine.
+  const std::string fresh = PathIn("fresh.mdb");
+  ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(fresh));
+  ASSERT_TRUE(Db().ConnectDatabase(fresh));
+  desktop.fileDialogs.openPaths = {popupFile, processFile};
+  // Values this hostile give the review something to ask about (255 backslashes read as
+  // a network path); the answer is yes.
+  desktop.dialogs.answers = {true, true};
+  ChooseFromPopupMenu(kPopupImport);
+  ChooseFromProcessMenu(kProcessImport);
+  EXPECT_EQ(StoredPopups(), popups);
+  EXPECT_EQ(StoredProcesses(), processes);
+  std::vector<std::string> messages;
+  for (const std::string& event : desktop.dialogs.events)
+    if (!event.starts_with("ask:")) messages.push_back(event);
+  EXPECT_EQ(messages, (std::vector<std::string>{"message:导入规则 5 条，跳过重复 0 条", "message:导入规则 3 条，跳过重复 0 条"}));
+  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 5u);
+  EXPECT_EQ(app.Model().弹窗拦截列表.Cell(0, 1), HostilePopupRules()[0].title);
+  EXPECT_EQ(app.Model().进程列表.RowCount(), 3u);
+  EXPECT_EQ(desktop.view.panes[1], "弹窗规则：5") << "the status panel is refreshed";
+  EXPECT_EQ(desktop.view.panes[4], "程序列表：3");
+  EXPECT_NE(desktop.view.log.find("     导入规则 5 条，跳过重复 0 条 " + popupFile), std::string::npos);
+}
+
+TEST_F(RulePackTest, ImportSkipsDuplicatesAndAddsTheRestInFileOrder) {
+  ASSERT_TRUE(Db().ExecuteStatement(AddPopupRuleStatement({"b", "C", "0 x 0", "关闭", ""})));
+  const std::string file = PathIn("rules.json");
+  WriteBytes(Utf8Path(file), PopupPack(PopupEntry("a") + "," + PopupEntry("b") + "," + PopupEntry("c") + "," +
+                                       PopupEntry("a")));
+  ImportRuleFile(app, file);
+  EXPECT_EQ(StoredPopups(), (std::vector<std::vector<std::string>>{{"b", "C", "0 x 0", "关闭", ""},
+                                                                    {"a", "C", "0 x 0", "关闭", ""},
+                                                                    {"c", "C", "0 x 0", "关闭", ""}}));
+  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"message:导入规则 2 条，跳过重复 2 条"}));
+
+  // The same file again: everything is there already, nothing is added.
+  const std::string before = DatabaseBytes();
+  ImportRuleFile(app, file);
+  EXPECT_EQ(DatabaseBytes(), before);
+  EXPECT_EQ(desktop.dialogs.events.back(), "message:导入规则 0 条，跳过重复 4 条");
+}
+
+TEST_F(RulePackTest, AFileOfTheOtherKindGoesToItsOwnTable) {
+  const std::string file = PathIn("process.json");
+  WriteBytes(Utf8Path(file),
+             R"({"format":"vantrel-rules","version":1,"kind":"process","rules":[{"title":"窗口","program":"main.exe","ruleText":"助手：child.exe","path":"C:\\main.exe"}]})");
+  desktop.fileDialogs.openPaths = {file};
+  ChooseFromPopupMenu(kPopupImport);  // chosen from the pop-up list's menu
+  EXPECT_TRUE(StoredPopups().empty());
+  EXPECT_EQ(StoredProcesses(),
+            (std::vector<std::vector<std::string>>{{"窗口", "main.exe", "助手：child.exe", "C:\\main.exe"}}));
+  EXPECT_EQ(app.Model().进程列表.RowCount(), 1u) << "the list of the file's kind is refilled";
+}
+
+TEST_F(RulePackTest, EveryBadInputSaysWhyAndLeavesTheDatabaseByteForByte) {
+  ASSERT_TRUE(Db().ExecuteStatement(AddPopupRuleStatement({"kept", "C", "0 x 0", "关闭", ""})));
+  app.LoadPopupRules();
+  const std::string before = DatabaseBytes();
+  const std::string good = PopupEntry("new one");
+
+  struct Input {
+    std::string name;
+    std::string bytes;  // written unless the name is a folder or missing
+    std::string message;
+  };
+  const std::vector<Input> inputs = {
+      {"not-json.json", "这不是 JSON", "导入规则失败：文件不是可读的 JSON 文本（第 1 个字节处出错）"},
+      {"format.json", PopupPack(good, R"("format":"someone-else","version":1,"kind":"popup")"),
+       "导入规则失败：文件不是 Vantrel 规则文件（format 不是“vantrel-rules”）"},
+      {"newer.json", PopupPack(good, R"("format":"vantrel-rules","version":3,"kind":"popup")"),
+       "导入规则失败：文件的版本 3 比本程序能读的版本 1 新，请先更新 Vantrel"},
+      {"missing.json", PopupPack(good + R"(,{"title":"t","class":"C","size":"0 x 0","action":"关闭"})"),
+       "导入规则失败：第 2 条规则缺少字段“source”"},
+      {"type.json", PopupPack(good + "," + good + R"(,{"title":"t","class":"C","size":[],"action":"","source":""})"),
+       "导入规则失败：第 3 条规则的字段“size”不是文本"},
+      {"long.json", PopupPack(good + "," + PopupEntry(Repeat("长", 256))),
+       "导入规则失败：第 2 条规则的字段“title”超过 255 个字符"},
+      {"nul.json", PopupPack(PopupEntry("a\\u0000b")), "导入规则失败：第 1 条规则的字段“title”含有空字符"},
+      {"huge.json", "", "导入规则失败：文件超过 16 MB"},
+      {"a folder.json", "", "导入规则失败：无法读取文件"},
+      {"not there.json", "", "导入规则失败：无法读取文件"},
+  };
+  for (const Input& input : inputs) {
+    const fs::path file = m_folder / Utf8Path(input.name);
+    if (input.name == "huge.json") {
+      // 100 MB, as someone might pick by mistake: refused by its size before it is read.
+      std::ofstream out(file, std::ios::binary);
+      out.seekp(100 * 1024 * 1024 - 1);
+      out.put('}');
+    } else if (input.name == "a folder.json") {
+      fs::create_directory(file);
+    } else if (!input.bytes.empty()) {
+      WriteBytes(file, input.bytes);
+    }
+    desktop.dialogs.events.clear();
+    desktop.fileDialogs.openPaths = {PathToUtf8(file)};
+    ChooseFromPopupMenu(kPopupImport);
+    EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "message:" + input.message})) << input.name;
+    EXPECT_EQ(DatabaseBytes(), before) << input.name;
+  }
+  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u);
+  EXPECT_EQ(desktop.view.log.find("导入规则 "), std::string::npos) << "nothing imported, nothing logged";
+}
+
+TEST_F(RulePackTest, AWriteThatFailsHalfwayAddsNothing) {
+  // A rule the file allows but the table refuses: the check is the table's own, so this
+  // stands for any failure of a later insert (a locked or full disk).
+  ASSERT_TRUE(Db().ExecuteStatement(
+      "create trigger refuse_third before insert on 弹窗拦截 when new.窗口标题 = 'third' "
+      "begin select raise(abort, 'refused'); end"));
+  const std::string before = DatabaseBytes();
+  const std::string file = PathIn("rules.json");
+  WriteBytes(Utf8Path(file), PopupPack(PopupEntry("first") + "," + PopupEntry("second") + "," + PopupEntry("third") +
+                                       "," + PopupEntry("fourth")));
+  ImportRuleFile(app, file);
+  EXPECT_EQ(desktop.dialogs.events,
+            (std::vector<std::string>{"beep", "message:导入规则失败：写入规则数据库失败，没有添加任何规则"}));
+  EXPECT_TRUE(StoredPopups().empty());
+  EXPECT_EQ(DatabaseBytes(), before);
+}
+
+TEST_F(RulePackTest, CancelledDialogsDoNothing) {
+  const std::string before = DatabaseBytes();
+  ChooseFromPopupMenu(kPopupExport);
+  ChooseFromProcessMenu(kProcessImport);
+  EXPECT_EQ(desktop.fileDialogs.suggestedNames.size(), 1u);
+  EXPECT_EQ(desktop.fileDialogs.openDialogs, 1);
+  EXPECT_TRUE(desktop.dialogs.events.empty());
+  EXPECT_TRUE(desktop.view.log.empty());
+  EXPECT_EQ(DatabaseBytes(), before);
+}
+
+TEST_F(RulePackTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile) {
+  ASSERT_TRUE(Db().ExecuteStatement(AddPopupRuleStatement({"a", "C", "0 x 0", "关闭", ""})));
+  const std::string target = PathIn("no such folder/rules.json");
+  desktop.fileDialogs.savePaths = {target};
+  ChooseFromPopupMenu(kPopupExport);
+  EXPECT_EQ(desktop.dialogs.events,
+            (std::vector<std::string>{"beep", "message:导出规则失败：无法写入文件 " + target}));
+  EXPECT_FALSE(fs::exists(Utf8Path(target)));
+  EXPECT_TRUE(desktop.view.log.empty());
+}
+
+TEST_F(RulePackTest, AnExportReplacesAnExistingFileWhole) {
+  ASSERT_TRUE(Db().ExecuteStatement(AddProcessRuleStatement({"t", "main.exe", "", ""})));
+  const std::string target = PathIn("rules.json");
+  WriteBytes(Utf8Path(target), std::string(100000, 'x'));
+  desktop.fileDialogs.savePaths = {target};
+  ChooseFromProcessMenu(kProcessExport);
+  const auto back = ParseRulePack(ReadBytes(Utf8Path(target)));
+  ASSERT_TRUE(std::holds_alternative<RulePack>(back));
+  EXPECT_EQ(std::get<RulePack>(back).processRules.size(), 1u);
+  EXPECT_EQ(std::vector<std::string>(), [&] {
+    std::vector<std::string> leftovers;  // no temporary file stays beside it
+    for (const auto& entry : fs::directory_iterator(m_folder))
+      if (entry.path().extension() == ".part") leftovers.push_back(PathToUtf8(entry.path()));
+    return leftovers;
+  }());
+}
+
+TEST_F(RulePackTest, DroppedFilesAreImportedEachOnItsOwn) {
+  const std::string good = PathIn("good.json");
+  const std::string bad = PathIn("bad.json");
+  const std::string second = PathIn("second.json");
+  WriteBytes(Utf8Path(good), PopupPack(PopupEntry("dropped")));
+  WriteBytes(Utf8Path(bad), PopupPack(PopupEntry("never") + ",1"));
+  WriteBytes(Utf8Path(second),
+             R"({"format":"vantrel-rules","version":1,"kind":"process","rules":[{"title":"w","program":"m.exe","ruleText":"","path":""}]})");
+  app.OnFilesDropped({good, bad, second});
+  EXPECT_EQ(StoredPopups(), (std::vector<std::vector<std::string>>{{"dropped", "C", "0 x 0", "关闭", ""}}));
+  EXPECT_EQ(StoredProcesses().size(), 1u);
+  EXPECT_EQ(desktop.dialogs.events,
+            (std::vector<std::string>{"message:导入规则 1 条，跳过重复 0 条", "beep",
+                                      "message:导入规则失败：第 2 条规则不是一个对象",
+                                      "message:导入规则 1 条，跳过重复 0 条"}));
+  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u);
+  EXPECT_EQ(app.Model().进程列表.RowCount(), 1u);
+}
+
+TEST_F(RulePackTest, TheReviewAsksBeforeAddingAndNoLeavesTheDatabaseAsItWas) {
+  // The second rule's child runs now without its main program: the first pass would end it.
+  desktop.processes.Start("child.exe");
+  const std::string file = PathIn("process.json");
+  WriteBytes(Utf8Path(file),
+             R"({"format":"vantrel-rules","version":1,"kind":"process","rules":[)"
+             R"({"title":"w","program":"quiet.exe","ruleText":"助手：absent.exe","path":""},)"
+             R"({"title":"w","program":"main.exe","ruleText":"助手：child.exe","path":""}]})");
+  const std::string before = DatabaseBytes();
+  desktop.dialogs.answers = {false};
+  ImportRuleFile(app, file);
+  ASSERT_EQ(desktop.dialogs.events.size(), 1u);
+  EXPECT_EQ(desktop.dialogs.events[0],
+            "ask:导入的规则中有以下需要注意的地方：\n"
+            "第 2 条规则：主程序未运行，监控开启后将立即结束正在运行的进程：child.exe\n\n是否仍然导入？");
+  EXPECT_EQ(DatabaseBytes(), before);
+  EXPECT_TRUE(desktop.view.log.empty());
+
+  desktop.dialogs.answers = {true};
+  ImportRuleFile(app, file);
+  EXPECT_EQ(StoredProcesses().size(), 2u);
+  EXPECT_EQ(desktop.dialogs.events.back(), "message:导入规则 2 条，跳过重复 0 条");
+  EXPECT_EQ(desktop.processes.terminated, std::vector<std::uint32_t>{}) << "an import ends nothing itself";
+
+  // A rule already present is not added, so it is not asked about again.
+  desktop.dialogs.events.clear();
+  ImportRuleFile(app, file);
+  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"message:导入规则 0 条，跳过重复 2 条"}));
+}
+
+TEST_F(RulePackTest, TheReviewNamesAPopUpRuleBySourceOnTheNetworkByItsPlaceInTheFile) {
+  const std::string file = PathIn("popup.json");
+  WriteBytes(Utf8Path(file), PopupPack(PopupEntry("a") + "," +
+                                       R"({"title":"b","class":"C","size":"0 x 0","action":"关闭","source":"\\\\server\\share\\ad.exe"})"));
+  desktop.dialogs.answers = {true};
+  ImportRuleFile(app, file);
+  ASSERT_FALSE(desktop.dialogs.events.empty());
+  EXPECT_TRUE(desktop.dialogs.events[0].starts_with("ask:")) << desktop.dialogs.events[0];
+  EXPECT_NE(desktop.dialogs.events[0].find("第 2 条规则：来源路径位于网络位置"), std::string::npos)
+      << desktop.dialogs.events[0];
+  EXPECT_EQ(desktop.dialogs.events[0].find("第 1 条规则"), std::string::npos);
+  EXPECT_EQ(StoredPopups().size(), 2u);
+}
+
+TEST_F(RulePackTest, TheFileHelpersRefuseWhatTheyCannotReadOrWrite) {
+  const auto missing = ReadRuleFile(PathIn("missing.json"));
+  ASSERT_TRUE(std::holds_alternative<RulePackError>(missing));
+  EXPECT_EQ(std::get<RulePackError>(missing).fault, RulePackFault::Unreadable);
+  const auto empty = ReadRuleFile("");
+  ASSERT_TRUE(std::holds_alternative<RulePackError>(empty));
+  const std::string exact = PathIn("exact.json");
+  WriteBytes(Utf8Path(exact), std::string(kRulePackMaxBytes, ' '));
+  const auto atLimit = ReadRuleFile(exact);
+  ASSERT_TRUE(std::holds_alternative<std::string>(atLimit)) << "a file of exactly the limit is read";
+  EXPECT_EQ(std::get<std::string>(atLimit).size(), kRulePackMaxBytes);
+  EXPECT_FALSE(WriteRuleFile(PathIn("missing folder/x.json"), "{}"));
+  EXPECT_FALSE(WriteRuleFile("", "{}"));
+}
+
+}  // namespace
+}  // namespace vantrel
