@@ -1,6 +1,7 @@
 #include "popup/popup_list_commands.h"
 
 #include "app/app.h"
+#include "app/rule_files.h"
 #include "app/settings.h"
 #include "popup/popup_monitor.h"
 #include "popup/popup_rule_editor.h"
@@ -79,8 +80,7 @@ void ClearPopupRules(App& app) {
 
 void LocatePopupSource(App& app) {
   const std::string path = SelectedCell(app, 6);
-  app.Ports().shell.RevealFileInFolder(path);
-  app.AppendLogLine("     弹窗拦截定位文件 " + path);
+  if (RevealRuleFile(app, path)) app.AppendLogLine("     弹窗拦截定位文件 " + path);
 }
 
 }  // namespace vantrel

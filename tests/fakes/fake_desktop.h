@@ -229,6 +229,7 @@ class FakeMenus final : public PopupMenus {
 class FakeShell final : public Shell {
  public:
   bool RevealFileInFolder(const std::string& path) override {
+    asked.push_back(path);
     if (!existing.count(path)) return false;
     revealed.push_back(path);
     return true;
@@ -236,6 +237,7 @@ class FakeShell final : public Shell {
   void OpenDocument(const std::string& target) override { opened.push_back(target); }
   std::set<std::string> existing;
   std::vector<std::string> revealed;
+  std::vector<std::string> asked;  // every path handed to the shell, shown or not
   std::vector<std::string> opened;
 };
 
