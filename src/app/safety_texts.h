@@ -17,4 +17,7 @@ inline constexpr const char* kAskOpenDevicePath = "该路径指向设备 ";
 inline constexpr const char* kAskOpenEnd = "，是否打开？";
 inline constexpr const char* kLogPathIgnored = "     路径无效，已忽略 ";
 
+inline constexpr const char* kLogAutostartOnForUser = "     设置软件自启 成功（本机启动项无法写入，已写入当前用户的启动项）";
+inline constexpr const char* kLogAutostartOffForUser = "     取消软件自启 成功（已删除当前用户的启动项）";
+
 }  // namespace vantrel::text
