@@ -526,7 +526,9 @@ TEST(AdministratorAutostart, UsesTheMachineKeyAsBeforeAndRemovesEitherValue) {
     EXPECT_EQ(d.autostart.userValue.has_value(), c.userAfter) << c.what;
     EXPECT_EQ(d.view.IsChecked(CheckBoxId::是否自启), c.tickedAfter) << c.what;
     EXPECT_EQ(LogMessages(d.view.log), std::vector<std::string>{c.logLine}) << c.what;
-    if (c.nowChecked) EXPECT_EQ(d.autostart.writes, std::vector<RunKey>{RunKey::kMachine}) << c.what;
+    if (c.nowChecked) {
+      EXPECT_EQ(d.autostart.writes, std::vector<RunKey>{RunKey::kMachine}) << c.what;
+    }
   }
 }
 
