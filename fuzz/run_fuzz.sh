@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 seconds=${1:-15}
 [ $# -gt 0 ] && shift
-targets=${*:-rule_storage_fuzz rule_text_fuzz command_line_fuzz settings_fuzz bmp_image_fuzz rule_pack_fuzz jet_reader_fuzz}
+targets=${*:-rule_storage_fuzz rule_text_fuzz command_line_fuzz settings_fuzz bmp_image_fuzz rule_pack_fuzz rule_safety_fuzz jet_reader_fuzz}
 build=$root/build/fuzz
 fixtures=${VANTREL_JET_FIXTURES:-$root/tests/data/jet4}
 

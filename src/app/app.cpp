@@ -141,7 +141,7 @@ void App::ApplyStartMode() {
 }
 
 void App::LoadPopupRules() {
-  FillPopupRuleTable(m_model.数据库连接1, m_ports.versions, m_model.弹窗拦截列表);
+  FillPopupRuleTable(m_model.数据库连接1, m_ports.versions, m_model.弹窗拦截列表, &m_ports.files);
   m_ports.view.ListChanged(ListId::弹窗拦截列表);
   RefreshStatusPanel();
 }

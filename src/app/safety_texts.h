@@ -1,5 +1,5 @@
 #pragma once
-// The texts of the rule review and of the autostart fallback.
+// The texts of the rule review, of opening a rule's file and of the autostart fallback.
 
 namespace vantrel::text {
 
@@ -11,5 +11,13 @@ inline constexpr const char* kConcernProtected = "指定了受保护的系统进
 inline constexpr const char* kConcernWouldEnd = "主程序未运行，监控开启后将立即结束正在运行的进程：";
 inline constexpr const char* kConcernIgnoredName = "子进程名无效，将被忽略：";
 inline constexpr const char* kConcernBadPath = "路径无效，将被忽略：";
+
+inline constexpr const char* kAskOpenNetworkPath = "该文件位于网络位置 ";
+inline constexpr const char* kAskOpenDevicePath = "该路径指向设备 ";
+inline constexpr const char* kAskOpenEnd = "，是否打开？";
+inline constexpr const char* kLogPathIgnored = "     路径无效，已忽略 ";
+
+inline constexpr const char* kLogAutostartOnForUser = "     设置软件自启 成功（本机启动项无法写入，已写入当前用户的启动项）";
+inline constexpr const char* kLogAutostartOffForUser = "     取消软件自启 成功（已删除当前用户的启动项）";
 
 }  // namespace vantrel::text

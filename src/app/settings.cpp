@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include "app/app.h"
+#include "app/safety_texts.h"
 #include "app/texts.h"
 #include "popup/popup_monitor.h"
 #include "process/process_monitor.h"
@@ -27,11 +28,19 @@ void WriteFlag(App& app, const char* key, std::string& flag, bool checked) {
   app.Ports().settingsFile.Write(SettingsPath(app), key, flag);
 }
 
+bool AutostartValueExists(const AppPorts& ports) {
+  return ports.autostart.ValueExists(RunKey::kMachine) || ports.autostart.ValueExists(RunKey::kUser);
+}
+
+// The machine's Run key first, as an administrator has always had it; a standard user
+// cannot write that one and gets the same value under the user's own key instead.
 void SwitchAutostartOn(App& app) {
   const AppPorts& ports = app.Ports();
-  if (ports.autostart.WriteValue(AutostartData(ports.self.ExecutablePath()))) {
+  const std::string data = AutostartData(ports.self.ExecutablePath());
+  const bool machine = ports.autostart.WriteValue(RunKey::kMachine, data);
+  if (machine || ports.autostart.WriteValue(RunKey::kUser, data)) {
     ports.dialogs.ShowMessage("设置开机自启成功，下次开机时，软件将在后台自动运行");
-    app.AppendLogLine("     设置软件自启 成功");
+    app.AppendLogLine(machine ? "     设置软件自启 成功" : text::kLogAutostartOnForUser);
   } else {
     ports.view.SetChecked(CheckBoxId::是否自启, false);
     ports.dialogs.ShowMessage("设置开机自启失败，请检查是否被安全软件拦截");
@@ -39,12 +48,16 @@ void SwitchAutostartOn(App& app) {
   }
 }
 
+// Whichever value exists goes; the box stays ticked while either remains.
 void SwitchAutostartOff(App& app) {
   const AppPorts& ports = app.Ports();
-  if (ports.autostart.DeleteValue()) {
+  const bool machine = ports.autostart.DeleteValue(RunKey::kMachine);
+  const bool user = ports.autostart.DeleteValue(RunKey::kUser);
+  const bool remains = AutostartValueExists(ports);
+  if ((machine || user) && !remains) {
     ports.dialogs.ShowMessage("取消开机自启成功");
-    app.AppendLogLine("     取消软件自启 成功");
-  } else if (ports.autostart.ValueExists()) {
+    app.AppendLogLine(user && !machine ? text::kLogAutostartOffForUser : "     取消软件自启 成功");
+  } else if (remains) {
     app.AppendLogLine("     取消软件自启 失败");
     ports.view.SetChecked(CheckBoxId::是否自启, true);
     ports.dialogs.ShowMessage("取消开机自启失败，请以管理员身份运行 或 检查是否被安全软件拦截");
@@ -62,7 +75,7 @@ std::string AutostartData(const std::string& executablePath) { return "\"" + exe
 void LoadAndApplySettings(App& app) {
   const AppPorts& ports = app.Ports();
   AppSettings& settings = app.Model().settings;
-  ports.view.SetChecked(CheckBoxId::是否自启, ports.autostart.ValueExists());
+  ports.view.SetChecked(CheckBoxId::是否自启, AutostartValueExists(ports));
 
   settings.托盘事件 = ReadFlag(app, kTrayKey);
   settings.弹窗拦截 = ReadFlag(app, kPopupKey);

@@ -1,5 +1,6 @@
 #include "platform/path_kinds.h"
 
+#include "platform/name_checks.h"
 #include "platform/process_names.h"
 
 namespace vantrel {
@@ -68,6 +69,11 @@ bool ReachesBeyondLocalDisks(std::string_view path, const FileSystem& files) {
   if (ClassifyPath(path) != PathKind::kLocal) return true;
   const char drive = DriveLetterOf(path);
   return drive != 0 && files.IsNetworkDrive(drive);
+}
+
+bool MayOpenToShow(std::string_view path, const FileSystem* files) {
+  if (CheckRulePath(path) != TextProblem::kNone || ClassifyPath(path) != PathKind::kLocal) return false;
+  return files == nullptr || !ReachesBeyondLocalDisks(path, *files);
 }
 
 }  // namespace vantrel

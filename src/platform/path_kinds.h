@@ -26,4 +26,9 @@ char DriveLetterOf(std::string_view path);
 // by its text, or a drive the system maps to a network share.
 bool ReachesBeyondLocalDisks(std::string_view path, const FileSystem& files);
 
+// Whether a rule's path may be opened just to show the rule (its icon, its description):
+// text a system call can take (name_checks.h), and not beyond the local disks. Without
+// `files` the drive mappings are not asked.
+bool MayOpenToShow(std::string_view path, const FileSystem* files);
+
 }  // namespace vantrel

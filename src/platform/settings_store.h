@@ -1,5 +1,5 @@
 #pragma once
-// The settings file (section "kqx") and the machine's Run value for autostart.
+// The settings file (section "kqx") and the Run value for autostart.
 #include <optional>
 #include <string>
 
@@ -13,12 +13,17 @@ class SettingsFile {
   virtual bool Write(const std::string& path, const std::string& key, const std::string& value) = 0;
 };
 
+// The value "Vantrel" under the Run key of the machine (HKEY_LOCAL_MACHINE) or of the
+// user (HKEY_CURRENT_USER). A standard user may write only the second.
+enum class RunKey { kMachine, kUser };
+
 class AutostartRegistry {
  public:
   virtual ~AutostartRegistry() = default;
-  virtual bool ValueExists() const = 0;
-  virtual bool WriteValue(const std::string& data) = 0;
-  virtual bool DeleteValue() = 0;
+  virtual bool ValueExists(RunKey key) const = 0;
+  virtual bool WriteValue(RunKey key, const std::string& data) = 0;
+  // False when the value could not be deleted or was not there.
+  virtual bool DeleteValue(RunKey key) = 0;
 };
 
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/rule_pack_commands.h"
 #include "app/rule_pack_texts.h"
+#include "app/rule_files.h"
 #include "app/settings.h"
 #include "app/statement_failure.h"
 #include "popup/popup_monitor.h"
@@ -101,8 +102,7 @@ void ClearPopupRules(App& app) {
 
 void LocatePopupSource(App& app) {
   const std::string path = SelectedCell(app, 6);
-  app.Ports().shell.RevealFileInFolder(path);
-  app.AppendLogLine("     弹窗拦截定位文件 " + path);
+  if (RevealRuleFile(app, path)) app.AppendLogLine("     弹窗拦截定位文件 " + path);
 }
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 #include "popup/popup_rule_editor.h"
 
 #include "app/app.h"
+#include "app/rule_files.h"
 #include "app/settings.h"
 #include "app/statement_failure.h"
 #include "platform/process_queries.h"
@@ -84,7 +85,7 @@ void PopupRuleEditor::PollCapturedWindow() {
   m_view->SetField(PopupField::弹窗窗口类名, window == 0 ? "" : ports.pointer.LongClassName(window));
   const std::string path = GetWindowImagePath(ports.processes, ports.eventLoop, window);
   // The icon follows the path as read, before a missing one becomes a blank.
-  m_view->SetExecutableIcon(ports.icons.FileIconPicture(path));
+  m_view->SetExecutableIcon(RuleFileIcon(ports, path));
   m_view->SetField(PopupField::弹窗窗口标题, title.empty() ? "未知窗口" : title);
   m_view->SetField(PopupField::弹窗窗口路径, path.empty() ? " " : path);
   m_view->SetField(PopupField::弹窗窗口大小, WindowSizeText(ports.windowLookup.Rect(window).value_or(WindowRect{})));

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/rule_pack_commands.h"
 #include "app/statement_failure.h"
+#include "app/rule_files.h"
 #include "platform/name_checks.h"
 #include "platform/process_queries.h"
 #include "process/process_monitor.h"
@@ -105,15 +106,13 @@ void EndMainProcess(App& app) {
 
 void LocateRuleFile(App& app) {
   const std::string path = SelectedCell(app.Model().进程列表, kRulePathColumn);
-  app.Ports().shell.RevealFileInFolder(path);
-  app.AppendLogLine(text::kLogProcessFileShown + path);
+  if (RevealRuleFile(app, path)) app.AppendLogLine(text::kLogProcessFileShown + path);
 }
 
 void LocateResidualFile(App& app) {
   const std::string path = SelectedCell(app.Model().程序终结列表, kResidualPathColumn);
   if (path == kChildNotRunning) return;
-  app.Ports().shell.RevealFileInFolder(path);
-  app.AppendLogLine(text::kLogProcessFileShown + path);
+  if (RevealRuleFile(app, path)) app.AppendLogLine(text::kLogProcessFileShown + path);
 }
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 #include "process/process_rule_editor.h"
 
 #include "app/app.h"
+#include "app/rule_files.h"
 #include "app/settings.h"
 #include "app/statement_failure.h"
 #include "platform/process_queries.h"
@@ -77,7 +78,7 @@ void ProcessRuleEditor::ProcessCaptureTick() {
   const std::string path = GetWindowImagePath(ports.processes, ports.eventLoop, window);
   m_view->SetField(ProcessField::进程窗口路径, path);
   m_view->SetField(ProcessField::进程窗口名称, GetTopWindowProcessName(ports.windowInspection, ports.processes, window));
-  m_view->SetExecutableIcon(ports.icons.FileIconPicture(path));
+  m_view->SetExecutableIcon(RuleFileIcon(ports, path));
 }
 
 ProcessRule ProcessRuleEditor::FieldsAsRule() const {

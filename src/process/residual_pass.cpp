@@ -42,8 +42,8 @@ bool ProcessTable::EndChild(const std::string& name) {
 }
 
 bool ProcessTable::IsSpared(std::uint32_t processId, const std::string& name) {
-  if (!IsProtectedProcessName(name) && processId != 0 && processId != kSystemProcessId) return false;
-  return MustSpareProcess(m_processes, processId, name, m_ownProcessId);
+  if (!IsProtectedProcessName(name)) return IsProtectedProcess(processId, name, "", "", m_ownProcessId);
+  return IsProtectedProcess(processId, name, ImagePath(processId), m_processes.WindowsDirectory(), m_ownProcessId);
 }
 
 bool ProcessTable::ProtectedRuns(const std::string& name) {

@@ -29,8 +29,9 @@ class ResidualLookups {
   virtual std::uint32_t FindChild(const std::string& name) = 0;
   virtual std::string ImagePath(std::uint32_t processId) = 0;
   virtual bool MainRuns(const std::string& name) = 0;
-  // One attempt at the first process of that name other than the program's own; false
-  // when there was none to attempt (the program never ends itself, whatever a rule says).
+  // One attempt at the first process of that name other than the program's own and the
+  // protected ones; false when there was none to attempt (the program never ends itself
+  // or the system's processes, whatever a rule says).
   virtual bool EndChild(const std::string& name) = 0;
   // Whether a process of that name runs that no rule may end (protected_processes.h); the
   // program's own process is spared without a word and does not count.

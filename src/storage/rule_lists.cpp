@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/path_kinds.h"
 #include "storage/statements.h"
 
 namespace vantrel {
@@ -36,7 +37,8 @@ TableModel MakeResidualTable() {
                      {"文件路径", 380}});
 }
 
-void FillPopupRuleTable(RuleDatabase& db, const VersionInfo& versions, TableModel& table) {
+void FillPopupRuleTable(RuleDatabase& db, const VersionInfo& versions, TableModel& table,
+                        const FileSystem* files) {
   // Cleared first: a failed select (a damaged file without the table) leaves no stale rows.
   table.Clear();
   const auto rows = db.Select(kSelectPopupRules);
@@ -46,7 +48,7 @@ void FillPopupRuleTable(RuleDatabase& db, const VersionInfo& versions, TableMode
     // Column 0 is the row's place in the list; the record number lives in the last column.
     table.AppendRow({std::to_string(table.RowCount() + 1), row.Get("窗口标题"),
                      row.Get("窗口类名"), row.Get("窗口大小"), row.Get("拦截方式"),
-                     versions.FileDescription(source), source, row.Get("编号序列")});
+                     MayOpenToShow(source, files) ? versions.FileDescription(source) : "", source, row.Get("编号序列")});
   }
 }
 

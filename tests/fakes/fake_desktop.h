@@ -143,23 +143,33 @@ class FakeSettingsFile final : public SettingsFile {
   std::set<std::string> unwritable;
 };
 
+// The two Run values. `refuseWrite` and `refuseDelete` refuse both keys, as security
+// software would; `machineLocked` refuses the machine's key only, as for a standard user.
 class FakeAutostartRegistry final : public AutostartRegistry {
  public:
-  bool ValueExists() const override { return value.has_value(); }
-  bool WriteValue(const std::string& data) override {
-    if (refuseWrite) return false;
-    value = data;
+  bool ValueExists(RunKey key) const override { return Slot(key).has_value(); }
+  bool WriteValue(RunKey key, const std::string& data) override {
+    writes.push_back(key);
+    if (refuseWrite || (key == RunKey::kMachine && machineLocked)) return false;
+    Slot(key) = data;
     return true;
   }
-  bool DeleteValue() override {
-    if (refuseDelete) return false;
-    const bool existed = value.has_value();
-    value.reset();
+  bool DeleteValue(RunKey key) override {
+    if (refuseDelete || (key == RunKey::kMachine && machineLocked)) return false;
+    const bool existed = Slot(key).has_value();
+    Slot(key).reset();
     return existed;
   }
-  std::optional<std::string> value;
+  std::optional<std::string> value;      // the machine's
+  std::optional<std::string> userValue;  // the current user's
   bool refuseWrite = false;
   bool refuseDelete = false;
+  bool machineLocked = false;
+  std::vector<RunKey> writes;
+
+ private:
+  std::optional<std::string>& Slot(RunKey key) { return key == RunKey::kMachine ? value : userValue; }
+  const std::optional<std::string>& Slot(RunKey key) const { return key == RunKey::kMachine ? value : userValue; }
 };
 
 // Processes in snapshot order.
@@ -230,6 +240,7 @@ class FakeMenus final : public PopupMenus {
 class FakeShell final : public Shell {
  public:
   bool RevealFileInFolder(const std::string& path) override {
+    asked.push_back(path);
     if (!existing.count(path)) return false;
     revealed.push_back(path);
     return true;
@@ -237,6 +248,7 @@ class FakeShell final : public Shell {
   void OpenDocument(const std::string& target) override { opened.push_back(target); }
   std::set<std::string> existing;
   std::vector<std::string> revealed;
+  std::vector<std::string> asked;  // every path handed to the shell, shown or not
   std::vector<std::string> opened;
 };
 

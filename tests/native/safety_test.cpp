@@ -2,6 +2,7 @@
 
 #include "app/rule_review.h"
 #include "app/safety_texts.h"
+#include "app/settings.h"
 #include "fakes/fake_desktop.h"
 #include "platform/name_checks.h"
 #include "platform/path_kinds.h"
@@ -432,6 +433,105 @@ TEST_F(ProtectedPassTest, EndMainProcessEndsALookAlikeAndANameThatIsNotRunningOn
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{lookAlike});
   EXPECT_TRUE(desktop.dialogs.events.empty());
   EXPECT_EQ(Log(), (std::vector<std::string>{"     主动结束进程 explorer.exe", "     主动结束进程 csrss.exe"}));
+}
+
+// ---------------------------------------------------------------- autostart
+
+// A standard user: the machine's Run key refuses every write and delete.
+class StandardUserAutostartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    desktop.self.admin = false;
+    desktop.autostart.machineLocked = true;
+  }
+  void Click(bool nowChecked) {
+    desktop.view.SetChecked(CheckBoxId::是否自启, nowChecked);
+    app.OnCheckBoxClicked(CheckBoxId::是否自启);
+  }
+  bool Ticked() const { return desktop.view.IsChecked(CheckBoxId::是否自启); }
+  std::vector<std::string> Log() const { return LogMessages(desktop.view.log); }
+
+  fakes::FakeDesktop desktop;
+  App app{desktop.Ports()};
+  fakes::FakeAutostartRegistry& registry = desktop.autostart;
+};
+
+TEST_F(StandardUserAutostartTest, SwitchingOnFallsBackToTheUsersRunKeyAndSaysSo) {
+  Click(true);
+  EXPECT_EQ(registry.writes, (std::vector<RunKey>{RunKey::kMachine, RunKey::kUser}));
+  EXPECT_FALSE(registry.value.has_value());
+  EXPECT_EQ(registry.userValue, "\"C:\\Program Files\\Vantrel\\Vantrel.exe\"-kqx");
+  EXPECT_TRUE(Ticked());
+  EXPECT_EQ(desktop.dialogs.events,
+            std::vector<std::string>{"message:设置开机自启成功，下次开机时，软件将在后台自动运行"});
+  EXPECT_EQ(Log(), std::vector<std::string>{text::kLogAutostartOnForUser});
+
+  // The next start reads the box from either key.
+  fakes::FakeDesktop next;
+  next.autostart.userValue = registry.userValue;
+  App nextApp(next.Ports());
+  LoadAndApplySettings(nextApp);
+  EXPECT_TRUE(next.view.IsChecked(CheckBoxId::是否自启));
+}
+
+TEST_F(StandardUserAutostartTest, SwitchingOffRemovesTheUsersValue) {
+  registry.userValue = "\"C:\\V.exe\"-kqx";
+  Click(false);
+  EXPECT_FALSE(registry.userValue.has_value());
+  EXPECT_FALSE(Ticked());
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"message:取消开机自启成功"});
+  EXPECT_EQ(Log(), std::vector<std::string>{text::kLogAutostartOffForUser});
+}
+
+TEST_F(StandardUserAutostartTest, AMachineValueTheUserCannotRemoveKeepsTheBoxTicked) {
+  registry.value = "\"C:\\V.exe\"-kqx";      // set by an administrator
+  registry.userValue = "\"C:\\V.exe\"-kqx";  // and by this user
+  Click(false);
+  EXPECT_TRUE(registry.value.has_value());
+  EXPECT_FALSE(registry.userValue.has_value()) << "what the user may remove is removed";
+  EXPECT_TRUE(Ticked());
+  EXPECT_EQ(desktop.dialogs.events,
+            std::vector<std::string>{"message:取消开机自启失败，请以管理员身份运行 或 检查是否被安全软件拦截"});
+  EXPECT_EQ(Log(), std::vector<std::string>{"     取消软件自启 失败"});
+}
+
+TEST_F(StandardUserAutostartTest, WhenBothKeysRefuseTheBoxClearsAsBefore) {
+  registry.refuseWrite = true;
+  Click(true);
+  EXPECT_FALSE(Ticked());
+  EXPECT_EQ(Log(), std::vector<std::string>{"     设置软件自启 失败"});
+}
+
+struct AdminCase {
+  const char* what;
+  bool machineBefore, userBefore, nowChecked;
+  bool machineAfter, userAfter, tickedAfter;
+  const char* logLine;
+};
+
+TEST(AdministratorAutostart, UsesTheMachineKeyAsBeforeAndRemovesEitherValue) {
+  const AdminCase cases[] = {
+      {"on", false, false, true, true, false, true, "     设置软件自启 成功"},
+      {"off, machine", true, false, false, false, false, false, "     取消软件自启 成功"},
+      {"off, both", true, true, false, false, false, false, "     取消软件自启 成功"},
+      {"off, an earlier standard user's value", false, true, false, false, false, false,
+       text::kLogAutostartOffForUser},
+  };
+  for (const AdminCase& c : cases) {
+    fakes::FakeDesktop d;
+    App a(d.Ports());
+    if (c.machineBefore) d.autostart.value = "m";
+    if (c.userBefore) d.autostart.userValue = "u";
+    d.view.SetChecked(CheckBoxId::是否自启, c.nowChecked);
+    a.OnCheckBoxClicked(CheckBoxId::是否自启);
+    EXPECT_EQ(d.autostart.value.has_value(), c.machineAfter) << c.what;
+    EXPECT_EQ(d.autostart.userValue.has_value(), c.userAfter) << c.what;
+    EXPECT_EQ(d.view.IsChecked(CheckBoxId::是否自启), c.tickedAfter) << c.what;
+    EXPECT_EQ(LogMessages(d.view.log), std::vector<std::string>{c.logLine}) << c.what;
+    if (c.nowChecked) {
+      EXPECT_EQ(d.autostart.writes, std::vector<RunKey>{RunKey::kMachine}) << c.what;
+    }
+  }
 }
 
 }  // namespace

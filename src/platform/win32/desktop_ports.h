@@ -52,9 +52,9 @@ class Win32SettingsFile final : public SettingsFile {
 
 class Win32AutostartRegistry final : public AutostartRegistry {
  public:
-  bool ValueExists() const override;
-  bool WriteValue(const std::string& data) override;
-  bool DeleteValue() override;
+  bool ValueExists(RunKey key) const override;
+  bool WriteValue(RunKey key, const std::string& data) override;
+  bool DeleteValue(RunKey key) override;
 };
 
 }  // namespace vantrel::win32

@@ -41,17 +41,23 @@ bool Win32SettingsFile::Write(const std::string& path, const std::string& key, c
   return WritePrivateProfileStringW(kSection, Widen(key).c_str(), Widen(value).c_str(), file.c_str()) != FALSE;
 }
 
-bool Win32AutostartRegistry::ValueExists() const {
+namespace {
+
+HKEY RootOf(RunKey key) { return key == RunKey::kMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
+
+}  // namespace
+
+bool Win32AutostartRegistry::ValueExists(RunKey runKey) const {
   HKEY raw = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(RootOf(runKey), kRunKey, 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
   const UniqueRegistryKey key(raw);
   return RegQueryValueExW(key.Get(), kRunValue, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
-bool Win32AutostartRegistry::WriteValue(const std::string& data) {
+bool Win32AutostartRegistry::WriteValue(RunKey runKey, const std::string& data) {
   HKEY raw = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, &raw) != ERROR_SUCCESS &&
-      RegCreateKeyW(HKEY_LOCAL_MACHINE, kRunKey, &raw) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(RootOf(runKey), kRunKey, 0, KEY_WRITE, &raw) != ERROR_SUCCESS &&
+      RegCreateKeyW(RootOf(runKey), kRunKey, &raw) != ERROR_SUCCESS)
     return false;
   const UniqueRegistryKey key(raw);
   const std::wstring text = Widen(data);
@@ -59,9 +65,9 @@ bool Win32AutostartRegistry::WriteValue(const std::string& data) {
                         static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
-bool Win32AutostartRegistry::DeleteValue() {
+bool Win32AutostartRegistry::DeleteValue(RunKey runKey) {
   HKEY raw = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_WRITE, &raw) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(RootOf(runKey), kRunKey, 0, KEY_WRITE, &raw) != ERROR_SUCCESS) return false;
   const UniqueRegistryKey key(raw);
   return RegDeleteValueW(key.Get(), kRunValue) == ERROR_SUCCESS;
 }

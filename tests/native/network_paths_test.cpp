@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/rule_files.h"
+#include "app/safety_texts.h"
+#include "fakes/fake_desktop.h"
+#include "platform/bmp_image.h"
+#include "popup/popup_list_commands.h"
+#include "popup/popup_rule_editor.h"
+#include "process/process_lists.h"
+#include "process/process_rule_editor.h"
+#include "storage/statements.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Paths a rule may hold that must never be opened just to show it; N: is a mapped share.
+const std::vector<std::string> kFarPaths = {
+    "\\\\somehost\\share\\ad.exe",    "//somehost/share/ad.exe",     "\\\\?\\UNC\\somehost\\share\\ad.exe",
+    "\\??\\UNC\\somehost\\share\\ad.exe", "\\\\.\\PhysicalDrive0",  "\\\\?\\GLOBALROOT\\Device\\ad.exe",
+    "N:\\ads\\ad.exe",                "file://somehost/share/ad.exe",
+};
+
+class NetworkPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = fs::temp_directory_path() /
+               ("vantrel-network-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    const std::string path = PathToUtf8(m_folder / "rules.mdb");
+    ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(path));
+    ASSERT_TRUE(app.Model().数据库连接1.ConnectDatabase(path));
+    desktop.files.networkDrives = {'N'};
+    desktop.view.visible = 0;
+  }
+  void TearDown() override { fs::remove_all(m_folder); }
+
+  void StorePopup(const std::string& source) {
+    ASSERT_TRUE(app.Model().数据库连接1.ExecuteStatement(AddPopupRuleStatement({"Ad", "W", "0 x 0", "关闭", source})));
+  }
+  void StoreProcess(const std::string& path) {
+    ASSERT_TRUE(app.Model().数据库连接1.ExecuteStatement(AddProcessRuleStatement({"窗口", "main.exe", "", path})));
+  }
+  std::vector<std::string> Asked() const {
+    std::vector<std::string> asked;
+    for (const std::string& event : desktop.dialogs.events)
+      if (event.starts_with("ask:")) asked.push_back(event.substr(4));
+    return asked;
+  }
+  static std::string Question(const std::string& path) {
+    const bool device = path.starts_with("\\\\.\\") || path.starts_with("\\\\?\\GLOBALROOT");
+    return (device ? text::kAskOpenDevicePath : text::kAskOpenNetworkPath) + path + text::kAskOpenEnd;
+  }
+
+  fakes::FakeDesktop desktop;
+  App app{desktop.Ports()};
+  fs::path m_folder;
+};
+
+TEST_F(NetworkPathTest, TheListReadsDescriptionsOfLocalFilesOnly) {
+  StorePopup("C:\\Ads\\ad.exe");
+  for (const std::string& path : kFarPaths) StorePopup(path);
+  StorePopup("C:\\Ads\\a\tb.exe");  // a control character: no system call takes it
+  for (const std::string& path : kFarPaths) desktop.versions.SetFileDescription(path, "远程描述");
+  desktop.versions.SetFileDescription("C:\\Ads\\ad.exe", "广告程序");
+  app.LoadPopupRules();
+  EXPECT_EQ(desktop.versions.Asked(), std::vector<std::string>{"C:\\Ads\\ad.exe"});
+  const TableModel& list = app.Model().弹窗拦截列表;
+  ASSERT_EQ(list.RowCount(), kFarPaths.size() + 2);
+  EXPECT_EQ(list.Cell(0, 5), "广告程序");
+  for (std::size_t row = 1; row < list.RowCount(); ++row) {
+    EXPECT_EQ(list.Cell(row, 5), "") << row;
+    EXPECT_FALSE(list.Cell(row, 6).empty()) << "the path itself is still shown";
+  }
+}
+
+TEST_F(NetworkPathTest, IconsOfFarPathsAreTheWhiteSquareWithoutAskingTheShell) {
+  for (const std::string& path : kFarPaths) {
+    desktop.icons.withIcon.insert(path);
+    EXPECT_EQ(RuleFileIcon(app.Ports(), path), WhiteSquareBmp32()) << path;
+  }
+  EXPECT_TRUE(desktop.icons.paths.empty());
+  desktop.icons.withIcon.insert("C:\\Ads\\ad.exe");
+  EXPECT_EQ(RuleFileIcon(app.Ports(), "C:\\Ads\\ad.exe"), fakes::FakeIconPictures::PictureFor("C:\\Ads\\ad.exe"));
+  EXPECT_EQ(desktop.icons.paths, std::vector<std::string>{"C:\\Ads\\ad.exe"});
+}
+
+TEST_F(NetworkPathTest, BothEditorsCaptureAWindowRunFromAShareWithoutTouchingIt) {
+  const std::string share = "\\\\somehost\\share\\ad.exe";
+  const std::uint32_t id = desktop.processes.Start("ad.exe", share);
+  const WindowHandle window = desktop.windows.Add({0, id, 1, "广告", "AdHost", {0, 0, 300, 200}});
+  desktop.processes.windowPaths[window] = share;
+  desktop.icons.withIcon.insert(share);
+  desktop.editors.popupScript = [&](PopupEditorEvents& editor, fakes::FakePopupEditorView& view) {
+    editor.OnIconPress(true);
+    desktop.pointer.windowAtCursor = window;
+    editor.OnTick();
+    editor.OnIconRelease();
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口路径), share);
+    EXPECT_EQ(view.icon, WhiteSquareBmp32());
+  };
+  desktop.editors.processScript = [&](ProcessEditorEvents& editor, fakes::FakeProcessEditorView& view) {
+    editor.OnIconPress();
+    desktop.pointer.windowAtCursor = window;
+    editor.OnTick();
+    editor.OnIconRelease();
+    EXPECT_EQ(view.Field(ProcessField::进程窗口路径), share);
+    EXPECT_EQ(view.icon, WhiteSquareBmp32());
+  };
+  OpenPopupRuleEditor(app, "添加");
+  OpenProcessRuleEditor(app, "添加");
+  EXPECT_EQ(desktop.editors.popupEditorRuns, 1);
+  EXPECT_EQ(desktop.editors.processEditorRuns, 1);
+  EXPECT_TRUE(desktop.icons.paths.empty());
+}
+
+TEST_F(NetworkPathTest, LocatingAFarFileAsksFirstAndOpensOnlyOnYes) {
+  for (const std::string& path : kFarPaths) StorePopup(path);
+  app.LoadPopupRules();
+  for (const bool yes : {false, true}) {
+    desktop.dialogs.events.clear();
+    desktop.shell.asked.clear();
+    for (std::size_t row = 0; row < kFarPaths.size(); ++row) {
+      desktop.dialogs.answers.push_back(yes);
+      app.Model().弹窗拦截列表.Select(static_cast<int>(row));
+      LocatePopupSource(app);
+    }
+    std::vector<std::string> questions;
+    for (const std::string& path : kFarPaths) questions.push_back(Question(path));
+    EXPECT_EQ(Asked(), questions);
+    EXPECT_EQ(desktop.shell.asked, yes ? kFarPaths : std::vector<std::string>{}) << yes;
+  }
+  EXPECT_TRUE(desktop.view.log.ends_with("     弹窗拦截定位文件 file://somehost/share/ad.exe")) << "logged as before";
+}
+
+TEST_F(NetworkPathTest, TheProcessListsAskAsWellAndALocalFileIsOpenedWithoutAQuestion) {
+  StoreProcess("\\\\somehost\\share\\main.exe");
+  StoreProcess("C:\\Apps\\main.exe");
+  app.LoadProcessRules();
+  desktop.dialogs.answers = {false};
+  app.Model().进程列表.Select(0);
+  LocateRuleFile(app);
+  app.Model().进程列表.Select(1);
+  LocateRuleFile(app);
+  EXPECT_EQ(Asked(), std::vector<std::string>{Question("\\\\somehost\\share\\main.exe")});
+  EXPECT_EQ(desktop.shell.asked, std::vector<std::string>{"C:\\Apps\\main.exe"});
+
+  // A leftover child running from a mapped share.
+  desktop.processes.Start("child.exe", "N:\\tools\\child.exe");
+  app.Model().进程列表.SetCell(1, 3, "助手：child.exe");
+  app.OnTimer(TimerId::软件进程监控);
+  app.Model().程序终结列表.Select(0);
+  desktop.dialogs.answers = {true};
+  LocateResidualFile(app);
+  EXPECT_EQ(Asked().back(), Question("N:\\tools\\child.exe"));
+  EXPECT_EQ(desktop.shell.asked.back(), "N:\\tools\\child.exe");
+}
+
+TEST_F(NetworkPathTest, APathNoSystemCallShouldTakeIsLoggedAndNeverHandedOn) {
+  const std::string tooLong = "C:\\" + std::string(300, 'x') + ".exe";
+  StoreProcess("C:\\Apps\\a\x01.exe");
+  app.LoadProcessRules();
+  app.Model().进程列表.Select(0);
+  LocateRuleFile(app);
+  EXPECT_FALSE(RevealRuleFile(app, tooLong));
+  EXPECT_TRUE(desktop.shell.asked.empty());
+  EXPECT_TRUE(Asked().empty());
+  EXPECT_TRUE(desktop.view.log.ends_with(std::string(text::kLogPathIgnored) + "C:\\" + std::string(61, 'x') + "…"));
+  EXPECT_NE(desktop.view.log.find(std::string(text::kLogPathIgnored) + "C:\\Apps\\a?.exe"), std::string::npos);
+  EXPECT_EQ(desktop.view.log.find("进程监控定位文件"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantrel
