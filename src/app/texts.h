@@ -1,9 +1,11 @@
 #pragma once
 // Every text the main window and start-up show, as the user sees it.
 
+#include "vantrel_version.h"
+
 namespace vantrel::text {
 
-inline constexpr const char* kWindowTitle = "KQX Vantrel 1.2.0";
+inline constexpr const char* kWindowTitle = "KQX Vantrel " VANTREL_VERSION;
 inline constexpr const char* kMessageCaption = "信息：";
 inline constexpr const char* kInstanceEventName = "Vantrel，拦截弹窗广告，终结残留进程";
 
