@@ -9,8 +9,8 @@ bash scripts/setup.sh
 
 cmake --preset win64 >/dev/null
 cmake --build --preset win64
-cmake --preset win32 >/dev/null
-cmake --build --preset win32
+# The release builds of both kinds and their packages (dist/): the installer tests read them.
+bash scripts/package.sh
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan

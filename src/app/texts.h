@@ -1,11 +1,17 @@
 #pragma once
 // Every text the main window and start-up show, as the user sees it.
 
+#include "vantrel_version.h"
+
 namespace vantrel::text {
 
-inline constexpr const char* kWindowTitle = "KQX Vantrel 1.2.0";
+inline constexpr const char* kWindowTitle = "KQX Vantrel " VANTREL_VERSION;
 inline constexpr const char* kMessageCaption = "信息：";
 inline constexpr const char* kInstanceEventName = "Vantrel，拦截弹窗广告，终结残留进程";
+
+// The tutorial buttons, followed by the page's path.
+inline constexpr const char* kTutorialNotOpened = "无法打开使用教程，请用浏览器打开：\r\n";
+inline constexpr const char* kTutorialMissing = "找不到使用教程：\r\n";
 
 inline constexpr const char* kCreateDatabaseFailed = "创建数据库失败";
 inline constexpr const char* kConnectDatabaseFailed = "数据库连接失败";

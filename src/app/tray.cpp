@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/settings.h"
+#include "app/texts.h"
 #include "platform/sweep_grid.h"
 #include "popup/popup_list_commands.h"
 #include "popup/popup_monitor.h"
@@ -76,8 +77,21 @@ bool HandleCloseRequest(App& app) {
 void ExitProgram(App& app) { app.Ports().self.Exit(); }
 
 void OpenTutorialPage(App& app, TutorialPage page) {
+  const AppPorts& ports = app.Ports();
   const char* file = page == TutorialPage::PopupInterception ? "拦截弹窗教程.html" : "残留进程教程.html";
-  app.Ports().shell.OpenDocument(app.ProgramFolder() + "tutorials\\" + file);
+  // The pages beside the program when it was installed or unpacked with them; a lone
+  // copy of the .exe writes the ones built into it to the temporary folder instead.
+  std::string path = app.ProgramFolder() + "tutorials\\" + file;
+  if (!ports.files.FileExists(path)) {
+    const std::string unpacked = ports.shell.UnpackBuiltInTutorials();
+    if (unpacked.empty()) {
+      ports.dialogs.ShowMessage(text::kTutorialMissing + path);
+      return;
+    }
+    path = unpacked + file;
+  }
+  // Without a browser the shell opens nothing: the user is told where the page is.
+  if (!ports.shell.OpenDocument(path)) ports.dialogs.ShowMessage(text::kTutorialNotOpened + path);
 }
 
 }  // namespace vantrel

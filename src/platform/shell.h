@@ -11,8 +11,12 @@ class Shell {
   // does not exist. True when Explorer was asked.
   virtual bool RevealFileInFolder(const std::string& path) = 0;
   // Opens a document or web address with the shell's "open" verb (the default browser for
-  // a page); failures are not reported.
-  virtual void OpenDocument(const std::string& target) = 0;
+  // a page). False when the shell could not (no program for the file type, no file).
+  virtual bool OpenDocument(const std::string& target) = 0;
+  // Writes the tutorial pages and pictures built into the program into a folder under the
+  // user's temporary folder: that folder with its trailing backslash, "" when they could
+  // not all be written.
+  virtual std::string UnpackBuiltInTutorials() = 0;
 };
 
 }  // namespace vantrel

@@ -108,7 +108,7 @@ class FakeInstanceMarker final : public InstanceMarker {
 class FakeOwnProcess final : public OwnProcess {
  public:
   std::string CommandLine() const override { return commandLine; }
-  std::string ExecutablePath() const override { return "C:\\Program Files\\Vantrel\\Vantrel.exe"; }
+  std::string ExecutablePath() const override { return executablePath; }
   std::uint32_t ProcessId() const override { return processId; }
   bool IsUserAdmin() const override { return admin; }
   bool RelaunchElevated() override {
@@ -118,6 +118,7 @@ class FakeOwnProcess final : public OwnProcess {
   void Exit() override { exited = true; }
 
   std::string commandLine = "\"C:\\Program Files\\Vantrel\\Vantrel.exe\"";
+  std::string executablePath = "C:\\Program Files\\Vantrel\\Vantrel.exe";
   std::uint32_t processId = 0;  // tests that need the program among the processes set it
   bool admin = true;
   int relaunches = 0;
@@ -245,8 +246,18 @@ class FakeShell final : public Shell {
     revealed.push_back(path);
     return true;
   }
-  void OpenDocument(const std::string& target) override { opened.push_back(target); }
+  bool OpenDocument(const std::string& target) override {
+    opened.push_back(target);
+    return opens;
+  }
+  std::string UnpackBuiltInTutorials() override {
+    ++unpacks;
+    return unpackedFolder;
+  }
   std::set<std::string> existing;
+  bool opens = true;               // false: as under a system with no browser
+  std::string unpackedFolder;      // "" : the built-in pages could not be written
+  int unpacks = 0;
   std::vector<std::string> revealed;
   std::vector<std::string> asked;  // every path handed to the shell, shown or not
   std::vector<std::string> opened;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/app.h"
 #include "app/tray.h"
 #include "fakes/fake_desktop.h"
 #include "platform/sweep_grid.h"
+#include "platform/utf8_path.h"
 
 namespace vantrel {
 namespace {
@@ -143,12 +147,90 @@ TEST_F(TrayTest, CloseHidesUnlessTheFlagIsFalse) {
   }
 }
 
-TEST_F(TrayTest, TutorialButtonsOpenOurPagesBesideTheProgram) {
+// A program folder on this machine, written with backslashes as the program sees it.
+class TutorialTest : public TrayTest {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("vantrel-tutorials-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    desktop.self.executablePath = Backslashed(folder / "Vantrel.exe");
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  static std::string Backslashed(const std::filesystem::path& path) {
+    std::string text = PathToUtf8(path);
+    for (char& c : text) {
+      if (c == '/') c = '\\';
+    }
+    return text;
+  }
+  void PutPageBeside(const char* name) {
+    std::filesystem::create_directories(folder / "tutorials");
+    std::ofstream(Utf8Path(PathToUtf8(folder / "tutorials") + "/" + name)) << "<html></html>";
+  }
+  std::string Beside(const char* name) const { return Backslashed(folder) + "\\tutorials\\" + name; }
+  std::filesystem::path folder;
+};
+
+TEST_F(TutorialTest, PagesBesideTheProgramOpenFromThere) {
+  PutPageBeside("拦截弹窗教程.html");
+  PutPageBeside("残留进程教程.html");
+  desktop.shell.unpackedFolder = "C:\\Temp\\Vantrel\\tutorials\\";
   app.OnTutorialButton(1);
   app.OnTutorialButton(2);
   EXPECT_EQ(desktop.shell.opened,
-            (std::vector<std::string>{"C:\\Program Files\\Vantrel\\tutorials\\拦截弹窗教程.html",
-                                      "C:\\Program Files\\Vantrel\\tutorials\\残留进程教程.html"}));
+            (std::vector<std::string>{Beside("拦截弹窗教程.html"), Beside("残留进程教程.html")}));
+  EXPECT_EQ(desktop.shell.unpacks, 0) << "nothing written while the pages stand beside the program";
+  EXPECT_TRUE(desktop.dialogs.events.empty());
+}
+
+TEST_F(TutorialTest, WithoutThePageBesideItTheBuiltInPagesAreWrittenAndOpened) {
+  struct Case {
+    const char* beside;  // the page already there, or nullptr
+    int button;
+    const char* opened;
+  } cases[] = {
+      {nullptr, 1, "C:\\Temp\\Vantrel\\tutorials\\拦截弹窗教程.html"},
+      {nullptr, 2, "C:\\Temp\\Vantrel\\tutorials\\残留进程教程.html"},
+      // A folder with only the other page (a partial copy) still gives the asked one.
+      {"残留进程教程.html", 1, "C:\\Temp\\Vantrel\\tutorials\\拦截弹窗教程.html"},
+  };
+  for (const Case& c : cases) {
+    fakes::FakeDesktop d;
+    d.self.executablePath = desktop.self.executablePath;
+    d.shell.unpackedFolder = "C:\\Temp\\Vantrel\\tutorials\\";
+    std::filesystem::remove_all(folder / "tutorials");
+    if (c.beside) PutPageBeside(c.beside);
+    App a(d.Ports());
+    a.OnTutorialButton(c.button);
+    EXPECT_EQ(d.shell.unpacks, 1) << c.opened;
+    EXPECT_EQ(d.shell.opened, std::vector<std::string>{c.opened});
+    EXPECT_TRUE(d.dialogs.events.empty()) << c.opened;
+  }
+}
+
+TEST_F(TutorialTest, APageTheShellCannotOpenOrThatCannotBeWrittenIsNamedInAMessage) {
+  // No browser: the shell's open fails, and the message gives the page's path.
+  desktop.shell.opens = false;
+  PutPageBeside("拦截弹窗教程.html");
+  app.OnTutorialButton(1);
+  desktop.shell.unpackedFolder = "C:\\Temp\\Vantrel\\tutorials\\";
+  app.OnTutorialButton(2);
+  EXPECT_EQ(desktop.dialogs.events,
+            (std::vector<std::string>{
+                "message:无法打开使用教程，请用浏览器打开：\r\n" + Beside("拦截弹窗教程.html"),
+                "message:无法打开使用教程，请用浏览器打开：\r\nC:\\Temp\\Vantrel\\tutorials\\残留进程教程.html"}));
+
+  // The built-in pages could not be written either: nothing to open, the message says so.
+  fakes::FakeDesktop d;
+  d.self.executablePath = desktop.self.executablePath;
+  App a(d.Ports());
+  a.OnTutorialButton(2);
+  EXPECT_TRUE(d.shell.opened.empty());
+  EXPECT_EQ(d.dialogs.events,
+            std::vector<std::string>{"message:找不到使用教程：\r\n" + Beside("残留进程教程.html")});
 }
 
 }  // namespace

@@ -3,16 +3,17 @@
 
 #include "platform/win32/system_ports.h"
 #include "platform/win32/text_encoding.h"
+#include "platform/win32/wow64_paths.h"
 
 namespace vantrel::win32 {
 
 bool Win32FileSystem::IsDirectory(const std::string& path) const {
-  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  const DWORD attributes = GetFileAttributesW(FileCallPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool Win32FileSystem::FileExists(const std::string& path) const {
-  return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(FileCallPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool Win32FileSystem::MakeDirectory(const std::string& path) {

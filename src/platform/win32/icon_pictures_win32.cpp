@@ -7,6 +7,7 @@
 
 #include "platform/bmp_image.h"
 #include "platform/win32/text_encoding.h"
+#include "platform/win32/wow64_paths.h"
 #include "platform/win32/unique_handle.h"
 
 namespace vantrel::win32 {
@@ -46,7 +47,7 @@ HICON GetFileIcon(const std::string& path) {
   // The shell answers an empty name with some default icon; no path means no icon.
   if (path.empty()) return nullptr;
   SHFILEINFOW info{};
-  const std::wstring wide = Widen(path);
+  const std::wstring wide = FileCallPath(path);
   if (SHGetFileInfoW(wide.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof(info), SHGFI_ICON) == 0) return nullptr;
   return info.hIcon;
 }

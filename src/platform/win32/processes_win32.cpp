@@ -6,6 +6,7 @@
 #include "platform/win32/desktop_ports.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/wow64_paths.h"
 
 namespace vantrel::win32 {
 
@@ -34,12 +35,28 @@ bool Win32Processes::Terminate(std::uint32_t processId, const std::string& exeNa
   return TerminateProcess(process.Get(), 0) != FALSE;
 }
 
+namespace {
+
+// A 32-bit process cannot list a 64-bit one's modules (ERROR_PARTIAL_COPY); the image
+// name it can still read is the full path, System32 and all.
+std::string FullImagePathUnderWow64(std::uint32_t processId, DWORD limit) {
+  if (!UnderWow64()) return {};
+  const UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  if (!process) return {};
+  wchar_t path[MAX_PATH * 2] = {};
+  DWORD length = limit;
+  if (!QueryFullProcessImageNameW(process.Get(), 0, path, &length)) return {};
+  return Narrow(std::wstring_view(path, length));
+}
+
+}  // namespace
+
 std::string Win32Processes::RawImagePath(std::uint32_t processId) const {
   const UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId));
-  if (!snapshot) return {};
+  if (!snapshot) return FullImagePathUnderWow64(processId, MAX_PATH * 2);
   MODULEENTRY32W module{};
   module.dwSize = sizeof module;
-  if (!Module32FirstW(snapshot.Get(), &module)) return {};
+  if (!Module32FirstW(snapshot.Get(), &module)) return FullImagePathUnderWow64(processId, MAX_PATH * 2);
   return Narrow(module.szExePath);
 }
 
@@ -52,7 +69,7 @@ std::string Win32Processes::RawWindowImagePath(WindowHandle window) const {
   HMODULE modules[32];
   DWORD needed = 0;
   if (!EnumProcessModulesEx(process.Get(), modules, sizeof modules, &needed, LIST_MODULES_ALL) || needed == 0)
-    return {};
+    return FullImagePathUnderWow64(processId, 256);
   wchar_t path[256] = {};  // paths of at most 255 characters, as rules store them
   const DWORD length = GetModuleFileNameExW(process.Get(), modules[0], path, 256);
   return length > 0 ? Narrow(std::wstring_view(path, length)) : std::string();

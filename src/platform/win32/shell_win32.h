@@ -6,7 +6,8 @@ namespace vantrel::win32 {
 class Win32Shell final : public Shell {
  public:
   bool RevealFileInFolder(const std::string& path) override;
-  void OpenDocument(const std::string& target) override;
+  bool OpenDocument(const std::string& target) override;
+  std::string UnpackBuiltInTutorials() override;
 };
 
 }  // namespace vantrel::win32

@@ -5,11 +5,12 @@
 
 #include "platform/win32/system_ports.h"
 #include "platform/win32/text_encoding.h"
+#include "platform/win32/wow64_paths.h"
 
 namespace vantrel::win32 {
 
 std::string Win32VersionInfo::FileDescription(const std::string& path) const {
-  const std::wstring file = Widen(path);
+  const std::wstring file = FileCallPath(path);
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
   if (size == 0) return {};

@@ -22,7 +22,7 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[3]
 
 # Bump when the way a prefix is prepared changes: cached prefixes are then rebuilt.
-PREFIX_RECIPE = "3"
+PREFIX_RECIPE = "4"
 
 MAIN_CLASS = "VantrelMainWindow"
 MAIN_TITLE = "KQX Vantrel 1.2.0"
@@ -54,6 +54,7 @@ IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 FONT_LINK_VALUES = ("Tahoma", "Tahoma Bold", "MS Shell Dlg", "MS Shell Dlg 2",
                     "Microsoft Sans Serif", "Segoe UI")
 FONT_LINK_TARGET = "wqy-microhei.ttc,WenQuanYi Micro Hei"
+MARLETT = Path("/usr/share/wine/fonts/marlett.ttf")  # Debian's fonts-wine
 
 
 class BedError(AssertionError):
@@ -288,6 +289,9 @@ class Prefix:
         # Gecko installer dialogs during creation.
         self.run(["wineboot", "-i"], timeout=300, extra_env={"WINEDLLOVERRIDES": "mscoree,mshtml="})
         self.run(["wineserver", "-w"], timeout=60)
+        # Wine draws caption buttons with Marlett glyphs; without the font in the prefix
+        # they show as the letters "0 1 r".
+        shutil.copyfile(MARLETT, self.path / "drive_c" / "windows" / "Fonts" / "marlett.ttf")
         # The D: link is in place before the next server of this prefix starts.
         self.link_drive_d()
         # Font links only after a process has run under the final LANG (wineboot above).

@@ -11,3 +11,9 @@
 #define IDI_MODE_POINTED 105     // the window under the pointer itself, inner window lit
 #define IDI_MODE_TOP 106         // the top-level ancestor of that window, outer frame lit
 #define IDI_SIZE_ANY 107         // sets the size to "0 x 0", which matches any size
+
+// The tutorial pages and pictures (resources generated from tutorials/ by CMakeLists.txt):
+// the index lists their paths relative to the tutorials folder, one a line, UTF-8; the
+// n-th line's file is IDR_TUTORIAL_FIRST + n.
+#define IDR_TUTORIAL_INDEX 300
+#define IDR_TUTORIAL_FIRST 301
