@@ -9,6 +9,7 @@
 #include "platform/command_line.h"
 #include "platform/process_names.h"
 #include "platform/process_queries.h"
+#include "popup/force_close.h"
 #include "popup/instant_trigger.h"
 #include "popup/popup_list_commands.h"
 #include "popup/popup_monitor.h"
@@ -46,6 +47,7 @@ void App::OnTimer(TimerId timer) {
   if (timer == TimerId::软件进程监控) RunResidualPass(*this);
   if (timer == TimerId::刷新检测图标) RefreshTrayIcon(*this);
   if (timer == TimerId::即时拦截) OnInstantTimer(*this);
+  if (timer == TimerId::强制关闭) OnForceCloseTimer(*this);
 }
 
 void App::OnWindowEvent() { OnForeignWindowEvent(*this); }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/table_model.h"
+#include "popup/force_close.h"
 #include "popup/instant_trigger.h"
 #include "storage/rule_database.h"
 #include "storage/rule_lists.h"
@@ -20,8 +21,9 @@ struct MainModel {
   std::string processMonitorState;  // "监控中" or "未监控"
   std::string interceptionCount;
   std::string closeCount;
-  bool popupPassRunning = false;   // a pass is inside its force-close wait
+  bool popupPassRunning = false;   // a pass is under way
   InstantTriggerState instant;
+  ForceCloseState forceClose;      // windows sent WM_CLOSE, waiting for their deadline
   std::string editorMode;          // "添加" or "修改": what the next rule editor does
   std::string keepMainHidden;      // "真" while an editor opened from the tray must not show the window
   std::string lastShellProcessId;  // the shell whose tray holds our icon; "" before the first look

@@ -9,8 +9,9 @@ namespace {
 
 bool InterceptionRunning(const App& app) { return app.Ports().timers.Period(TimerId::弹窗拦截监控) > 0; }
 
-void Arm(App& app, int delayMs) {
+void Arm(App& app, int delayMs, bool followUp = false) {
   app.Model().instant.armed = true;
+  app.Model().instant.armedForFollowUp = followUp;
   app.Ports().timers.SetPeriod(TimerId::即时拦截, delayMs);
 }
 
@@ -20,21 +21,22 @@ void OnForeignWindowEvent(App& app) {
   if (!InterceptionRunning(app)) return;
   InstantTriggerState& state = app.Model().instant;
   state.followUpPending = true;
-  if (!state.armed) Arm(app, kBurstDelayMs);
+  // A window of a burst must not wait for the previous window's follow-up.
+  if (!state.armed || state.armedForFollowUp) Arm(app, kBurstDelayMs);
 }
 
 void OnInstantTimer(App& app) {
   InstantTriggerState& state = app.Model().instant;
   app.Ports().timers.SetPeriod(TimerId::即时拦截, 0);  // one shot
   state.armed = false;
+  state.armedForFollowUp = false;
   if (!InterceptionRunning(app)) {
     state.followUpPending = false;
     return;
   }
   if (app.Model().popupPassRunning) {
-    // A pass is waiting for a window to close (up to a second when force-closing) and
-    // dispatches meanwhile: a pass now would be skipped, and the window that raised the
-    // event would wait for the next timer tick. Try again once that pass has finished.
+    // Should a pass ever dispatch messages, the one due now would be skipped: try again
+    // once that pass has finished.
     Arm(app, kBurstDelayMs);
     return;
   }
@@ -52,12 +54,13 @@ void OnInstantTimer(App& app) {
   const bool followUp = state.followUpPending;
   state.followUpPending = false;
   RunInterceptionPass(app);
-  if (followUp && !state.armed && InterceptionRunning(app)) Arm(app, kFollowUpDelayMs);
+  if (followUp && !state.armed && InterceptionRunning(app)) Arm(app, kFollowUpDelayMs, true);
 }
 
 void CancelInstantPasses(App& app) {
   InstantTriggerState& state = app.Model().instant;
   state.armed = false;
+  state.armedForFollowUp = false;
   state.followUpPending = false;
   app.Ports().timers.SetPeriod(TimerId::即时拦截, 0);
 }

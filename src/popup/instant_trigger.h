@@ -15,6 +15,7 @@ inline constexpr int kMaxEventPassesPerSecond = 8;
 
 struct InstantTriggerState {
   bool armed = false;             // the one-shot timer is set
+  bool armedForFollowUp = false;  // ...for the later look only, which a new event brings forward
   bool followUpPending = false;   // one more pass after the next one
   std::uint64_t windowStart = 0;  // start of the current one-second budget
   int passesInWindow = 0;

@@ -78,24 +78,36 @@ TEST_F(InstantTriggerTest, NothingWhileInterceptionIsStoppedOrPaused) {
   EXPECT_EQ(Passes(), 0);
 }
 
-TEST_F(InstantTriggerTest, AWindowShownWhileAPassWaitsIsCaughtRightAfterThatPass) {
-  // Regression: the instant pass that fell due while the timer pass waited for its close
-  // was skipped, and the new window stayed until the next tick.
-  app.Model().settings.强制关闭 = "真";  // each close waits up to a second, dispatching
-  desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
-  desktop.eventLoop.duringDispatch = [&] {
-    desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
-    app.OnWindowEvent();
-    Tick(kBurstDelayMs);  // due while the timer pass still waits, and so is
-    Tick(kFollowUpDelayMs);  // the follow-up
-  };
+TEST_F(InstantTriggerTest, AWindowShownWhileAStubbornOneAwaitsItsForceCloseGoesAtOnce) {
+  // Regression: the pass waited up to a second for a stubborn window, and every window
+  // shown meanwhile waited with it.
+  app.Model().settings.强制关闭 = "真";
+  app.Model().弹窗拦截列表.AppendRow({"2", "Next", "AdWnd", "0 x 0", "关闭", "", "", "2"});
+  fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
+  stubborn.ignoresClose = true;
+  desktop.windows.Add(stubborn);
   app.OnTimer(TimerId::弹窗拦截监控);
-  ASSERT_EQ(desktop.windows.actions.size(), 1u);
-  EXPECT_GT(InstantPeriod(), 0) << "the instant pass is put off, not dropped";
-  Tick(InstantPeriod());
-  ASSERT_EQ(desktop.windows.actions.size(), 2u);
-  EXPECT_NE(desktop.windows.actions[0], desktop.windows.actions[1]) << "the second window, closed once";
-  EXPECT_EQ(app.Model().interceptionCount, "2");
+  EXPECT_TRUE(desktop.eventLoop.waited.empty());
+  const WindowHandle next = desktop.windows.Add({0, 1, 1, "Next", "AdWnd"});
+  app.OnWindowEvent();
+  Tick(kBurstDelayMs);
+  EXPECT_EQ(desktop.windows.actions.back(), "close " + std::to_string(next));
+  EXPECT_EQ(app.Model().interceptionCount, "2") << "the stubborn one is not acted on again";
+}
+
+TEST_F(InstantTriggerTest, AnEventBringsAWaitingFollowUpForward) {
+  // Windows of a burst a few tens of milliseconds apart: each gets its own pass soon after
+  // it appears, not at the previous one's follow-up.
+  app.OnWindowEvent();
+  Tick(kBurstDelayMs);
+  ASSERT_EQ(InstantPeriod(), kFollowUpDelayMs);
+  desktop.clock.ticks += 20;
+  app.OnWindowEvent();
+  EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
+  EXPECT_FALSE(app.Model().instant.armedForFollowUp) << "so later events of the burst leave the pass where it is";
+  Tick(kBurstDelayMs);
+  EXPECT_EQ(Passes(), 2);
+  EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
 }
 
 TEST_F(InstantTriggerTest, TheTimerPassKeepsItsPeriod) {

@@ -170,6 +170,9 @@ TEST_F(SettingsTest, ForceCloseBoxAffectsTheVeryNextPass) {
   app.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdClass", "0 x 0", "关闭", "", "", "1"});
   Click(CheckBoxId::强制关闭_选择框, true);
   app.OnTimer(TimerId::弹窗拦截监控);
+  EXPECT_EQ(app.Model().forceClose.pending.size(), 1u) << "the window awaits its force-close";
+  desktop.clock.ticks += 1000;
+  app.OnTimer(TimerId::强制关闭);
   EXPECT_TRUE(desktop.windows.windows.empty());
 }
 
