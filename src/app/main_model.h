@@ -24,9 +24,8 @@ struct MainModel {
   bool popupPassRunning = false;   // a pass is under way
   InstantTriggerState instant;
   ForceCloseState forceClose;      // windows sent WM_CLOSE, waiting for their deadline
-  std::string editorMode;          // "添加" or "修改": what the next rule editor does
-  std::string keepMainHidden;      // "真" while an editor opened from the tray must not show the window
   std::string lastShellProcessId;  // the shell whose tray holds our icon; "" before the first look
+  std::string lastSweptShellProcessId;  // the shell whose notification area was last swept
 
   TableModel 弹窗拦截列表 = MakePopupRuleTable();
   TableModel 进程列表 = MakeProcessRuleTable();

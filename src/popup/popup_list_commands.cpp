@@ -41,18 +41,14 @@ void OnPopupListDoubleClick(App& app) {
 }
 
 void OpenPopupRuleEditor(App& app, const std::string& mode) {
-  app.Model().editorMode = mode;
+  PopupRuleEditor editor(app, {mode, false});
   app.Ports().view.SetVisible(false);
-  PopupRuleEditor editor(app);
   app.Ports().editors.RunPopupEditor(editor);
 }
 
 void AddPopupRuleFromTray(App& app) {
-  MainModel& model = app.Model();
-  model.editorMode = kAdd;
-  if (!app.Ports().view.IsVisible()) model.keepMainHidden = kOn;
+  PopupRuleEditor editor(app, {kAdd, !app.Ports().view.IsVisible()});
   app.Ports().view.SetVisible(false);
-  PopupRuleEditor editor(app);
   app.Ports().editors.RunPopupEditor(editor);
 }
 

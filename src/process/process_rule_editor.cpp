@@ -14,20 +14,25 @@ namespace {
 constexpr const char* kAdd = "添加";
 constexpr const char* kModify = "修改";
 
-void RunEditor(App& app) {
-  ProcessRuleEditor editor(app);
+void RunEditor(App& app, EditorOpening opening) {
+  ProcessRuleEditor editor(app, std::move(opening));
+  app.Ports().view.SetVisible(false);
   app.Ports().editors.RunProcessEditor(editor);
 }
 
 }  // namespace
 
-void ProcessRuleEditor::OnCreated(ProcessEditorView& view) {
-  m_view = &view;
-  const MainModel& model = m_app.Model();
-  if (model.editorMode != kModify) return;
-  const TableModel& list = model.进程列表;
+ProcessRuleEditor::ProcessRuleEditor(App& app, EditorOpening opening) : m_app(app), m_opening(std::move(opening)) {
+  if (m_opening.mode != kModify) return;
+  const TableModel& list = m_app.Model().进程列表;
   const std::size_t row = static_cast<std::size_t>(list.Selection());  // -1 reads as empty cells
   m_opened = {list.Cell(row, 1), list.Cell(row, 2), list.Cell(row, 3), list.Cell(row, 4)};
+  m_record = list.Cell(row, kProcessRecordColumn);
+}
+
+void ProcessRuleEditor::OnCreated(ProcessEditorView& view) {
+  m_view = &view;
+  if (m_opening.mode != kModify) return;
   m_view->SetField(ProcessField::进程窗口标题, m_opened.title);
   m_view->SetField(ProcessField::进程窗口名称, m_opened.processName);
   m_view->SetField(ProcessField::进程规则文本, m_opened.ruleText);
@@ -73,13 +78,8 @@ void ProcessRuleEditor::OnClosing() {
     m_capturing = false;
     m_view->EndCapture();
   }
-  MainModel& model = m_app.Model();
-  if (model.keepMainHidden == kOn) {
-    model.keepMainHidden.clear();
-  } else {
-    m_app.Ports().view.SetVisible(true);
-  }
-  if (model.editorMode == kAdd) SaveNewProcessRule();
+  if (!m_opening.keepMainHidden) m_app.Ports().view.SetVisible(true);
+  if (m_opening.mode == kAdd) SaveNewProcessRule();
   else SaveChangedProcessRule();
 }
 
@@ -105,9 +105,7 @@ void ProcessRuleEditor::SaveChangedProcessRule() {
       rule.ruleText == m_opened.ruleText)
     return;
   if (!ports.dialogs.Ask("进程数据已被改动，是否修改并保存？")) return;
-  const TableModel& list = m_app.Model().进程列表;
-  const std::string record = list.Cell(static_cast<std::size_t>(list.Selection()), kProcessRecordColumn);
-  if (m_app.Model().数据库连接1.ExecuteStatement(ChangeProcessRuleStatement(rule, record))) {
+  if (m_app.Model().数据库连接1.ExecuteStatement(ChangeProcessRuleStatement(rule, m_record))) {
     m_app.LoadProcessRules();
   } else {
     ports.dialogs.Beep();
@@ -115,18 +113,8 @@ void ProcessRuleEditor::SaveChangedProcessRule() {
   }
 }
 
-void OpenProcessRuleEditor(App& app, const std::string& mode) {
-  app.Model().editorMode = mode;
-  app.Ports().view.SetVisible(false);
-  RunEditor(app);
-}
+void OpenProcessRuleEditor(App& app, const std::string& mode) { RunEditor(app, {mode, false}); }
 
-void AddProcessRuleFromTray(App& app) {
-  MainModel& model = app.Model();
-  model.editorMode = kAdd;
-  if (!app.Ports().view.IsVisible()) model.keepMainHidden = kOn;
-  app.Ports().view.SetVisible(false);
-  RunEditor(app);
-}
+void AddProcessRuleFromTray(App& app) { RunEditor(app, {kAdd, !app.Ports().view.IsVisible()}); }
 
 }  // namespace vantrel

@@ -114,6 +114,18 @@ TEST_F(SettingsTest, StrongInterceptionRelaunchesOnlyWhenTickedWithoutRights) {
   EXPECT_EQ(desktop.view.visible, 0);
 }
 
+TEST_F(SettingsTest, ARefusedElevationKeepsTheProgramAndItsWindow) {
+  desktop.self.admin = false;
+  desktop.self.relaunchAccepted = false;
+  desktop.view.visible = 1;
+  Click(CheckBoxId::强力拦截_选择框, true);
+  EXPECT_EQ(desktop.self.relaunches, 1);
+  EXPECT_FALSE(desktop.self.exited);
+  EXPECT_EQ(desktop.view.visible, 1);
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{std::string("message:") + text::kElevationRefused});
+  EXPECT_NE(desktop.view.log.find(text::kLogElevationRefused), std::string::npos);
+}
+
 TEST_F(SettingsTest, AutostartOnWritesTheQuotedPathWithTheSwitch) {
   Click(CheckBoxId::是否自启, true);
   EXPECT_EQ(desktop.autostart.value, "\"C:\\Program Files\\Vantrel\\Vantrel.exe\"-kqx");
