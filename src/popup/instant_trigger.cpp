@@ -1,5 +1,7 @@
 #include "popup/instant_trigger.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "popup/popup_monitor.h"
 
@@ -53,8 +55,26 @@ void OnInstantTimer(App& app) {
   ++state.passesInWindow;
   const bool followUp = state.followUpPending;
   state.followUpPending = false;
+  state.actedOnBefore = std::move(state.actedOn);
+  state.actedOn.clear();
+  state.collecting = true;
   RunInterceptionPass(app);
-  if (followUp && !state.armed && InterceptionRunning(app)) Arm(app, kFollowUpDelayMs, true);
+  state.collecting = false;
+  const bool actedOnANewWindow = std::any_of(state.actedOn.begin(), state.actedOn.end(), [&](std::uint64_t w) {
+    return std::find(state.actedOnBefore.begin(), state.actedOnBefore.end(), w) == state.actedOnBefore.end();
+  });
+  if (state.armed || !InterceptionRunning(app)) return;
+  if (actedOnANewWindow) {
+    state.followUpPending = state.followUpPending || followUp;
+    Arm(app, kBurstDelayMs);
+  } else if (followUp) {
+    Arm(app, kFollowUpDelayMs, true);
+  }
+}
+
+void NoteInterceptedWindow(App& app, std::uint64_t window) {
+  InstantTriggerState& state = app.Model().instant;
+  if (state.collecting) state.actedOn.push_back(window);
 }
 
 void CancelInstantPasses(App& app) {

@@ -78,6 +78,7 @@ void Intercept(App& app, const PopupRuleRow& rule) {
     Close(app, window);
     app.AppendLogLine("     拦截弹窗 " + shown);
   }
+  NoteInterceptedWindow(app, window);
   MainModel& model = app.Model();
   model.interceptionCount = IncrementCounter(model.interceptionCount);
   app.RefreshStatusPanel();

@@ -110,6 +110,41 @@ TEST_F(InstantTriggerTest, AnEventBringsAWaitingFollowUpForward) {
   EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
 }
 
+TEST_F(InstantTriggerTest, PopupsOfOneRuleInABurstGetAPassEachRightAway) {
+  // A rule acts on one window per pass: after a pass that closed a new window, another
+  // follows at once for the next one, until a pass finds nothing new.
+  app.Model().settings.强制关闭 = "真";
+  for (int i = 0; i < 3; ++i) desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
+  app.OnWindowEvent();
+  for (int pass = 0; pass < 3; ++pass) {
+    Tick(InstantPeriod());
+    desktop.eventLoop.DispatchPending();  // the closed window goes
+    EXPECT_EQ(InstantPeriod(), kBurstDelayMs) << pass;
+  }
+  EXPECT_TRUE(desktop.windows.windows.empty());
+  Tick(InstantPeriod());  // nothing new: the usual follow-up, then quiet
+  EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
+  Tick(InstantPeriod());
+  EXPECT_EQ(InstantPeriod(), 0);
+  EXPECT_EQ(app.Model().interceptionCount, "3");
+}
+
+TEST_F(InstantTriggerTest, AWindowThatStaysIsNotChasedPassAfterPass) {
+  // Without force-close a window that ignores WM_CLOSE is acted on at every pass: the
+  // quick pass after it is not repeated for it.
+  fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
+  stubborn.ignoresClose = true;
+  desktop.windows.Add(stubborn);
+  app.OnWindowEvent();
+  Tick(kBurstDelayMs);
+  EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
+  Tick(kBurstDelayMs);
+  EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
+  Tick(kFollowUpDelayMs);
+  EXPECT_EQ(InstantPeriod(), 0);
+  EXPECT_EQ(app.Model().interceptionCount, "3");
+}
+
 TEST_F(InstantTriggerTest, TheTimerPassKeepsItsPeriod) {
   app.OnWindowEvent();
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000);
