@@ -60,16 +60,19 @@ void OnInstantTimer(App& app) {
   state.collecting = true;
   RunInterceptionPass(app);
   state.collecting = false;
-  const bool actedOnANewWindow = std::any_of(state.actedOn.begin(), state.actedOn.end(), [&](std::uint64_t w) {
-    return std::find(state.actedOnBefore.begin(), state.actedOnBefore.end(), w) == state.actedOnBefore.end();
-  });
   if (state.armed || !InterceptionRunning(app)) return;
-  if (actedOnANewWindow) {
+  if (!state.actedOn.empty()) {
     state.followUpPending = state.followUpPending || followUp;
     Arm(app, kBurstDelayMs);
   } else if (followUp) {
     Arm(app, kFollowUpDelayMs, true);
   }
+}
+
+bool ActedOnByThePreviousEventPass(const App& app, std::uint64_t window) {
+  const InstantTriggerState& state = app.Model().instant;
+  return state.collecting &&
+         std::find(state.actedOnBefore.begin(), state.actedOnBefore.end(), window) != state.actedOnBefore.end();
 }
 
 void NoteInterceptedWindow(App& app, std::uint64_t window) {

@@ -20,9 +20,9 @@ struct InstantTriggerState {
   bool armed = false;             // the one-shot timer is set
   bool armedForFollowUp = false;  // ...for the later look only, which a new event brings forward
   // The windows the last event pass acted on, collected while it runs: a pass that acted on
-  // a window the one before it had not seen is followed at once by another, since a rule
-  // acts on one window per pass and more of a burst may wait behind it. A window that
-  // ignores WM_CLOSE without force-close is acted on every pass, but only the first counts.
+  // a window is followed at once by another, since a rule acts on one window per pass and
+  // more of a burst may wait behind it. That next pass passes over the windows just acted
+  // on, which may still be closing.
   bool collecting = false;
   std::vector<std::uint64_t> actedOn, actedOnBefore;
   bool followUpPending = false;   // one more pass after the next one
@@ -38,5 +38,7 @@ void OnInstantTimer(App& app);
 void CancelInstantPasses(App& app);
 // The pass acted on this window (noted only during an event pass).
 void NoteInterceptedWindow(App& app, std::uint64_t window);
+// During an event pass: the event pass before it acted on this window.
+bool ActedOnByThePreviousEventPass(const App& app, std::uint64_t window);
 
 }  // namespace vantrel

@@ -45,9 +45,10 @@ WindowHandle FindTarget(const App& app, const PopupRuleRow& rule, const std::str
   const std::optional<std::string> wantedClass =
       rule.className.empty() ? std::nullopt : std::optional<std::string>(rule.className);
   WindowHandle window = ports.windowLookup.FindTopWindow(wantedClass, wantedTitle, 0);
-  // A window waiting for its force-close has been dealt with already: the rule goes on to
-  // the next one, so pop-ups in a row are not held up behind a stubborn one.
-  while (window != 0 && IsForceClosePending(app, window))
+  // A window waiting for its force-close, or closed by the event pass just before (it may
+  // not have handled WM_CLOSE yet), has been dealt with already: the rule goes on to the
+  // next one, so pop-ups in a row are not held up behind a stubborn one.
+  while (window != 0 && (IsForceClosePending(app, window) || ActedOnByThePreviousEventPass(app, window)))
     window = ports.windowLookup.FindTopWindow(wantedClass, wantedTitle, window);
   if (window == 0) return 0;
   if (rule.sizeText != kAnySize) {

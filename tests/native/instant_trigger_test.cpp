@@ -129,9 +129,10 @@ TEST_F(InstantTriggerTest, PopupsOfOneRuleInABurstGetAPassEachRightAway) {
   EXPECT_EQ(app.Model().interceptionCount, "3");
 }
 
-TEST_F(InstantTriggerTest, AWindowThatStaysIsNotChasedPassAfterPass) {
-  // Without force-close a window that ignores WM_CLOSE is acted on at every pass: the
-  // quick pass after it is not repeated for it.
+TEST_F(InstantTriggerTest, TheQuickPassPassesOverAWindowStillClosing) {
+  // The window closed by one pass may not have handled WM_CLOSE when the next comes 15 ms
+  // later: it is not closed, logged and counted again. Without force-close a window that
+  // ignores WM_CLOSE is acted on again by the follow-up, as by every later pass.
   fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
   stubborn.ignoresClose = true;
   desktop.windows.Add(stubborn);
@@ -139,10 +140,14 @@ TEST_F(InstantTriggerTest, AWindowThatStaysIsNotChasedPassAfterPass) {
   Tick(kBurstDelayMs);
   EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
   Tick(kBurstDelayMs);
+  EXPECT_EQ(app.Model().interceptionCount, "1");
   EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
   Tick(kFollowUpDelayMs);
-  EXPECT_EQ(InstantPeriod(), 0);
-  EXPECT_EQ(app.Model().interceptionCount, "3");
+  EXPECT_EQ(app.Model().interceptionCount, "2");
+  EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
+  Tick(kBurstDelayMs);
+  EXPECT_EQ(InstantPeriod(), 0) << "then quiet until the timer pass";
+  EXPECT_EQ(app.Model().interceptionCount, "2");
 }
 
 TEST_F(InstantTriggerTest, TheTimerPassKeepsItsPeriod) {
