@@ -131,6 +131,34 @@ class InteractionTest(BedTestCase):
         print(f"menu open: second pop-up gone after {second['destroy_ms']:.0f} ms, the stubborn one forced "
               f"{summary['stubborn_forced_after_close_ms']:.0f} ms after its WM_CLOSE", file=sys.stderr)
 
+    def test_a_burst_does_not_queue_behind_a_stubborn_popup(self):
+        # Eight pop-ups within 200 ms, the first ignoring WM_CLOSE: a pass that waited for it
+        # would hold every later one until it was forced. With a rule for each pop-up, and
+        # with one rule for all eight (a rule acts on one window per pass).
+        for rules, extra in ((8, ()), (1, ("--same-title",))):
+            with self.subTest(rules=rules):
+                self.bed.stop_programs()
+                self.bed.reset_files()
+                titles = [f"Burst ad {i + 1}" for i in range(8)] if rules == 8 else ["Burst ad"]
+                self.prepare([(t, "VBurstAd", "0 x 0", "关闭") for t in titles], {"强制关闭": "真"})
+                main = self.start()
+                *windows, summary = self.burst("Burst ad", "--count", "8", "--span", "200", "--stubborn", "1",
+                                               *extra)
+                self.assertEqual(summary["gone"], 8, windows)
+                stubborn, ordinary = windows[0], windows[1:]
+                self.assertTrue(stubborn["stubborn"])
+                late = [w for w in ordinary if w["destroy_ms"] < 0 or w["destroy_ms"] >= stubborn["destroy_ms"]]
+                self.assertEqual(late, [], f"pop-ups still there when the stubborn one was forced: {windows}")
+                self.assertGreater(summary["stubborn_forced_after_close_ms"], 500,
+                                   "the stubborn one got its time to close by itself")
+                wait_until(lambda: self.bed.status_panes(main)[2] == "拦截数量：8", 10,
+                           what="eight interceptions counted, one each")
+                self.assertEqual(self.log(main).count("     拦截弹窗 Burst ad"), 8)
+                print(f"{rules} rule(s): ordinary pop-ups gone after "
+                      + ", ".join(f"{w['destroy_ms']:.0f}" for w in ordinary)
+                      + f" ms; the stubborn one forced {summary['stubborn_forced_after_close_ms']:.0f} ms "
+                        "after its WM_CLOSE", file=sys.stderr)
+
     # -- editors keep their own rule
 
     def test_a_change_is_saved_to_its_rule_after_an_add_editor_came_and_went_from_the_tray(self):
