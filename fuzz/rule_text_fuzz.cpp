@@ -45,21 +45,46 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+// Where the first and the last colon of either kind start and end, npos when none.
+struct Colons {
+  std::size_t first = std::string_view::npos, lastEnd = std::string_view::npos;
+};
+
+Colons FindColons(std::string_view entry) {
+  Colons colons;
+  for (std::size_t i = 0; i < entry.size();) {
+    std::size_t length = 0;
+    if (entry[i] == kAsciiChildSeparator) length = 1;
+    else if (entry.substr(i, kChildSeparator.size()) == kChildSeparator) length = kChildSeparator.size();
+    if (length == 0) {
+      ++i;
+      continue;
+    }
+    if (colons.first == std::string_view::npos) colons.first = i;
+    colons.lastEnd = i + length;
+    i += length;
+  }
+  return colons;
+}
+
+bool HoldsColon(const std::string& text) {
+  return text.find(kChildSeparator) != std::string::npos || text.find(kAsciiChildSeparator) != std::string::npos;
+}
+
 void CheckEntry(std::string_view entry, const ChildEntry& parsed) {
-  const std::size_t first = entry.find(kChildSeparator);
-  if (first == std::string_view::npos) {
+  const Colons colons = FindColons(entry);
+  if (colons.first == std::string_view::npos) {
     FUZZ_CHECK(parsed.residentName.empty() && parsed.childName.empty());
     return;
   }
-  const std::size_t last = entry.rfind(kChildSeparator);
   // Both names are pieces of the entry: the label its start, the process name its end.
   FUZZ_CHECK(entry.substr(0, parsed.residentName.size()) == parsed.residentName);
   FUZZ_CHECK(parsed.childName.size() <= entry.size());
   FUZZ_CHECK(entry.substr(entry.size() - parsed.childName.size()) == parsed.childName);
-  FUZZ_CHECK(parsed.residentName.size() == first);
-  FUZZ_CHECK(parsed.childName.size() == entry.size() - last - kChildSeparator.size());
-  FUZZ_CHECK(parsed.residentName.find(kChildSeparator) == std::string::npos);
-  FUZZ_CHECK(parsed.childName.find(kChildSeparator) == std::string::npos);
+  FUZZ_CHECK(parsed.residentName.size() == colons.first);
+  FUZZ_CHECK(parsed.childName.size() == entry.size() - colons.lastEnd);
+  FUZZ_CHECK(!HoldsColon(parsed.residentName));
+  FUZZ_CHECK(!HoldsColon(parsed.childName));
 }
 
 }  // namespace

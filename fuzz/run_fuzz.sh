@@ -11,7 +11,7 @@ seconds=${1:-15}
 [ $# -gt 0 ] && shift
 targets=${*:-rule_storage_fuzz rule_text_fuzz command_line_fuzz settings_fuzz bmp_image_fuzz jet_reader_fuzz}
 build=$root/build/fuzz
-fixtures=${VANTREL_JET_FIXTURES:-$root/../shared/fixtures/jet4}
+fixtures=${VANTREL_JET_FIXTURES:-$root/tests/data/jet4}
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ not found, fuzzing skipped"
@@ -38,13 +38,15 @@ for target in $targets; do
       options="$options -max_len=300000 -rss_limit_mb=2048"
       seeds=$build/jet_seeds
       mkdir -p "$seeds"
-      if [ -d "$fixtures" ]; then
-        for file in "$fixtures"/*.mdb; do
-          name=$(basename "$file" .mdb)
-          cp "$file" "$seeds/$name"
-          head -c 12288 "$file" > "$seeds/$name.3pages"
-        done
+      if [ ! -d "$fixtures" ]; then
+        echo "fuzz: Jet 4 seed fixtures missing at $fixtures" >&2
+        exit 1
       fi
+      for file in "$fixtures"/*.mdb; do
+        name=$(basename "$file" .mdb)
+        cp "$file" "$seeds/$name"
+        head -c 12288 "$file" > "$seeds/$name.3pages"
+      done
       ;;
   esac
   log=$build/$target.log

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 seconds=${1:-20}
 [ $# -gt 0 ] && shift
-fixtures=${VANTREL_JET_FIXTURES:-$root/../shared/fixtures/jet4}
+fixtures=${VANTREL_JET_FIXTURES:-$root/tests/data/jet4}
 build=$root/build/fuzz
 
 if [ ! -x "$build/fuzz/jet_reader_fuzz" ]; then
@@ -29,7 +29,8 @@ if [ -d "$fixtures" ]; then
     head -c 65536 "$file" > "$seeds/$name.16pages"
   done
 else
-  echo "no fixtures at $fixtures: fuzzing without seeds" >&2
+  echo "Jet 4 seed fixtures missing at $fixtures" >&2
+  exit 1
 fi
 
 exec "$build/fuzz/jet_reader_fuzz" "$corpus" "$seeds" \

@@ -19,7 +19,9 @@ ctest --preset asan --label-regex native
 # Bounded fuzzing of every libFuzzer target (longer: fuzz/run_fuzz.sh <seconds>).
 sh fuzz/run_fuzz.sh 15
 
-# Last, so its summary closes the run: native, crash and end-to-end tests.
+# Last, so its summary closes the run: native, crash and end-to-end tests. The end-to-end
+# tests run in one lane per locale, side by side (each its own display and prefix); the
+# third job takes the native tests meanwhile.
 cmake --preset native >/dev/null
 cmake --build --preset native
-ctest --preset native
+ctest --preset native -j3

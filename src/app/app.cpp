@@ -93,14 +93,14 @@ void App::PrepareStorage() {
 
   const std::string database = ConfigPath(text::kDatabaseFile);
   if (!files.FileExists(database) && !RuleDatabase::CreateDatabaseFile(database)) {
-    m_ports.dialogs.ShowMessage(text::kCreateDatabaseFailed);
+    m_ports.dialogs.ShowWarning(text::kCreateDatabaseFailed);
     return;
   }
   // An earlier version left a Jet database here: its rules move into a new one first.
   const TakeOverResult takeOver = TakeOverJetDatabase(database);
   if (takeOver.outcome == TakeOverOutcome::kTakenOver) AppendLogLine(TakeOverLogLine(takeOver));
   if (!m_model.数据库连接1.ConnectDatabase(database)) {
-    m_ports.dialogs.ShowMessage(text::kConnectDatabaseFailed);
+    m_ports.dialogs.ShowWarning(text::kConnectDatabaseFailed);
     return;
   }
   LoadPopupRules();
@@ -150,8 +150,12 @@ void App::AppendLogLine(const std::string& message) {
 }
 
 void App::RefreshStatusPanel() {
-  const auto panes = StatusPaneTexts(m_model);
-  for (int i = 0; i < kStatusPaneCount; ++i) m_ports.view.SetStatusPane(i, panes[i]);
+  m_shownPanes = StatusPaneTexts(m_model);
+  for (int i = 0; i < kStatusPaneCount; ++i) m_ports.view.SetStatusPane(i, m_shownPanes[i]);
+}
+
+void App::RefreshStatusPanelIfStale() {
+  if (StatusPaneTexts(m_model) != m_shownPanes) RefreshStatusPanel();
 }
 
 }  // namespace vantrel

@@ -1,8 +1,10 @@
 #pragma once
 // The program's commands over the main window's model and the ports.
+#include <array>
 #include <string>
 
 #include "app/main_model.h"
+#include "app/status_panel.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/editor_windows.h"
@@ -76,6 +78,9 @@ class App {
   void LoadProcessRules();
   void AppendLogLine(const std::string& message);
   void RefreshStatusPanel();
+  // Refreshes only when a pane would read differently from what it shows: a pass that
+  // changed a count must not leave the bar contradicting the lists.
+  void RefreshStatusPanelIfStale();
 
   std::string ConfigPath(const char* relative) const { return m_model.storageRoot + relative; }
   // The folder of the running executable, with its trailing backslash.
@@ -90,6 +95,7 @@ class App {
 
   AppPorts m_ports;
   MainModel m_model;
+  std::array<std::string, kStatusPaneCount> m_shownPanes;  // as last written
 };
 
 }  // namespace vantrel

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/settings.h"
+#include "app/statement_failure.h"
 #include "popup/popup_monitor.h"
 #include "popup/popup_rule_editor.h"
 #include "storage/rule_lists.h"
@@ -40,25 +41,34 @@ void OnPopupListDoubleClick(App& app) {
   if (app.Model().弹窗拦截列表.Selection() >= 0) OpenPopupRuleEditor(app, kModify);
 }
 
+namespace {
+
+// A failed save opens the editor again with what it held, until the rule is stored or the
+// user gives it up; it keeps its mode, record and keep-hidden flag.
+void RunEditor(App& app, PopupRuleEditor& editor) {
+  do {
+    app.Ports().view.SetVisible(false);
+    app.Ports().editors.RunPopupEditor(editor);
+  } while (editor.Unsaved());
+}
+
+}  // namespace
+
 void OpenPopupRuleEditor(App& app, const std::string& mode) {
   PopupRuleEditor editor(app, {mode, false});
-  app.Ports().view.SetVisible(false);
-  app.Ports().editors.RunPopupEditor(editor);
+  RunEditor(app, editor);
 }
 
 void AddPopupRuleFromTray(App& app) {
   PopupRuleEditor editor(app, {kAdd, !app.Ports().view.IsVisible()});
-  app.Ports().view.SetVisible(false);
-  app.Ports().editors.RunPopupEditor(editor);
+  RunEditor(app, editor);
 }
 
 void DeletePopupRule(App& app) {
-  const AppPorts& ports = app.Ports();
   if (app.Model().数据库连接1.ExecuteStatement(DeletePopupRuleStatement(SelectedCell(app, kPopupRecordColumn)))) {
     app.LoadPopupRules();
   } else {
-    ports.dialogs.Beep();
-    ports.dialogs.ShowMessage("删除数据失败");
+    ReportFailedStatement(app, "删除数据失败");
   }
 }
 

@@ -1,7 +1,10 @@
 #include "popup/popup_rule_editor.h"
 
+#include <utility>
+
 #include "app/app.h"
 #include "app/settings.h"
+#include "app/statement_failure.h"
 #include "platform/process_queries.h"
 #include "popup/popup_monitor.h"
 #include "popup/window_picker.h"
@@ -30,12 +33,22 @@ PopupRuleEditor::PopupRuleEditor(App& app, EditorOpening opening) : m_app(app), 
 
 void PopupRuleEditor::OnCreated(PopupEditorView& view) {
   m_view = &view;
+  if (m_unsaved) m_carried = std::exchange(m_unsaved, std::nullopt);  // run again after a failed save
   m_view->SetField(PopupField::测试结果, kUntested);
   m_view->SetField(PopupField::捕获方式, kTopAncestorMode);
   SetAction(kClose);
   m_view->ShowPicture(PopupPicture::鼠标捕获图片, true);
   m_view->ShowPicture(PopupPicture::祖句柄图片, false);
   LoadRuleIntoEditor();
+  if (m_carried) ShowCarriedRule();
+}
+
+void PopupRuleEditor::ShowCarriedRule() {
+  m_view->SetField(PopupField::弹窗窗口标题, m_carried->title);
+  m_view->SetField(PopupField::弹窗窗口类名, m_carried->className);
+  m_view->SetField(PopupField::弹窗窗口大小, m_carried->sizeText);
+  m_view->SetField(PopupField::弹窗窗口路径, m_carried->sourcePath);
+  SetAction(m_carried->action.c_str());
 }
 
 void PopupRuleEditor::LoadRuleIntoEditor() {
@@ -51,7 +64,7 @@ void PopupRuleEditor::LoadRuleIntoEditor() {
 
 void PopupRuleEditor::OnIconPress(bool left) {
   if (!left) {
-    m_app.Ports().dialogs.ShowMessage("获取信息：鼠标左键单击不放，拖拽至需要拦截的窗口处，获取相关信息");
+    m_app.Ports().dialogs.ShowMessage(kCaptureIconHelp);
     return;
   }
   m_view->SetField(PopupField::测试结果, kUntested);
@@ -84,25 +97,26 @@ void PopupRuleEditor::PollCapturedWindow() {
   m_view->SetField(PopupField::弹窗窗口大小, WindowSizeText(ports.windowLookup.Rect(window).value_or(WindowRect{})));
 }
 
-void PopupRuleEditor::OnPicturePress(PopupPicture picture, bool left) {
-  Dialogs& dialogs = m_app.Ports().dialogs;
+const char* PictureHelp(PopupPicture picture) {
   switch (picture) {
-    case PopupPicture::鼠标捕获图片:
-      if (left) SetCaptureMode(kUnderMouseMode);
-      else dialogs.ShowMessage("修改捕获句柄的方式，当前方式：取当前捕获到的窗口的祖句柄");
-      return;
-    case PopupPicture::祖句柄图片:
-      if (left) SetCaptureMode(kTopAncestorMode);
-      else dialogs.ShowMessage("修改捕获句柄的方式，当前方式：取当前捕获到的窗口句柄");
-      return;
-    case PopupPicture::隐藏窗口_图片:
-      if (left) SetAction(kHide);
-      else dialogs.ShowMessage("拦截方式：你可以选择 关闭 或 隐藏 窗口，当前方式：关闭窗口 ");
-      return;
-    case PopupPicture::关闭窗口_图片:
-      if (left) SetAction(kClose);
-      else dialogs.ShowMessage("拦截方式：你可以选择 关闭 或 隐藏 窗口，当前方式：隐藏窗口 ");
-      return;
+    case PopupPicture::鼠标捕获图片: return "修改捕获句柄的方式，当前方式：取当前捕获到的窗口的祖句柄";
+    case PopupPicture::祖句柄图片: return "修改捕获句柄的方式，当前方式：取当前捕获到的窗口句柄";
+    case PopupPicture::隐藏窗口_图片: return "拦截方式：你可以选择 关闭 或 隐藏 窗口，当前方式：关闭窗口 ";
+    case PopupPicture::关闭窗口_图片: break;
+  }
+  return "拦截方式：你可以选择 关闭 或 隐藏 窗口，当前方式：隐藏窗口 ";
+}
+
+void PopupRuleEditor::OnPicturePress(PopupPicture picture, bool left) {
+  if (!left) {
+    m_app.Ports().dialogs.ShowMessage(PictureHelp(picture));
+    return;
+  }
+  switch (picture) {
+    case PopupPicture::鼠标捕获图片: SetCaptureMode(kUnderMouseMode); return;
+    case PopupPicture::祖句柄图片: SetCaptureMode(kTopAncestorMode); return;
+    case PopupPicture::隐藏窗口_图片: SetAction(kHide); return;
+    case PopupPicture::关闭窗口_图片: SetAction(kClose); return;
   }
 }
 
@@ -122,12 +136,12 @@ void PopupRuleEditor::SetAction(const char* action) {
 
 void PopupRuleEditor::OnSizeButtonPress(bool left) {
   if (left) m_view->SetField(PopupField::弹窗窗口大小, "0 x 0");
-  else m_app.Ports().dialogs.ShowMessage("修改获取到的窗口大小为 0 ");
+  else m_app.Ports().dialogs.ShowMessage(kSizeButtonHelp);
 }
 
 void PopupRuleEditor::OnTestPress(bool left) {
   if (left) TestInterception();
-  else m_app.Ports().dialogs.ShowMessage("拦截测试：建议在获取窗口信息后，点击此按钮 进行 拦截测试 ");
+  else m_app.Ports().dialogs.ShowMessage(kTestButtonHelp);
 }
 
 // The waits dispatch messages, so the handle is read again after each of them.
@@ -185,8 +199,8 @@ void PopupRuleEditor::SaveNew() {
   if (m_app.Model().数据库连接1.ExecuteStatement(AddPopupRuleStatement(FieldsAsRule()))) {
     m_app.LoadPopupRules();
   } else {
-    ports.dialogs.Beep();
-    ports.dialogs.ShowMessage("添加数据失败");
+    ReportFailedStatement(m_app, "添加数据失败");
+    m_unsaved = FieldsAsRule();
   }
 }
 
@@ -200,8 +214,8 @@ void PopupRuleEditor::SaveChanged() {
   if (m_app.Model().数据库连接1.ExecuteStatement(ChangePopupRuleStatement(rule, m_record))) {
     m_app.LoadPopupRules();
   } else {
-    ports.dialogs.Beep();
-    ports.dialogs.ShowMessage("修改数据失败");
+    ReportFailedStatement(m_app, "修改数据失败");
+    m_unsaved = rule;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The pop-up rule editor " 弹窗信息 1.0.4": capture a window by dragging, choose close or
 // hide, try it, and on closing store the rule.
+#include <optional>
 #include <string>
 
 #include "platform/editor_windows.h"
@@ -22,9 +23,16 @@ struct EditorOpening {
   bool keepMainHidden = false;  // opened from the tray while the main window was hidden
 };
 
+// What a right press on each icon shows; its tooltip says the same.
+inline constexpr const char* kCaptureIconHelp = "获取信息：鼠标左键单击不放，拖拽至需要拦截的窗口处，获取相关信息";
+inline constexpr const char* kSizeButtonHelp = "修改获取到的窗口大小为 0 ";
+inline constexpr const char* kTestButtonHelp = "拦截测试：建议在获取窗口信息后，点击此按钮 进行 拦截测试 ";
+const char* PictureHelp(PopupPicture picture);
+
 class PopupRuleEditor final : public PopupEditorEvents {
  public:
-  // In "修改" mode the selected row of 弹窗拦截列表 is read now, record number included.
+  // In "修改" mode the selected row of 弹窗拦截列表 is read now, record number included. An
+  // editor whose save failed is run again as it is, showing what it held.
   PopupRuleEditor(App& app, EditorOpening opening);
 
   const EditorOpening& Opening() const { return m_opening; }
@@ -39,8 +47,12 @@ class PopupRuleEditor final : public PopupEditorEvents {
   void OnTestPress(bool left) override;
   void OnClosing() override;
 
+  // The fields' values when their save failed: the editor opens again with them.
+  const std::optional<PopupRule>& Unsaved() const { return m_unsaved; }
+
  private:
   void LoadRuleIntoEditor();
+  void ShowCarriedRule();
   void PollCapturedWindow();
   void TestInterception();
   void SetAction(const char* action);
@@ -55,6 +67,8 @@ class PopupRuleEditor final : public PopupEditorEvents {
   bool m_capturing = false;
   PopupRule m_loaded;    // the rule as opened in modify mode, for change detection
   std::string m_record;  // its record number; "" when no row was selected
+  std::optional<PopupRule> m_carried;
+  std::optional<PopupRule> m_unsaved;
 };
 
 }  // namespace vantrel

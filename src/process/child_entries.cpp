@@ -1,5 +1,7 @@
 #include "process/child_entries.h"
 
+#include <algorithm>
+
 namespace vantrel {
 
 std::string TextBeforeFirst(std::string_view text, std::string_view separator) {
@@ -26,13 +28,30 @@ std::vector<std::string> SplitRuleText(std::string_view ruleText) {
 }
 
 ChildEntry ParseChildEntry(std::string_view entry) {
-  return {TextBeforeFirst(entry, kChildSeparator), TextAfterLast(entry, kChildSeparator)};
+  const std::size_t firstFull = entry.find(kChildSeparator);
+  const std::size_t firstAscii = entry.find(kAsciiChildSeparator);
+  if (firstFull == std::string_view::npos && firstAscii == std::string_view::npos) return {};
+  const std::size_t first = std::min(firstFull, firstAscii);
+  const std::size_t lastFull = entry.rfind(kChildSeparator);
+  const std::size_t lastAscii = entry.rfind(kAsciiChildSeparator);
+  // npos is the largest value, so a kind that is missing must not win the comparison.
+  std::size_t nameStart = 0;
+  if (lastFull != std::string_view::npos) nameStart = lastFull + kChildSeparator.size();
+  if (lastAscii != std::string_view::npos) nameStart = std::max(nameStart, lastAscii + 1);
+  return {std::string(entry.substr(0, first)), std::string(entry.substr(nameStart))};
 }
 
 std::vector<ChildEntry> ParseRuleText(std::string_view ruleText) {
   std::vector<ChildEntry> entries;
   for (const std::string& entry : SplitRuleText(ruleText)) entries.push_back(ParseChildEntry(entry));
   return entries;
+}
+
+std::vector<std::string> EntriesWithoutProcess(std::string_view ruleText) {
+  std::vector<std::string> nameless;
+  for (const std::string& entry : SplitRuleText(ruleText))
+    if (ParseChildEntry(entry).childName.empty()) nameless.push_back(entry);
+  return nameless;
 }
 
 }  // namespace vantrel

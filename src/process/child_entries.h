@@ -7,9 +7,13 @@
 
 namespace vantrel {
 
-// The full-width colon between label and process name, matched as its whole UTF-8
-// sequence; the ASCII ":" separates nothing.
+// The colon between label and process name: the full-width "：", matched as its whole
+// UTF-8 sequence, or the ASCII ":" that a user on an English keyboard types. A process
+// name never holds a colon, so accepting both changes no stored rule's meaning.
 inline constexpr std::string_view kChildSeparator = "：";
+inline constexpr char kAsciiChildSeparator = ':';
+// How a rule text is written, shown in the empty rule-text box and in the save-time check.
+inline constexpr const char* kRuleTextPattern = "标签：进程名*标签：进程名";
 inline constexpr char kEntrySeparator = '*';
 
 struct ChildEntry {
@@ -29,10 +33,14 @@ std::string TextAfterLast(std::string_view text, std::string_view separator);
 // cannot split one.
 std::vector<std::string> SplitRuleText(std::string_view ruleText);
 
-// Label before the first "：", process name after the last; both "" without one. Nothing
-// is trimmed.
+// Label before the first colon of either kind, process name after the last; both "" without
+// one. Nothing is trimmed.
 ChildEntry ParseChildEntry(std::string_view entry);
 
 std::vector<ChildEntry> ParseRuleText(std::string_view ruleText);
+
+// The entries, as typed, that name no process (nothing after their last colon): such an
+// entry ends nothing, which the user is told about before the rule is saved.
+std::vector<std::string> EntriesWithoutProcess(std::string_view ruleText);
 
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "app/app.h"
+#include "app/statement_failure.h"
 #include "platform/process_queries.h"
 #include "process/process_monitor.h"
 #include "process/process_rule_editor.h"
@@ -68,8 +69,7 @@ void DeleteProcessRule(App& app) {
     app.LoadProcessRules();
     return;
   }
-  app.Ports().dialogs.Beep();
-  app.Ports().dialogs.ShowMessage(text::kDeleteRuleFailed);
+  ReportFailedStatement(app, text::kDeleteRuleFailed);
 }
 
 void ClearProcessRules(App& app) {

@@ -61,6 +61,7 @@ void RunResidualPass(App& app) {
                      });
   model.程序终结列表.Select(FollowSelection(model.程序终结列表, selection, selectedChild, selectedMain));
   ports.view.ListChanged(ListId::程序终结列表);
+  app.RefreshStatusPanelIfStale();
 }
 
 }  // namespace vantrel

@@ -248,13 +248,30 @@ bool RuleDatabase::ExecuteStatement(const std::string& statement) {
   // it), the connection keeps writing to a file nobody will ever open again: a save would
   // report success and be gone at the next start. Failing it tells the user at once.
   std::error_code ec;
-  if (m_db == nullptr || !fs::is_regular_file(Utf8Path(m_path), ec)) return false;
-  StatementHandle prepared = PrepareSingle(m_db, statement);
-  if (prepared == nullptr) return false;
-  int rc = SQLITE_ROW;
-  while ((rc = sqlite3_step(prepared.get())) == SQLITE_ROW) {
+  if (m_db == nullptr) {
+    m_lastFault = StatementFault::kNotConnected;
+    return false;
   }
-  return rc == SQLITE_DONE;
+  if (!fs::is_regular_file(Utf8Path(m_path), ec)) {
+    m_lastFault = StatementFault::kFileMissing;
+    return false;
+  }
+  StatementHandle prepared = PrepareSingle(m_db, statement);
+  int rc = prepared == nullptr ? sqlite3_errcode(m_db) : SQLITE_ROW;
+  if (prepared != nullptr) {
+    while ((rc = sqlite3_step(prepared.get())) == SQLITE_ROW) {
+    }
+  }
+  if (rc == SQLITE_DONE) {
+    m_lastFault = StatementFault::kNone;
+    return true;
+  }
+  // The only checks of the tables are the 255-character limits.
+  const int extended = sqlite3_extended_errcode(m_db);
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) m_lastFault = StatementFault::kLocked;
+  else if (prepared != nullptr && extended == SQLITE_CONSTRAINT_CHECK) m_lastFault = StatementFault::kTooLong;
+  else m_lastFault = StatementFault::kOther;
+  return false;
 }
 
 std::optional<std::vector<Record>> RuleDatabase::Select(const std::string& statement) {

@@ -16,6 +16,16 @@ struct Record {
   const std::string& Get(const std::string& name) const;
 };
 
+// Why the last statement failed, as far as a user can act on it.
+enum class StatementFault {
+  kNone,
+  kNotConnected,  // no database was opened at start-up
+  kFileMissing,   // the file was deleted or moved while the program ran
+  kLocked,        // another program holds the file locked
+  kTooLong,       // a value is longer than a column holds (255 characters)
+  kOther,         // anything else: no record named, a value that cannot be stored
+};
+
 class RuleDatabase {
  public:
   RuleDatabase() = default;
@@ -36,6 +46,8 @@ class RuleDatabase {
   // Runs exactly one statement; anything after it makes it fail. False on any error, and
   // when the connected file is no longer at its path.
   bool ExecuteStatement(const std::string& statement);
+  // Why the last ExecuteStatement failed; kNone after a success.
+  StatementFault LastFault() const { return m_lastFault; }
 
   // Rows of a select in the order the engine returns them; nullopt when it fails.
   std::optional<std::vector<Record>> Select(const std::string& statement);
@@ -43,6 +55,7 @@ class RuleDatabase {
  private:
   sqlite3* m_db = nullptr;
   std::string m_path;
+  StatementFault m_lastFault = StatementFault::kNone;
 };
 
 }  // namespace vantrel

@@ -81,13 +81,24 @@ class FaultTest(BedTestCase):
         box = self.bed.wait_message_box(timeout=15, text=ADD_QUESTION)
         self.bed.answer(box, "IDYES")
 
-    def expect_message(self, text: str, timeout: float = 15) -> float:
-        """Waits for the program's message box with this text, answers it; the seconds it took."""
+    def expect_message(self, text: str, cause: str, timeout: float = 15) -> float:
+        """Waits for the program's message box: the fixed text, then the cause on its second
+        line. Answers it; the seconds it took."""
         started = time.monotonic()
-        box = self.bed.wait_message_box(timeout=timeout, text=text)
+        box = self.bed.wait_message_box(timeout=timeout)
         waited = time.monotonic() - started
+        self.assertEqual(box["text"].replace("\r\n", "\n").split("\n"), [text, cause])
         self.bed.answer(box, "IDOK")
         return waited
+
+    def give_up_reopened_editor(self, title: str):
+        """A failed save opens the editor again with what it held; closed with No, it is given up."""
+        editor = self.bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
+        self.bed.sync(editor)
+        self.assertEqual(self.bed.text(editor, ID_TITLE_FIELD), title, "the capture kept")
+        self.bed.post(editor, WM_CLOSE)
+        self.bed.answer(self.bed.wait_message_box(timeout=15, text=ADD_QUESTION), "IDNO")
+        wait_until(lambda: not self.bed.windows(title=EDITOR_CAPTION), 10, what="the editor to go")
 
     def still_running(self, main: str):
         self.bed.sync(main, timeout=10)
@@ -107,7 +118,8 @@ class FaultTest(BedTestCase):
         database.unlink()  # a Linux program may delete it even while Wine has it open
 
         self.save_from_editor(editor)
-        self.expect_message("添加数据失败")
+        self.expect_message("添加数据失败", "原因：数据库文件不存在（已被删除或移走），请重新启动本软件")
+        self.give_up_reopened_editor("deleted file ad")
         self.still_running(main)
         self.assertFalse(database.exists(), "nothing pretends to have stored the rule")
         self.assertEqual(self.bed.list_view(main, ID_POPUP_LIST)["rows"], [])
@@ -128,8 +140,10 @@ class FaultTest(BedTestCase):
             self.assertEqual(shell.stdout.readline().strip(), "locked")
 
             self.save_from_editor(editor)
-            waited = self.expect_message("添加数据失败", timeout=30)
+            waited = self.expect_message("添加数据失败", "原因：数据库文件被其他程序锁定，请关闭该程序后再试",
+                                         timeout=30)
             print(f"\nthe save gave up on the held lock after {waited:.1f} s", file=sys.stderr)
+            self.give_up_reopened_editor("locked file ad")
             self.still_running(main)
         finally:
             shell.communicate("commit;\n.quit\n", timeout=10)
@@ -157,8 +171,10 @@ class FaultTest(BedTestCase):
         main = self.start_main()
         target = self.popup("VLongTitle", "长" * 300)
         editor = self.capture_with_editor(main, target)
+        captured = self.bed.text(editor, ID_TITLE_FIELD)
         self.save_from_editor(editor)
-        self.expect_message("添加数据失败")
+        self.expect_message("添加数据失败", "原因：有一项内容超过 255 个字符")
+        self.give_up_reopened_editor(captured)
         self.still_running(main)
         self.assertEqual(self.titles(), [])
 
@@ -272,7 +288,9 @@ class FaultFolderAndLoadTest(BedTestCase):
         self.bed.database_path().unlink()
 
         self.list_menu(main, 3)  # 删除规则
-        box = self.bed.wait_message_box(timeout=15, text="删除数据失败")
+        box = self.bed.wait_message_box(timeout=15)
+        self.assertEqual(box["text"].replace("\r\n", "\n"),
+                         "删除数据失败\n原因：数据库文件不存在（已被删除或移走），请重新启动本软件")
         self.bed.answer(box, "IDOK")
         self.bed.sync(main, timeout=10)
         self.assertEqual(len(self.bed.list_view(main, ID_POPUP_LIST)["rows"]), 1, "the list still shows the rule")

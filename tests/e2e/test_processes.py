@@ -131,9 +131,8 @@ class LeftoverProcessTest(BedTestCase):
         self.wait_residual(hwnd, lambda r: len(r) == 2 and r[0][4] == NOT_RUNNING, "the child's row to say it is gone")
         time.sleep(PERIOD * 1.2)
         self.assertEqual(self.log(hwnd).count("     终结进程 助手"), 1, "ended once, logged once")
-        # The pass does not refresh the status bar; deleting the other rule does, and shows
-        # the count.
-        self.assertEqual(self.bed.status_panes(hwnd)[6], "关闭次数：0")
+        # The pass that ended the child refreshed the status bar: it counts the end at once.
+        self.assertEqual(self.bed.status_panes(hwnd)[6], "关闭次数：1")
         self.open_tab(hwnd, PROCESS_TAB)
         self.choose(hwnd, ID_PROCESS_LIST, PROCESS_MENU, "删除选中")
         wait_until(lambda: self.bed.list_view(hwnd, ID_PROCESS_LIST)["count"] == 1, 5, what="the rule deleted")

@@ -181,9 +181,8 @@ class StartupTest(BedTestCase):
                          "start-up left other files beside the database")
 
     def test_jet_file_without_our_tables_is_left_alone(self):
-        fixture = REPO.parent / "shared" / "fixtures" / "jet4" / "testUnicodeCompV2003.mdb"
-        if not fixture.is_file():
-            self.skipTest(f"Jet fixtures not found at {fixture}")
+        fixture = REPO / "tests" / "data" / "jet4" / "testUnicodeCompV2003.mdb"
+        self.assertTrue(fixture.is_file(), f"Jet 4 fixture missing: {fixture}")
         config = self.bed.config_dir()
         config.mkdir(parents=True)
         database = self.bed.database_path()

@@ -53,6 +53,7 @@ class FakeTimers final : public Timers {
 class FakeDialogs final : public Dialogs {
  public:
   void ShowMessage(const std::string& text) override { events.push_back("message:" + text); }
+  void ShowWarning(const std::string& text) override { events.push_back("warning:" + text); }
   bool Ask(const std::string& text) override {
     events.push_back("ask:" + text);
     if (answers.empty()) return false;

@@ -96,7 +96,7 @@ TEST_F(StartupTest, GarbageDatabaseReportsTheConnectionFailureAndIsLeftAsItWas) 
   App app(desktop.Ports());
   app.RunStartup();
 
-  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"message:数据库连接失败"});
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"warning:数据库连接失败"});
   EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 0u);
   EXPECT_EQ(app.Model().进程列表.RowCount(), 0u);
   EXPECT_EQ(ReadFile(DatabasePath()), garbage);
@@ -105,13 +105,13 @@ TEST_F(StartupTest, GarbageDatabaseReportsTheConnectionFailureAndIsLeftAsItWas) 
 
 TEST_F(StartupTest, JetFileWithoutOurTablesIsLeftAsItWasAndReportsTheConnectionFailure) {
   const fs::path fixture = fs::path(VANTREL_FIXTURES_DIR) / "jet4" / "testUnicodeCompV2003.mdb";
-  if (!fs::exists(fixture)) GTEST_SKIP() << "Jet fixtures not found at " << fixture;
+  ASSERT_TRUE(fs::exists(fixture)) << "Jet 4 fixture missing: " << fixture;
   const std::string original = ReadFile(fixture);
   WriteFile(DatabasePath(), original);
   App app(desktop.Ports());
   app.RunStartup();
 
-  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"message:数据库连接失败"});
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"warning:数据库连接失败"});
   EXPECT_EQ(ReadFile(DatabasePath()), original);
   EXPECT_EQ(std::distance(fs::directory_iterator(DatabasePath().parent_path()), fs::directory_iterator()), 1)
       << "no new database and no copy beside it";
@@ -123,7 +123,7 @@ TEST_F(StartupTest, UnwritableStorageReportsTheCreationFailureAndMakesNoConnecti
   App app(desktop.Ports());
   app.RunStartup();
 
-  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"message:创建数据库失败"});
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"warning:创建数据库失败"});
   EXPECT_FALSE(app.Model().数据库连接1.IsOpen());
   EXPECT_EQ(desktop.view.panes[1], "弹窗规则：0");
 }

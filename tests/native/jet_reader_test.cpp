@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,13 +26,24 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
+// The fixtures the repository carries. Files without a licence to redistribute stay out of
+// it; VANTREL_EXTRA_JET_FIXTURES may name a folder holding them, and only then are their
+// cases registered.
 fs::path FixturesDir() { return fs::path(VANTREL_FIXTURES_DIR) / "jet4"; }
 fs::path ExpectedDir() { return fs::path(__FILE__).parent_path() / "data" / "jet4_expected"; }
 
-#define SKIP_WITHOUT_FIXTURES()                                                      \
-  if (!fs::is_directory(FixturesDir()))                                              \
-  GTEST_SKIP() << "Jet 4 fixtures not found at " << FixturesDir()                    \
-               << " (they live in ../shared/fixtures/jet4 beside the repository)"
+const char* const kExtraFixture = "DateTestDatabase";
+
+fs::path ExtraFixturesDir() {
+  const char* dir = std::getenv("VANTREL_EXTRA_JET_FIXTURES");
+  return dir && *dir ? fs::path(dir) : fs::path();
+}
+
+bool WithExtraFixtures() { return !ExtraFixturesDir().empty(); }
+
+fs::path FixturePath(const std::string& name) {
+  return (name == kExtraFixture ? ExtraFixturesDir() : FixturesDir()) / (name + ".mdb");
+}
 
 Bytes ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,7 +55,12 @@ std::string ReadText(const fs::path& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-Bytes Fixture(const std::string& name) { return ReadFile(FixturesDir() / (name + ".mdb")); }
+// A missing fixture fails the test that needs it.
+Bytes Fixture(const std::string& name) {
+  const fs::path path = FixturePath(name);
+  if (!fs::is_regular_file(path)) ADD_FAILURE() << "Jet 4 fixture missing: " << path;
+  return ReadFile(path);
+}
 
 // One CSV field as mdb-export writes it: text kinds quoted (quotes doubled), numbers bare,
 // NULL as a bare empty field.
@@ -140,14 +157,22 @@ const TableCase kTableCases[] = {
     {"delTestV2003", "Table", true, 2},
     {"overflowTestV2003", "Table1", false, 9},
     {"fixedTextTestV2003", "users", true, 9},
+};
+
+const TableCase kExtraTableCases[] = {
     {"DateTestDatabase", "DateTest", true, 3},
     {"DateTestDatabase", "MSysObjects", true, 8},
 };
 
+std::vector<TableCase> TableCases() {
+  std::vector<TableCase> cases(std::begin(kTableCases), std::end(kTableCases));
+  if (WithExtraFixtures()) cases.insert(cases.end(), std::begin(kExtraTableCases), std::end(kExtraTableCases));
+  return cases;
+}
+
 class JetTableMatchesReference : public testing::TestWithParam<TableCase> {};
 
 TEST_P(JetTableMatchesReference, SameRowsAndValues) {
-  SKIP_WITHOUT_FIXTURES();
   const TableCase& param = GetParam();
   const Bytes bytes = Fixture(param.file);
   std::string error;
@@ -210,13 +235,12 @@ TEST_P(JetTableMatchesReference, SameRowsAndValues) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, JetTableMatchesReference, testing::ValuesIn(kTableCases),
+INSTANTIATE_TEST_SUITE_P(Fixtures, JetTableMatchesReference, testing::ValuesIn(TableCases()),
                          [](const testing::TestParamInfo<TableCase>& info) {
                            return std::string(info.param.file) + "_" + info.param.table;
                          });
 
 TEST(JetReader, MovedRowsAreReadAtTheirOwnSlot) {
-  SKIP_WITHOUT_FIXTURES();
   const auto database = OpenJet(Fixture("overflowTestV2003"));
   ASSERT_TRUE(database);
   const auto table = database->ReadTable("Table1");
@@ -234,12 +258,21 @@ TEST(JetReader, MovedRowsAreReadAtTheirOwnSlot) {
 
 const char* const kFixtureFiles[] = {"testUnicodeCompV2003", "delTestV2003",
                                      "overflowTestV2003",    "fixedTextTestV2003",
-                                     "empty2003",            "DateTestDatabase"};
+                                     "empty2003"};
+
+std::vector<const char*> FixtureFiles() {
+  std::vector<const char*> files(std::begin(kFixtureFiles), std::end(kFixtureFiles));
+  if (WithExtraFixtures()) files.push_back(kExtraFixture);
+  return files;
+}
+
+TEST(JetFixtures, TheRepositoryCarriesEveryOne) {
+  for (const char* file : kFixtureFiles) EXPECT_TRUE(fs::is_regular_file(FixturePath(file))) << file;
+}
 
 class JetTableNames : public testing::TestWithParam<const char*> {};
 
 TEST_P(JetTableNames, SameUserTablesAsReference) {
-  SKIP_WITHOUT_FIXTURES();
   std::string error;
   const auto database = OpenJet(Fixture(GetParam()), &error);
   ASSERT_TRUE(database) << error;
@@ -247,10 +280,9 @@ TEST_P(JetTableNames, SameUserTablesAsReference) {
             Lines(ReadText(ExpectedDir() / (std::string(GetParam()) + ".tables"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, JetTableNames, testing::ValuesIn(kFixtureFiles));
+INSTANTIATE_TEST_SUITE_P(Fixtures, JetTableNames, testing::ValuesIn(FixtureFiles()));
 
 TEST(JetReader, EmptyDatabaseHasNoUserTablesButItsCatalogue) {
-  SKIP_WITHOUT_FIXTURES();
   std::string error;
   const auto database = OpenJet(Fixture("empty2003"), &error);
   ASSERT_TRUE(database) << error;
@@ -263,7 +295,6 @@ TEST(JetReader, EmptyDatabaseHasNoUserTablesButItsCatalogue) {
 }
 
 TEST(JetReader, TableNamesIgnoreAsciiCaseWhenNothingMatchesExactly) {
-  SKIP_WITHOUT_FIXTURES();
   const auto database = OpenJet(Fixture("fixedTextTestV2003"));
   ASSERT_TRUE(database);
   const auto table = database->ReadTable("USERS");
@@ -273,9 +304,12 @@ TEST(JetReader, TableNamesIgnoreAsciiCaseWhenNothingMatchesExactly) {
   EXPECT_EQ(table->ColumnIndex("nope"), -1);
 }
 
-TEST(JetReader, UnsupportedKindsAreReportedAndLeftEmpty) {
-  SKIP_WITHOUT_FIXTURES();
-  const auto database = OpenJet(Fixture("DateTestDatabase"));
+// Needs the file with a date column, which only the extra fixtures hold.
+class JetUnsupportedKinds : public testing::TestWithParam<const char*> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(JetUnsupportedKinds);
+
+TEST_P(JetUnsupportedKinds, AreReportedAndLeftEmpty) {
+  const auto database = OpenJet(Fixture(GetParam()));
   ASSERT_TRUE(database);
   const auto table = database->ReadTable("DateTest");
   ASSERT_TRUE(table);
@@ -285,6 +319,10 @@ TEST(JetReader, UnsupportedKindsAreReportedAndLeftEmpty) {
   EXPECT_EQ(table->columns[date].type, static_cast<std::uint8_t>(ColumnType::kDateTime));
   for (const auto& row : table->rows) EXPECT_FALSE(row[date].has_value());
 }
+
+INSTANTIATE_TEST_SUITE_P(ExtraFixtures, JetUnsupportedKinds,
+                         testing::ValuesIn(WithExtraFixtures() ? std::vector<const char*>{kExtraFixture}
+                                                               : std::vector<const char*>{}));
 
 // ---------------------------------------------------------------------------------------
 // Detection and text.
@@ -322,7 +360,6 @@ TEST(JetReader, DetectionBySignature) {
 }
 
 TEST(JetReader, FixturesAreDetected) {
-  SKIP_WITHOUT_FIXTURES();
   for (const char* file : kFixtureFiles) {
     const Bytes bytes = Fixture(file);
     EXPECT_TRUE(IsJetFile(std::span(bytes).first(std::min<std::size_t>(bytes.size(), 64))))
@@ -441,7 +478,6 @@ const DamageCase kDamageCases[] = {
 class JetDamage : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(JetDamage, GivesAnErrorAndLeavesTheBytesAlone) {
-  SKIP_WITHOUT_FIXTURES();
   const DamageCase& param = GetParam();
   for (const char* file : {"testUnicodeCompV2003", "fixedTextTestV2003", "overflowTestV2003"}) {
     Bytes bytes = Fixture(file);
@@ -477,7 +513,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, JetDamage, testing::ValuesIn(kDamageCases),
                          });
 
 TEST(JetDamageSweep, EveryPageZeroedInTurn) {
-  SKIP_WITHOUT_FIXTURES();
   const Bytes original = Fixture("overflowTestV2003");
   int failures = 0;
   for (std::size_t page = 0; page < original.size() / kPageSize; ++page) {
@@ -491,7 +526,6 @@ TEST(JetDamageSweep, EveryPageZeroedInTurn) {
 }
 
 TEST(JetDamageSweep, EveryLengthAtPageBoundaries) {
-  SKIP_WITHOUT_FIXTURES();
   const Bytes original = Fixture("testUnicodeCompV2003");
   int failures = 0;
   for (std::size_t length = 0; length < original.size(); length += kPageSize / 2) {
@@ -516,7 +550,6 @@ std::size_t UsageMapOffset(const Bytes& bytes) {
 }
 
 TEST(JetDamageSweep, RandomBytesInHeaderAndDefinitions) {
-  SKIP_WITHOUT_FIXTURES();
   const RandomRegion regions[] = {
       {"header", [](const Bytes&) -> std::size_t { return 0; }, 0x100},
       {"catalogue definition", [](const Bytes&) { return 2 * kPageSize; }, 0x600},
@@ -525,7 +558,9 @@ TEST(JetDamageSweep, RandomBytesInHeaderAndDefinitions) {
       {"usage map", UsageMapOffset, 64},
   };
   std::mt19937 random(20240607);
-  for (const char* file : {"testUnicodeCompV2003", "overflowTestV2003", "DateTestDatabase"}) {
+  std::vector<const char*> files = {"testUnicodeCompV2003", "overflowTestV2003"};
+  if (WithExtraFixtures()) files.push_back(kExtraFixture);
+  for (const char* file : files) {
     const Bytes original = Fixture(file);
     for (const auto& region : regions) {
       const std::size_t start = region.start(original);

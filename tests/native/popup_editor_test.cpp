@@ -253,7 +253,14 @@ TEST_F(PopupEditingTest, ModifyWithoutASelectedRowFailsWithItsMessage) {
   Store({"Ad", "AdWnd", "400 x 300", "关闭", ""});
   const WindowHandle ad = desktop.windows.Add({0, 1, 1, "Other", "OtherWnd"});
   desktop.dialogs.answers = {true};
+  PopupRule reopenedWith;
   desktop.editors.popupScript = [&](PopupEditorEvents& editor, FakePopupEditorView& view) {
+    if (desktop.editors.popupEditorRuns == 2) {
+      reopenedWith = {view.Field(PopupField::弹窗窗口标题), view.Field(PopupField::弹窗窗口类名),
+                      view.Field(PopupField::弹窗窗口大小), view.Field(PopupField::关闭隐藏),
+                      view.Field(PopupField::弹窗窗口路径)};
+      return;
+    }
     EXPECT_EQ(view.Field(PopupField::弹窗窗口标题), "") << "no row: every field empty";
     DragOnto(editor, desktop, ad);
   };
@@ -261,8 +268,12 @@ TEST_F(PopupEditingTest, ModifyWithoutASelectedRowFailsWithItsMessage) {
   EXPECT_EQ(desktop.editors.popupEditorRuns, 0) << "a double-click without a row does nothing";
   desktop.menus.choices = {1};  // 修改规则
   ShowPopupListMenu(app);
-  EXPECT_EQ(desktop.dialogs.events,
-            (std::vector<std::string>{"ask:弹窗广告数据已被改动，是否修改并保存？", "beep", "message:修改数据失败"}));
+  const std::string question = "ask:弹窗广告数据已被改动，是否修改并保存？";
+  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{question, "beep", "warning:修改数据失败", question}));
+  EXPECT_EQ(desktop.editors.popupEditorRuns, 2) << "the failed change reopens the editor with what it held";
+  EXPECT_EQ(reopenedWith.title, "Other");
+  EXPECT_EQ(reopenedWith.className, "OtherWnd");
+  EXPECT_EQ(reopenedWith.action, "关闭");
 }
 
 TEST_F(PopupEditingTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTrayMeanwhile) {
@@ -402,7 +413,7 @@ TEST_F(PopupEditingTest, HintsOnRightPresses) {
 TEST_F(PopupEditingTest, DeleteWithoutSelectionBeepsAndFails) {
   Store({"Ad", "AdWnd", "0 x 0", "关闭", ""});
   DeletePopupRule(app);
-  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "message:删除数据失败"}));
+  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "warning:删除数据失败"}));
   EXPECT_EQ(Rows().size(), 1u);
   app.Model().弹窗拦截列表.Select(0);
   DeletePopupRule(app);

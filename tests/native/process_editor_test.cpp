@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
+#include <map>
 
 #include "app/app.h"
 #include "app/tray.h"
@@ -275,17 +277,139 @@ TEST_F(ProcessEditingTest, AddModeSavesOnlyANamedRuleWithTextAfterYes) {
   }
 }
 
-TEST_F(ProcessEditingTest, AFailedAddBeepsAndLeavesTheListAlone) {
+TEST_F(ProcessEditingTest, AFailedAddWarnsWithItsCauseAndReopensTheEditorWithWhatWasCaptured) {
   const MainProgram main = StartMain(desktop);
-  desktop.dialogs.answers = {true};
+  const std::string tooLong = "助手：" + std::string(253, 'x');  // 256 characters, over the column's 255
+  const std::string shortened = "助手：" + std::string(252, 'x');
+  desktop.dialogs.answers = {true, true};
+  std::map<ProcessField, std::string> reopenedWith;
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
-    DragOnto(editor, desktop, main.window);
-    view.SetField(ProcessField::进程规则文本, std::string(256, 'x'));  // over the column's 255 characters
+    if (desktop.editors.processEditorRuns == 1) {
+      DragOnto(editor, desktop, main.window);
+      view.SetField(ProcessField::进程规则文本, tooLong);
+      return;
+    }
+    EXPECT_EQ(desktop.view.visible, 0) << "the main window hides again behind the reopened editor";
+    reopenedWith = view.fields;
+    view.SetField(ProcessField::进程规则文本, shortened);  // the user mends the text and closes again
   };
   OpenProcessRuleEditor(app, "添加");
-  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{kAddQuestion, "beep", "message:添加数据失败"}));
+  EXPECT_EQ(desktop.editors.processEditorRuns, 2);
+  EXPECT_EQ(desktop.dialogs.events,
+            (std::vector<std::string>{kAddQuestion, "beep", "warning:添加数据失败\n原因：有一项内容超过 255 个字符",
+                                      kAddQuestion}));
+  EXPECT_EQ(reopenedWith[ProcessField::进程窗口标题], "主窗口");
+  EXPECT_EQ(reopenedWith[ProcessField::进程窗口名称], "vmain.exe");
+  EXPECT_EQ(reopenedWith[ProcessField::进程窗口路径], "C:\\Apps\\vmain.exe");
+  EXPECT_EQ(reopenedWith[ProcessField::进程规则文本], tooLong);
+  ASSERT_EQ(Rules(app).size(), 1u);
+  EXPECT_EQ(Rules(app)[0].ruleText, shortened);
+  EXPECT_EQ(app.Model().进程列表.RowCount(), 1u);
+  EXPECT_EQ(desktop.view.visible, 1);
+}
+
+TEST_F(ProcessEditingTest, AFailedSaveGivenUpAtTheReopenedEditorStoresNothing) {
+  const MainProgram main = StartMain(desktop);
+  desktop.view.visible = 0;  // opened from the tray with the window hidden
+  desktop.dialogs.answers = {true, false};
+  desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+    EXPECT_TRUE(dynamic_cast<ProcessRuleEditor&>(editor).Opening().keepMainHidden)
+        << "run " << desktop.editors.processEditorRuns;
+    if (desktop.editors.processEditorRuns > 1) return;
+    DragOnto(editor, desktop, main.window);
+    view.SetField(ProcessField::进程规则文本, "助手：" + std::string(253, 'x'));
+  };
+  AddProcessRuleFromTray(app);
+  EXPECT_EQ(desktop.editors.processEditorRuns, 2);
+  EXPECT_EQ(desktop.dialogs.events.back(), kAddQuestion) << "the reopened editor asks again; No gives it up";
   EXPECT_TRUE(Rules(app).empty());
-  EXPECT_EQ(app.Model().进程列表.RowCount(), 0u);
+  EXPECT_EQ(desktop.view.visible, 0) << "a window hidden before stays hidden";
+}
+
+// ---------------------------------------------------------------- the rule text's check
+
+TEST_F(ProcessEditingTest, AnEntryWithoutAProcessIsNamedBeforeTheSaveAndMayBeSavedAnyway) {
+  struct CheckCase {
+    const char* name;
+    std::string ruleText;
+    std::deque<bool> answers;
+    std::vector<std::string> events;
+    bool stored;
+  };
+  const std::string nameless =
+      "ask:" + NamelessEntriesQuestion({"updater.exe"});
+  const CheckCase cases[] = {
+      {"ASCII colons need no question", "助手:child.exe*更新:updater.exe", {true}, {kAddQuestion}, true},
+      {"saved anyway", "助手：child.exe*updater.exe", {true, true}, {nameless, kAddQuestion}, true},
+      {"saved anyway, then No to the save", "助手：child.exe*updater.exe", {true, false}, {nameless, kAddQuestion},
+       false},
+  };
+  for (const CheckCase& c : cases) {
+    fakes::FakeDesktop d;
+    App a(d.Ports());
+    Connect(a);
+    a.Model().数据库连接1.ExecuteStatement("delete from 进程列表");
+    const MainProgram main = StartMain(d);
+    d.dialogs.answers = c.answers;
+    d.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+      DragOnto(editor, d, main.window);
+      view.SetField(ProcessField::进程规则文本, c.ruleText);
+    };
+    OpenProcessRuleEditor(a, "添加");
+    EXPECT_EQ(d.editors.processEditorRuns, 1) << c.name;
+    EXPECT_EQ(d.dialogs.events, c.events) << c.name;
+    EXPECT_EQ(Rules(a).size(), c.stored ? 1u : 0u) << c.name;
+  }
+}
+
+TEST_F(ProcessEditingTest, ChoosingToFixTheRuleTextReopensTheEditorWithIt) {
+  const MainProgram main = StartMain(desktop);
+  desktop.dialogs.answers = {false, true};
+  std::string reopenedText, reopenedName;
+  desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+    if (desktop.editors.processEditorRuns == 1) {
+      DragOnto(editor, desktop, main.window);
+      view.SetField(ProcessField::进程规则文本, "助手child.exe");  // the colon forgotten
+      return;
+    }
+    reopenedText = view.Field(ProcessField::进程规则文本);
+    reopenedName = view.Field(ProcessField::进程窗口名称);
+    view.SetField(ProcessField::进程规则文本, "助手:child.exe");
+  };
+  OpenProcessRuleEditor(app, "添加");
+  EXPECT_EQ(desktop.editors.processEditorRuns, 2);
+  EXPECT_EQ(reopenedText, "助手child.exe");
+  EXPECT_EQ(reopenedName, "vmain.exe");
+  EXPECT_EQ(desktop.dialogs.events,
+            (std::vector<std::string>{"ask:" + NamelessEntriesQuestion({"助手child.exe"}), kAddQuestion}));
+  ASSERT_EQ(Rules(app).size(), 1u);
+  EXPECT_EQ(Rules(app)[0].ruleText, "助手:child.exe");
+}
+
+TEST_F(ProcessEditingTest, AChangedRuleIsCheckedToo) {
+  Store(app, {"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
+  app.Model().进程列表.Select(0);
+  // Sent back to be fixed; reopened with the edit, which still differs from the stored rule,
+  // and closed as it is: saved anyway, then No to the change.
+  desktop.dialogs.answers = {false, true, false};
+  std::string reopenedText;
+  desktop.editors.processScript = [&](ProcessEditorEvents&, FakeProcessEditorView& v) {
+    if (desktop.editors.processEditorRuns == 1) v.SetField(ProcessField::进程规则文本, "助手：child.exe*：");
+    else reopenedText = v.Field(ProcessField::进程规则文本);
+  };
+  OnProcessRuleDoubleClick(app);
+  EXPECT_EQ(desktop.editors.processEditorRuns, 2);
+  EXPECT_EQ(reopenedText, "助手：child.exe*：");
+  const std::string check = "ask:" + NamelessEntriesQuestion({"："});
+  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{check, check, kChangeQuestion}));
+  EXPECT_EQ(Rules(app).at(0).ruleText, "助手：child.exe");
+}
+
+TEST(NamelessEntriesQuestion, NamesEachEntryAndShowsTheWayARuleIsWritten) {
+  const std::string question = NamelessEntriesQuestion({"updater.exe", ""});
+  EXPECT_NE(question.find("“updater.exe”、“”"), std::string::npos) << question;
+  EXPECT_NE(question.find("标签：进程名*标签：进程名"), std::string::npos) << question;
+  EXPECT_NE(question.find("是否仍然保存？"), std::string::npos) << question;
 }
 
 // ---------------------------------------------------------------- modify mode
@@ -375,12 +499,15 @@ TEST_F(ProcessEditingTest, ModifyWithoutASelectedRowOpensEmptyAndFailsAfterACapt
 
   desktop.dialogs.answers = {true};
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+    if (desktop.editors.processEditorRuns > 2) return;  // the reopened editor, closed as it is
     DragOnto(editor, desktop, main.window);
     view.SetField(ProcessField::进程规则文本, "助手：child.exe");
   };
   desktop.menus.choices = {1};
   ShowProcessRuleMenu(app);
-  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{kChangeQuestion, "beep", "message:修改数据失败"}));
+  EXPECT_EQ(desktop.editors.processEditorRuns, 3) << "the failed change reopens the editor";
+  EXPECT_EQ(desktop.dialogs.events,
+            (std::vector<std::string>{kChangeQuestion, "beep", "warning:修改数据失败", kChangeQuestion}));
   EXPECT_EQ(Rules(app).size(), 1u);
   EXPECT_EQ(Rules(app).at(0).title, "主窗口");
 }

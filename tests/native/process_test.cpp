@@ -38,7 +38,7 @@ struct SplitCase {
   std::vector<ChildEntry> entries;
 };
 
-TEST(ParseRuleText, SplitsAtAsterisksAndNamesAtFullWidthColons) {
+TEST(ParseRuleText, SplitsAtAsterisksAndNamesAtEitherColon) {
   const SplitCase cases[] = {
       {"", {}},
       {"标签：child.exe", {{"标签", "child.exe"}}},
@@ -48,7 +48,6 @@ TEST(ParseRuleText, SplitsAtAsterisksAndNamesAtFullWidthColons) {
       {"*a：x.exe", {{"", ""}, {"a", "x.exe"}}},                          // the first entry counts even empty
       {"*", {{"", ""}}},
       {"**", {{"", ""}, {"", ""}}},
-      {"a:x.exe", {{"", ""}}},                                            // the ASCII colon separates nothing
       {"no colon at all", {{"", ""}}},
       {"A：B：C", {{"A", "C"}}},                                          // text between the first and last ignored
       {" 空 格 ： x.exe ", {{" 空 格 ", " x.exe "}}},                     // nothing trimmed
@@ -56,6 +55,18 @@ TEST(ParseRuleText, SplitsAtAsterisksAndNamesAtFullWidthColons) {
       {"a：", {{"a", ""}}},
       {"：", {{"", ""}}},
       {"Ａ：ｘ.exe*：：", {{"Ａ", "ｘ.exe"}, {"", ""}}},
+      // The ASCII colon as typed on an English keyboard, alone and mixed with the full-width one.
+      {"updater:updater.exe*pushd:pushd.exe", {{"updater", "updater.exe"}, {"pushd", "pushd.exe"}}},
+      {"更新:updater.exe*推送：pushd.exe", {{"更新", "updater.exe"}, {"推送", "pushd.exe"}}},
+      {"a:b：c.exe", {{"a", "c.exe"}}},  // label at the first colon of either kind,
+      {"a：b:c.exe", {{"a", "c.exe"}}},  // name after the last of either kind
+      {"a:b:c.exe", {{"a", "c.exe"}}},
+      {":x.exe", {{"", "x.exe"}}},
+      {"a:", {{"a", ""}}},
+      {":", {{"", ""}}},
+      {"a:：", {{"a", ""}}},
+      {"a：:", {{"a", ""}}},
+      {"::x.exe", {{"", "x.exe"}}},
   };
   for (const SplitCase& c : cases) EXPECT_EQ(ParseRuleText(c.ruleText), c.entries) << c.ruleText;
 }
@@ -67,6 +78,28 @@ TEST(ParseRuleText, NeverSplitsAMultiByteCharacter) {
   EXPECT_EQ(ParseChildEntry(entry), (ChildEntry{"a" + nearColon + "b", "c" + nearColon + "d"}));
   EXPECT_EQ(ParseChildEntry("\xBC\x9A"), (ChildEntry{"", ""})) << "a stray tail is no colon";
   EXPECT_EQ(SplitRuleText("甲＊乙"), std::vector<std::string>{"甲＊乙"}) << "the full-width asterisk separates nothing";
+}
+
+struct NamelessCase {
+  const char* ruleText;
+  std::vector<std::string> nameless;
+};
+
+TEST(EntriesWithoutProcess, AreTheEntriesWithNothingAfterTheirLastColon) {
+  const NamelessCase cases[] = {
+      {"", {}},
+      {"标签：child.exe*更新:updater.exe", {}},
+      {"：x.exe", {}},                                      // a missing label ends the process all the same
+      {"updater.exe", {"updater.exe"}},                     // no colon: the user forgot the label
+      {"标签：child.exe*pushd.exe", {"pushd.exe"}},
+      {"标签：", {"标签："}},
+      {"a:x.exe**b:y.exe", {""}},                           // "**" leaves an empty entry
+      {"*a:x.exe", {""}},
+      {"a:x.exe*", {}},                                     // a trailing "*" adds no entry
+      {"a：x.exe*b：*c", {"b：", "c"}},
+      {"更新；updater.exe", {"更新；updater.exe"}},             // a full-width semicolon is no colon
+  };
+  for (const NamelessCase& c : cases) EXPECT_EQ(EntriesWithoutProcess(c.ruleText), c.nameless) << c.ruleText;
 }
 
 TEST(TextBeforeFirstAndAfterLast, FollowTheirDefinitions) {
@@ -132,9 +165,9 @@ TEST_F(ProcessMonitorTest, RowsOfTwoRulesAreNumberedInOrderAndRenumberedEveryPas
   }
 }
 
-TEST_F(ProcessMonitorTest, EntriesWithoutAFullWidthColonGiveEmptyNamesAndEndNothing) {
+TEST_F(ProcessMonitorTest, EntriesWithoutAColonGiveEmptyNamesAndEndNothing) {
   Monitoring();
-  AddRule("main.exe", "a:x.exe**plain");
+  AddRule("main.exe", "a；x.exe**x.exe");
   processes.Start("x.exe");
   RunResidualPass(app);
   EXPECT_EQ(Column(1), (std::vector<std::string>{"", "", ""}));
@@ -142,6 +175,18 @@ TEST_F(ProcessMonitorTest, EntriesWithoutAFullWidthColonGiveEmptyNamesAndEndNoth
   EXPECT_EQ(Column(4), (std::vector<std::string>(3, kChildNotRunning)));
   EXPECT_TRUE(processes.attempts.empty());
   EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(ProcessMonitorTest, AnAsciiColonRuleEndsItsChildren) {
+  Monitoring();
+  AddRule("main.exe", "updater:updater.exe*pushd:pushd.exe");
+  const std::uint32_t updater = processes.Start("updater.exe", R"(C:\Apps\updater.exe)");
+  const std::uint32_t pushd = processes.Start("pushd.exe", R"(C:\Apps\pushd.exe)");
+  RunResidualPass(app);
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"updater", "pushd"}));
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"updater.exe", "pushd.exe"}));
+  EXPECT_EQ(processes.terminated, (std::vector<std::uint32_t>{updater, pushd}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"     终结进程 updater", "     终结进程 pushd"}));
 }
 
 TEST_F(ProcessMonitorTest, ALeftoverChildIsEndedLoggedWithItsLabelAndCounted) {
@@ -153,11 +198,42 @@ TEST_F(ProcessMonitorTest, ALeftoverChildIsEndedLoggedWithItsLabelAndCounted) {
   EXPECT_EQ(Log(), std::vector<std::string>{"     终结进程 助手"});
   EXPECT_EQ(app.Model().closeCount, "1");
   EXPECT_EQ(Column(4), std::vector<std::string>{R"(C:\Apps\child.exe)"}) << "the path read before the end";
-  EXPECT_EQ(desktop.view.paneWrites, 0) << "the pass does not refresh the panel";
+  EXPECT_EQ(desktop.view.panes[6], "关闭次数：1") << "the pass refreshes the panel it changed";
 
   RunResidualPass(app);
   EXPECT_EQ(Column(4), std::vector<std::string>{kChildNotRunning});
   EXPECT_EQ(app.Model().closeCount, "1");
+}
+
+TEST_F(ProcessMonitorTest, APassRefreshesTheStatusBarOnlyWhenAPaneWouldChange) {
+  Monitoring();
+  app.RefreshStatusPanel();  // as start-up leaves it
+  const int startWrites = desktop.view.paneWrites;
+  RunResidualPass(app);
+  EXPECT_EQ(desktop.view.paneWrites, startWrites) << "nothing changed: nothing rewritten";
+
+  // The rules come and go without a reload (a rule added or the list filled elsewhere):
+  // the pass's rows are what the bar must count.
+  AddRule("main.exe", "助手：child.exe*更新：updater.exe");
+  const std::uint32_t child = processes.Start("child.exe");
+  RunResidualPass(app);
+  EXPECT_EQ(desktop.view.panes[5], "残留进程：2");
+  EXPECT_EQ(desktop.view.panes[6], "关闭次数：1");
+  EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{child});
+
+  const int writes = desktop.view.paneWrites;
+  RunResidualPass(app);  // the same two rows, nothing ended
+  EXPECT_EQ(desktop.view.paneWrites, writes);
+
+  PauseProcessMonitoring(app);  // the command itself leaves the bar alone...
+  EXPECT_EQ(desktop.view.panes[3], "进程监控：监控中");
+  RunResidualPass(app);  // ...and the next pass shows the new state
+  EXPECT_EQ(desktop.view.panes[3], "进程监控：未监控");
+
+  app.Model().程序终结列表.Clear();
+  app.Model().进程列表.Clear();
+  RunResidualPass(app);
+  EXPECT_EQ(desktop.view.panes[5], "残留进程：0");
 }
 
 TEST_F(ProcessMonitorTest, AChildOfARunningMainProgramIsLeftAlone) {
@@ -445,7 +521,7 @@ TEST_F(ProcessListTest, DeleteWithoutASelectionBeepsAndReportsTheFailure) {
   StoreRule("main.exe", "a：b.exe", "C:\\main.exe");
   app.LoadProcessRules();
   Choose(ListId::进程列表, 2);
-  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "message:删除数据失败"}));
+  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "warning:删除数据失败"}));
   EXPECT_EQ(app.Model().进程列表.RowCount(), 1u);
 }
 

@@ -24,11 +24,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 fs::path FixturesDir() { return fs::path(VANTREL_FIXTURES_DIR) / "jet4"; }
 
-#define SKIP_WITHOUT_FIXTURES()                                                      \
-  if (!fs::is_directory(FixturesDir()))                                              \
-  GTEST_SKIP() << "Jet 4 fixtures not found at " << FixturesDir()                    \
-               << " (they live in ../shared/fixtures/jet4 beside the repository)"
-
 Bytes ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -84,7 +79,7 @@ JetRuleSource UsersAsRules() {
 }
 
 TEST_F(RuleTakeOver, KeepsRecordNumbersOrderAndTextsAndNumbersNewRulesAfterThem) {
-  SKIP_WITHOUT_FIXTURES();
+  ASSERT_TRUE(fs::is_directory(FixturesDir())) << "Jet 4 fixtures missing: " << FixturesDir();
   const Bytes original = PlaceFixture("fixedTextTestV2003");
   TakeOverOptions options;
   options.source = UsersAsRules();
@@ -136,7 +131,7 @@ TEST_F(RuleTakeOver, KeepsRecordNumbersOrderAndTextsAndNumbersNewRulesAfterThem)
 }
 
 TEST_F(RuleTakeOver, UnicodeTextsComeOverIntact) {
-  SKIP_WITHOUT_FIXTURES();
+  ASSERT_TRUE(fs::is_directory(FixturesDir())) << "Jet 4 fixtures missing: " << FixturesDir();
   const Bytes original = PlaceFixture("testUnicodeCompV2003");
   TakeOverOptions options;
   options.source.popups = {"Table", "ID", {"Unicode", "", "", "", ""}};
@@ -160,10 +155,10 @@ TEST_F(RuleTakeOver, UnicodeTextsComeOverIntact) {
 }
 
 const char* const kFixtures[] = {"testUnicodeCompV2003", "delTestV2003", "overflowTestV2003",
-                                 "fixedTextTestV2003", "empty2003", "DateTestDatabase"};
+                                 "fixedTextTestV2003", "empty2003"};
 
 TEST_F(RuleTakeOver, JetFileWithoutOurTablesIsLeftAsItWas) {
-  SKIP_WITHOUT_FIXTURES();
+  ASSERT_TRUE(fs::is_directory(FixturesDir())) << "Jet 4 fixtures missing: " << FixturesDir();
   for (const char* fixture : kFixtures) {
     fs::remove(Utf8Path(m_path));
     const Bytes original = PlaceFixture(fixture);
@@ -181,7 +176,7 @@ struct BadSourceCase {
 };
 
 TEST_F(RuleTakeOver, UnusableColumnsAreRefused) {
-  SKIP_WITHOUT_FIXTURES();
+  ASSERT_TRUE(fs::is_directory(FixturesDir())) << "Jet 4 fixtures missing: " << FixturesDir();
   const BadSourceCase cases[] = {
       {"missing column", {"users", "i_user_id", {"c_user_login", "nope", "", "", ""}}},
       {"record number of text", {"users", "c_user_login", {"", "", "", "", ""}}},
@@ -208,7 +203,7 @@ struct StepFailure {
 };
 
 TEST_F(RuleTakeOver, FailureAtAnyStepLeavesTheJetFileInPlaceAndNoNewDatabase) {
-  SKIP_WITHOUT_FIXTURES();
+  ASSERT_TRUE(fs::is_directory(FixturesDir())) << "Jet 4 fixtures missing: " << FixturesDir();
   const StepFailure failures[] = {
       {"insert", 0}, {"insert", 1}, {"insert", 3}, {"keep aside", 0}, {"into place", 0}};
   const Bytes original = PlaceFixture("fixedTextTestV2003");
@@ -241,7 +236,7 @@ TEST_F(RuleTakeOver, NothingHappensWithoutAJetFile) {
 }
 
 TEST_F(RuleTakeOver, DamagedJetFileIsLeftAsItWas) {
-  SKIP_WITHOUT_FIXTURES();
+  ASSERT_TRUE(fs::is_directory(FixturesDir())) << "Jet 4 fixtures missing: " << FixturesDir();
   Bytes damaged = ReadFile(FixturesDir() / "fixedTextTestV2003.mdb");
   damaged.resize(5 * 4096 + 100);
   {

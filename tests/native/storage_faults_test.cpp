@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/statement_failure.h"
 #include "fakes/fake_desktop.h"
 #include "platform/utf8_path.h"
 #include "popup/popup_list_commands.h"
@@ -84,8 +85,12 @@ class StorageFaultTest : public ::testing::Test {
     return names;
   }
 
-  const std::vector<std::string> kAddFailed{"ask:已获取到广告窗口数据，是否添加并拦截此广告？", "beep",
-                                            "message:添加数据失败"};
+  // The question, the failure with its cause, and the question again from the editor that
+  // reopened with the captured values (answered No by the empty script of answers).
+  static std::vector<std::string> AddFailed(StatementFault cause) {
+    const std::string question = "ask:已获取到广告窗口数据，是否添加并拦截此广告？";
+    return {question, "beep", "warning:" + FailureText("添加数据失败", cause), question};
+  }
 
   fakes::FakeDesktop desktop;
   App app{desktop.Ports()};
@@ -100,7 +105,7 @@ TEST_F(StorageFaultTest, ATitleOverTheLimitFailsWithItsMessageAndStoresNothing) 
   for (const int length : {256, 10000}) {
     SCOPED_TRACE(length);
     AddPopupRuleFor(Repeat("广", length));
-    EXPECT_EQ(desktop.dialogs.events, kAddFailed);
+    EXPECT_EQ(desktop.dialogs.events, AddFailed(StatementFault::kTooLong));
     EXPECT_EQ(StoredPopupTitles(), std::vector<std::string>{"kept"});
     EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u);
   }
@@ -116,11 +121,12 @@ TEST_F(StorageFaultTest, ADeletedDatabaseFailsTheNextSavesAndIsNotRecreated) {
 
   // A save now would go to a file no later start can open: it must fail visibly.
   AddPopupRuleFor("after");
-  EXPECT_EQ(desktop.dialogs.events, kAddFailed);
+  EXPECT_EQ(desktop.dialogs.events, AddFailed(StatementFault::kFileMissing));
   desktop.dialogs.events.clear();
   app.Model().进程列表.Select(0);
   DeleteProcessRule(app);
-  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "message:删除数据失败"}));
+  EXPECT_EQ(desktop.dialogs.events,
+            (std::vector<std::string>{"beep", "warning:" + FailureText("删除数据失败", StatementFault::kFileMissing)}));
   EXPECT_FALSE(fs::exists(Utf8Path(m_path)));
   EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u) << "the rules in memory keep working";
   EXPECT_EQ(app.Model().进程列表.RowCount(), 1u);
@@ -137,11 +143,12 @@ TEST_F(StorageFaultTest, AnotherProcessHoldingTheFileLockedFailsTheSaveWithItsMe
   const auto started = std::chrono::steady_clock::now();
   AddPopupRuleFor("while locked");
   const auto waited = std::chrono::steady_clock::now() - started;
-  EXPECT_EQ(desktop.dialogs.events, kAddFailed);
+  EXPECT_EQ(desktop.dialogs.events, AddFailed(StatementFault::kLocked));
   desktop.dialogs.events.clear();
   app.Model().进程列表.Select(0);
   DeleteProcessRule(app);
-  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "message:删除数据失败"}));
+  EXPECT_EQ(desktop.dialogs.events,
+            (std::vector<std::string>{"beep", "warning:" + FailureText("删除数据失败", StatementFault::kLocked)}));
   std::printf("a save against the held lock gave up after %lld ms\n",
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
   ASSERT_EQ(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -152,6 +159,40 @@ TEST_F(StorageFaultTest, AnotherProcessHoldingTheFileLockedFailsTheSaveWithItsMe
   EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u);
   AddPopupRuleFor("after the lock");
   EXPECT_EQ(StoredPopupTitles(), (std::vector<std::string>{"kept", "after the lock"}));
+}
+
+TEST_F(StorageFaultTest, EachFaultIsToldApartFromTheStatementsResult) {
+  RuleDatabase& db = Db();
+  EXPECT_TRUE(db.ExecuteStatement(AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
+  EXPECT_EQ(db.LastFault(), StatementFault::kNone);
+  EXPECT_FALSE(db.ExecuteStatement(AddProcessRuleStatement({"窗口", Repeat("长", 256), "a：b.exe", ""})));
+  EXPECT_EQ(db.LastFault(), StatementFault::kTooLong);
+  EXPECT_FALSE(db.ExecuteStatement(ChangeProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""}, "")));
+  EXPECT_EQ(db.LastFault(), StatementFault::kOther) << "no record named";
+  EXPECT_TRUE(db.ExecuteStatement(AddPopupRuleStatement({"t", "c", "0 x 0", "关闭", ""})));
+  EXPECT_EQ(db.LastFault(), StatementFault::kNone) << "a success clears the last fault";
+
+  RuleDatabase never;
+  EXPECT_FALSE(never.ExecuteStatement(AddPopupRuleStatement({"t", "c", "0 x 0", "关闭", ""})));
+  EXPECT_EQ(never.LastFault(), StatementFault::kNotConnected);
+}
+
+struct FailureTextCase {
+  StatementFault fault;
+  const char* text;
+};
+
+TEST(FailureText, KeepsTheFixedTextFirstAndAddsTheCauseOnASecondLine) {
+  const FailureTextCase cases[] = {
+      {StatementFault::kNone, "添加数据失败"},
+      {StatementFault::kOther, "添加数据失败"},
+      {StatementFault::kTooLong, "添加数据失败\n原因：有一项内容超过 255 个字符"},
+      {StatementFault::kLocked, "添加数据失败\n原因：数据库文件被其他程序锁定，请关闭该程序后再试"},
+      {StatementFault::kFileMissing, "添加数据失败\n原因：数据库文件不存在（已被删除或移走），请重新启动本软件"},
+      {StatementFault::kNotConnected, "添加数据失败\n原因：数据库未能打开，请重新启动本软件"},
+  };
+  for (const FailureTextCase& c : cases)
+    EXPECT_EQ(FailureText("添加数据失败", c.fault), c.text) << static_cast<int>(c.fault);
 }
 
 }  // namespace

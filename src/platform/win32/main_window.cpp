@@ -75,7 +75,13 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
       return OnControlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+      UpdatePageBrush();
+      InvalidateRect(m_hwnd, nullptr, TRUE);
+      return 0;
     case WM_DPICHANGED:
       OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
@@ -115,6 +121,7 @@ void MainWindow::OnCreate() {
   SetWindowPos(m_hwnd, nullptr, work.left + (work.right - work.left - width) / 2,
                work.top + (work.bottom - work.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 
+  UpdatePageBrush();
   SetPeriod(TimerId::刷新检测图标, 1000);
   m_app->RunStartup();
 }
@@ -156,7 +163,8 @@ void MainWindow::CreateControls() {
         break;
       }
       case ControlKind::Label:
-        hwnd = CreateWindowExW(0, L"STATIC", caption.c_str(), child | SS_LEFT, 0, 0, 0, 0, m_hwnd,
+        // Centred in its height like a check box's text, so a label and its box read as one line.
+        hwnd = CreateWindowExW(0, L"STATIC", caption.c_str(), child | SS_LEFT | SS_CENTERIMAGE, 0, 0, 0, 0, m_hwnd,
                                ChildId(0xFFFF), instance, nullptr);
         break;
       case ControlKind::CheckBox:
@@ -246,8 +254,36 @@ LRESULT MainWindow::OnControlColor(HDC dc, HWND control) {
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
     return reinterpret_cast<LRESULT>(m_editBackground.Get());
   }
+  // Every other control sits on a tab page: labels and check boxes are painted on the page's
+  // own background, not on blocks of the window's face colour.
   SetBkMode(dc, TRANSPARENT);
-  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(m_pageBackground ? m_pageBackground.Get() : GetSysColorBrush(COLOR_BTNFACE));
+}
+
+// A themed tab control paints its page in a colour of the theme (white on Windows 10 and
+// under Wine's light theme), not COLOR_BTNFACE: the colour is read from the tab itself,
+// drawn into memory, so it is right with any theme or none.
+void MainWindow::UpdatePageBrush() {
+  RECT client{};
+  GetClientRect(m_tab, &client);
+  RECT page = client;
+  TabCtrl_AdjustRect(m_tab, FALSE, &page);
+  COLORREF colour = GetSysColor(COLOR_BTNFACE);
+  const HDC screen = GetDC(m_tab);
+  if (page.right > page.left && page.bottom > page.top && screen != nullptr) {
+    UniqueMemoryDc memory(CreateCompatibleDC(screen));
+    UniqueBitmap bitmap(CreateCompatibleBitmap(screen, client.right, client.bottom));
+    if (memory && bitmap) {
+      const HGDIOBJ previous = SelectObject(memory.Get(), bitmap.Get());
+      FillRect(memory.Get(), &client, GetSysColorBrush(COLOR_BTNFACE));
+      SendMessageW(m_tab, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory.Get()), PRF_CLIENT | PRF_ERASEBKGND);
+      const COLORREF painted = GetPixel(memory.Get(), (page.left + page.right) / 2, (page.top + page.bottom) / 2);
+      if (painted != CLR_INVALID) colour = painted;
+      SelectObject(memory.Get(), previous);
+    }
+  }
+  if (screen != nullptr) ReleaseDC(m_tab, screen);
+  m_pageBackground.Reset(CreateSolidBrush(colour));
 }
 
 void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {

@@ -60,6 +60,7 @@ class MainWindow final : public MainView, public Timers {
   void OnCommand(int id, int code);
   void OnTrayCallback(UINT mouseMessage);
   LRESULT OnControlColor(HDC dc, HWND control);
+  void UpdatePageBrush();
   void OnDpiChanged(int dpi, const RECT& suggested);
   HWND ControlById(int id) const;
   TableView& ViewOf(ListId list);
@@ -74,6 +75,7 @@ class MainWindow final : public MainView, public Timers {
   UINT m_taskbarCreated = 0;
   UniqueFont m_font;
   UniqueBrush m_editBackground;
+  UniqueBrush m_pageBackground;  // what the tab control paints its page with
   std::vector<Control> m_controls;
   std::array<TableView, 3> m_tables;
   std::array<int, kTimerCount> m_periods{};

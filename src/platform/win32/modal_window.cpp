@@ -45,6 +45,9 @@ void ModalWindow::CloseAfter(const std::function<void()>& closing) {
   ShowWindow(m_hwnd, SW_HIDE);
   if (m_owner != nullptr) EnableWindow(m_owner, TRUE);
   closing();
+  // Under Wine the shown owner came back behind the window that was captured; it is what
+  // the user returns to, so it comes to the front.
+  if (m_owner != nullptr && IsWindowVisible(m_owner)) SetForegroundWindow(m_owner);
   DestroyWindow(m_hwnd);
 }
 

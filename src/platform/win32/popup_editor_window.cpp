@@ -43,6 +43,7 @@ constexpr Rect kExecutableIconPlace{325, 38, 30, 24};
 constexpr Rect kSizeButtonPlace{675, 88, 30, 24};
 constexpr Rect kTestButtonPlace{646, 138, 30, 24};
 constexpr Rect kCaptureIconPlace{675, 138, 30, 24};
+constexpr int kTooltipWidth = 360;
 
 bool IsRedField(int index) {
   return index == static_cast<int>(PopupField::弹窗窗口句柄) || index == static_cast<int>(PopupField::测试结果) ||
@@ -98,6 +99,9 @@ LRESULT PopupEditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_NOTIFY:
+      m_tooltips.HandleNotify(reinterpret_cast<const NMHDR*>(lParam));
+      return 0;
     case WM_CLOSE:
       CloseAfter([this] { m_events.OnClosing(); });
       return 0;
@@ -120,11 +124,20 @@ void PopupEditorWindow::CreateControls() {
     m_labels.push_back(hwnd);
   }
   for (int i = 0; i < static_cast<int>(m_fields.size()); ++i) {
-    // Read-only: every value comes from a capture, a switch or the test, never from typing.
-    const DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_READONLY | (IsCentredField(i) ? ES_CENTER : ES_LEFT);
-    m_fields[i] = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", style, 0, 0, 0, 0, m_hwnd,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdPopupEditorField + i)), instance,
-                                  nullptr);
+    const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdPopupEditorField + i));
+    if (i == static_cast<int>(PopupField::弹窗窗口路径)) {
+      // A long path keeps its file name in view: the middle gives way to "...", and the
+      // tooltip shows the whole text.
+      m_fields[i] = CreateWindowExW(WS_EX_CLIENTEDGE, L"STATIC", L"",
+                                    WS_CHILD | WS_VISIBLE | SS_LEFT | SS_PATHELLIPSIS | SS_CENTERIMAGE | SS_NOPREFIX |
+                                        SS_NOTIFY,
+                                    0, 0, 0, 0, m_hwnd, id, instance, nullptr);
+    } else {
+      // Read-only: every value comes from a capture, a switch or the test, never from typing.
+      const DWORD style =
+          WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_READONLY | (IsCentredField(i) ? ES_CENTER : ES_LEFT);
+      m_fields[i] = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", style, 0, 0, 0, 0, m_hwnd, id, instance, nullptr);
+    }
     setFont(m_fields[i]);
   }
   for (int i = 0; i < 4; ++i) {
@@ -160,6 +173,13 @@ void PopupEditorWindow::CreateControls() {
                                 instance, nullptr);
   setFont(m_statusBar);
   SendMessageW(m_statusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Widen(kPopupEditorHint).c_str()));
+
+  m_tooltips.Create(m_hwnd, ScaleForDpi(kTooltipWidth, m_dpi));
+  for (int i = 0; i < 4; ++i) m_tooltips.Add(m_switches[i].Handle(), PictureHelp(static_cast<PopupPicture>(i)));
+  m_tooltips.Add(m_sizeButton.Handle(), kSizeButtonHelp);
+  m_tooltips.Add(m_testButton.Handle(), kTestButtonHelp);
+  m_tooltips.Add(m_captureIcon.Handle(), kCaptureIconHelp);
+  m_tooltips.AddWindowText(FieldHandle(PopupField::弹窗窗口路径));
 }
 
 void PopupEditorWindow::ApplyLayout() {
@@ -179,6 +199,7 @@ void PopupEditorWindow::ApplyLayout() {
   PlaceScaled(m_captureIcon.Handle(), kCaptureIconPlace, m_dpi);
   PlaceScaled(m_statusBar, kStatusBarPlace, m_dpi);
   setFont(m_statusBar);
+  m_tooltips.SetMaxWidth(ScaleForDpi(kTooltipWidth, m_dpi));
   int edge = ScaleForDpi(1000, m_dpi);
   SendMessageW(m_statusBar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&edge));
   SetWindowPos(m_hwnd, nullptr, ScaleForDpi(kWindowPlace.left, m_dpi), ScaleForDpi(kWindowPlace.top, m_dpi),

@@ -9,6 +9,7 @@
 #include "platform/editor_windows.h"
 #include "platform/win32/modal_window.h"
 #include "platform/win32/picture_box.h"
+#include "platform/win32/tooltips.h"
 #include "platform/win32/unique_handle.h"
 
 namespace vantrel::win32 {
@@ -44,6 +45,7 @@ class PopupEditorWindow final : public ModalWindow, public PopupEditorView {
   std::vector<HWND> m_labels;
   std::array<PictureBox, 4> m_switches;
   PictureBox m_executableIcon, m_sizeButton, m_testButton, m_captureIcon;
+  Tooltips m_tooltips;
 };
 
 class Win32EditorWindows final : public EditorWindows {

@@ -1,5 +1,7 @@
 #include "platform/win32/process_editor_window.h"
 
+#include <commctrl.h>
+
 #include "app/main_layout.h"
 #include "platform/control_ids.h"
 #include "platform/win32/dpi.h"
@@ -8,6 +10,7 @@
 #include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/ui_font.h"
+#include "process/child_entries.h"
 #include "process/process_rule_editor.h"
 
 namespace vantrel::win32 {
@@ -34,6 +37,7 @@ constexpr Rect kFieldPlaces[] = {
 
 constexpr Rect kExecutableIconPlace{325, 38, 30, 24};
 constexpr Rect kCaptureIconPlace{675, 138, 30, 24};
+constexpr int kTooltipWidth = 360;
 
 
 
@@ -71,6 +75,9 @@ LRESULT ProcessEditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM l
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_NOTIFY:
+      m_tooltips.HandleNotify(reinterpret_cast<const NMHDR*>(lParam));
+      return 0;
     case WM_COMMAND:
       // IsDialogMessage turns Enter and Escape into IDOK and IDCANCEL; the editor has no
       // buttons for them, so they do nothing.
@@ -112,6 +119,13 @@ void ProcessEditorWindow::CreateControls() {
   m_captureIcon.ShowIcon(IDI_CAPTURE);
   m_captureIcon.SetCursor(m_captureCursor.Get());
   for (PictureBox* box : {&m_executableIcon, &m_captureIcon}) ShowWindow(box->Handle(), SW_SHOW);
+
+  // An empty rule-text box shows how a rule is written.
+  SendMessageW(FieldHandle(ProcessField::进程规则文本), EM_SETCUEBANNER, TRUE,
+               reinterpret_cast<LPARAM>(Widen(kRuleTextPattern).c_str()));
+  m_tooltips.Create(m_hwnd, ScaleForDpi(kTooltipWidth, m_dpi));
+  m_tooltips.Add(m_captureIcon.Handle(), kProcessCaptureIconHelp);
+  m_tooltips.AddWindowText(FieldHandle(ProcessField::进程窗口路径));
 }
 
 void ProcessEditorWindow::ApplyLayout() {
@@ -126,6 +140,7 @@ void ProcessEditorWindow::ApplyLayout() {
   }
   PlaceScaled(m_executableIcon.Handle(), kExecutableIconPlace, m_dpi);
   PlaceScaled(m_captureIcon.Handle(), kCaptureIconPlace, m_dpi);
+  m_tooltips.SetMaxWidth(ScaleForDpi(kTooltipWidth, m_dpi));
   SetWindowPos(m_hwnd, nullptr, ScaleForDpi(kWindowPlace.left, m_dpi), ScaleForDpi(kWindowPlace.top, m_dpi),
                ScaleForDpi(kWindowPlace.width, m_dpi), ScaleForDpi(kWindowPlace.height, m_dpi),
                SWP_NOZORDER | SWP_NOACTIVATE);

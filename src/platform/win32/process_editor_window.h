@@ -10,6 +10,7 @@
 #include "platform/editor_windows.h"
 #include "platform/win32/modal_window.h"
 #include "platform/win32/picture_box.h"
+#include "platform/win32/tooltips.h"
 #include "platform/win32/unique_handle.h"
 
 namespace vantrel::win32 {
@@ -41,6 +42,7 @@ class ProcessEditorWindow final : public ModalWindow, public ProcessEditorView {
   std::vector<HWND> m_labels;
   PictureBox m_executableIcon;  // 残留进程图标
   PictureBox m_captureIcon;     // 进程图标
+  Tooltips m_tooltips;
 };
 
 }  // namespace vantrel::win32

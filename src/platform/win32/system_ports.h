@@ -14,6 +14,7 @@ namespace vantrel::win32 {
 class Win32Dialogs final : public Dialogs {
  public:
   void ShowMessage(const std::string& text) override;
+  void ShowWarning(const std::string& text) override;
   bool Ask(const std::string& text) override;
   void Beep() override;
 };

@@ -19,44 +19,47 @@ from .bed import Bed, BedError, Display, Prefix, _State, _alive, program_path, t
 
 
 def setup(langs: list[str]) -> int:
+    """One lane per locale: its prefix, its kept-alive server and its own display, so the
+    lanes' tests can run at the same time."""
     state = _State()
-    old = state.load()
-    if old.get("display") and _alive(old.get("xvfb_pid")):
-        display = Display(old["display"], old["xvfb_pid"], owned=False)
-    else:
-        display = Display.start()
-    data = {"display": display.name, "xvfb_pid": display.pid, "servers": []}
-    state.save(data)
+    old = state.load().get("lanes", {})
+    data = {"lanes": {}}
     tools = tools_dir()
     print(f"tools: {tools}")
     exe = program_path()
     print(f"program: {exe}{'' if exe.is_file() else ' (missing: build the win64 preset)'}")
     for lang in langs:
         t0 = time.monotonic()
+        kept = old.get(lang, {})
+        if kept.get("display") and _alive(kept.get("xvfb_pid")):
+            display = Display(kept["display"], kept["xvfb_pid"], owned=False)
+        else:
+            display = Display.start()
+        data["lanes"][lang] = {"display": display.name, "xvfb_pid": display.pid}
+        state.save(data)
         prefix = Prefix.for_lang(lang)
         prefix.display = display.name
         fresh = not prefix.ready()
         prefix.create()
         if not prefix.server_running():
             prefix.start_server()
-        data["servers"].append(lang)
+        data["lanes"][lang]["server"] = True
         state.save(data)
         print(f"{lang}: prefix {prefix.path} ({'created' if fresh else 'cached'}, "
-              f"{time.monotonic() - t0:.1f} s), D: -> {prefix.drive_d}")
-    print(f"display {display.name} (Xvfb pid {display.pid})")
+              f"{time.monotonic() - t0:.1f} s), D: -> {prefix.drive_d}, "
+              f"display {display.name} (Xvfb pid {display.pid})")
     return 0
 
 
 def cleanup() -> int:
     state = _State()
-    data = state.load()
-    for lang in data.get("servers", []):
-        prefix = Prefix.for_lang(lang)
-        prefix.stop_server()
-        print(f"{lang}: server stopped")
-    if data.get("xvfb_pid"):
-        Display(data.get("display", ""), data["xvfb_pid"], owned=True).stop()
-        print(f"display {data.get('display')} stopped")
+    for lang, lane in state.load().get("lanes", {}).items():
+        if lane.get("server"):
+            Prefix.for_lang(lang).stop_server()
+            print(f"{lang}: server stopped")
+        if lane.get("xvfb_pid"):
+            Display(lane.get("display", ""), lane["xvfb_pid"], owned=True).stop()
+            print(f"{lang}: display {lane.get('display')} stopped")
     state.clear()
     return 0
 

@@ -434,11 +434,13 @@ class Bed:
     # -- life cycle
 
     def open(self) -> "Bed":
-        state = _State().load()
+        lane = _State().load().get("lanes", {}).get(self.lang, {})
         if os.environ.get("VANTREL_E2E_DISPLAY"):
             self.display = Display(os.environ["VANTREL_E2E_DISPLAY"], None, owned=False)
-        elif state.get("display") and _alive(state.get("xvfb_pid")):
-            self.display = Display(state["display"], state["xvfb_pid"], owned=False)
+        elif lane.get("display") and _alive(lane.get("xvfb_pid")):
+            # The suite's lane of this locale: its own display, so lanes run side by side
+            # without sharing a pointer or a keyboard focus.
+            self.display = Display(lane["display"], lane["xvfb_pid"], owned=False)
         else:
             self.display = Display.start()
         self.prefix.display = self.display.name
@@ -477,7 +479,9 @@ class Bed:
         if not exe.is_file():
             raise BedError(f"{exe} does not exist: build the win64 preset first")
         if name:
-            copies = work_dir() / "copies"
+            # One folder of copies per lane: the other lane may be running a copy of the
+            # same name, and rewriting a file Wine has mapped would pull it from under it.
+            copies = work_dir() / f"lane-{locale_tag(self.lang)}" / "copies"
             copies.mkdir(parents=True, exist_ok=True)
             target = copies / name
             shutil.copyfile(exe, target)

@@ -547,12 +547,22 @@ int CmdBroadcast(const wchar_t* name) {
   return 0;
 }
 
+// Moves a top-level window, as a person dragging its title bar would: a window larger than
+// the screen (a high DPI on the test display) is brought to where its contents show.
+int CmdMove(HWND h, const wchar_t* x, const wchar_t* y) {
+  if (!SetWindowPos(h, nullptr, static_cast<int>(std::wcstol(x, nullptr, 0)), static_cast<int>(std::wcstol(y, nullptr, 0)),
+                    0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE))
+    return Fail("move failed");
+  Emit("{\"moved\":true}");
+  return 0;
+}
+
 int Usage() {
   Emit(
       "{\"usage\":\"vprobe windows [--class C] [--title T] [--pid N] [--visible] | children H | info H | "
       "control H ID | text H | checked H | statusbar H | listview H | tabs H | msgbox [--caption C] [--pid N] | "
       "answer H IDOK|IDCANCEL|IDYES|IDNO|N | post H MSG [WP [LP]] | send H MSG [WP [LP]] | "
-      "drop-tray-icon H ID | broadcast NAME; "
+      "drop-tray-icon H ID | broadcast NAME | move H X Y; "
       "H is 0xHANDLE or 0xHANDLE#CONTROLID\"}");
   return 2;
 }
@@ -578,6 +588,7 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"answer" && argc >= 4) return CmdAnswer(h, argv[3]);
   if (cmd == L"control" && argc >= 4) return CmdControl(h, argv[3]);
   if (cmd == L"drop-tray-icon" && argc >= 4) return CmdDropTrayIcon(h, argv[3]);
+  if (cmd == L"move" && argc >= 5) return CmdMove(h, argv[3], argv[4]);
   if (cmd == L"post") return CmdMessage(true, h, argc - 3, argv + 3);
   if (cmd == L"send") return CmdMessage(false, h, argc - 3, argv + 3);
   return Usage();

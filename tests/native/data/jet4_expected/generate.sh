@@ -4,9 +4,11 @@
 #   <file>.tables            mdb-tables -1 <file>
 #   <file>.<table>.csv       mdb-export -b hex <file> <table>
 # for every user table, and MSysObjects of two files (the catalogue itself).
-# Run from this folder: ./generate.sh [fixtures dir, default ../../../../../shared/fixtures/jet4]
+# Run from this folder: ./generate.sh [fixtures dir, default ../../../data/jet4]
+# (the DateTestDatabase outputs came from the extra fixture folder, which the repository
+# does not carry: give that folder to regenerate them)
 set -eu
-dir=${1:-../../../../../shared/fixtures/jet4}
+dir=${1:-../../../data/jet4}
 for path in "$dir"/*.mdb; do
   file=$(basename "$path" .mdb)
   mdb-tables -1 "$path" > "$file.tables"
@@ -16,5 +18,6 @@ for path in "$dir"/*.mdb; do
   done < "$file.tables"
 done
 for file in testUnicodeCompV2003 DateTestDatabase; do
+  [ -f "$dir/$file.mdb" ] || continue
   mdb-export -b hex "$dir/$file.mdb" MSysObjects > "$file.MSysObjects.csv"
 done

@@ -1,0 +1,21 @@
+#pragma once
+// A failed rule statement as the user hears and reads it: the beep, then a warning whose
+// first line is the operation's fixed text and whose second says why, when that is known.
+#include <string>
+
+#include "storage/rule_database.h"
+
+namespace vantrel {
+
+class App;
+
+// The cause line for a fault; "" when there is nothing the user could act on.
+std::string FaultCause(StatementFault fault);
+
+// `fixedText` alone, or followed by a line break and the cause.
+std::string FailureText(const std::string& fixedText, StatementFault fault);
+
+// Beep and the warning for the last statement of the rule database.
+void ReportFailedStatement(App& app, const std::string& fixedText);
+
+}  // namespace vantrel
