@@ -10,6 +10,7 @@
 #include "platform/command_line.h"
 #include "platform/process_names.h"
 #include "platform/process_queries.h"
+#include "popup/force_close.h"
 #include "popup/instant_trigger.h"
 #include "popup/popup_list_commands.h"
 #include "popup/popup_monitor.h"
@@ -25,12 +26,7 @@ void App::RunStartup() {
   // After the monitor commands, whose refresh may still show the counters empty.
   m_model.interceptionCount = "0";
   m_model.closeCount = "0";
-  if (NeedsElevation()) {
-    m_ports.view.SetVisible(false);
-    m_ports.self.RelaunchElevated();
-    m_ports.self.Exit();
-    return;
-  }
+  if (NeedsElevation() && RelaunchElevatedOrGoOn(*this)) return;
   RefreshTrayIcon(*this);
   PrepareStorage();
   RunResidualPass(*this);
@@ -47,6 +43,7 @@ void App::OnTimer(TimerId timer) {
   if (timer == TimerId::软件进程监控) RunResidualPass(*this);
   if (timer == TimerId::刷新检测图标) RefreshTrayIcon(*this);
   if (timer == TimerId::即时拦截) OnInstantTimer(*this);
+  if (timer == TimerId::强制关闭) OnForceCloseTimer(*this);
 }
 
 void App::OnWindowEvent() { OnForeignWindowEvent(*this); }
@@ -113,14 +110,12 @@ void App::PrepareStorage() {
   LoadProcessRules();
 }
 
-// False in a second instance, which must end.
+// False in a second instance, which must end. An event that cannot be made for another
+// reason marks nothing: the program runs rather than refusing to start at all.
 bool App::EnsureSingleInstance() {
-  if (m_ports.instance.Exists(text::kInstanceEventName)) {
-    ActivateRunningInstance();
-    return false;
-  }
-  m_ports.instance.Create(text::kInstanceEventName);
-  return true;
+  if (m_ports.instance.Claim(text::kInstanceEventName) != InstanceClaim::kAnotherRuns) return true;
+  ActivateRunningInstance();
+  return false;
 }
 
 // A running instance hidden in the tray has no visible window, so the wait lasts its whole

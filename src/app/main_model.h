@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/table_model.h"
+#include "popup/force_close.h"
 #include "popup/instant_trigger.h"
 #include "storage/rule_database.h"
 #include "storage/rule_lists.h"
@@ -21,14 +22,14 @@ struct MainModel {
   std::string processMonitorState;  // "监控中" or "未监控"
   std::string interceptionCount;
   std::string closeCount;
-  bool popupPassRunning = false;   // a pass is inside its force-close wait
+  bool popupPassRunning = false;   // a pass is under way
   InstantTriggerState instant;
-  std::string editorMode;          // "添加" or "修改": what the next rule editor does
-  std::string keepMainHidden;      // "真" while an editor opened from the tray must not show the window
+  ForceCloseState forceClose;      // windows sent WM_CLOSE, waiting for their deadline
   std::string lastShellProcessId;  // the shell whose tray holds our icon; "" before the first look
   // Protected or ignored children already logged, by rule record and name: a rule naming
   // explorer.exe is told once, not at every pass.
   std::set<std::string> ruleNoticesLogged;
+  std::string lastSweptShellProcessId;  // the shell whose notification area was last swept
 
   TableModel 弹窗拦截列表 = MakePopupRuleTable();
   TableModel 进程列表 = MakeProcessRuleTable();

@@ -124,12 +124,23 @@ void OnSettingsBoxClicked(App& app, CheckBoxId box) {
       WriteFlag(app, kStrongKey, settings.强力拦截, checked);
       // Clearing the box keeps the rights the process already has.
       if (checked && !ports.self.IsUserAdmin()) {
-        ports.view.SetVisible(false);
-        ports.self.RelaunchElevated();
-        ports.self.Exit();
+        const bool wasVisible = ports.view.IsVisible();
+        if (!RelaunchElevatedOrGoOn(app)) ports.view.SetVisible(wasVisible);
       }
       return;
   }
+}
+
+bool RelaunchElevatedOrGoOn(App& app) {
+  const AppPorts& ports = app.Ports();
+  ports.view.SetVisible(false);
+  if (ports.self.RelaunchElevated()) {
+    ports.self.Exit();
+    return true;
+  }
+  app.AppendLogLine(text::kLogElevationRefused);
+  ports.dialogs.ShowMessage(text::kElevationRefused);
+  return false;
 }
 
 }  // namespace vantrel

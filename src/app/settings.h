@@ -23,4 +23,11 @@ void LoadAndApplySettings(App& app);
 
 void OnSettingsBoxClicked(App& app, CheckBoxId box);
 
+// Strong interception asks for an elevated copy of the program and ends this one, but only
+// when the shell accepted: a user who cannot elevate (the prompt answered No, no
+// administrator) would otherwise lose the program at every start, for as long as the
+// setting stays on. Refused, the program runs on without elevation and says so once, in a
+// message and in the log. True when this process is to end.
+bool RelaunchElevatedOrGoOn(App& app);
+
 }  // namespace vantrel

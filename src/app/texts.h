@@ -15,6 +15,9 @@ inline constexpr const char* kTutorialMissing = "找不到使用教程：\r\n";
 
 inline constexpr const char* kCreateDatabaseFailed = "创建数据库失败";
 inline constexpr const char* kConnectDatabaseFailed = "数据库连接失败";
+// The elevated copy for strong interception was refused: the program goes on without it.
+inline constexpr const char* kElevationRefused = "未能获取管理员权限，强力拦截暂未生效，软件将以普通权限继续运行";
+inline constexpr const char* kLogElevationRefused = "     强力拦截 未获取管理员权限，以普通权限运行";
 
 inline constexpr const char* kConfigOuterFolder = "软件配置";
 inline constexpr const char* kConfigFolder = "软件配置\\Vantrel";

@@ -44,6 +44,10 @@ void RefreshTrayIcon(App& app) {
   // A shell that has just started may not take icons yet: the id is kept only once the
   // icon is in, so the next tick tries again instead of leaving the program without one.
   if (ports.trayIcon.Add()) model.lastShellProcessId = shell;
+  // The sweep once per shell, not on every retry: thousands of messages a second to a
+  // shell that is busy starting.
+  if (shell == model.lastSweptShellProcessId) return;
+  model.lastSweptShellProcessId = shell;
   SweepNotificationArea(app);
 }
 
@@ -56,8 +60,9 @@ void SweepNotificationArea(App& app) {
   NotificationArea& area = app.Ports().notificationArea;
   const std::optional<ClientSize> size = area.ToolbarSize();
   if (!size) return;
+  // A shell that does not answer ends the sweep rather than freezing our window.
   for (const ScreenPoint& point : SweepGrid(size->width, size->height))
-    area.SendMouseMove(static_cast<int>(point.x), static_cast<int>(point.y));
+    if (!area.SendMouseMove(static_cast<int>(point.x), static_cast<int>(point.y))) return;
 }
 
 void HandleTrayEvent(App& app, TrayEvent event) {
@@ -74,7 +79,12 @@ bool HandleCloseRequest(App& app) {
   return false;
 }
 
-void ExitProgram(App& app) { app.Ports().self.Exit(); }
+// At once, even from a menu opened inside a wait, a message box or an editor: returning
+// through them would first finish the wait and whatever follows it.
+void ExitProgram(App& app) {
+  app.Ports().trayIcon.Remove();
+  app.Ports().self.ExitNow();
+}
 
 void OpenTutorialPage(App& app, TutorialPage page) {
   const AppPorts& ports = app.Ports();

@@ -4,12 +4,19 @@
 
 namespace vantrel {
 
+enum class InstanceClaim {
+  kClaimed,     // this process made the event and keeps it until it ends
+  kAnotherRuns, // the event exists, whether or not this process may open it
+  kFailed,      // no event could be made for another reason
+};
+
 class InstanceMarker {
  public:
   virtual ~InstanceMarker() = default;
-  virtual bool Exists(const std::string& name) const = 0;
-  // Creates the event and keeps it until the process ends.
-  virtual bool Create(const std::string& name) = 0;
+  // Creates the event in one step, so two starts at the same moment cannot both claim it:
+  // an event that already exists means another instance runs, and so does one that exists
+  // but may not be opened (an instance at another integrity level).
+  virtual InstanceClaim Claim(const std::string& name) = 0;
 };
 
 }  // namespace vantrel

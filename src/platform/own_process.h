@@ -16,6 +16,9 @@ class OwnProcess {
   virtual bool RelaunchElevated() = 0;
   // Ends the process after the current handler returns (the message loop stops).
   virtual void Exit() = 0;
+  // Ends the process at once, from inside any wait or modal loop it is called in; nothing
+  // after the call runs. The tray icon must be taken out before.
+  virtual void ExitNow() = 0;
 };
 
 }  // namespace vantrel

@@ -7,8 +7,8 @@ namespace vantrel {
 class Shell {
  public:
   virtual ~Shell() = default;
-  // An Explorer window on the file's folder with the file selected; nothing when the file
-  // does not exist. True when Explorer was asked.
+  // An Explorer window on the folder that holds the file (or folder), with it selected;
+  // nothing when it does not exist. True when Explorer was asked.
   virtual bool RevealFileInFolder(const std::string& path) = 0;
   // Opens a document or web address with the shell's "open" verb (the default browser for
   // a page). False when the shell could not (no program for the file type, no file).

@@ -23,8 +23,9 @@ class NotificationArea {
   // The client size of the toolbar under Shell_TrayWnd > TrayNotifyWnd > SysPager;
   // nullopt when the shell has no such chain.
   virtual std::optional<ClientSize> ToolbarSize() const = 0;
-  // A mouse move over the toolbar, no button or key held, in its client coordinates.
-  virtual void SendMouseMove(int x, int y) = 0;
+  // A mouse move over the toolbar, no button or key held, in its client coordinates;
+  // false when the shell did not answer within a short time or is hung.
+  virtual bool SendMouseMove(int x, int y) = 0;
   // The process that owns the taskbar (Shell_TrayWnd): the shell whose restart drops our
   // icon. 0 when there is no taskbar.
   virtual std::uint32_t ShellProcessId() const = 0;

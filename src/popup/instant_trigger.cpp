@@ -1,5 +1,7 @@
 #include "popup/instant_trigger.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "popup/popup_monitor.h"
 
@@ -9,8 +11,9 @@ namespace {
 
 bool InterceptionRunning(const App& app) { return app.Ports().timers.Period(TimerId::弹窗拦截监控) > 0; }
 
-void Arm(App& app, int delayMs) {
+void Arm(App& app, int delayMs, bool followUp = false) {
   app.Model().instant.armed = true;
+  app.Model().instant.armedForFollowUp = followUp;
   app.Ports().timers.SetPeriod(TimerId::即时拦截, delayMs);
 }
 
@@ -20,21 +23,22 @@ void OnForeignWindowEvent(App& app) {
   if (!InterceptionRunning(app)) return;
   InstantTriggerState& state = app.Model().instant;
   state.followUpPending = true;
-  if (!state.armed) Arm(app, kBurstDelayMs);
+  // A window of a burst must not wait for the previous window's follow-up.
+  if (!state.armed || state.armedForFollowUp) Arm(app, kBurstDelayMs);
 }
 
 void OnInstantTimer(App& app) {
   InstantTriggerState& state = app.Model().instant;
   app.Ports().timers.SetPeriod(TimerId::即时拦截, 0);  // one shot
   state.armed = false;
+  state.armedForFollowUp = false;
   if (!InterceptionRunning(app)) {
     state.followUpPending = false;
     return;
   }
   if (app.Model().popupPassRunning) {
-    // A pass is waiting for a window to close (up to a second when force-closing) and
-    // dispatches meanwhile: a pass now would be skipped, and the window that raised the
-    // event would wait for the next timer tick. Try again once that pass has finished.
+    // Should a pass ever dispatch messages, the one due now would be skipped: try again
+    // once that pass has finished.
     Arm(app, kBurstDelayMs);
     return;
   }
@@ -51,13 +55,35 @@ void OnInstantTimer(App& app) {
   ++state.passesInWindow;
   const bool followUp = state.followUpPending;
   state.followUpPending = false;
+  state.actedOnBefore = std::move(state.actedOn);
+  state.actedOn.clear();
+  state.collecting = true;
   RunInterceptionPass(app);
-  if (followUp && !state.armed && InterceptionRunning(app)) Arm(app, kFollowUpDelayMs);
+  state.collecting = false;
+  if (state.armed || !InterceptionRunning(app)) return;
+  if (!state.actedOn.empty()) {
+    state.followUpPending = state.followUpPending || followUp;
+    Arm(app, kBurstDelayMs);
+  } else if (followUp) {
+    Arm(app, kFollowUpDelayMs, true);
+  }
+}
+
+bool ActedOnByThePreviousEventPass(const App& app, std::uint64_t window) {
+  const InstantTriggerState& state = app.Model().instant;
+  return state.collecting &&
+         std::find(state.actedOnBefore.begin(), state.actedOnBefore.end(), window) != state.actedOnBefore.end();
+}
+
+void NoteInterceptedWindow(App& app, std::uint64_t window) {
+  InstantTriggerState& state = app.Model().instant;
+  if (state.collecting) state.actedOn.push_back(window);
 }
 
 void CancelInstantPasses(App& app) {
   InstantTriggerState& state = app.Model().instant;
   state.armed = false;
+  state.armedForFollowUp = false;
   state.followUpPending = false;
   app.Ports().timers.SetPeriod(TimerId::即时拦截, 0);
 }

@@ -4,6 +4,7 @@
 // for a pop-up that gets its title or shows itself a moment after it was created. A flood
 // of windows is capped so that the program's processor time stays bounded.
 #include <cstdint>
+#include <vector>
 
 namespace vantrel {
 
@@ -11,10 +12,19 @@ class App;
 
 inline constexpr int kBurstDelayMs = 15;      // lets a burst of events settle into one pass
 inline constexpr int kFollowUpDelayMs = 150;  // the late title or late show
-inline constexpr int kMaxEventPassesPerSecond = 8;
+// Enough for a burst of pop-ups of one rule, which takes a pass each (a pass acts once per
+// rule), with a pass over a hundred rules costing a few milliseconds.
+inline constexpr int kMaxEventPassesPerSecond = 16;
 
 struct InstantTriggerState {
   bool armed = false;             // the one-shot timer is set
+  bool armedForFollowUp = false;  // ...for the later look only, which a new event brings forward
+  // The windows the last event pass acted on, collected while it runs: a pass that acted on
+  // a window is followed at once by another, since a rule acts on one window per pass and
+  // more of a burst may wait behind it. That next pass passes over the windows just acted
+  // on, which may still be closing.
+  bool collecting = false;
+  std::vector<std::uint64_t> actedOn, actedOnBefore;
   bool followUpPending = false;   // one more pass after the next one
   std::uint64_t windowStart = 0;  // start of the current one-second budget
   int passesInWindow = 0;
@@ -26,5 +36,9 @@ void OnForeignWindowEvent(App& app);
 void OnInstantTimer(App& app);
 // Interception stopped or paused: nothing more is scheduled.
 void CancelInstantPasses(App& app);
+// The pass acted on this window (noted only during an event pass).
+void NoteInterceptedWindow(App& app, std::uint64_t window);
+// During an event pass: the event pass before it acted on this window.
+bool ActedOnByThePreviousEventPass(const App& app, std::uint64_t window);
 
 }  // namespace vantrel

@@ -50,35 +50,24 @@ void OnPopupListDoubleClick(App& app) {
 namespace {
 
 // A failed save opens the editor again with what it held, until the rule is stored or the
-// user gives it up.
-void RunEditor(App& app) {
-  std::optional<PopupRule> unsaved;
+// user gives it up; it keeps its mode, record and keep-hidden flag.
+void RunEditor(App& app, PopupRuleEditor& editor) {
   do {
-    if (unsaved) {
-      // The closed editor showed the main window unless it was to stay hidden.
-      if (!app.Ports().view.IsVisible()) app.Model().keepMainHidden = kOn;
-      app.Ports().view.SetVisible(false);
-    }
-    PopupRuleEditor editor(app, std::move(unsaved));
+    app.Ports().view.SetVisible(false);
     app.Ports().editors.RunPopupEditor(editor);
-    unsaved = editor.Unsaved();
-  } while (unsaved);
+  } while (editor.Unsaved());
 }
 
 }  // namespace
 
 void OpenPopupRuleEditor(App& app, const std::string& mode) {
-  app.Model().editorMode = mode;
-  app.Ports().view.SetVisible(false);
-  RunEditor(app);
+  PopupRuleEditor editor(app, {mode, false});
+  RunEditor(app, editor);
 }
 
 void AddPopupRuleFromTray(App& app) {
-  MainModel& model = app.Model();
-  model.editorMode = kAdd;
-  if (!app.Ports().view.IsVisible()) model.keepMainHidden = kOn;
-  app.Ports().view.SetVisible(false);
-  RunEditor(app);
+  PopupRuleEditor editor(app, {kAdd, !app.Ports().view.IsVisible()});
+  RunEditor(app, editor);
 }
 
 void DeletePopupRule(App& app) {

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/settings.h"
 #include "app/status_panel.h"
+#include "popup/force_close.h"
 #include "popup/instant_trigger.h"
 
 namespace vantrel {
@@ -35,14 +36,20 @@ PopupRuleRow ReadRow(const TableModel& list, std::size_t row) {
 }
 
 // Found, of the right size, and (for a hide rule) visible: the window to act on, else 0.
-WindowHandle FindTarget(const AppPorts& ports, const PopupRuleRow& rule, const std::string& title) {
+WindowHandle FindTarget(const App& app, const PopupRuleRow& rule, const std::string& title) {
+  const AppPorts& ports = app.Ports();
   // "未知窗口" stands for an untitled window; an empty cell matches anything.
   const std::optional<std::string> wantedTitle =
       rule.title == kUnknownTitle ? std::optional<std::string>("")
                                   : (rule.title.empty() ? std::nullopt : std::optional<std::string>(title));
   const std::optional<std::string> wantedClass =
       rule.className.empty() ? std::nullopt : std::optional<std::string>(rule.className);
-  const WindowHandle window = ports.windowLookup.FindTopWindow(wantedClass, wantedTitle, 0);
+  WindowHandle window = ports.windowLookup.FindTopWindow(wantedClass, wantedTitle, 0);
+  // A window waiting for its force-close, or closed by the event pass just before (it may
+  // not have handled WM_CLOSE yet), has been dealt with already: the rule goes on to the
+  // next one, so pop-ups in a row are not held up behind a stubborn one.
+  while (window != 0 && (IsForceClosePending(app, window) || ActedOnByThePreviousEventPass(app, window)))
+    window = ports.windowLookup.FindTopWindow(wantedClass, wantedTitle, window);
   if (window == 0) return 0;
   if (rule.sizeText != kAnySize) {
     const std::optional<WindowRect> rect = ports.windowLookup.Rect(window);
@@ -52,22 +59,16 @@ WindowHandle FindTarget(const AppPorts& ports, const PopupRuleRow& rule, const s
 }
 
 void Close(App& app, WindowHandle window) {
-  const AppPorts& ports = app.Ports();
-  ports.windowActions.PostClose(window);
-  if (!IsOn(app.Model().settings.强制关闭)) return;
-  // A second for the window to close by itself, cut short once it has: a pass that waits
-  // holds up the next one, and pop-ups often come in a row.
-  constexpr int kForceCloseWaitMs = 1000;
-  constexpr int kSliceMs = 50;
-  for (int waited = 0; waited < kForceCloseWaitMs && ports.windowLookup.Exists(window); waited += kSliceMs)
-    ports.eventLoop.WaitDispatching(kSliceMs);
-  if (ports.windowLookup.Exists(window)) ports.windowActions.ForceClose(window);
+  app.Ports().windowActions.PostClose(window);
+  // No wait here: a pass that waited would hold up every tick, window event and modal loop
+  // opened meanwhile. The window gets its second on the pending list instead.
+  if (IsOn(app.Model().settings.强制关闭)) ScheduleForceClose(app, window);
 }
 
 void Intercept(App& app, const PopupRuleRow& rule) {
   const AppPorts& ports = app.Ports();
   const std::string title = rule.title == kUnknownTitle ? "" : rule.title;
-  const WindowHandle window = FindTarget(ports, rule, title);
+  const WindowHandle window = FindTarget(app, rule, title);
   if (window == 0) return;
   const std::string shown = title.empty() ? kUnknownTitle : title;
   if (rule.action == "隐藏") {
@@ -78,6 +79,7 @@ void Intercept(App& app, const PopupRuleRow& rule) {
     Close(app, window);
     app.AppendLogLine("     拦截弹窗 " + shown);
   }
+  NoteInterceptedWindow(app, window);
   MainModel& model = app.Model();
   model.interceptionCount = IncrementCounter(model.interceptionCount);
   app.RefreshStatusPanel();
@@ -92,8 +94,8 @@ void ResumeInterception(App& app) { SetInterception(app, 1000, kIntercepting, " 
 
 void RunInterceptionPass(App& app) {
   MainModel& model = app.Model();
-  // A tick that arrives while a pass waits for a window to close is skipped: the running
-  // pass will reach every rule, and a nested one would act on the same window twice.
+  // A pass never dispatches messages now that force-close does not wait; should a port
+  // ever do so, a nested pass is skipped rather than acting on the same window twice.
   if (model.popupPassRunning) return;
   model.popupPassRunning = true;
   const std::size_t rows = model.弹窗拦截列表.RowCount();

@@ -1,5 +1,7 @@
 #include "popup/popup_rule_editor.h"
 
+#include <utility>
+
 #include "app/app.h"
 #include "app/rule_files.h"
 #include "app/settings.h"
@@ -22,8 +24,17 @@ constexpr const char* kUntested = "未测试";
 
 }  // namespace
 
+PopupRuleEditor::PopupRuleEditor(App& app, EditorOpening opening) : m_app(app), m_opening(std::move(opening)) {
+  if (m_opening.mode != "修改") return;
+  const TableModel& list = m_app.Model().弹窗拦截列表;
+  const std::size_t row = static_cast<std::size_t>(list.Selection());  // -1 reads as empty cells
+  m_loaded = {list.Cell(row, 1), list.Cell(row, 2), list.Cell(row, 3), list.Cell(row, 4), list.Cell(row, 6)};
+  m_record = list.Cell(row, kPopupRecordColumn);
+}
+
 void PopupRuleEditor::OnCreated(PopupEditorView& view) {
   m_view = &view;
+  if (m_unsaved) m_carried = std::exchange(m_unsaved, std::nullopt);  // run again after a failed save
   m_view->SetField(PopupField::测试结果, kUntested);
   m_view->SetField(PopupField::捕获方式, kTopAncestorMode);
   SetAction(kClose);
@@ -42,11 +53,7 @@ void PopupRuleEditor::ShowCarriedRule() {
 }
 
 void PopupRuleEditor::LoadRuleIntoEditor() {
-  const MainModel& model = m_app.Model();
-  if (model.editorMode != "修改") return;
-  const TableModel& list = model.弹窗拦截列表;
-  const std::size_t row = static_cast<std::size_t>(list.Selection());  // -1 reads as empty cells
-  m_loaded = {list.Cell(row, 1), list.Cell(row, 2), list.Cell(row, 3), list.Cell(row, 4), list.Cell(row, 6)};
+  if (m_opening.mode != "修改") return;
   m_view->SetField(PopupField::弹窗窗口标题, m_loaded.title);
   m_view->SetField(PopupField::弹窗窗口类名, m_loaded.className);
   m_view->SetField(PopupField::弹窗窗口大小, m_loaded.sizeText);
@@ -180,15 +187,10 @@ void PopupRuleEditor::OnClosing() {
     m_capturing = false;
     m_view->EndCapture();
   }
-  MainModel& model = m_app.Model();
-  if (model.keepMainHidden == kOn) {
-    model.keepMainHidden.clear();
-  } else {
-    m_app.Ports().view.SetVisible(true);
-  }
+  if (!m_opening.keepMainHidden) m_app.Ports().view.SetVisible(true);
   const PopupRule rule = FieldsAsRule();
   if (rule.title.empty() || rule.className.empty() || rule.sizeText.empty() || rule.action.empty()) return;
-  if (model.editorMode == "添加") SaveNew();
+  if (m_opening.mode == "添加") SaveNew();
   else SaveChanged();
 }
 
@@ -210,9 +212,7 @@ void PopupRuleEditor::SaveChanged() {
       rule.sourcePath == m_loaded.sourcePath && rule.action == m_loaded.action)
     return;
   if (!ports.dialogs.Ask("弹窗广告数据已被改动，是否修改并保存？")) return;
-  const TableModel& list = m_app.Model().弹窗拦截列表;
-  const std::string record = list.Cell(static_cast<std::size_t>(list.Selection()), kPopupRecordColumn);
-  if (m_app.Model().数据库连接1.ExecuteStatement(ChangePopupRuleStatement(rule, record))) {
+  if (m_app.Model().数据库连接1.ExecuteStatement(ChangePopupRuleStatement(rule, m_record))) {
     m_app.LoadPopupRules();
   } else {
     ReportFailedStatement(m_app, "修改数据失败");

@@ -32,12 +32,30 @@ void StopProcessMonitoring(App& app) { SwitchOff(app); }
 void PauseProcessMonitoring(App& app) { SwitchOff(app); }
 void CloseProcessMonitoring(App& app) { SwitchOff(app); }
 
+namespace {
+
+// The selected row after a rebuild: the row of the same main program and child, so that a
+// rule deleted or added meanwhile cannot move the choice onto another child; none when it
+// is gone. The same position is kept while it still holds that pair (a child listed twice).
+int FollowSelection(const TableModel& residual, int before, const std::string& child, const std::string& main) {
+  auto holds = [&](std::size_t row) { return residual.Cell(row, 2) == child && residual.Cell(row, 3) == main; };
+  if (before < 0) return -1;
+  if (holds(static_cast<std::size_t>(before))) return before;
+  for (std::size_t row = 0; row < residual.RowCount(); ++row)
+    if (holds(row)) return static_cast<int>(row);
+  return -1;
+}
+
+}  // namespace
+
 void RunResidualPass(App& app) {
   MainModel& model = app.Model();
   const AppPorts& ports = app.Ports();
-  // The rows come back in the same order every pass, so the user's selection stays on
-  // its row instead of vanishing every period; a menu command then reads what was chosen.
+  // The rows are rebuilt every pass; the user's selection follows its row instead of
+  // vanishing every period, so a menu command then reads what was chosen.
   const int selection = model.程序终结列表.Selection();
+  const std::string selectedChild = model.程序终结列表.Cell(static_cast<std::size_t>(selection), 2);
+  const std::string selectedMain = model.程序终结列表.Cell(static_cast<std::size_t>(selection), 3);
   ProcessTable processes(ports.processes, ports.self.ProcessId());
   // Once per rule and name: the same rule meets the same process at every pass.
   const auto logOnce = [&](const char* message, std::size_t rule, const std::string& childName) {
@@ -52,7 +70,7 @@ void RunResidualPass(App& app) {
       },
       [&](std::size_t rule, const std::string& childName) { logOnce(text::kLogProtectedSpared, rule, childName); },
       [&](std::size_t rule, const std::string& childName) { logOnce(text::kLogChildNameIgnored, rule, childName); });
-  model.程序终结列表.Select(selection);
+  model.程序终结列表.Select(FollowSelection(model.程序终结列表, selection, selectedChild, selectedMain));
   ports.view.ListChanged(ListId::程序终结列表);
   app.RefreshStatusPanelIfStale();
 }

@@ -1,5 +1,7 @@
 #include "process/process_rule_editor.h"
 
+#include <utility>
+
 #include "app/app.h"
 #include "app/rule_files.h"
 #include "app/settings.h"
@@ -18,33 +20,30 @@ constexpr const char* kAdd = "添加";
 constexpr const char* kModify = "修改";
 
 // Runs the editor until what the user meant to store is stored or given up: a failed save
-// or a rule text sent back to be fixed opens the editor again with the same values.
-void RunEditor(App& app) {
-  std::optional<ProcessRule> unsaved;
+// or a rule text sent back to be fixed opens the same editor again with the same values,
+// mode, record and keep-hidden flag.
+void RunEditor(App& app, EditorOpening opening) {
+  ProcessRuleEditor editor(app, std::move(opening));
   do {
-    if (unsaved) {
-      // The closed editor showed the main window unless it was to stay hidden.
-      MainModel& model = app.Model();
-      if (!app.Ports().view.IsVisible()) model.keepMainHidden = kOn;
-      app.Ports().view.SetVisible(false);
-    }
-    ProcessRuleEditor editor(app, std::move(unsaved));
+    app.Ports().view.SetVisible(false);
     app.Ports().editors.RunProcessEditor(editor);
-    unsaved = editor.Unsaved();
-  } while (unsaved);
+  } while (editor.Unsaved());
 }
 
 }  // namespace
 
+ProcessRuleEditor::ProcessRuleEditor(App& app, EditorOpening opening) : m_app(app), m_opening(std::move(opening)) {
+  if (m_opening.mode != kModify) return;
+  const TableModel& list = m_app.Model().进程列表;
+  const std::size_t row = static_cast<std::size_t>(list.Selection());  // -1 reads as empty cells
+  m_opened = {list.Cell(row, 1), list.Cell(row, 2), list.Cell(row, 3), list.Cell(row, 4)};
+  m_record = list.Cell(row, kProcessRecordColumn);
+}
+
 void ProcessRuleEditor::OnCreated(ProcessEditorView& view) {
   m_view = &view;
-  const MainModel& model = m_app.Model();
-  if (model.editorMode == kModify) {
-    const TableModel& list = model.进程列表;
-    const std::size_t row = static_cast<std::size_t>(list.Selection());  // -1 reads as empty cells
-    m_opened = {list.Cell(row, 1), list.Cell(row, 2), list.Cell(row, 3), list.Cell(row, 4)};
-  }
-  if (!m_carried && model.editorMode != kModify) return;  // add mode starts empty
+  if (m_unsaved) m_carried = std::exchange(m_unsaved, std::nullopt);  // run again
+  if (!m_carried && m_opening.mode != kModify) return;  // add mode starts empty
   const ProcessRule& shown = m_carried ? *m_carried : m_opened;
   m_view->SetField(ProcessField::进程窗口标题, shown.title);
   m_view->SetField(ProcessField::进程窗口名称, shown.processName);
@@ -91,13 +90,8 @@ void ProcessRuleEditor::OnClosing() {
     m_capturing = false;
     m_view->EndCapture();
   }
-  MainModel& model = m_app.Model();
-  if (model.keepMainHidden == kOn) {
-    model.keepMainHidden.clear();
-  } else {
-    m_app.Ports().view.SetVisible(true);
-  }
-  if (model.editorMode == kAdd) SaveNewProcessRule();
+  if (!m_opening.keepMainHidden) m_app.Ports().view.SetVisible(true);
+  if (m_opening.mode == kAdd) SaveNewProcessRule();
   else SaveChangedProcessRule();
 }
 
@@ -125,9 +119,7 @@ void ProcessRuleEditor::SaveChangedProcessRule() {
     return;
   if (!RuleTextAccepted()) return;
   if (!ports.dialogs.Ask("进程数据已被改动，是否修改并保存？")) return;
-  const TableModel& list = m_app.Model().进程列表;
-  const std::string record = list.Cell(static_cast<std::size_t>(list.Selection()), kProcessRecordColumn);
-  if (m_app.Model().数据库连接1.ExecuteStatement(ChangeProcessRuleStatement(rule, record))) {
+  if (m_app.Model().数据库连接1.ExecuteStatement(ChangeProcessRuleStatement(rule, m_record))) {
     m_app.LoadProcessRules();
   } else {
     ReportFailedStatement(m_app, "修改数据失败");
@@ -152,18 +144,8 @@ std::string NamelessEntriesQuestion(const std::vector<std::string>& entries) {
          "是否仍然保存？选“否”返回修改。";
 }
 
-void OpenProcessRuleEditor(App& app, const std::string& mode) {
-  app.Model().editorMode = mode;
-  app.Ports().view.SetVisible(false);
-  RunEditor(app);
-}
+void OpenProcessRuleEditor(App& app, const std::string& mode) { RunEditor(app, {mode, false}); }
 
-void AddProcessRuleFromTray(App& app) {
-  MainModel& model = app.Model();
-  model.editorMode = kAdd;
-  if (!app.Ports().view.IsVisible()) model.keepMainHidden = kOn;
-  app.Ports().view.SetVisible(false);
-  RunEditor(app);
-}
+void AddProcessRuleFromTray(App& app) { RunEditor(app, {kAdd, !app.Ports().view.IsVisible()}); }
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/editor_windows.h"
+#include "popup/popup_rule_editor.h"
 #include "storage/rules.h"
 
 namespace vantrel {
@@ -19,10 +20,13 @@ inline constexpr const char* kProcessCaptureIconHelp =
 
 class ProcessRuleEditor final : public ProcessEditorEvents {
  public:
-  // `carried`: what an earlier editor held when its save failed or was sent back to have
-  // its rule text fixed; it fills the fields again.
-  explicit ProcessRuleEditor(App& app, std::optional<ProcessRule> carried = std::nullopt)
-      : m_app(app), m_carried(std::move(carried)) {}
+  // Fixed when it opens, as for the pop-up rule editor: in "修改" mode the selected row of
+  // 进程列表 is read now, record number included. An editor whose save failed or whose rule
+  // text was sent back to be fixed is run again as it is, showing what it held.
+  ProcessRuleEditor(App& app, EditorOpening opening);
+
+  const EditorOpening& Opening() const { return m_opening; }
+  const std::string& Record() const { return m_record; }
 
   void OnCreated(ProcessEditorView& view) override;
   void OnIconPress() override;
@@ -42,9 +46,11 @@ class ProcessRuleEditor final : public ProcessEditorEvents {
   bool RuleTextAccepted();
 
   App& m_app;
+  EditorOpening m_opening;
   ProcessEditorView* m_view = nullptr;
   bool m_capturing = false;
   ProcessRule m_opened;  // the selected rule as it was when the editor opened (modify mode)
+  std::string m_record;  // its record number; "" when no row was selected
   std::optional<ProcessRule> m_carried;
   std::optional<ProcessRule> m_unsaved;
 };

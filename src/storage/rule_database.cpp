@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -102,6 +103,35 @@ StatementHandle PrepareSingle(sqlite3* db, const std::string& text) {
 bool ReadsAsDatabase(sqlite3* db) {
   StatementHandle statement = PrepareSingle(db, "select count(*) from sqlite_master");
   return statement != nullptr && sqlite3_step(statement.get()) == SQLITE_ROW;
+}
+
+// Both rule tables with every column the statements name. A file without them (a 0-byte
+// file reads as an empty database; another program's database) would connect and then
+// fail every save for ever, and its first write would change someone else's file.
+bool HasRuleTables(sqlite3* db) {
+  struct Table {
+    const char* name;
+    std::vector<std::string> columns;
+  };
+  const Table tables[] = {
+      {"弹窗拦截", {"编号序列", "窗口标题", "窗口类名", "窗口大小", "拦截方式", "弹窗来源"}},
+      {"进程列表", {"编号序列", "主程序名", "进程名称", "规则文本", "文件路径"}},
+  };
+  for (const Table& table : tables) {
+    StatementHandle statement = PrepareSingle(db, "select name from pragma_table_info(?1)");
+    if (statement == nullptr) return false;
+    sqlite3_bind_text(statement.get(), 1, table.name, -1, SQLITE_STATIC);
+    std::vector<std::string> found;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+      const unsigned char* name = sqlite3_column_text(statement.get(), 0);
+      if (name != nullptr) found.emplace_back(reinterpret_cast<const char*>(name));
+    }
+    if (rc != SQLITE_DONE) return false;
+    for (const std::string& column : table.columns)
+      if (std::find(found.begin(), found.end(), column) == found.end()) return false;
+  }
+  return true;
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
@@ -207,7 +237,7 @@ bool RuleDatabase::ConnectDatabase(const std::string& path) {
   DatabaseHandle db(raw);
   if (rc != SQLITE_OK) return false;
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-  if (!ReadsAsDatabase(db.get())) return false;
+  if (!ReadsAsDatabase(db.get()) || !HasRuleTables(db.get())) return false;
   sqlite3_set_authorizer(db.get(), &RuleDatabase::Authorize, this);
   m_db = db.release();
   m_path = path;

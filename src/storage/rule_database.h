@@ -37,8 +37,9 @@ class RuleDatabase {
   // into place, so no half-written file is ever left at `path`.
   static bool CreateDatabaseFile(const std::string& path);
 
-  // Opens an existing file only (never creates one); false on a file that is not a
-  // database. An open connection is closed first.
+  // Opens an existing file only (never creates one); false, with the file left as it was,
+  // on a file that is not a database or lacks either rule table or one of their columns.
+  // An open connection is closed first.
   bool ConnectDatabase(const std::string& path);
   bool IsOpen() const { return m_db != nullptr; }
 

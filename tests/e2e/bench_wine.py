@@ -14,13 +14,18 @@ no times. Not a test: run it on its own, on a bed of its own.
            another program's window, and its GDI objects and handles around the drag
   memory   private bytes after start-up with 1,000 rules of each kind, and the time to
            the main window being shown
+  burst    8 matching pop-ups within 200 ms, one of them ignoring WM_CLOSE, force-close
+           on: each ordinary one shown -> gone, and the stubborn one's force after its
+           WM_CLOSE (tools/vburst.exe)
 """
 
 from __future__ import annotations
 
 import argparse
+import json
 import os
 import platform
+import sqlite3
 import subprocess
 import sys
 import time
@@ -213,10 +218,51 @@ def bench_memory(bed: Bed, rules: int, label: str = "memory"):
     fresh(bed)
 
 
+def run_burst(bed: Bed, title: str, seed: int, *extra: str) -> list[dict]:
+    r = bed.prefix.run(["wine", str(bed.tools / "vburst.exe"), "--class", "VBurstAd", "--title", title,
+                        "--count", "8", "--span", "200", "--stubborn", str(1 + seed % 8), "--seed", str(seed),
+                        *extra], check=False, timeout=120)
+    lines = [json.loads(line) for line in r.stdout.decode("utf-8", errors="replace").splitlines()
+             if line.strip().startswith("{")]
+    if not lines or not lines[-1].get("summary"):
+        raise AssertionError(f"vburst: no summary ({r.returncode}) {r.stderr.decode(errors='replace')[-300:]}")
+    return lines
+
+
+def bench_burst(bed: Bed, rounds: int):
+    out(f"\n== burst: 8 matching pop-ups within 200 ms, one ignoring WM_CLOSE, force-close on; {rounds} rounds each")
+    for label, rules, extra in (("a rule for each pop-up", 8, ()), ("one rule for all eight", 1, ("--same-title",))):
+        fresh(bed)
+        first_start(bed)
+        with sqlite3.connect(bed.database_path()) as db:
+            titles = [f"burst ad {i + 1}" for i in range(8)] if rules == 8 else ["burst ad"]
+            db.executemany("INSERT INTO 弹窗拦截 (窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源) "
+                           "VALUES (?, 'VBurstAd', '0 x 0', '关闭', '')", [(t,) for t in titles])
+        db.close()
+        program = bed.start_program()
+        bed.sync(bed.wait_main_window(program=program)["hwnd"])
+        ordinary, forced, missed = [], [], 0
+        for seed in range(1, rounds + 1):
+            *windows, summary = run_burst(bed, "burst ad", seed, *extra)
+            missed += summary["count"] - summary["gone"]
+            ordinary += [w["destroy_ms"] for w in windows if not w["stubborn"] and w["destroy_ms"] >= 0]
+            forced += [w["destroy_ms"] - w["close_ms"] for w in windows if w["stubborn"] and w["destroy_ms"] >= 0]
+        ordinary.sort()
+        within = sum(1 for v in ordinary if v <= 300)
+        out(f"{label:24s} ordinary shown -> gone: median {median(ordinary):6.1f} ms  "
+            f"p90 {ordinary[int(0.9 * (len(ordinary) - 1))] if ordinary else 0:6.1f}  max {max(ordinary, default=0):6.1f}  "
+            f"within 300 ms {within}/{len(ordinary)}   stubborn forced after its WM_CLOSE: "
+            f"median {median(forced):6.0f} ms (min {min(forced, default=0):.0f}, max {max(forced, default=0):.0f})"
+            f"   not gone {missed}")
+        program.kill()
+        wait_until(lambda: not bed.main_windows(), 15, what="the program to end")
+    out("(goal: each ordinary one gone within 300 ms, median under 50 ms; the stubborn one about 1 s after WM_CLOSE)")
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--long", action="store_true", help="a minute idle, 40 windows, longer drags")
-    parser.add_argument("--only", default="latency,process,idle,capture,memory")
+    parser.add_argument("--only", default="latency,process,idle,capture,memory,burst")
     args = parser.parse_args()
     parts = set(args.only.split(","))
     with Bed() as bed:
@@ -232,6 +278,8 @@ def main() -> int:
             bench_capture(bed, 30 if args.long else 10)
         if "memory" in parts:
             bench_memory(bed, 1000)
+        if "burst" in parts:
+            bench_burst(bed, 20 if args.long else 8)
         bed.stop_programs()
     return 0
 

@@ -98,12 +98,23 @@ class FakeClock final : public Clock {
   std::uint64_t ticks = 0;
 };
 
+// Events by name; a name in `denied` exists at another integrity level and cannot be opened.
 class FakeInstanceMarker final : public InstanceMarker {
  public:
-  bool Exists(const std::string& name) const override { return names.count(name) != 0; }
-  bool Create(const std::string& name) override { return names.insert(name).second; }
+  InstanceClaim Claim(const std::string& name) override {
+    ++claims;
+    if (failing) return InstanceClaim::kFailed;
+    if (denied.count(name)) return InstanceClaim::kAnotherRuns;
+    return names.insert(name).second ? InstanceClaim::kClaimed : InstanceClaim::kAnotherRuns;
+  }
+  bool Exists(const std::string& name) const { return names.count(name) != 0; }
   std::set<std::string> names;
+  std::set<std::string> denied;
+  bool failing = false;
+  int claims = 0;
 };
+
+struct ProcessEnded {};
 
 class FakeOwnProcess final : public OwnProcess {
  public:
@@ -113,15 +124,21 @@ class FakeOwnProcess final : public OwnProcess {
   bool IsUserAdmin() const override { return admin; }
   bool RelaunchElevated() override {
     ++relaunches;
-    return true;
+    return relaunchAccepted;
   }
   void Exit() override { exited = true; }
+  // Nothing after it runs: the test's call returns through this exception.
+  void ExitNow() override {
+    exited = true;
+    throw ProcessEnded{};
+  }
 
   std::string commandLine = "\"C:\\Program Files\\Vantrel\\Vantrel.exe\"";
   std::string executablePath = "C:\\Program Files\\Vantrel\\Vantrel.exe";
   std::uint32_t processId = 0;  // tests that need the program among the processes set it
   bool admin = true;
   int relaunches = 0;
+  bool relaunchAccepted = true;  // false: the elevation prompt answered No
   bool exited = false;
 };
 
@@ -299,22 +316,25 @@ class FakeProcessEditorView final : public ProcessEditorView {
   bool capturing = false;
 };
 
-// Opens each editor on a fake view, runs the test's script on it, then closes it.
+// Opens each editor on a fake view of its own, runs the test's script on it, then closes
+// it. An editor may open inside another's script, as one opened from the tray does.
 class FakeEditorWindows final : public EditorWindows {
  public:
   void RunPopupEditor(PopupEditorEvents& events) override {
     ++popupEditorRuns;
-    view = FakePopupEditorView{};
-    events.OnCreated(view);
-    if (popupScript) popupScript(events, view);
+    FakePopupEditorView own;
+    events.OnCreated(own);
+    if (popupScript) popupScript(events, own);
     events.OnClosing();
+    view = own;
   }
   void RunProcessEditor(ProcessEditorEvents& events) override {
     ++processEditorRuns;
-    processView = FakeProcessEditorView{};
-    events.OnCreated(processView);
-    if (processScript) processScript(events, processView);
+    FakeProcessEditorView own;
+    events.OnCreated(own);
+    if (processScript) processScript(events, own);
     events.OnClosing();
+    processView = own;
   }
   std::function<void(PopupEditorEvents&, FakePopupEditorView&)> popupScript;
   FakePopupEditorView view;  // the last editor's widgets
@@ -343,9 +363,13 @@ class FakeTrayIcon final : public TrayIcon {
 class FakeNotificationArea final : public NotificationArea {
  public:
   std::optional<ClientSize> ToolbarSize() const override { return toolbar; }
-  void SendMouseMove(int x, int y) override { moves.push_back({x, y}); }
+  bool SendMouseMove(int x, int y) override {
+    moves.push_back({x, y});
+    return answersLeft < 0 || answersLeft-- > 0;
+  }
   std::uint32_t ShellProcessId() const override { return shellProcessId; }
   std::uint32_t shellProcessId = 0;
+  int answersLeft = -1;  // moves the shell answers before it hangs; -1: every one
   std::optional<ClientSize> toolbar;
   std::vector<std::pair<int, int>> moves;
 };

@@ -23,6 +23,7 @@ struct FakeWindow {
   bool ignoresClose = false;
   WindowHandle parent = 0;  // the parent of a child, the owner of an owned pop-up
   bool child = false;       // a child's siblings share its parent; top-level windows are siblings
+  bool survivesForce = false;  // as a window of a program with higher rights would
 };
 
 inline std::string FoldAscii(std::string text) {
@@ -96,7 +97,7 @@ class FakeWindows final : public WindowLookup, public WindowInspection, public W
   }
   void ForceClose(WindowHandle window) override {
     actions.push_back("force " + std::to_string(window));
-    Remove(window);
+    if (Get(window) && !Get(window)->survivesForce) Remove(window);
   }
   void Activate(WindowHandle window) override { actions.push_back("activate " + std::to_string(window)); }
 

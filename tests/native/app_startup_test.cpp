@@ -163,6 +163,52 @@ TEST_F(StartupTest, StrongInterceptionWithoutRightsRelaunchesElevatedAndEnds) {
   EXPECT_FALSE(fs::exists(DatabasePath()));
 }
 
+TEST_F(StartupTest, ARefusedElevationRunsOnWithoutItAndSaysSoOnce) {
+  desktop.view.SetChecked(CheckBoxId::强力拦截_选择框, true);
+  desktop.self.admin = false;
+  desktop.self.relaunchAccepted = false;  // the prompt answered No, or no administrator to ask
+  App app(desktop.Ports());
+  app.RunStartup();
+
+  EXPECT_EQ(desktop.self.relaunches, 1);
+  EXPECT_FALSE(desktop.self.exited);
+  EXPECT_EQ(desktop.view.visible, 1) << "the rest of start-up ran";
+  EXPECT_TRUE(desktop.instance.Exists(text::kInstanceEventName));
+  EXPECT_TRUE(fs::exists(DatabasePath()));
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{std::string("message:") + text::kElevationRefused});
+  const std::string& log = desktop.view.log;
+  const std::size_t line = log.find(text::kLogElevationRefused);
+  EXPECT_NE(line, std::string::npos);
+  EXPECT_EQ(log.find(text::kLogElevationRefused, line + 1), std::string::npos) << "once";
+}
+
+struct InstanceCase {
+  const char* name;
+  bool existing, denied, failing;
+  bool runs;
+};
+
+TEST_F(StartupTest, TheInstanceEventDecidesInOneStep) {
+  const InstanceCase cases[] = {
+      {"no other instance", false, false, false, true},
+      {"the event exists", true, false, false, false},
+      {"it exists at another integrity level and cannot be opened", false, true, false, false},
+      {"no event can be made for another reason: run unmarked", false, false, true, true},
+  };
+  for (const InstanceCase& c : cases) {
+    fakes::FakeDesktop d;
+    d.files.localAppData = PathToUtf8(m_folder);
+    if (c.existing) d.instance.names.insert(text::kInstanceEventName);
+    if (c.denied) d.instance.denied.insert(text::kInstanceEventName);
+    d.instance.failing = c.failing;
+    App app(d.Ports());
+    app.RunStartup();
+    EXPECT_EQ(d.instance.claims, 1) << c.name << ": one call, no test before it";
+    EXPECT_EQ(d.self.exited, !c.runs) << c.name;
+    EXPECT_EQ(d.view.visible, c.runs ? 1 : -1) << c.name;
+  }
+}
+
 TEST_F(StartupTest, StrongInterceptionWithRightsGoesOn) {
   desktop.view.SetChecked(CheckBoxId::强力拦截_选择框, true);
   App app(desktop.Ports());

@@ -78,23 +78,75 @@ TEST_F(InstantTriggerTest, NothingWhileInterceptionIsStoppedOrPaused) {
   EXPECT_EQ(Passes(), 0);
 }
 
-TEST_F(InstantTriggerTest, AWindowShownWhileAPassWaitsIsCaughtRightAfterThatPass) {
-  // Regression: the instant pass that fell due while the timer pass waited for its close
-  // was skipped, and the new window stayed until the next tick.
-  app.Model().settings.强制关闭 = "真";  // each close waits up to a second, dispatching
-  desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
-  desktop.eventLoop.duringDispatch = [&] {
-    desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
-    app.OnWindowEvent();
-    Tick(kBurstDelayMs);  // due while the timer pass still waits, and so is
-    Tick(kFollowUpDelayMs);  // the follow-up
-  };
+TEST_F(InstantTriggerTest, AWindowShownWhileAStubbornOneAwaitsItsForceCloseGoesAtOnce) {
+  // Regression: the pass waited up to a second for a stubborn window, and every window
+  // shown meanwhile waited with it.
+  app.Model().settings.强制关闭 = "真";
+  app.Model().弹窗拦截列表.AppendRow({"2", "Next", "AdWnd", "0 x 0", "关闭", "", "", "2"});
+  fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
+  stubborn.ignoresClose = true;
+  desktop.windows.Add(stubborn);
   app.OnTimer(TimerId::弹窗拦截监控);
-  ASSERT_EQ(desktop.windows.actions.size(), 1u);
-  EXPECT_GT(InstantPeriod(), 0) << "the instant pass is put off, not dropped";
+  EXPECT_TRUE(desktop.eventLoop.waited.empty());
+  const WindowHandle next = desktop.windows.Add({0, 1, 1, "Next", "AdWnd"});
+  app.OnWindowEvent();
+  Tick(kBurstDelayMs);
+  EXPECT_EQ(desktop.windows.actions.back(), "close " + std::to_string(next));
+  EXPECT_EQ(app.Model().interceptionCount, "2") << "the stubborn one is not acted on again";
+}
+
+TEST_F(InstantTriggerTest, AnEventBringsAWaitingFollowUpForward) {
+  // Windows of a burst a few tens of milliseconds apart: each gets its own pass soon after
+  // it appears, not at the previous one's follow-up.
+  app.OnWindowEvent();
+  Tick(kBurstDelayMs);
+  ASSERT_EQ(InstantPeriod(), kFollowUpDelayMs);
+  desktop.clock.ticks += 20;
+  app.OnWindowEvent();
+  EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
+  EXPECT_FALSE(app.Model().instant.armedForFollowUp) << "so later events of the burst leave the pass where it is";
+  Tick(kBurstDelayMs);
+  EXPECT_EQ(Passes(), 2);
+  EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
+}
+
+TEST_F(InstantTriggerTest, PopupsOfOneRuleInABurstGetAPassEachRightAway) {
+  // A rule acts on one window per pass: after a pass that closed a new window, another
+  // follows at once for the next one, until a pass finds nothing new.
+  app.Model().settings.强制关闭 = "真";
+  for (int i = 0; i < 3; ++i) desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
+  app.OnWindowEvent();
+  for (int pass = 0; pass < 3; ++pass) {
+    Tick(InstantPeriod());
+    desktop.eventLoop.DispatchPending();  // the closed window goes
+    EXPECT_EQ(InstantPeriod(), kBurstDelayMs) << pass;
+  }
+  EXPECT_TRUE(desktop.windows.windows.empty());
+  Tick(InstantPeriod());  // nothing new: the usual follow-up, then quiet
+  EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
   Tick(InstantPeriod());
-  ASSERT_EQ(desktop.windows.actions.size(), 2u);
-  EXPECT_NE(desktop.windows.actions[0], desktop.windows.actions[1]) << "the second window, closed once";
+  EXPECT_EQ(InstantPeriod(), 0);
+  EXPECT_EQ(app.Model().interceptionCount, "3");
+}
+
+TEST_F(InstantTriggerTest, TheQuickPassPassesOverAWindowStillClosing) {
+  // The window closed by one pass may not have handled WM_CLOSE when the next comes 15 ms
+  // later: it is not closed, logged and counted again. Without force-close a window that
+  // ignores WM_CLOSE is acted on again by the follow-up, as by every later pass.
+  fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
+  stubborn.ignoresClose = true;
+  desktop.windows.Add(stubborn);
+  app.OnWindowEvent();
+  Tick(kBurstDelayMs);
+  EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
+  Tick(kBurstDelayMs);
+  EXPECT_EQ(app.Model().interceptionCount, "1");
+  EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
+  Tick(kFollowUpDelayMs);
+  EXPECT_EQ(app.Model().interceptionCount, "2");
+  EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
+  Tick(kBurstDelayMs);
+  EXPECT_EQ(InstantPeriod(), 0) << "then quiet until the timer pass";
   EXPECT_EQ(app.Model().interceptionCount, "2");
 }
 

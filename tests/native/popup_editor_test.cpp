@@ -5,6 +5,7 @@
 #include "popup/popup_list_commands.h"
 #include "popup/popup_rule_editor.h"
 #include "popup/window_picker.h"
+#include "process/process_rule_editor.h"
 #include "storage/statements.h"
 
 namespace vantrel {
@@ -115,7 +116,6 @@ TEST_F(PopupEditingTest, CaptureFillsTheFieldsInBothModes) {
   desktop.processes.windowPaths[owner] = "\\??\\C:\\Ads\\host.exe";
   desktop.processes.windowPaths[child] = "C:\\Ads\\host.exe";
   desktop.icons.withIcon.insert("C:\\Ads\\host.exe");
-  app.Model().editorMode = "添加";
   desktop.dialogs.answers = {false};
   desktop.editors.popupScript = [&](PopupEditorEvents& editor, FakePopupEditorView& view) {
     EXPECT_EQ(view.Field(PopupField::捕获方式), "祖句柄");
@@ -142,7 +142,6 @@ TEST_F(PopupEditingTest, CaptureFillsTheFieldsInBothModes) {
 }
 
 TEST_F(PopupEditingTest, NothingUnderTheCursorGivesTheDefaults) {
-  app.Model().editorMode = "添加";
   desktop.editors.popupScript = [&](PopupEditorEvents& editor, FakePopupEditorView& view) {
     DragOnto(editor, desktop, 0);
     EXPECT_EQ(view.Field(PopupField::弹窗窗口句柄), "0");
@@ -277,11 +276,36 @@ TEST_F(PopupEditingTest, ModifyWithoutASelectedRowFailsWithItsMessage) {
   EXPECT_EQ(reopenedWith.action, "关闭");
 }
 
+TEST_F(PopupEditingTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTrayMeanwhile) {
+  Store({"First", "AdWnd", "400 x 300", "关闭", ""});
+  Store({"Second", "AdWnd", "400 x 300", "关闭", ""});
+  app.Model().弹窗拦截列表.Select(1);
+  desktop.view.visible = 1;
+  desktop.dialogs.answers = {true};
+  desktop.editors.popupScript = [&](PopupEditorEvents&, FakePopupEditorView& view) {
+    if (desktop.editors.popupEditorRuns != 1) return;  // the editors from the tray: closed at once
+    AddProcessRuleFromTray(app);
+    AddPopupRuleFromTray(app);
+    EXPECT_EQ(desktop.view.visible, 0) << "the tray's editors left the window hidden, as they found it";
+    app.LoadPopupRules();  // a reload meanwhile, and another row selected
+    app.Model().弹窗拦截列表.Select(0);
+    view.SetField(PopupField::弹窗窗口标题, "Second, changed");
+  };
+  OnPopupListDoubleClick(app);
+  EXPECT_EQ(desktop.editors.popupEditorRuns, 2);
+  EXPECT_EQ(desktop.editors.processEditorRuns, 1);
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"ask:弹窗广告数据已被改动，是否修改并保存？"});
+  const std::vector<Record> rows = Rows();
+  ASSERT_EQ(rows.size(), 2u) << "changed, not added";
+  EXPECT_EQ(rows[0].Get("窗口标题"), "First");
+  EXPECT_EQ(rows[1].Get("窗口标题"), "Second, changed");
+  EXPECT_EQ(desktop.view.visible, 1) << "the editor opened from the list shows the window again";
+}
+
 TEST_F(PopupEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
   desktop.view.visible = 0;
   AddPopupRuleFromTray(app);
   EXPECT_EQ(desktop.view.visible, 0);
-  EXPECT_EQ(app.Model().keepMainHidden, "");
   desktop.view.visible = 1;
   AddPopupRuleFromTray(app);
   EXPECT_EQ(desktop.view.visible, 1);
@@ -318,6 +342,44 @@ TEST_F(PopupEditingTest, TestOnAStubbornWindowDependsOnForceClose) {
     EXPECT_EQ(results.front(), "拦截中") << c.flag;
     EXPECT_TRUE(d.view.log.empty()) << "a test neither logs nor counts";
   }
+}
+
+TEST_F(PopupEditingTest, PassesRunDuringTheTestsWait) {
+  app.Model().settings.强制关闭 = "真";
+  app.Model().弹窗拦截列表.AppendRow({"1", "Other ad", "OtherWnd", "0 x 0", "关闭", "", "", "1"});
+  FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
+  stubborn.ignoresClose = true;
+  const WindowHandle ad = desktop.windows.Add(stubborn);
+  const WindowHandle other = desktop.windows.Add({0, 1, 1, "Other ad", "OtherWnd"});
+  desktop.editors.popupScript = [&](PopupEditorEvents& e, FakePopupEditorView& v) {
+    DragOnto(e, desktop, ad);
+    desktop.eventLoop.duringDispatch = [&] { app.OnTimer(TimerId::弹窗拦截监控); };
+    e.OnTestPress(true);
+    EXPECT_EQ(v.Field(PopupField::测试结果), "拦截成功");
+  };
+  OpenPopupRuleEditor(app, "添加");
+  EXPECT_FALSE(desktop.windows.Exists(other)) << "intercepted while the test waited";
+  EXPECT_EQ(app.Model().interceptionCount, "1");
+}
+
+TEST_F(PopupEditingTest, ExitFromTheTrayDuringTheTestsWaitEndsAtOnce) {
+  app.Model().settings.强制关闭 = "真";
+  FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
+  stubborn.ignoresClose = true;
+  const WindowHandle ad = desktop.windows.Add(stubborn);
+  desktop.trayIcon.present = true;
+  desktop.editors.popupScript = [&](PopupEditorEvents& e, FakePopupEditorView&) {
+    DragOnto(e, desktop, ad);
+    desktop.menus.choices = {9};  // 退出Vantrel, from the tray menu opened during the wait
+    desktop.eventLoop.duringDispatch = [&] { app.OnTrayEvent(3); };
+    e.OnTestPress(true);
+  };
+  EXPECT_THROW(OpenPopupRuleEditor(app, "添加"), fakes::ProcessEnded);
+  EXPECT_TRUE(desktop.self.exited);
+  EXPECT_FALSE(desktop.trayIcon.present);
+  EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{"close " + std::to_string(ad)})
+      << "nothing of the test ran after the exit: no force-close";
+  EXPECT_EQ(desktop.eventLoop.waited.size(), 1u) << "the wait did not run on";
 }
 
 TEST_F(PopupEditingTest, HideTestReportsSuccessOnAVisibleWindow) {

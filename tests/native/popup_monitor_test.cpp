@@ -142,7 +142,7 @@ TEST_F(PopupMonitorTest, StubbornWindowWithoutForceCloseCountsEveryPass) {
   EXPECT_TRUE(desktop.eventLoop.waited.empty()) << "no wait without force-close";
 }
 
-TEST_F(PopupMonitorTest, ForceCloseWaitsASecondThenForcesOnlyAWindowThatStayed) {
+TEST_F(PopupMonitorTest, ForceCloseNeverWaitsInsideThePassAndTheTimerForcesOnlyAWindowThatStayed) {
   for (const std::string flag : {"真", ""}) {  // an empty text counts as on
     fakes::FakeDesktop d;
     const WindowHandle polite = d.windows.Add({0, 1, 1, "Polite", "AdClass"});
@@ -153,16 +153,126 @@ TEST_F(PopupMonitorTest, ForceCloseWaitsASecondThenForcesOnlyAWindowThatStayed) 
     a.Model().settings.强制关闭 = flag;
     a.Model().弹窗拦截列表.AppendRow({"1", "Polite", "AdClass", "0 x 0", "关闭", "", "", "1"});
     a.Model().弹窗拦截列表.AppendRow({"2", "Stubborn", "AdClass", "0 x 0", "关闭", "", "", "2"});
+    d.clock.ticks = 5000;
     RunInterceptionPass(a);
-    const std::vector<std::string> expected = {"close " + std::to_string(polite), "close " + std::to_string(stubborn),
-                                               "force " + std::to_string(stubborn)};
-    EXPECT_EQ(d.windows.actions, expected) << "flag '" << flag << "'";
-    // The polite window is gone at the first dispatch; the stubborn one gets its full second.
-    std::vector<int> expectedWaits(1 + 20, 50);
-    EXPECT_EQ(d.eventLoop.waited, expectedWaits);
-    EXPECT_EQ(a.Model().interceptionCount, "2");
+    EXPECT_TRUE(d.eventLoop.waited.empty()) << "flag '" << flag << "': the pass returned at once";
+    EXPECT_EQ(d.windows.actions, (std::vector<std::string>{Closed(polite), Closed(stubborn)}));
+    EXPECT_EQ(a.Model().interceptionCount, "2") << "logged and counted when WM_CLOSE was posted";
+    EXPECT_EQ(d.timers.Period(TimerId::强制关闭), 1000);
+
+    d.eventLoop.DispatchPending();  // the polite window closes by itself
+    d.clock.ticks = 5999;
+    a.OnTimer(TimerId::强制关闭);
+    EXPECT_EQ(d.windows.actions.size(), 2u) << "nothing forced before the deadline";
+    EXPECT_EQ(a.Model().forceClose.pending.size(), 1u) << "the closed window is forgotten";
+    EXPECT_EQ(d.timers.Period(TimerId::强制关闭), 1);
+
+    d.clock.ticks = 6000;
+    a.OnTimer(TimerId::强制关闭);
+    EXPECT_EQ(d.windows.actions.back(), Forced(stubborn));
+    EXPECT_EQ(d.windows.actions.size(), 3u);
     EXPECT_TRUE(d.windows.windows.empty());
+    EXPECT_TRUE(a.Model().forceClose.pending.empty());
+    EXPECT_EQ(d.timers.Period(TimerId::强制关闭), 0) << "stopped with nothing left";
+    EXPECT_EQ(a.Model().interceptionCount, "2");
   }
+}
+
+TEST_F(PopupMonitorTest, WithoutForceCloseNothingIsScheduled) {
+  AddWindow("Ad", "AdClass", 400, 300, true, true);
+  AddRule("Ad", "AdClass", "0 x 0", "关闭");
+  RunInterceptionPass(app);
+  EXPECT_TRUE(app.Model().forceClose.pending.empty());
+  EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 0);
+}
+
+TEST_F(PopupMonitorTest, APendingWindowIsNotActedOnAgainAndTheRuleMovesToTheNextWindow) {
+  app.Model().settings.强制关闭 = "真";
+  // One rule, three stubborn windows of it: each pass takes the first one not yet pending.
+  const WindowHandle first = AddWindow("Ad", "AdClass", 400, 300, true, true);
+  const WindowHandle second = AddWindow("Ad", "AdClass", 400, 300, true, true);
+  const WindowHandle third = AddWindow("Ad", "AdClass", 500, 300, true, true);
+  AddRule("Ad", "AdClass", "400 x 300", "关闭");
+  for (int pass = 0; pass < 4; ++pass) {
+    desktop.clock.ticks += 100;
+    RunInterceptionPass(app);
+  }
+  EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{Closed(first), Closed(second)}))
+      << "the third has another size: after the pending ones it is the first match, and the rule does nothing";
+  EXPECT_EQ(app.Model().interceptionCount, "2");
+  EXPECT_EQ(LogLines(), 2);
+
+  // Deadlines 1100 and 1200, the timer set at 200 for the earlier: one tick each, in order.
+  EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 900);
+  desktop.clock.ticks = 1100;
+  app.OnTimer(TimerId::强制关闭);
+  EXPECT_EQ(desktop.windows.actions.back(), Forced(first));
+  EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 100);
+  desktop.clock.ticks = 1200;
+  app.OnTimer(TimerId::强制关闭);
+  EXPECT_EQ(desktop.windows.actions.back(), Forced(second));
+  EXPECT_TRUE(desktop.windows.Exists(third));
+
+  RunInterceptionPass(app);  // no longer pending and still there: a stubborn window is tried again
+  EXPECT_EQ(app.Model().interceptionCount, "2") << "the third window still has another size";
+}
+
+TEST_F(PopupMonitorTest, AWindowThatOutlivesAFailedForceIsInterceptedAgain) {
+  app.Model().settings.强制关闭 = "真";
+  const WindowHandle w = AddWindow("Ad", "AdClass", 400, 300, true, true);
+  desktop.windows.windows.back().survivesForce = true;
+  AddRule("Ad", "AdClass", "0 x 0", "关闭");
+  RunInterceptionPass(app);
+  desktop.clock.ticks = 1000;
+  app.OnTimer(TimerId::强制关闭);
+  // Forgotten once forced, whatever came of it: the next pass posts WM_CLOSE again, logs
+  // and counts, as a pass without force-close would on a window that stays.
+  EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{Closed(w), Forced(w)}));
+  EXPECT_TRUE(app.Model().forceClose.pending.empty());
+  RunInterceptionPass(app);
+  EXPECT_EQ(desktop.windows.actions.back(), Closed(w));
+  EXPECT_EQ(app.Model().interceptionCount, "2");
+  EXPECT_EQ(app.Model().forceClose.pending.size(), 1u);
+}
+
+TEST_F(PopupMonitorTest, AHandleTakenOverByAnotherProgramsWindowIsNotForced) {
+  app.Model().settings.强制关闭 = "真";
+  const WindowHandle w = AddWindow("Ad", "AdClass", 400, 300, true, true);
+  AddRule("Ad", "AdClass", "0 x 0", "关闭");
+  RunInterceptionPass(app);
+  // The pop-up went, and its handle now names a window of another process.
+  FakeWindow other = desktop.windows.windows.front();
+  desktop.windows.Remove(w);
+  other.processId = 77;
+  other.title = "Someone else's";
+  desktop.windows.windows.push_back(other);
+  desktop.clock.ticks = 1000;
+  app.OnTimer(TimerId::强制关闭);
+  EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{Closed(w)});
+  EXPECT_TRUE(app.Model().forceClose.pending.empty());
+}
+
+TEST_F(PopupMonitorTest, PassesRunOnWhileWindowsWaitForTheirDeadline) {
+  // A stubborn window, then more pop-ups of other rules while its second runs: each goes at
+  // the pass right after it appears, not after the stubborn one's deadline.
+  app.Model().settings.强制关闭 = "真";
+  const WindowHandle stubborn = AddWindow("Stubborn", "AdClass", 400, 300, true, true);
+  AddRule("Stubborn", "AdClass", "0 x 0", "关闭");
+  AddRule("Next", "AdClass", "0 x 0", "关闭");
+  RunInterceptionPass(app);
+  for (int i = 0; i < 3; ++i) {
+    desktop.clock.ticks += 200;
+    const WindowHandle next = AddWindow("Next", "AdClass");
+    RunInterceptionPass(app);
+    EXPECT_EQ(desktop.windows.actions.back(), Closed(next)) << i;
+    desktop.eventLoop.DispatchPending();
+    EXPECT_FALSE(desktop.windows.Exists(next));
+  }
+  EXPECT_TRUE(desktop.windows.Exists(stubborn));
+  EXPECT_EQ(app.Model().interceptionCount, "4");
+  desktop.clock.ticks = 1000;
+  app.OnTimer(TimerId::强制关闭);
+  EXPECT_FALSE(desktop.windows.Exists(stubborn));
 }
 
 TEST_F(PopupMonitorTest, TwoRulesOnOneWindowCountTwo) {
@@ -181,38 +291,6 @@ TEST_F(PopupMonitorTest, EmptyListDoesNothing) {
   EXPECT_EQ(desktop.windows.lookups, 0);
   EXPECT_TRUE(desktop.view.log.empty());
   EXPECT_EQ(desktop.view.paneWrites, 0);
-}
-
-TEST_F(PopupMonitorTest, TickDuringTheForceCloseWaitIsSkippedAndTheOuterPassKeepsItsRow) {
-  app.Model().settings.强制关闭 = "真";
-  const WindowHandle first = AddWindow("First", "AdClass", 400, 300, true, true);
-  AddWindow("Second", "AdClass", 400, 300, true, true);
-  AddRule("First", "AdClass", "0 x 0", "关闭");
-  AddRule("Second", "AdClass", "0 x 0", "关闭");
-  bool tickRan = false;
-  desktop.eventLoop.duringDispatch = [&] {
-    // While the outer pass waits: a tick arrives, then the list is reloaded empty.
-    app.OnTimer(TimerId::弹窗拦截监控);
-    app.Model().弹窗拦截列表.Clear();
-    tickRan = true;
-  };
-  RunInterceptionPass(app);
-  ASSERT_TRUE(tickRan);
-  EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{Closed(first), Forced(first)}))
-      << "the nested tick acted on nothing; the second row vanished before its turn";
-  EXPECT_EQ(desktop.view.log, "\r\n\r\n 2018-01-08 09:05:03     拦截弹窗 First");
-  EXPECT_EQ(app.Model().interceptionCount, "1");
-  EXPECT_FALSE(app.Model().popupPassRunning);
-}
-
-TEST_F(PopupMonitorTest, RowsAddedDuringAPassWaitForTheNextOne) {
-  app.Model().settings.强制关闭 = "真";
-  AddWindow("First", "AdClass", 400, 300, true, true);
-  AddWindow("Late", "AdClass", 400, 300, true, true);
-  AddRule("First", "AdClass", "0 x 0", "关闭");
-  desktop.eventLoop.duringDispatch = [&] { AddRule("Late", "AdClass", "0 x 0", "关闭"); };
-  RunInterceptionPass(app);
-  EXPECT_EQ(app.Model().interceptionCount, "1");
 }
 
 struct CommandCase {

@@ -11,6 +11,7 @@
 #include "platform/process_queries.h"
 #include "process/process_lists.h"
 #include "process/process_monitor.h"
+#include "popup/popup_list_commands.h"
 #include "process/process_rule_editor.h"
 #include "storage/statements.h"
 
@@ -312,7 +313,8 @@ TEST_F(ProcessEditingTest, AFailedSaveGivenUpAtTheReopenedEditorStoresNothing) {
   desktop.view.visible = 0;  // opened from the tray with the window hidden
   desktop.dialogs.answers = {true, false};
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
-    EXPECT_EQ(app.Model().keepMainHidden, "真") << "run " << desktop.editors.processEditorRuns;
+    EXPECT_TRUE(dynamic_cast<ProcessRuleEditor&>(editor).Opening().keepMainHidden)
+        << "run " << desktop.editors.processEditorRuns;
     if (desktop.editors.processEditorRuns > 1) return;
     DragOnto(editor, desktop, main.window);
     view.SetField(ProcessField::进程规则文本, "助手：" + std::string(253, 'x'));
@@ -322,7 +324,6 @@ TEST_F(ProcessEditingTest, AFailedSaveGivenUpAtTheReopenedEditorStoresNothing) {
   EXPECT_EQ(desktop.dialogs.events.back(), kAddQuestion) << "the reopened editor asks again; No gives it up";
   EXPECT_TRUE(Rules(app).empty());
   EXPECT_EQ(desktop.view.visible, 0) << "a window hidden before stays hidden";
-  EXPECT_EQ(app.Model().keepMainHidden, "");
 }
 
 // ---------------------------------------------------------------- the rule text's check
@@ -513,20 +514,44 @@ TEST_F(ProcessEditingTest, ModifyWithoutASelectedRowOpensEmptyAndFailsAfterACapt
 
 // ---------------------------------------------------------------- opening and closing
 
+TEST_F(ProcessEditingTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTrayMeanwhile) {
+  Store(app, {"甲窗口", "a.exe", "助手：a1.exe", "C:\\a.exe"});
+  Store(app, {"乙窗口", "b.exe", "助手：b1.exe", "C:\\b.exe"});
+  app.Model().进程列表.Select(1);
+  desktop.view.visible = 1;
+  desktop.dialogs.answers = {true};
+  desktop.editors.processScript = [&](ProcessEditorEvents&, FakeProcessEditorView& view) {
+    if (desktop.editors.processEditorRuns != 1) return;  // the editors from the tray: closed at once
+    AddPopupRuleFromTray(app);
+    AddProcessRuleFromTray(app);
+    EXPECT_EQ(desktop.view.visible, 0);
+    app.LoadProcessRules();
+    app.Model().进程列表.Select(0);
+    view.SetField(ProcessField::进程规则文本, "助手：b2.exe");
+  };
+  app.OnListDoubleClick(ListId::进程列表);
+  EXPECT_EQ(desktop.editors.processEditorRuns, 2);
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{kChangeQuestion});
+  const std::vector<ProcessRule> rules = Rules(app);
+  ASSERT_EQ(rules.size(), 2u) << "changed, not added";
+  EXPECT_EQ(rules[0].ruleText, "助手：a1.exe");
+  EXPECT_EQ(rules[1].ruleText, "助手：b2.exe");
+  EXPECT_EQ(desktop.view.visible, 1);
+}
+
 TEST_F(ProcessEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
   desktop.view.visible = 0;
-  desktop.editors.processScript = [&](ProcessEditorEvents&, FakeProcessEditorView&) {
-    EXPECT_EQ(app.Model().editorMode, "添加");
-    EXPECT_EQ(app.Model().keepMainHidden, "真");
+  desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView&) {
+    EXPECT_EQ(dynamic_cast<ProcessRuleEditor&>(editor).Opening().mode, "添加");
+    EXPECT_TRUE(dynamic_cast<ProcessRuleEditor&>(editor).Opening().keepMainHidden);
   };
   AddProcessRuleFromTray(app);
   EXPECT_EQ(desktop.view.visible, 0);
-  EXPECT_EQ(app.Model().keepMainHidden, "");
 
   desktop.view.visible = 1;
-  desktop.editors.processScript = [&](ProcessEditorEvents&, FakeProcessEditorView&) {
+  desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView&) {
     EXPECT_EQ(desktop.view.visible, 0) << "hidden while editing";
-    EXPECT_EQ(app.Model().keepMainHidden, "");
+    EXPECT_FALSE(dynamic_cast<ProcessRuleEditor&>(editor).Opening().keepMainHidden);
   };
   AddProcessRuleFromTray(app);
   EXPECT_EQ(desktop.view.visible, 1);

@@ -7,6 +7,7 @@
 #include "process/child_entries.h"
 #include "process/process_lists.h"
 #include "process/process_monitor.h"
+#include "process/process_rule_editor.h"
 #include "process/residual_pass.h"
 #include "app/texts.h"
 #include "storage/statements.h"
@@ -620,12 +621,45 @@ TEST_F(ProcessListTest, LocateResidualFileIgnoresAChildThatDoesNotRun) {
   EXPECT_EQ(Log(), std::vector<std::string>{R"(     进程监控定位文件 C:\Apps\b.exe)"});
 }
 
+TEST_F(ProcessListTest, TheResidualSelectionFollowsItsMainProgramAndChild) {
+  // Regression: the selection was kept by position, so after a rule was deleted "打开路径"
+  // revealed another child's file.
+  StoreRule("a.exe", "甲：a1.exe", "");
+  StoreRule("b.exe", "乙：b1.exe*丙：b2.exe", "");
+  app.LoadProcessRules();
+  processes.Start("a1.exe", R"(C:\Apps\a1.exe)");
+  processes.Start("b2.exe", R"(C:\Apps\b2.exe)");
+  desktop.shell.existing = {R"(C:\Apps\a1.exe)", R"(C:\Apps\b2.exe)"};
+  RunResidualPass(app);
+  app.Model().程序终结列表.Select(2);  // b.exe's b2.exe
+  app.Model().进程列表.Select(0);
+  Choose(ListId::进程列表, 2);  // 删除选中: a.exe's rule goes, every row below moves up
+  RunResidualPass(app);
+  EXPECT_EQ(app.Model().程序终结列表.Selection(), 1);
+  Choose(ListId::程序终结列表, 3);
+  EXPECT_EQ(desktop.shell.revealed, std::vector<std::string>{R"(C:\Apps\b2.exe)"});
+
+  // Another rule added and the lists reloaded: it still follows.
+  StoreRule("c.exe", "丁：c1.exe", "");
+  app.LoadProcessRules();
+  RunResidualPass(app);
+  EXPECT_EQ(app.Model().程序终结列表.Cell(static_cast<std::size_t>(app.Model().程序终结列表.Selection()), 2), "b2.exe");
+
+  // Its rule deleted: nothing stays selected rather than a neighbour.
+  app.Model().进程列表.Select(0);
+  Choose(ListId::进程列表, 2);
+  RunResidualPass(app);
+  EXPECT_EQ(app.Model().程序终结列表.Selection(), -1);
+  Choose(ListId::程序终结列表, 3);
+  EXPECT_EQ(desktop.shell.revealed.size(), 1u);
+}
+
 TEST_F(ProcessListTest, DoubleClickAndEditorItemsOpenTheEditorInTheirModes) {
   StoreRule("main.exe", "", "");
   app.LoadProcessRules();
   std::vector<std::string> modes;
-  desktop.editors.processScript = [&](ProcessEditorEvents&, fakes::FakeProcessEditorView&) {
-    modes.push_back(app.Model().editorMode);
+  desktop.editors.processScript = [&](ProcessEditorEvents& editor, fakes::FakeProcessEditorView&) {
+    modes.push_back(dynamic_cast<ProcessRuleEditor&>(editor).Opening().mode);
   };
   app.OnListDoubleClick(ListId::进程列表);
   EXPECT_TRUE(modes.empty()) << "a double-click without a row does nothing";

@@ -114,6 +114,18 @@ TEST_F(SettingsTest, StrongInterceptionRelaunchesOnlyWhenTickedWithoutRights) {
   EXPECT_EQ(desktop.view.visible, 0);
 }
 
+TEST_F(SettingsTest, ARefusedElevationKeepsTheProgramAndItsWindow) {
+  desktop.self.admin = false;
+  desktop.self.relaunchAccepted = false;
+  desktop.view.visible = 1;
+  Click(CheckBoxId::强力拦截_选择框, true);
+  EXPECT_EQ(desktop.self.relaunches, 1);
+  EXPECT_FALSE(desktop.self.exited);
+  EXPECT_EQ(desktop.view.visible, 1);
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{std::string("message:") + text::kElevationRefused});
+  EXPECT_NE(desktop.view.log.find(text::kLogElevationRefused), std::string::npos);
+}
+
 TEST_F(SettingsTest, AutostartOnWritesTheQuotedPathWithTheSwitch) {
   Click(CheckBoxId::是否自启, true);
   EXPECT_EQ(desktop.autostart.value, "\"C:\\Program Files\\Vantrel\\Vantrel.exe\"-kqx");
@@ -170,6 +182,9 @@ TEST_F(SettingsTest, ForceCloseBoxAffectsTheVeryNextPass) {
   app.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdClass", "0 x 0", "关闭", "", "", "1"});
   Click(CheckBoxId::强制关闭_选择框, true);
   app.OnTimer(TimerId::弹窗拦截监控);
+  EXPECT_EQ(app.Model().forceClose.pending.size(), 1u) << "the window awaits its force-close";
+  desktop.clock.ticks += 1000;
+  app.OnTimer(TimerId::强制关闭);
   EXPECT_TRUE(desktop.windows.windows.empty());
 }
 

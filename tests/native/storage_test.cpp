@@ -292,20 +292,63 @@ TEST_F(StorageTest, FileThatIsNotADatabaseFailsAndStaysUnchanged) {
   }
 }
 
-TEST_F(StorageTest, DatabaseWithoutTheTablesConnectsButFillsNothing) {
-  const std::string path = PathIn("other.db");
-  {
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(raw, "create table unrelated(x text); insert into unrelated values ('y');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(raw);
+TEST_F(StorageTest, ADatabaseWithoutBothRuleTablesAndTheirColumnsFailsAndStaysUnchanged) {
+  // Each would connect to SQLite and then fail every save for ever.
+  const std::string full =
+      "create table 弹窗拦截(编号序列 integer primary key autoincrement, 窗口标题 text, 窗口类名 text, "
+      "窗口大小 text, 拦截方式 text, 弹窗来源 text);"
+      "create table 进程列表(编号序列 integer primary key autoincrement, 主程序名 text, 进程名称 text, "
+      "规则文本 text, 文件路径 text);";
+  struct Case {
+    const char* name;
+    std::string schema;  // "" leaves the file at 0 bytes
+  };
+  std::string withoutPath = full;
+  withoutPath.replace(withoutPath.find(", 文件路径 text"), std::string(", 文件路径 text").size(), "");
+  std::string renamedTable = full;
+  renamedTable.replace(renamedTable.find("table 弹窗拦截"), std::string("table 弹窗拦截").size(), "table 弹窗拦截2");
+  const Case cases[] = {
+      {"0 bytes", ""},
+      {"another program's table", "create table unrelated(x text); insert into unrelated values ('y');"},
+      {"only the pop-up table", full.substr(0, full.find("create table 进程列表"))},
+      {"a column missing", withoutPath},
+      {"a table of another name", renamedTable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PathIn("other.db");
+    WriteBytes(Utf8Path(path), "");
+    if (!c.schema.empty()) {
+      sqlite3* raw = nullptr;
+      ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(raw, c.schema.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(raw);
+    }
+    const std::string bytes = ReadBytes(Utf8Path(path));
+    const auto before = fs::last_write_time(Utf8Path(path));
+    RuleDatabase db;
+    EXPECT_FALSE(db.ConnectDatabase(path));
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_FALSE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("x"))));
+    EXPECT_EQ(ReadBytes(Utf8Path(path)), bytes);
+    EXPECT_EQ(fs::last_write_time(Utf8Path(path)), before);
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"other.db"});
+    fs::remove(Utf8Path(path));
   }
-  RuleDatabase db;
-  ASSERT_TRUE(db.ConnectDatabase(path));
 
-  // Rows from an earlier fill must not survive a fill that fails.
+  // The full schema, typed by hand, is ours whatever its column types.
+  const std::string path = PathIn("ours.db");
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(raw, full.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+  RuleDatabase db;
+  EXPECT_TRUE(db.ConnectDatabase(path));
+}
+
+TEST_F(StorageTest, AFillWithoutAConnectionLeavesNoStaleRows) {
+  RuleDatabase db;
+  EXPECT_FALSE(db.ConnectDatabase(PathIn("missing.mdb")));
   FakeVersionInfo versions;
   TableModel popups = MakePopupRuleTable();
   popups.AppendRow({"1", "stale"});
@@ -318,7 +361,6 @@ TEST_F(StorageTest, DatabaseWithoutTheTablesConnectsButFillsNothing) {
   EXPECT_EQ(popups.Selection(), -1);
   EXPECT_EQ(processes.RowCount(), 0u);
   EXPECT_FALSE(db.Select(kSelectPopupRules).has_value());
-  EXPECT_FALSE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("x"))));
 }
 
 TEST_F(StorageTest, ClosedDatabaseFailsEverything) {

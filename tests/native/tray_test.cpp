@@ -128,8 +128,36 @@ TEST_F(TrayTest, MenuItemsPauseResumeAndExit) {
   EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 1000);
   EXPECT_FALSE(desktop.self.exited);
   app.Model().settings.托盘事件 = "真";
-  app.OnTrayEvent(3);
+  desktop.trayIcon.present = true;
+  EXPECT_THROW(app.OnTrayEvent(3), fakes::ProcessEnded);
   EXPECT_TRUE(desktop.self.exited) << "exit ignores the close-to-tray setting";
+  EXPECT_FALSE(desktop.trayIcon.present) << "the icon is taken out first";
+}
+
+TEST_F(TrayTest, ASweepRunsOncePerShellWhileItKeepsRefusingTheIcon) {
+  desktop.notificationArea.toolbar = ClientSize{10, 6};
+  desktop.notificationArea.shellProcessId = 4242;
+  desktop.trayIcon.shellAccepts = false;
+  for (int tick = 0; tick < 5; ++tick) app.OnTimer(TimerId::刷新检测图标);
+  EXPECT_EQ(desktop.trayIcon.events.size(), 10u) << "the icon is tried again every tick";
+  EXPECT_EQ(desktop.notificationArea.moves.size(), 15u) << "the area is swept once";
+  desktop.trayIcon.shellAccepts = true;
+  app.OnTimer(TimerId::刷新检测图标);
+  EXPECT_TRUE(desktop.trayIcon.present);
+  EXPECT_EQ(desktop.notificationArea.moves.size(), 15u);
+  desktop.notificationArea.shellProcessId = 5000;  // a new shell: swept again
+  app.OnTimer(TimerId::刷新检测图标);
+  EXPECT_EQ(desktop.notificationArea.moves.size(), 30u);
+  app.OnTaskbarCreated();  // the same shell's broadcast: the icon goes back, no sweep
+  EXPECT_EQ(desktop.notificationArea.moves.size(), 30u);
+}
+
+TEST_F(TrayTest, AShellThatStopsAnsweringEndsTheSweep) {
+  desktop.notificationArea.toolbar = ClientSize{200, 40};
+  desktop.notificationArea.answersLeft = 3;
+  RefreshTrayIcon(app);
+  EXPECT_EQ(desktop.notificationArea.moves.size(), 4u) << "three answered, the fourth timed out, no more sent";
+  EXPECT_TRUE(desktop.trayIcon.present);
 }
 
 TEST_F(TrayTest, CloseHidesUnlessTheFlagIsFalse) {

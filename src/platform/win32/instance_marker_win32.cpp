@@ -5,14 +5,16 @@
 
 namespace vantrel::win32 {
 
-bool Win32InstanceMarker::Exists(const std::string& name) const {
-  const UniqueKernelHandle other(OpenEventW(EVENT_ALL_ACCESS, FALSE, Widen(name).c_str()));
-  return static_cast<bool>(other);
-}
-
-bool Win32InstanceMarker::Create(const std::string& name) {
-  m_event.Reset(CreateEventW(nullptr, FALSE, FALSE, Widen(name).c_str()));
-  return static_cast<bool>(m_event);
+InstanceClaim Win32InstanceMarker::Claim(const std::string& name) {
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, Widen(name).c_str());
+  const DWORD error = GetLastError();
+  if (event == nullptr) return error == ERROR_ACCESS_DENIED ? InstanceClaim::kAnotherRuns : InstanceClaim::kFailed;
+  if (error == ERROR_ALREADY_EXISTS) {
+    CloseHandle(event);
+    return InstanceClaim::kAnotherRuns;
+  }
+  m_event.Reset(event);
+  return InstanceClaim::kClaimed;
 }
 
 }  // namespace vantrel::win32

@@ -48,4 +48,8 @@ bool Win32OwnProcess::RelaunchElevated() {
 
 void Win32OwnProcess::Exit() { PostQuitMessage(0); }
 
+// No statement is ever in progress when a command runs (one thread, every statement runs
+// to its end), so the database file is consistent; the system frees every window and handle.
+void Win32OwnProcess::ExitNow() { ExitProcess(0); }
+
 }  // namespace vantrel::win32

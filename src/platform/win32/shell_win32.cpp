@@ -24,7 +24,8 @@ struct IdListDeleter {
 
 bool Win32Shell::RevealFileInFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(FileCallPath(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+  // A folder is revealed like a file: selected in its parent's window.
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   // The shell's item lists need COM on this thread; a second initialisation is harmless
   // (S_FALSE) and the GUI thread keeps it for its whole life.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);

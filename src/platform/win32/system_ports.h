@@ -37,8 +37,7 @@ class Win32Clock final : public Clock {
 
 class Win32InstanceMarker final : public InstanceMarker {
  public:
-  bool Exists(const std::string& name) const override;
-  bool Create(const std::string& name) override;
+  InstanceClaim Claim(const std::string& name) override;
 
  private:
   UniqueKernelHandle m_event;  // kept open until the process ends: its existence is the mark
@@ -52,6 +51,7 @@ class Win32OwnProcess final : public OwnProcess {
   bool IsUserAdmin() const override;
   bool RelaunchElevated() override;
   void Exit() override;
+  void ExitNow() override;
 };
 
 class Win32VersionInfo final : public VersionInfo {

@@ -53,8 +53,12 @@ std::uint32_t Win32NotificationArea::ShellProcessId() const {
   return processId;
 }
 
-void Win32NotificationArea::SendMouseMove(int x, int y) {
-  SendMessageW(m_toolbar, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+bool Win32NotificationArea::SendMouseMove(int x, int y) {
+  // A move costs the shell microseconds; one that takes longer means it is busy or hung.
+  constexpr UINT kTimeoutMs = 100;
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(m_toolbar, WM_MOUSEMOVE, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG | SMTO_BLOCK, kTimeoutMs,
+                             &result) != 0;
 }
 
 }  // namespace vantrel::win32

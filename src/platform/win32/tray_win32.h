@@ -26,7 +26,7 @@ class Win32TrayIcon final : public TrayIcon {
 class Win32NotificationArea final : public NotificationArea {
  public:
   std::optional<ClientSize> ToolbarSize() const override;
-  void SendMouseMove(int x, int y) override;
+  bool SendMouseMove(int x, int y) override;
   std::uint32_t ShellProcessId() const override;
 
  private:
