@@ -4,6 +4,7 @@
 
 #include "platform/table_model.h"
 #include "popup/instant_trigger.h"
+#include "popup/popup_match.h"
 #include "storage/rule_database.h"
 #include "storage/rule_lists.h"
 
@@ -27,6 +28,7 @@ struct MainModel {
   std::string lastShellProcessId;  // the shell whose tray holds our icon; "" before the first look
 
   TableModel 弹窗拦截列表 = MakePopupRuleTable();
+  PopupRuleIndex popupRuleIndex;  // 弹窗拦截列表 by what each rule looks for
   TableModel 进程列表 = MakeProcessRuleTable();
   TableModel 程序终结列表 = MakeResidualTable();
 

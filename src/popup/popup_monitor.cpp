@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/status_panel.h"
 #include "popup/instant_trigger.h"
+#include "popup/popup_match.h"
 
 namespace vantrel {
 
@@ -34,15 +35,9 @@ PopupRuleRow ReadRow(const TableModel& list, std::size_t row) {
   return {list.Cell(row, 1), list.Cell(row, 2), list.Cell(row, 3), list.Cell(row, 4)};
 }
 
-// Found, of the right size, and (for a hide rule) visible: the window to act on, else 0.
-WindowHandle FindTarget(const AppPorts& ports, const PopupRuleRow& rule, const std::string& title) {
-  // "未知窗口" stands for an untitled window; an empty cell matches anything.
-  const std::optional<std::string> wantedTitle =
-      rule.title == kUnknownTitle ? std::optional<std::string>("")
-                                  : (rule.title.empty() ? std::nullopt : std::optional<std::string>(title));
-  const std::optional<std::string> wantedClass =
-      rule.className.empty() ? std::nullopt : std::optional<std::string>(rule.className);
-  const WindowHandle window = ports.windowLookup.FindTopWindow(wantedClass, wantedTitle, 0);
+// The window the rule's look-up found, when it has the rule's size and (for a hide rule)
+// is visible: the window to act on, else 0.
+WindowHandle CheckTarget(const AppPorts& ports, const PopupRuleRow& rule, WindowHandle window) {
   if (window == 0) return 0;
   if (rule.sizeText != kAnySize) {
     const std::optional<WindowRect> rect = ports.windowLookup.Rect(window);
@@ -64,23 +59,27 @@ void Close(App& app, WindowHandle window) {
   if (ports.windowLookup.Exists(window)) ports.windowActions.ForceClose(window);
 }
 
-void Intercept(App& app, const PopupRuleRow& rule) {
+// True when events were dispatched meanwhile, so the desktop and the list may have changed.
+bool Intercept(App& app, const PopupRuleRow& rule, WindowHandle found) {
   const AppPorts& ports = app.Ports();
   const std::string title = rule.title == kUnknownTitle ? "" : rule.title;
-  const WindowHandle window = FindTarget(ports, rule, title);
-  if (window == 0) return;
+  const WindowHandle window = CheckTarget(ports, rule, found);
+  if (window == 0) return false;
+  bool dispatched = false;
   const std::string shown = title.empty() ? kUnknownTitle : title;
   if (rule.action == "隐藏") {
-    if (!ports.windowLookup.IsVisible(window)) return;
+    if (!ports.windowLookup.IsVisible(window)) return false;
     ports.windowActions.HideAsync(window);
     app.AppendLogLine("     隐藏弹窗 " + shown);
   } else {
     Close(app, window);
+    dispatched = IsOn(app.Model().settings.强制关闭);
     app.AppendLogLine("     拦截弹窗 " + shown);
   }
   MainModel& model = app.Model();
   model.interceptionCount = IncrementCounter(model.interceptionCount);
   app.RefreshStatusPanel();
+  return dispatched;
 }
 
 }  // namespace
@@ -96,8 +95,29 @@ void RunInterceptionPass(App& app) {
   // pass will reach every rule, and a nested one would act on the same window twice.
   if (model.popupPassRunning) return;
   model.popupPassRunning = true;
-  const std::size_t rows = model.弹窗拦截列表.RowCount();
-  for (std::size_t row = 0; row < rows; ++row) Intercept(app, ReadRow(model.弹窗拦截列表, row));
+  const AppPorts& ports = app.Ports();
+  const TableModel& list = model.弹窗拦截列表;
+  // Rows are acted on in order, each on the window its own look-up would find; one walk
+  // of the desktop answers them all. After a wait that dispatched events, the rows left
+  // are matched again against the desktop and the list as they are then.
+  const std::size_t rows = list.RowCount();
+  std::size_t next = 0;
+  bool again = true;
+  while (again && next < rows) {
+    again = false;
+    model.popupRuleIndex.Update(list, ports.windowLookup);
+    const std::vector<RuleWindow> found =
+        model.popupRuleIndex.Match(ports.windowLookup.TopWindowNames(), ports.windowLookup);
+    for (const RuleWindow& match : found) {
+      if (match.row < next) continue;
+      if (match.row >= rows) break;
+      next = match.row + 1;
+      if (Intercept(app, ReadRow(list, match.row), match.window)) {
+        again = true;
+        break;
+      }
+    }
+  }
   model.popupPassRunning = false;
 }
 
