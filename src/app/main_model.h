@@ -5,6 +5,7 @@
 #include "platform/table_model.h"
 #include "popup/instant_trigger.h"
 #include "popup/popup_match.h"
+#include "process/residual_pass.h"
 #include "storage/rule_database.h"
 #include "storage/rule_lists.h"
 
@@ -31,6 +32,7 @@ struct MainModel {
   PopupRuleIndex popupRuleIndex;  // 弹窗拦截列表 by what each rule looks for
   TableModel 进程列表 = MakeProcessRuleTable();
   TableModel 程序终结列表 = MakeResidualTable();
+  ImagePathCache processImagePaths;  // of the running children, from pass to pass
 
   RuleDatabase 数据库连接1;
 };

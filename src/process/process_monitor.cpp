@@ -35,7 +35,7 @@ void RunResidualPass(App& app) {
   // The rows come back in the same order every pass, so the user's selection stays on
   // its row instead of vanishing every period; a menu command then reads what was chosen.
   const int selection = model.程序终结列表.Selection();
-  ProcessTable processes(ports.processes, ports.self.ProcessId());
+  ProcessTable processes(ports.processes, ports.self.ProcessId(), &model.processImagePaths);
   BuildResidualTable(model.进程列表, model.程序终结列表, processes,
                      model.processMonitorState == text::kProcessMonitoring, [&](const std::string& residentName) {
                        model.closeCount = IncrementCounter(model.closeCount);

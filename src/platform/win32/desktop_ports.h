@@ -30,6 +30,11 @@ class Win32Windows final : public WindowLookup, public WindowInspection, public 
   void Activate(WindowHandle window) override;
 };
 
+// The two ways of listing the processes, for the bench to compare: tool-help (no creation
+// times), and one NtQuerySystemInformation call into `buffer` (false when it failed).
+std::vector<ProcessEntry> ToolHelpSnapshot();
+bool SystemCallSnapshot(std::vector<ProcessEntry>& entries, std::vector<unsigned char>& buffer);
+
 class Win32Processes final : public Processes {
  public:
   std::vector<ProcessEntry> Snapshot() const override;
@@ -38,6 +43,9 @@ class Win32Processes final : public Processes {
   std::string RawWindowImagePath(WindowHandle window) const override;
   std::string SystemDirectory() const override;
   std::string WindowsDirectory() const override;
+
+ private:
+  mutable std::vector<unsigned char> m_buffer;  // kept: the list is taken every second
 };
 
 class Win32EventLoop final : public EventLoop {
