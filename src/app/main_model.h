@@ -33,6 +33,7 @@ struct MainModel {
   TableModel 进程列表 = MakeProcessRuleTable();
   TableModel 程序终结列表 = MakeResidualTable();
   ImagePathCache processImagePaths;  // of the running children, from pass to pass
+  ResidualPassMemo residualPassMemo;  // what 程序终结列表 was last built from
 
   RuleDatabase 数据库连接1;
 };

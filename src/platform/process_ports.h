@@ -15,6 +15,8 @@ struct ProcessEntry {
   // When the process started (any unit); with the id it names one process for its whole
   // life, as an id alone does not once the id is given again. 0 when unknown.
   std::uint64_t creationTime = 0;
+
+  bool operator==(const ProcessEntry&) const = default;
 };
 
 class Processes {

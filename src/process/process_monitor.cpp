@@ -1,5 +1,7 @@
 #include "process/process_monitor.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "app/status_panel.h"
 #include "process/process_texts.h"
@@ -36,13 +38,27 @@ void RunResidualPass(App& app) {
   // its row instead of vanishing every period; a menu command then reads what was chosen.
   const int selection = model.程序终结列表.Selection();
   ProcessTable processes(ports.processes, ports.self.ProcessId(), &model.processImagePaths);
-  BuildResidualTable(model.进程列表, model.程序终结列表, processes,
-                     model.processMonitorState == text::kProcessMonitoring, [&](const std::string& residentName) {
-                       model.closeCount = IncrementCounter(model.closeCount);
-                       app.AppendLogLine(text::kLogChildEnded + residentName);
-                     });
+  const bool monitoring = model.processMonitorState == text::kProcessMonitoring;
+  ResidualPassMemo& memo = model.residualPassMemo;
+  if (memo.valid && memo.rulesRevision == model.进程列表.Revision() && memo.monitoring == monitoring &&
+      memo.tableRevision == model.程序终结列表.Revision() && memo.processes == processes.Entries())
+    return;  // the table it would build is the one shown
+  bool acted = false;
+  BuildResidualTable(model.进程列表, model.程序终结列表, processes, monitoring, [&](const std::string& residentName) {
+    acted = true;
+    model.closeCount = IncrementCounter(model.closeCount);
+    app.AppendLogLine(text::kLogChildEnded + residentName);
+  });
   model.程序终结列表.Select(selection);
   ports.view.ListChanged(ListId::程序终结列表);
+  // Processes known by id alone (no creation time) may have been replaced under their ids.
+  const bool known = std::all_of(processes.Entries().begin(), processes.Entries().end(),
+                                 [](const ProcessEntry& entry) { return entry.creationTime != 0; });
+  memo.valid = !acted && processes.EveryPathRead() && known && !processes.Entries().empty();
+  memo.rulesRevision = model.进程列表.Revision();
+  memo.tableRevision = model.程序终结列表.Revision();
+  memo.monitoring = monitoring;
+  memo.processes = processes.Entries();
 }
 
 }  // namespace vantrel

@@ -29,13 +29,13 @@ void ImagePathCache::KeepOnly(const std::vector<ProcessEntry>& running) {
 
 ProcessTable::ProcessTable(Processes& processes, std::uint32_t ownProcessId, ImagePathCache* paths)
     : m_processes(processes), m_ownProcessId(ownProcessId), m_paths(paths) {
-  const std::vector<ProcessEntry> snapshot = processes.Snapshot();
-  for (const ProcessEntry& entry : snapshot) {
+  m_snapshot = processes.Snapshot();
+  for (const ProcessEntry& entry : m_snapshot) {
     m_idsByFoldedName[FoldProcessName(entry.exeName)].push_back(entry.processId);
     if (m_paths) m_creationTimes[entry.processId] = entry.creationTime;
   }
   // An empty snapshot is a failed one: the cache is kept for the next.
-  if (m_paths && !snapshot.empty()) m_paths->KeepOnly(snapshot);
+  if (m_paths && !m_snapshot.empty()) m_paths->KeepOnly(m_snapshot);
 }
 
 const std::vector<std::uint32_t>* ProcessTable::IdsOf(const std::string& name) const {
@@ -49,13 +49,18 @@ std::uint32_t ProcessTable::FindChild(const std::string& name) {
 }
 
 std::string ProcessTable::ImagePath(std::uint32_t processId) {
-  if (!m_paths) return GetProcessImagePath(m_processes, processId);
+  if (!m_paths) {
+    std::string path = GetProcessImagePath(m_processes, processId);
+    m_everyPathRead = m_everyPathRead && !path.empty();
+    return path;
+  }
   const auto created = m_creationTimes.find(processId);
   const std::uint64_t creationTime = created == m_creationTimes.end() ? 0 : created->second;
   if (const std::string* known = m_paths->Find(processId, creationTime)) return *known;
   std::string path = GetProcessImagePath(m_processes, processId);
   // A path that could not be read is asked again next time: the process may be starting.
   if (!path.empty()) m_paths->Store(processId, creationTime, path);
+  m_everyPathRead = m_everyPathRead && !path.empty();
   return path;
 }
 

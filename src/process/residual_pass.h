@@ -68,6 +68,11 @@ class ProcessTable final : public ResidualLookups {
   bool MainRuns(const std::string& name) override;
   bool EndChild(const std::string& name) override;
 
+  // The snapshot the table answers from.
+  const std::vector<ProcessEntry>& Entries() const { return m_snapshot; }
+  // False once a path could not be read: a later look may read it.
+  bool EveryPathRead() const { return m_everyPathRead; }
+
  private:
   const std::vector<std::uint32_t>* IdsOf(const std::string& name) const;
 
@@ -76,6 +81,20 @@ class ProcessTable final : public ResidualLookups {
   std::unordered_map<std::string, std::vector<std::uint32_t>> m_idsByFoldedName;  // snapshot order
   ImagePathCache* m_paths;
   std::unordered_map<std::uint32_t, std::uint64_t> m_creationTimes;
+  std::vector<ProcessEntry> m_snapshot;
+  bool m_everyPathRead = true;
+};
+
+// What the last pass's table was built from, when building it again would give the same
+// table: the same rules, the same monitoring state, the same processes (each known by id
+// and creation time), nothing ended or attempted and every path read. On an idle desktop
+// that is most passes, and the table of a long list costs more than the snapshot.
+struct ResidualPassMemo {
+  bool valid = false;
+  std::uint64_t rulesRevision = 0;
+  std::uint64_t tableRevision = 0;
+  bool monitoring = false;
+  std::vector<ProcessEntry> processes;
 };
 
 // The same questions, each answered by its own look at the machine: the plain reading of

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 
 #include "fakes/fake_desktop.h"
@@ -265,6 +267,72 @@ TEST_F(ProcessMonitorTest, OnePassTakesOneSnapshot) {
   RunResidualPass(app);
   EXPECT_EQ(processes.snapshots, 1);
   EXPECT_EQ(processes.terminated.size(), 10u);
+}
+
+// On an unchanged desktop a pass leaves the table as it is: one snapshot, no path read,
+// no list refresh. Anything the table depends on changing makes the next pass build it.
+TEST_F(ProcessMonitorTest, APassOverUnchangedInputsKeepsTheTableAndAnyChangeRebuildsIt) {
+  Monitoring();
+  AddRule("main.exe", "甲：a.exe*乙：b.exe*丙：c.exe");
+  processes.Start("main.exe");
+  processes.Start("a.exe", "C:\\A\\a.exe");
+  const auto refreshes = [&] { return std::count(desktop.view.changedLists.begin(), desktop.view.changedLists.end(),
+                                                 ListId::程序终结列表); };
+  RunResidualPass(app);
+  const std::vector<std::string> paths = Column(kResidualPathColumn);
+  ASSERT_EQ(refreshes(), 1);
+  const int reads = processes.pathReads;
+  processes.snapshots = 0;
+  RunResidualPass(app);
+  RunResidualPass(app);
+  EXPECT_EQ(processes.snapshots, 2);
+  EXPECT_EQ(processes.pathReads, reads);
+  EXPECT_EQ(refreshes(), 1);
+  EXPECT_EQ(Column(kResidualPathColumn), paths);
+
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"a process started", [&] { processes.Start("b.exe", "C:\\B\\b.exe"); }},
+      {"a process ended", [&] { processes.running.pop_back(); }},
+      {"the rules changed", [&] { app.Model().进程列表.SetCell(0, kRuleTextColumn, "甲：a.exe"); }},
+      {"monitoring switched off", [&] { app.Model().processMonitorState = "未监控"; }},
+      {"the table changed elsewhere", [&] { app.Model().程序终结列表.Clear(); }},
+      {"a process took an ended one's id", [&] {
+         const std::uint32_t id = processes.running.back().processId;
+         processes.running.pop_back();
+         processes.StartWithId(id, "a.exe", "C:\\Other\\a.exe");
+       }},
+  };
+  for (const Change& change : changes) {
+    const int before = refreshes();
+    change.apply();
+    RunResidualPass(app);
+    EXPECT_EQ(refreshes(), before + 1) << change.name;
+    RunResidualPass(app);
+    EXPECT_EQ(refreshes(), before + 1) << change.name << ", then nothing more";
+  }
+  EXPECT_EQ(Column(kResidualPathColumn), std::vector<std::string>{"C:\\Other\\a.exe"});
+}
+
+TEST_F(ProcessMonitorTest, APathThatCouldNotBeReadOrAChildAttemptedKeepsThePassesBuilding) {
+  AddRule("main.exe", "甲：a.exe");
+  processes.Start("a.exe", "");  // its modules cannot be read yet
+  RunResidualPass(app);
+  RunResidualPass(app);
+  EXPECT_EQ(processes.pathReads, 2);
+  processes.paths[processes.running.front().processId] = "C:\\A\\a.exe";
+  RunResidualPass(app);
+  EXPECT_EQ(Column(kResidualPathColumn), std::vector<std::string>{"C:\\A\\a.exe"});
+
+  Monitoring();
+  processes.protectedIds.insert(processes.running.front().processId);  // survives every attempt
+  RunResidualPass(app);
+  RunResidualPass(app);
+  EXPECT_EQ(processes.attempts.size(), 2u);
+  EXPECT_EQ(app.Model().closeCount, "2");
 }
 
 TEST_F(ProcessMonitorTest, TheSelectionStaysOnItsRowAcrossPasses) {
