@@ -53,7 +53,22 @@ void BM_ResidualPass(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(scenario.machine.snapshots), benchmark::Counter::kAvgIterations);
 }
 
+// As the program runs it: the image paths kept from pass to pass.
+void BM_ResidualPassCachedPaths(benchmark::State& state) {
+  Scenario scenario(static_cast<int>(state.range(0)));
+  TableModel residual = MakeResidualTable();
+  ImagePathCache cache;
+  int ended = 0;
+  for (auto _ : state) {
+    ProcessTable table(scenario.machine, 0, &cache);
+    BuildResidualTable(scenario.rules, residual, table, true, [&](const std::string&) { ++ended; });
+    benchmark::DoNotOptimize(residual.RowCount());
+  }
+  if (ended != 0) state.SkipWithError("the scenario must end nothing");
+}
+
 BENCHMARK_TEMPLATE(BM_ResidualPass, ProcessTable)->Arg(10)->Arg(100);
+BENCHMARK(BM_ResidualPassCachedPaths)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK_TEMPLATE(BM_ResidualPass, FreshLookups)->Arg(10)->Arg(100);
 
 }  // namespace

@@ -109,6 +109,50 @@ void Measure(const char* name, CountingProcesses& processes, int entries) {
   std::fflush(stdout);
 }
 
+template <typename Take>
+double MedianMs(int repetitions, Take take) {
+  std::vector<double> times;
+  for (int i = -1; i < repetitions; ++i) {  // the first round warms up, uncounted
+    const auto start = std::chrono::steady_clock::now();
+    take();
+    if (i >= 0) times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// The pass as the program runs it: one list per pass, and the image paths kept from pass
+// to pass while their processes run, against one bare list of the processes.
+void MeasureCachedPass(CountingProcesses& processes) {
+  std::vector<unsigned char> buffer;
+  std::vector<ProcessEntry> entries;
+  const double toolHelp = MedianMs(21, [] { win32::ToolHelpSnapshot(); });
+  const double systemCall = MedianMs(21, [&] { win32::SystemCallSnapshot(entries, buffer); });
+  const double bare = MedianMs(21, [&] { processes.Snapshot(); });
+  std::printf("bare process list: tool-help %.2f ms, one NtQuerySystemInformation call %.2f ms (%zu processes); "
+              "the program's Snapshot() %.2f ms\n",
+              toolHelp, systemCall, entries.size(), bare);
+  for (const int entries : {100, 1000, 10000}) {
+    const TableModel rules = Rules(entries);
+    TableModel residual = MakeResidualTable();
+    ImagePathCache cache;
+    int ended = 0;
+    processes.snapshots = processes.moduleReads = 0;
+    const int repetitions = entries >= 10000 ? 5 : 15;
+    const double pass = MedianMs(repetitions, [&] {
+      ProcessTable table(processes, GetCurrentProcessId(), &cache);
+      BuildResidualTable(rules, residual, table, true, [&](const std::string&) { ++ended; });
+    });
+    // The same run's bare list again, beside each row, since the machine's load moves.
+    const double bareNow = MedianMs(11, [&] { processes.Snapshot(); });
+    std::printf("cached pass %5d entries  %8.2f ms/pass  %4.1f module reads/pass after the first  bare list %.2f ms"
+                "  ratio x%.2f (goal: at most x%s)%s\n",
+                entries, pass, static_cast<double>(processes.moduleReads - 10) / repetitions, bareNow,
+                pass / bareNow, entries >= 10000 ? "3" : "1.5", ended ? "  (ended something: scenario broken)" : "");
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -144,5 +188,6 @@ int wmain(int argc, wchar_t** argv) {
     Measure<ProcessTable>("table/pass", processes, entries);
     Measure<FreshLookups>("per question", processes, entries);
   }
+  MeasureCachedPass(processes);
   return 0;
 }

@@ -6,6 +6,8 @@
 #include "platform/table_model.h"
 #include "popup/force_close.h"
 #include "popup/instant_trigger.h"
+#include "popup/popup_match.h"
+#include "process/residual_pass.h"
 #include "storage/rule_database.h"
 #include "storage/rule_lists.h"
 
@@ -32,8 +34,11 @@ struct MainModel {
   std::string lastSweptShellProcessId;  // the shell whose notification area was last swept
 
   TableModel 弹窗拦截列表 = MakePopupRuleTable();
+  PopupRuleIndex popupRuleIndex;  // 弹窗拦截列表 by what each rule looks for
   TableModel 进程列表 = MakeProcessRuleTable();
   TableModel 程序终结列表 = MakeResidualTable();
+  ImagePathCache processImagePaths;  // of the running children, from pass to pass
+  ResidualPassMemo residualPassMemo;  // what 程序终结列表 was last built from
 
   RuleDatabase 数据库连接1;
 };

@@ -12,6 +12,11 @@ namespace vantrel {
 struct ProcessEntry {
   std::uint32_t processId = 0;
   std::string exeName;  // file name without folders, as the snapshot reports it
+  // When the process started (any unit); with the id it names one process for its whole
+  // life, as an id alone does not once the id is given again. 0 when unknown.
+  std::uint64_t creationTime = 0;
+
+  bool operator==(const ProcessEntry&) const = default;
 };
 
 class Processes {

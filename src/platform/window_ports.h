@@ -25,6 +25,13 @@ struct WindowRect {
   long left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// A top-level window with the class and title FindTopWindow compares.
+struct TopWindowName {
+  WindowHandle window = 0;
+  std::string className;
+  std::string title;
+};
+
 // Looking windows up and measuring them, as a monitor pass does.
 class WindowLookup {
  public:
@@ -34,6 +41,12 @@ class WindowLookup {
   // empty title matches only an untitled window. 0 when none.
   virtual WindowHandle FindTopWindow(const std::optional<std::string>& className,
                                      const std::optional<std::string>& title, WindowHandle after = 0) const = 0;
+  // Every top-level window in Z order, as FindTopWindow walks them, with its whole class
+  // name and title: one walk answers every look-up of a pass.
+  virtual std::vector<TopWindowName> TopWindowNames() const = 0;
+  // The text with letter case folded as FindTopWindow ignores it: two texts match there
+  // exactly when their folds are equal.
+  virtual std::string FoldCase(const std::string& text) const = 0;
   virtual std::optional<WindowRect> Rect(WindowHandle window) const = 0;
   virtual bool Exists(WindowHandle window) const = 0;
   virtual bool IsVisible(WindowHandle window) const = 0;

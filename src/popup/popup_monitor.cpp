@@ -1,12 +1,14 @@
 #include "popup/popup_monitor.h"
 
 #include <optional>
+#include <vector>
 
 #include "app/app.h"
 #include "app/settings.h"
 #include "app/status_panel.h"
 #include "popup/force_close.h"
 #include "popup/instant_trigger.h"
+#include "popup/popup_match.h"
 
 namespace vantrel {
 
@@ -35,21 +37,16 @@ PopupRuleRow ReadRow(const TableModel& list, std::size_t row) {
   return {list.Cell(row, 1), list.Cell(row, 2), list.Cell(row, 3), list.Cell(row, 4)};
 }
 
-// Found, of the right size, and (for a hide rule) visible: the window to act on, else 0.
-WindowHandle FindTarget(const App& app, const PopupRuleRow& rule, const std::string& title) {
-  const AppPorts& ports = app.Ports();
-  // "未知窗口" stands for an untitled window; an empty cell matches anything.
-  const std::optional<std::string> wantedTitle =
-      rule.title == kUnknownTitle ? std::optional<std::string>("")
-                                  : (rule.title.empty() ? std::nullopt : std::optional<std::string>(title));
-  const std::optional<std::string> wantedClass =
-      rule.className.empty() ? std::nullopt : std::optional<std::string>(rule.className);
-  WindowHandle window = ports.windowLookup.FindTopWindow(wantedClass, wantedTitle, 0);
-  // A window waiting for its force-close, or closed by the event pass just before (it may
-  // not have handled WM_CLOSE yet), has been dealt with already: the rule goes on to the
-  // next one, so pop-ups in a row are not held up behind a stubborn one.
-  while (window != 0 && (IsForceClosePending(app, window) || ActedOnByThePreviousEventPass(app, window)))
-    window = ports.windowLookup.FindTopWindow(wantedClass, wantedTitle, window);
+// A window waiting for its force-close, or closed by the event pass just before (it may
+// not have handled WM_CLOSE yet), has been dealt with already: a rule goes on to the next
+// window it matches, so pop-ups in a row are not held up behind a stubborn one.
+bool AlreadyDealtWith(const App& app, WindowHandle window) {
+  return IsForceClosePending(app, window) || ActedOnByThePreviousEventPass(app, window);
+}
+
+// The window the rule's look-up found, when it has the rule's size and (for a hide rule)
+// is visible: the window to act on, else 0.
+WindowHandle CheckTarget(const AppPorts& ports, const PopupRuleRow& rule, WindowHandle window) {
   if (window == 0) return 0;
   if (rule.sizeText != kAnySize) {
     const std::optional<WindowRect> rect = ports.windowLookup.Rect(window);
@@ -65,10 +62,10 @@ void Close(App& app, WindowHandle window) {
   if (IsOn(app.Model().settings.强制关闭)) ScheduleForceClose(app, window);
 }
 
-void Intercept(App& app, const PopupRuleRow& rule) {
+void Intercept(App& app, const PopupRuleRow& rule, WindowHandle found) {
   const AppPorts& ports = app.Ports();
   const std::string title = rule.title == kUnknownTitle ? "" : rule.title;
-  const WindowHandle window = FindTarget(app, rule, title);
+  const WindowHandle window = CheckTarget(ports, rule, found);
   if (window == 0) return;
   const std::string shown = title.empty() ? kUnknownTitle : title;
   if (rule.action == "隐藏") {
@@ -98,8 +95,32 @@ void RunInterceptionPass(App& app) {
   // ever do so, a nested pass is skipped rather than acting on the same window twice.
   if (model.popupPassRunning) return;
   model.popupPassRunning = true;
-  const std::size_t rows = model.弹窗拦截列表.RowCount();
-  for (std::size_t row = 0; row < rows; ++row) Intercept(app, ReadRow(model.弹窗拦截列表, row));
+  const AppPorts& ports = app.Ports();
+  const TableModel& list = model.弹窗拦截列表;
+  // Rows are acted on in order, each on the window its own look-up would find; one walk
+  // of the desktop answers them all. A row whose window an earlier row of this pass has
+  // just dealt with is matched again, with the rows after it, against the desktop
+  // without that window.
+  const std::size_t rows = list.RowCount();
+  std::size_t next = 0;
+  bool again = true;
+  while (again && next < rows) {
+    again = false;
+    model.popupRuleIndex.Update(list, ports.windowLookup);
+    std::vector<TopWindowName> desktop = ports.windowLookup.TopWindowNames();
+    std::erase_if(desktop, [&](const TopWindowName& top) { return AlreadyDealtWith(app, top.window); });
+    for (const RuleWindow& match : model.popupRuleIndex.Match(desktop, ports.windowLookup)) {
+      if (match.row < next) continue;
+      if (match.row >= rows) break;
+      if (AlreadyDealtWith(app, match.window)) {
+        next = match.row;
+        again = true;
+        break;
+      }
+      next = match.row + 1;
+      Intercept(app, ReadRow(list, match.row), match.window);
+    }
+  }
   model.popupPassRunning = false;
 }
 

@@ -1,5 +1,7 @@
 #include "process/process_monitor.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "app/status_panel.h"
 #include "platform/name_checks.h"
@@ -56,15 +58,22 @@ void RunResidualPass(App& app) {
   const int selection = model.程序终结列表.Selection();
   const std::string selectedChild = model.程序终结列表.Cell(static_cast<std::size_t>(selection), 2);
   const std::string selectedMain = model.程序终结列表.Cell(static_cast<std::size_t>(selection), 3);
-  ProcessTable processes(ports.processes, ports.self.ProcessId());
+  ProcessTable processes(ports.processes, ports.self.ProcessId(), &model.processImagePaths);
+  const bool monitoring = model.processMonitorState == text::kProcessMonitoring;
+  ResidualPassMemo& memo = model.residualPassMemo;
+  if (memo.valid && memo.rulesRevision == model.进程列表.Revision() && memo.monitoring == monitoring &&
+      memo.tableRevision == model.程序终结列表.Revision() && memo.processes == processes.Entries())
+    return;  // the table it would build is the one shown
   // Once per rule and name: the same rule meets the same process at every pass.
   const auto logOnce = [&](const char* message, std::size_t rule, const std::string& childName) {
     const std::string key = model.进程列表.Cell(rule, kProcessRecordColumn) + '\n' + message + FoldProcessName(childName);
     if (model.ruleNoticesLogged.insert(key).second) app.AppendLogLine(message + ShownText(childName));
   };
+  bool acted = false;
   BuildResidualTable(
-      model.进程列表, model.程序终结列表, processes, model.processMonitorState == text::kProcessMonitoring,
+      model.进程列表, model.程序终结列表, processes, monitoring,
       [&](const std::string& residentName) {
+        acted = true;
         model.closeCount = IncrementCounter(model.closeCount);
         app.AppendLogLine(text::kLogChildEnded + residentName);
       },
@@ -73,6 +82,14 @@ void RunResidualPass(App& app) {
   model.程序终结列表.Select(FollowSelection(model.程序终结列表, selection, selectedChild, selectedMain));
   ports.view.ListChanged(ListId::程序终结列表);
   app.RefreshStatusPanelIfStale();
+  // Processes known by id alone (no creation time) may have been replaced under their ids.
+  const bool known = std::all_of(processes.Entries().begin(), processes.Entries().end(),
+                                 [](const ProcessEntry& entry) { return entry.creationTime != 0; });
+  memo.valid = !acted && processes.EveryPathRead() && known && !processes.Entries().empty();
+  memo.rulesRevision = model.进程列表.Revision();
+  memo.tableRevision = model.程序终结列表.Revision();
+  memo.monitoring = monitoring;
+  memo.processes = processes.Entries();
 }
 
 }  // namespace vantrel

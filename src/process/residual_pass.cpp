@@ -8,10 +8,36 @@
 
 namespace vantrel {
 
-ProcessTable::ProcessTable(Processes& processes, std::uint32_t ownProcessId)
-    : m_processes(processes), m_ownProcessId(ownProcessId) {
-  for (const ProcessEntry& entry : processes.Snapshot())
+const std::string* ImagePathCache::Find(std::uint32_t processId, std::uint64_t creationTime) const {
+  const auto found = m_paths.find(processId);
+  if (creationTime == 0 || found == m_paths.end() || found->second.creationTime != creationTime) return nullptr;
+  return &found->second.path;
+}
+
+void ImagePathCache::Store(std::uint32_t processId, std::uint64_t creationTime, std::string path) {
+  if (creationTime == 0) return;  // an id alone may name another process by the next pass
+  m_paths[processId] = {creationTime, std::move(path)};
+}
+
+void ImagePathCache::KeepOnly(const std::vector<ProcessEntry>& running) {
+  std::unordered_map<std::uint32_t, Known> kept;
+  for (const ProcessEntry& entry : running) {
+    const auto found = m_paths.find(entry.processId);
+    if (found != m_paths.end() && found->second.creationTime == entry.creationTime)
+      kept.emplace(entry.processId, std::move(found->second));
+  }
+  m_paths.swap(kept);
+}
+
+ProcessTable::ProcessTable(Processes& processes, std::uint32_t ownProcessId, ImagePathCache* paths)
+    : m_processes(processes), m_ownProcessId(ownProcessId), m_paths(paths) {
+  m_snapshot = processes.Snapshot();
+  for (const ProcessEntry& entry : m_snapshot) {
     m_idsByFoldedName[FoldProcessName(entry.exeName)].push_back(entry.processId);
+    if (m_paths) m_creationTimes[entry.processId] = entry.creationTime;
+  }
+  // An empty snapshot is a failed one: the cache is kept for the next.
+  if (m_paths && !m_snapshot.empty()) m_paths->KeepOnly(m_snapshot);
 }
 
 const std::vector<std::uint32_t>* ProcessTable::IdsOf(const std::string& name) const {
@@ -24,7 +50,21 @@ std::uint32_t ProcessTable::FindChild(const std::string& name) {
   return ids ? ids->front() : 0;
 }
 
-std::string ProcessTable::ImagePath(std::uint32_t processId) { return GetProcessImagePath(m_processes, processId); }
+std::string ProcessTable::ImagePath(std::uint32_t processId) {
+  if (!m_paths) {
+    std::string path = GetProcessImagePath(m_processes, processId);
+    m_everyPathRead = m_everyPathRead && !path.empty();
+    return path;
+  }
+  const auto created = m_creationTimes.find(processId);
+  const std::uint64_t creationTime = created == m_creationTimes.end() ? 0 : created->second;
+  if (const std::string* known = m_paths->Find(processId, creationTime)) return *known;
+  std::string path = GetProcessImagePath(m_processes, processId);
+  // A path that could not be read is asked again next time: the process may be starting.
+  if (!path.empty()) m_paths->Store(processId, creationTime, path);
+  m_everyPathRead = m_everyPathRead && !path.empty();
+  return path;
+}
 
 bool ProcessTable::MainRuns(const std::string& name) { return IdsOf(name) != nullptr; }
 

@@ -38,19 +38,45 @@ class ResidualLookups {
   virtual bool ProtectedRuns(const std::string& name) = 0;
 };
 
+// Image paths of running processes, kept from pass to pass: a process's path does not
+// change while it runs, and reading it (its module list) costs more than the snapshot.
+// Known by id and creation time, so a new process that gets an old id is read afresh.
+class ImagePathCache {
+ public:
+  // The cached path of that process; nullptr when there is none.
+  const std::string* Find(std::uint32_t processId, std::uint64_t creationTime) const;
+  void Store(std::uint32_t processId, std::uint64_t creationTime, std::string path);
+  // Forgets every process that is not among these.
+  void KeepOnly(const std::vector<ProcessEntry>& running);
+  std::size_t Size() const { return m_paths.size(); }
+
+ private:
+  struct Known {
+    std::uint64_t creationTime = 0;
+    std::string path;
+  };
+  std::unordered_map<std::uint32_t, Known> m_paths;
+};
+
 // One snapshot answers the whole pass. A snapshot costs milliseconds (tens of them with
 // a hundred processes under Wine), so a look at the machine per question would make a
 // pass of a hundred entries longer than its period. The table follows its own
 // terminations, so later questions get the answers a fresh look would give.
 class ProcessTable final : public ResidualLookups {
  public:
-  ProcessTable(Processes& processes, std::uint32_t ownProcessId);
+  // With a cache, a path read in an earlier pass is not read again while its process runs.
+  ProcessTable(Processes& processes, std::uint32_t ownProcessId, ImagePathCache* paths = nullptr);
 
   std::uint32_t FindChild(const std::string& name) override;
   std::string ImagePath(std::uint32_t processId) override;
   bool MainRuns(const std::string& name) override;
   bool EndChild(const std::string& name) override;
   bool ProtectedRuns(const std::string& name) override;
+
+  // The snapshot the table answers from.
+  const std::vector<ProcessEntry>& Entries() const { return m_snapshot; }
+  // False once a path could not be read: a later look may read it.
+  bool EveryPathRead() const { return m_everyPathRead; }
 
  private:
   const std::vector<std::uint32_t>* IdsOf(const std::string& name) const;
@@ -59,6 +85,22 @@ class ProcessTable final : public ResidualLookups {
   Processes& m_processes;
   std::uint32_t m_ownProcessId;
   std::unordered_map<std::string, std::vector<std::uint32_t>> m_idsByFoldedName;  // snapshot order
+  ImagePathCache* m_paths;
+  std::unordered_map<std::uint32_t, std::uint64_t> m_creationTimes;
+  std::vector<ProcessEntry> m_snapshot;
+  bool m_everyPathRead = true;
+};
+
+// What the last pass's table was built from, when building it again would give the same
+// table: the same rules, the same monitoring state, the same processes (each known by id
+// and creation time), nothing ended or attempted and every path read. On an idle desktop
+// that is most passes, and the table of a long list costs more than the snapshot.
+struct ResidualPassMemo {
+  bool valid = false;
+  std::uint64_t rulesRevision = 0;
+  std::uint64_t tableRevision = 0;
+  bool monitoring = false;
+  std::vector<ProcessEntry> processes;
 };
 
 // The same questions, each answered by its own look at the machine: the plain reading of

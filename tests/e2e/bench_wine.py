@@ -17,6 +17,10 @@ no times. Not a test: run it on its own, on a bed of its own.
   burst    8 matching pop-ups within 200 ms, one of them ignoring WM_CLOSE, force-close
            on: each ordinary one shown -> gone, and the stubborn one's force after its
            WM_CLOSE (tools/vburst.exe)
+  scale    the pop-up pass's look-ups at 100, 1,000 and 10,000 rules (one look-up per rule
+           against one walk of the desktop), the tray check's cost, the program idle at
+           100, 1,000 and 10,000 rules of each kind beside the least-work floor (our
+           bench/idle_floor_wine.exe), program plus wineserver, and start-up at 10,000
 """
 
 from __future__ import annotations
@@ -33,7 +37,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import ID_POPUP_LIST, Bed, wait_until, win64_dir  # noqa: E402
+from harness import ID_POPUP_LIST, MAIN_CLASS, Bed, wait_until, win64_dir  # noqa: E402
 from perf import (add_rules, first_start, latency, median, resume_both_monitors, timed_start,  # noqa: E402
                   unix_cpu_seconds, vstat, wineserver_pid, windows_pid)
 
@@ -259,10 +263,74 @@ def bench_burst(bed: Bed, rounds: int):
     out("(goal: each ordinary one gone within 300 ms, median under 50 ms; the stubborn one about 1 s after WM_CLOSE)")
 
 
+def idle_share(bed: Bed, program, seconds: float) -> dict:
+    """Processor time of a running program and of the prefix's server over `seconds`, as
+    percentages of one core."""
+    server = wineserver_pid(bed)
+    if server is None:
+        raise AssertionError("no wineserver process found for the bed's prefix")
+    time.sleep(3)
+    t0, p0, s0 = time.monotonic(), unix_cpu_seconds(program.popen.pid), unix_cpu_seconds(server)
+    time.sleep(seconds)
+    t1, p1, s1 = time.monotonic(), unix_cpu_seconds(program.popen.pid), unix_cpu_seconds(server)
+    wall = t1 - t0
+    return {"program": 100 * (p1 - p0) / wall, "server": 100 * (s1 - s0) / wall,
+            "total": 100 * ((p1 - p0) + (s1 - s0)) / wall, "wall": wall}
+
+
+def bench_scale(bed: Bed, seconds: float):
+    """Cost against the number of rules: the pop-up pass's look-ups, the tray check, and the
+    program idle at 100, 1,000 and 10,000 rules of each kind beside the least-work floor."""
+    out("\n== scale: the pop-up pass's look-ups at 100, 1,000 and 10,000 rules (bench/popup_pass_wine.exe)")
+    bench_dir = win64_dir() / "bench"
+    r = bed.prefix.run(["wine", str(bench_dir / "popup_pass_wine.exe"), "30"], check=False, timeout=900)
+    for line in r.stdout.decode("utf-8", errors="replace").splitlines():
+        if line.strip():
+            out("   " + line)
+    r = bed.prefix.run(["wine", str(bench_dir / "popup_pass_wine.exe"), "--check"], check=False, timeout=300)
+    out("   check against FindWindowExW: " + (r.stdout.decode("utf-8", errors="replace").strip().splitlines() or ["?"])[-1])
+
+    out("\n== scale: the per-second tray check (bench/idle_floor_wine.exe --tray-check)")
+    fresh(bed)
+    program = bed.start_program("-kqx")  # a taskbar owner to look up: Wine's explorer
+    wait_until(lambda: bed.windows(cls=MAIN_CLASS), 60, what="the main window")
+    r = bed.prefix.run(["wine", str(bench_dir / "idle_floor_wine.exe"), "--tray-check"], check=False, timeout=120)
+    out("   " + (r.stdout.decode("utf-8", errors="replace").strip().splitlines() or ["no output"])[-1])
+    program.kill()
+    wait_until(lambda: not bed.main_windows(), 15, what="the program to end")
+
+    out(f"\n== scale: idle {seconds:.0f} s each, both monitors at 1000 ms, program + its wineserver")
+    floor_program = bed.start(bench_dir / "idle_floor_wine.exe")
+    floor = idle_share(bed, floor_program, seconds)
+    floor_program.kill()
+    out(f"floor (one window walk + one process list per 1000 ms tick): program {floor['program']:.2f} % + server "
+        f"{floor['server']:.2f} % = {floor['total']:.2f} % of one core")
+    results = {}
+    for rules in (100, 1000, 10000):
+        fresh(bed)
+        first_start(bed)
+        add_rules(bed.database_path(), popups=rules, processes=rules, tag="scale")
+        program, window, _, _ = timed_start(bed, "-kqx", timeout=300)
+        bed.sync(window["hwnd"], timeout=120)
+        resume_both_monitors(bed)
+        share = idle_share(bed, program, seconds)
+        stat = vstat(bed, windows_pid(bed, program))
+        results[rules] = share
+        out(f"{rules:6,} + {rules:,} rules: program {share['program']:.2f} % + server {share['server']:.2f} % = "
+            f"{share['total']:.2f} % (x{share['total'] / floor['total']:.2f} of the floor, "
+            f"x{share['total'] / results[100]['total']:.2f} of 100 rules); private {stat['private_bytes'] / 1048576:.1f} MiB")
+        program.kill()
+        wait_until(lambda: not bed.main_windows(), 30, what="the program to end")
+    out(f"goal: 100 + 100 at most x1.3 of the floor: measured x{results[100]['total'] / floor['total']:.2f}; "
+        f"10,000 + 10,000 at most x2: measured x{results[10000]['total'] / floor['total']:.2f}")
+    fresh(bed)
+    bench_memory(bed, 10000, "start-up at scale")
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--long", action="store_true", help="a minute idle, 40 windows, longer drags")
-    parser.add_argument("--only", default="latency,process,idle,capture,memory,burst")
+    parser.add_argument("--only", default="latency,process,idle,capture,memory,burst,scale")
     args = parser.parse_args()
     parts = set(args.only.split(","))
     with Bed() as bed:
@@ -280,7 +348,10 @@ def main() -> int:
             bench_memory(bed, 1000)
         if "burst" in parts:
             bench_burst(bed, 20 if args.long else 8)
+        if "scale" in parts:
+            bench_scale(bed, 60 if args.long else 30)
         bed.stop_programs()
+        out(f"\nload average at the end: {' '.join(Path('/proc/loadavg').read_text().split()[:3])}")
     return 0
 
 

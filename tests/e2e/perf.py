@@ -44,13 +44,14 @@ def unix_cpu_seconds(pid: int) -> float:
 
 
 def wineserver_pid(bed: Bed) -> int | None:
-    """The server of the bed's prefix: under Wine part of every program's work is done there."""
+    """The server of the bed's prefix: under Wine part of every program's work is done there.
+    Found whatever its process is named (Debian's is wineserver64)."""
     want = f"WINEPREFIX={bed.prefix.path}".encode()
     for proc in Path("/proc").iterdir():
         if not proc.name.isdigit():
             continue
         try:
-            if (proc / "comm").read_text().strip() != "wineserver":
+            if not (proc / "comm").read_text().strip().startswith("wineserver"):
                 continue
             if want in (proc / "environ").read_bytes().split(b"\0"):
                 return int(proc.name)

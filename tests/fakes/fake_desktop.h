@@ -196,9 +196,13 @@ class FakeProcesses final : public Processes {
   std::uint32_t Start(const std::string& exeName, const std::string& imagePath = "") {
     const std::uint32_t id = m_nextId;
     m_nextId += 4;
-    running.push_back({id, exeName});
-    paths[id] = imagePath;
+    StartWithId(id, exeName, imagePath);
     return id;
+  }
+  // A process that gets this id, as a new process may get an ended one's.
+  void StartWithId(std::uint32_t id, const std::string& exeName, const std::string& imagePath = "") {
+    running.push_back({id, exeName, ++m_starts});
+    paths[id] = imagePath;
   }
   std::vector<ProcessEntry> Snapshot() const override {
     ++snapshots;
@@ -216,6 +220,7 @@ class FakeProcesses final : public Processes {
     return true;
   }
   std::string RawImagePath(std::uint32_t processId) const override {
+    ++pathReads;
     const auto found = paths.find(processId);
     return found == paths.end() ? "" : found->second;
   }
@@ -233,9 +238,11 @@ class FakeProcesses final : public Processes {
   std::vector<std::uint32_t> terminated;
   std::vector<std::uint32_t> attempts;
   mutable int snapshots = 0;
+  mutable int pathReads = 0;
 
  private:
   std::uint32_t m_nextId = 1000;
+  std::uint64_t m_starts = 0;  // creation times: every start later than the one before
 };
 
 // Menus answer from a script: each shown menu takes the next choice (-1 dismisses).

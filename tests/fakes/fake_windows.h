@@ -32,6 +32,40 @@ inline std::string FoldAscii(std::string text) {
   return text;
 }
 
+// Letter case as the system ignores it when it compares window classes and titles: one
+// code point for another, never a change of length (ß stays ß). ASCII, Latin-1, Greek,
+// Cyrillic and full-width letters here, enough for the tests' texts.
+inline std::string FoldWindowText(const std::string& text) {
+  std::string folded;
+  folded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
+        (c >= 0x410 && c <= 0x42F) || (c >= 0xFF21 && c <= 0xFF3A))
+      c += 0x20;
+    else if (c >= 0x400 && c <= 0x40F)
+      c += 0x50;
+    if (c < 0x80) {
+      folded += static_cast<char>(c);
+    } else if (c < 0x800) {
+      folded += static_cast<char>(0xC0 | (c >> 6));
+      folded += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      folded += static_cast<char>(0xE0 | (c >> 12));
+      folded += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      folded += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      folded.append(text, i, length);  // letters outside the BMP have no case here
+    }
+    i += length;
+  }
+  return folded;
+}
+
 class FakeWindows final : public WindowLookup, public WindowInspection, public WindowActions {
  public:
   // Adds a window below the existing ones; gives its handle.
@@ -51,16 +85,25 @@ class FakeWindows final : public WindowLookup, public WindowInspection, public W
     ++lookups;
     bool passed = after == 0;
     for (const FakeWindow& w : windows) {
+      if (w.child) continue;  // only the desktop's own children are walked
       if (!passed) {
         passed = w.handle == after;
         continue;
       }
-      if (className && FoldAscii(*className) != FoldAscii(w.className)) continue;
-      if (title && FoldAscii(*title) != FoldAscii(w.title)) continue;
+      if (className && FoldWindowText(*className) != FoldWindowText(w.className)) continue;
+      if (title && FoldWindowText(*title) != FoldWindowText(w.title)) continue;
       return w.handle;
     }
     return 0;
   }
+  std::vector<TopWindowName> TopWindowNames() const override {
+    ++walks;
+    std::vector<TopWindowName> list;
+    for (const FakeWindow& w : windows)
+      if (!w.child) list.push_back({w.handle, w.className, w.title});
+    return list;
+  }
+  std::string FoldCase(const std::string& text) const override { return FoldWindowText(text); }
   std::optional<WindowRect> Rect(WindowHandle window) const override {
     const FakeWindow* w = Get(window);
     if (!w) return std::nullopt;
@@ -111,7 +154,8 @@ class FakeWindows final : public WindowLookup, public WindowInspection, public W
 
   std::vector<FakeWindow> windows;
   std::vector<std::string> actions;
-  mutable int lookups = 0;
+  mutable int lookups = 0;  // FindTopWindow calls
+  mutable int walks = 0;    // TopWindowNames calls
 
  private:
   WindowHandle m_nextHandle = 0x10010;

@@ -15,7 +15,7 @@ class InstantTriggerTest : public ::testing::Test {
     app.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
     StartInterception(app);
   }
-  int Passes() const { return desktop.windows.lookups; }  // one look-up per rule per pass
+  int Passes() const { return desktop.windows.walks; }  // one walk of the desktop per pass
   int InstantPeriod() const { return desktop.timers.Period(TimerId::即时拦截); }
   void Tick(int elapsedMs) {
     desktop.clock.ticks += static_cast<std::uint64_t>(elapsedMs);

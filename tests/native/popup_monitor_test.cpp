@@ -288,7 +288,7 @@ TEST_F(PopupMonitorTest, EmptyListDoesNothing) {
   AddWindow("Ad", "AdClass");
   RunInterceptionPass(app);
   EXPECT_TRUE(desktop.windows.actions.empty());
-  EXPECT_EQ(desktop.windows.lookups, 0);
+  EXPECT_EQ(desktop.windows.walks + desktop.windows.lookups, 0);
   EXPECT_TRUE(desktop.view.log.empty());
   EXPECT_EQ(desktop.view.paneWrites, 0);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 
 #include "fakes/fake_desktop.h"
@@ -344,6 +346,72 @@ TEST_F(ProcessMonitorTest, OnePassTakesOneSnapshot) {
   EXPECT_EQ(processes.terminated.size(), 10u);
 }
 
+// On an unchanged desktop a pass leaves the table as it is: one snapshot, no path read,
+// no list refresh. Anything the table depends on changing makes the next pass build it.
+TEST_F(ProcessMonitorTest, APassOverUnchangedInputsKeepsTheTableAndAnyChangeRebuildsIt) {
+  Monitoring();
+  AddRule("main.exe", "甲：a.exe*乙：b.exe*丙：c.exe");
+  processes.Start("main.exe");
+  processes.Start("a.exe", "C:\\A\\a.exe");
+  const auto refreshes = [&] { return std::count(desktop.view.changedLists.begin(), desktop.view.changedLists.end(),
+                                                 ListId::程序终结列表); };
+  RunResidualPass(app);
+  const std::vector<std::string> paths = Column(kResidualPathColumn);
+  ASSERT_EQ(refreshes(), 1);
+  const int reads = processes.pathReads;
+  processes.snapshots = 0;
+  RunResidualPass(app);
+  RunResidualPass(app);
+  EXPECT_EQ(processes.snapshots, 2);
+  EXPECT_EQ(processes.pathReads, reads);
+  EXPECT_EQ(refreshes(), 1);
+  EXPECT_EQ(Column(kResidualPathColumn), paths);
+
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"a process started", [&] { processes.Start("b.exe", "C:\\B\\b.exe"); }},
+      {"a process ended", [&] { processes.running.pop_back(); }},
+      {"the rules changed", [&] { app.Model().进程列表.SetCell(0, kRuleTextColumn, "甲：a.exe"); }},
+      {"monitoring switched off", [&] { app.Model().processMonitorState = "未监控"; }},
+      {"the table changed elsewhere", [&] { app.Model().程序终结列表.Clear(); }},
+      {"a process took an ended one's id", [&] {
+         const std::uint32_t id = processes.running.back().processId;
+         processes.running.pop_back();
+         processes.StartWithId(id, "a.exe", "C:\\Other\\a.exe");
+       }},
+  };
+  for (const Change& change : changes) {
+    const int before = refreshes();
+    change.apply();
+    RunResidualPass(app);
+    EXPECT_EQ(refreshes(), before + 1) << change.name;
+    RunResidualPass(app);
+    EXPECT_EQ(refreshes(), before + 1) << change.name << ", then nothing more";
+  }
+  EXPECT_EQ(Column(kResidualPathColumn), std::vector<std::string>{"C:\\Other\\a.exe"});
+}
+
+TEST_F(ProcessMonitorTest, APathThatCouldNotBeReadOrAChildAttemptedKeepsThePassesBuilding) {
+  AddRule("main.exe", "甲：a.exe");
+  processes.Start("a.exe", "");  // its modules cannot be read yet
+  RunResidualPass(app);
+  RunResidualPass(app);
+  EXPECT_EQ(processes.pathReads, 2);
+  processes.paths[processes.running.front().processId] = "C:\\A\\a.exe";
+  RunResidualPass(app);
+  EXPECT_EQ(Column(kResidualPathColumn), std::vector<std::string>{"C:\\A\\a.exe"});
+
+  Monitoring();
+  processes.protectedIds.insert(processes.running.front().processId);  // survives every attempt
+  RunResidualPass(app);
+  RunResidualPass(app);
+  EXPECT_EQ(processes.attempts.size(), 2u);
+  EXPECT_EQ(app.Model().closeCount, "2");
+}
+
 TEST_F(ProcessMonitorTest, TheSelectionStaysOnItsRowAcrossPasses) {
   AddRule("main.exe", "甲：a.exe*乙：b.exe");
   RunResidualPass(app);
@@ -398,6 +466,87 @@ TEST(ProcessTable, AnswersAsAFreshLookPerQuestionWould) {
     EXPECT_EQ(machine.terminated, plainMachine.terminated) << scenario;
     EXPECT_EQ(machine.running.size(), plainMachine.running.size()) << scenario;
   }
+}
+
+// With the path cache kept from pass to pass, over processes that end, start, and take
+// the ids of ended ones (another program, another path), every pass still gives the
+// rows a fresh look would.
+TEST(ProcessTable, WithItsPathCacheAnswersAsAFreshLookWhileProcessesComeAndGo) {
+  std::mt19937 random(20181201);
+  const std::vector<std::string> names = {"a.exe", "A.EXE", "b.exe", "main.exe", "other.exe"};
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  int reused = 0;
+  for (int scenario = 0; scenario < 200; ++scenario) {
+    fakes::FakeProcesses machine;
+    TableModel rules = MakeProcessRuleTable();
+    rules.AppendRow({"", "", "main.exe", "甲：a.exe*乙：b.exe*丙：other.exe"});
+    rules.AppendRow({"", "", "nothing.exe", "丁：A.EXE*戊：b.exe"});
+    ImagePathCache cache;
+    TableModel plainTable = MakeResidualTable(), cachedTable = MakeResidualTable();
+    for (int pass = 0; pass < 6; ++pass) {
+      // Between passes: some processes end, some start, some start under an ended id.
+      std::vector<std::uint32_t> ended;
+      for (std::size_t i = machine.running.size(); i-- > 0;)
+        if (pick(3) == 0) {
+          ended.push_back(machine.running[i].processId);
+          machine.running.erase(machine.running.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+      for (std::size_t i = pick(4); i > 0; --i) {
+        const std::string& name = names[pick(names.size())];
+        const std::string path = "C:\\P" + std::to_string(pass) + "\\" + name;
+        if (!ended.empty() && pick(2) == 0) {
+          machine.StartWithId(ended.back(), name, path);
+          ended.pop_back();
+          ++reused;
+        } else {
+          machine.Start(name, path);
+        }
+      }
+      FreshLookups plain(machine, 0);
+      BuildResidualTable(rules, plainTable, plain, false, [](const std::string&) {});
+      ProcessTable table(machine, 0, &cache);
+      BuildResidualTable(rules, cachedTable, table, false, [](const std::string&) {});
+      ASSERT_EQ(cachedTable.RowCount(), plainTable.RowCount());
+      for (std::size_t row = 0; row < plainTable.RowCount(); ++row)
+        EXPECT_EQ(cachedTable.Row(row), plainTable.Row(row)) << scenario << " pass " << pass << " row " << row;
+      // Ended processes are forgotten (an empty snapshot is taken for a failed one).
+      if (!machine.running.empty()) EXPECT_LE(cache.Size(), machine.running.size());
+    }
+  }
+  EXPECT_GT(reused, 100) << "ids taken over must occur often enough to prove anything";
+}
+
+TEST(ProcessTable, AProcessPathIsReadOnceWhileTheSameProcessRuns) {
+  fakes::FakeProcesses machine;
+  TableModel rules = MakeProcessRuleTable();
+  rules.AppendRow({"", "", "main.exe", "甲：a.exe*乙：b.exe*丙：c.exe"});
+  const std::uint32_t a = machine.Start("a.exe", "C:\\A\\a.exe");
+  machine.Start("b.exe", "");  // its modules cannot be read
+  ImagePathCache cache;
+  TableModel residual = MakeResidualTable();
+  const auto pass = [&] {
+    ProcessTable table(machine, 0, &cache);
+    BuildResidualTable(rules, residual, table, false, [](const std::string&) {});
+  };
+  pass();
+  EXPECT_EQ(machine.pathReads, 2);
+  pass();
+  EXPECT_EQ(machine.pathReads, 3) << "a.exe from the cache; b.exe, unread, is asked again";
+  EXPECT_EQ(residual.Cell(0, kResidualPathColumn), "C:\\A\\a.exe");
+
+  // a.exe ends and another program gets its id: read afresh, never the old path.
+  machine.running.erase(machine.running.begin());
+  machine.StartWithId(a, "a.exe", "C:\\Elsewhere\\a.exe");
+  pass();
+  EXPECT_EQ(machine.pathReads, 5);
+  EXPECT_EQ(residual.Cell(0, kResidualPathColumn), "C:\\Elsewhere\\a.exe");
+
+  // Without a creation time an id names no process for sure: nothing is kept.
+  for (ProcessEntry& entry : machine.running) entry.creationTime = 0;
+  pass();
+  pass();
+  EXPECT_EQ(machine.pathReads, 9);
+  EXPECT_EQ(cache.Size(), 0u);
 }
 
 // ---------------------------------------------------------------- commands

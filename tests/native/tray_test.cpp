@@ -33,6 +33,26 @@ class TrayTest : public ::testing::Test {
   App app{desktop.Ports()};
 };
 
+// The per-second check asks only for the taskbar's owner: while it stays the same, no
+// process list, no walk of the desktop, no window look-up, and the icon is left alone.
+TEST_F(TrayTest, TheSecondlyCheckListsNoProcessesWhileTheTaskbarOwnerStays) {
+  desktop.notificationArea.shellProcessId = 4242;
+  for (int i = 0; i < 5; ++i) desktop.processes.Start("explorer.exe");
+  app.OnTimer(TimerId::刷新检测图标);
+  ASSERT_EQ(desktop.trayIcon.events, (std::vector<std::string>{"remove", "add"}));
+  desktop.processes.snapshots = 0;
+  for (int second = 0; second < 60; ++second) app.OnTimer(TimerId::刷新检测图标);
+  EXPECT_EQ(desktop.processes.snapshots, 0);
+  EXPECT_EQ(desktop.windows.walks, 0);
+  EXPECT_EQ(desktop.windows.lookups, 0);
+  EXPECT_EQ(desktop.trayIcon.events.size(), 2u);
+
+  desktop.notificationArea.shellProcessId = 5000;  // the shell restarted
+  app.OnTimer(TimerId::刷新检测图标);
+  EXPECT_EQ(desktop.trayIcon.events.size(), 4u) << "a new owner puts the icon back";
+  EXPECT_EQ(desktop.processes.snapshots, 0);
+}
+
 TEST_F(TrayTest, RefreshAddsTheIconOnlyWhenTheShellChanged) {
   desktop.notificationArea.toolbar = ClientSize{10, 6};
   RefreshTrayIcon(app);  // start-up: no shell seen yet, even with none running

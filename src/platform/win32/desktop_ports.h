@@ -12,6 +12,8 @@ class Win32Windows final : public WindowLookup, public WindowInspection, public 
  public:
   WindowHandle FindTopWindow(const std::optional<std::string>& className, const std::optional<std::string>& title,
                              WindowHandle after) const override;
+  std::vector<TopWindowName> TopWindowNames() const override;
+  std::string FoldCase(const std::string& text) const override;
   std::optional<WindowRect> Rect(WindowHandle window) const override;
   bool Exists(WindowHandle window) const override;
   bool IsVisible(WindowHandle window) const override;
@@ -28,6 +30,11 @@ class Win32Windows final : public WindowLookup, public WindowInspection, public 
   void Activate(WindowHandle window) override;
 };
 
+// The two ways of listing the processes, for the bench to compare: tool-help (no creation
+// times), and one NtQuerySystemInformation call into `buffer` (false when it failed).
+std::vector<ProcessEntry> ToolHelpSnapshot();
+bool SystemCallSnapshot(std::vector<ProcessEntry>& entries, std::vector<unsigned char>& buffer);
+
 class Win32Processes final : public Processes {
  public:
   std::vector<ProcessEntry> Snapshot() const override;
@@ -36,6 +43,9 @@ class Win32Processes final : public Processes {
   std::string RawWindowImagePath(WindowHandle window) const override;
   std::string SystemDirectory() const override;
   std::string WindowsDirectory() const override;
+
+ private:
+  mutable std::vector<unsigned char> m_buffer;  // kept: the list is taken every second
 };
 
 class Win32EventLoop final : public EventLoop {

@@ -2,6 +2,8 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
+
 #include "platform/process_names.h"
 #include "platform/win32/desktop_ports.h"
 #include "platform/win32/text_encoding.h"
@@ -10,7 +12,7 @@
 
 namespace vantrel::win32 {
 
-std::vector<ProcessEntry> Win32Processes::Snapshot() const {
+std::vector<ProcessEntry> ToolHelpSnapshot() {
   std::vector<ProcessEntry> entries;
   const UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return entries;
@@ -19,6 +21,78 @@ std::vector<ProcessEntry> Win32Processes::Snapshot() const {
   for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry))
     entries.push_back({entry.th32ProcessID, Narrow(entry.szExeFile)});
   return entries;
+}
+
+namespace {
+
+// The leading fields of SYSTEM_PROCESS_INFORMATION, laid out as on 32 and 64 bits.
+struct SystemProcessRecord {
+  ULONG nextEntryOffset;
+  ULONG numberOfThreads;
+  LARGE_INTEGER workingSetPrivateSize;
+  ULONG hardFaultCount;
+  ULONG numberOfThreadsHighWatermark;
+  ULONGLONG cycleTime;
+  LARGE_INTEGER createTime;
+  LARGE_INTEGER userTime;
+  LARGE_INTEGER kernelTime;
+  USHORT imageNameLength;  // bytes
+  USHORT imageNameMaximumLength;
+  PWSTR imageNameBuffer;
+  LONG basePriority;
+  HANDLE uniqueProcessId;
+};
+
+using QuerySystemInformation = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+constexpr ULONG kSystemProcessInformation = 5;
+constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+
+QuerySystemInformation SystemQuery() {
+  static const auto query = reinterpret_cast<QuerySystemInformation>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  return query;
+}
+
+}  // namespace
+
+bool SystemCallSnapshot(std::vector<ProcessEntry>& entries, std::vector<unsigned char>& buffer) {
+  entries.clear();
+  const QuerySystemInformation query = SystemQuery();
+  if (query == nullptr) return false;
+  if (buffer.size() < 64 * 1024) buffer.resize(64 * 1024);
+  for (int tries = 0;; ++tries) {
+    ULONG needed = 0;
+    const LONG status = query(kSystemProcessInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+    if (status == kInfoLengthMismatch && tries < 8) {
+      // Processes may start between the two calls: some room to spare.
+      buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed + 16 * 1024));
+      continue;
+    }
+    if (status < 0) return false;
+    break;
+  }
+  for (std::size_t offset = 0;;) {
+    const auto* record = reinterpret_cast<const SystemProcessRecord*>(buffer.data() + offset);
+    const auto id = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(record->uniqueProcessId));
+    // The idle process has no image name; tool-help calls it so.
+    std::string name = record->imageNameBuffer != nullptr && record->imageNameLength > 0
+                           ? Narrow(std::wstring_view(record->imageNameBuffer, record->imageNameLength / sizeof(wchar_t)))
+                           : (id == 0 ? std::string("[System Process]") : std::string());
+    entries.push_back({id, std::move(name), static_cast<std::uint64_t>(record->createTime.QuadPart)});
+    if (record->nextEntryOffset == 0) break;
+    offset += record->nextEntryOffset;
+    if (offset + sizeof(SystemProcessRecord) > buffer.size()) break;
+  }
+  return true;
+}
+
+// One system call for the whole list, with each process's creation time (measured under
+// Wine cheaper than tool-help, which makes the same call and copies); tool-help where the
+// call is missing or fails.
+std::vector<ProcessEntry> Win32Processes::Snapshot() const {
+  std::vector<ProcessEntry> entries;
+  if (SystemCallSnapshot(entries, m_buffer)) return entries;
+  return ToolHelpSnapshot();
 }
 
 // The name is checked on the same handle that terminates, so the id cannot change hands

@@ -21,6 +21,55 @@ WindowHandle Win32Windows::FindTopWindow(const std::optional<std::string>& class
                                 title ? wideTitle.c_str() : nullptr));
 }
 
+namespace {
+
+BOOL CALLBACK AddTopHandle(HWND hwnd, LPARAM parameter) {
+  reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(hwnd);
+  return TRUE;
+}
+
+// The title as FindWindowExW compares it: the text the window holds, read without sending
+// it a message (so a hung program cannot block the pass), whatever its length.
+std::wstring StoredTitle(HWND hwnd) {
+  std::wstring title(256, L'\0');
+  for (;;) {
+    const int copied = InternalGetWindowText(hwnd, title.data(), static_cast<int>(title.size()));
+    if (copied < static_cast<int>(title.size()) - 1) {
+      title.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+      return title;
+    }
+    title.assign(title.size() * 2, L'\0');
+  }
+}
+
+}  // namespace
+
+std::vector<TopWindowName> Win32Windows::TopWindowNames() const {
+  std::vector<HWND> handles;
+  handles.reserve(64);
+  EnumWindows(AddTopHandle, reinterpret_cast<LPARAM>(&handles));
+  std::vector<TopWindowName> list;
+  list.reserve(handles.size());
+  for (HWND hwnd : handles) {
+    wchar_t className[257] = {};  // class names have at most 256 characters
+    const int length = GetClassNameW(hwnd, className, 257);
+    list.push_back({ToHandle(hwnd), Narrow(std::wstring_view(className, length > 0 ? static_cast<std::size_t>(length) : 0)),
+                    Narrow(StoredTitle(hwnd))});
+  }
+  return list;
+}
+
+// The system compares names one UTF-16 unit at a time, so letters outside the BMP keep
+// their case there: the halves of a surrogate pair are left as they were.
+std::string Win32Windows::FoldCase(const std::string& text) const {
+  const std::wstring wide = Widen(text);
+  std::wstring folded = wide;
+  if (!folded.empty()) CharLowerBuffW(folded.data(), static_cast<DWORD>(folded.size()));
+  for (std::size_t i = 0; i < wide.size(); ++i)
+    if (wide[i] >= 0xD800 && wide[i] <= 0xDFFF) folded[i] = wide[i];
+  return Narrow(folded);
+}
+
 std::optional<WindowRect> Win32Windows::Rect(WindowHandle window) const {
   RECT r;
   if (!GetWindowRect(ToHwnd(window), &r)) return std::nullopt;

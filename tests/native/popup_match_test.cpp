@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/app.h"
+#include "fakes/fake_desktop.h"
+#include "popup/popup_match.h"
+#include "popup/popup_monitor.h"
+#include "storage/rule_lists.h"
+
+namespace vantrel {
+namespace {
+
+using fakes::FakeWindow;
+
+// Z order, top first: several windows of one class, untitled ones, titles that differ
+// only in letter case (ASCII, Latin-1, Cyrillic, full-width), one literally titled
+// 未知窗口, a child window and a hidden one.
+std::vector<FakeWindow> Desktop() {
+  std::vector<FakeWindow> w = {
+      {0, 1, 1, "Other", "Plain", {0, 0, 200, 100}},
+      {0, 1, 1, "Ad Window", "AdClass", {0, 0, 401, 300}},
+      {0, 1, 1, "Ad Window", "AdClass", {0, 0, 400, 300}},
+      {0, 1, 1, "", "AdClass", {0, 0, 400, 300}},
+      {0, 1, 1, "广告 🎉", "广告类", {10, 10, 410, 310}},
+      {0, 1, 1, "ÄRGER Привет", "Klasse"},
+      {0, 1, 1, "ärger привет", "KLASSE"},
+      {0, 1, 1, "未知窗口", "Named"},
+      {0, 1, 1, "", "Untitled2"},
+      {0, 1, 1, "Ａｄ", "FullWidth"},
+      {0, 1, 1, "straße", "Street"},
+      {0, 1, 1, "Ad Window", "ChildOnly"},
+      {0, 1, 1, "Hidden", "AdClass"},
+      {0, 1, 1, "ad window", "adclass"},
+  };
+  w[11].child = true;
+  w[11].parent = 0x10010;
+  w[12].visible = false;
+  return w;
+}
+
+const std::vector<std::string> kTitleCells = {"", "未知窗口", "Ad Window", "AD WINDOW", "ad window", "Ad", "Ad Window ",
+                                              "广告 🎉", "ärger привет", "ÄRGER ПРИВЕТ", "ａｄ", "STRASSE", "STRAßE",
+                                              "Hidden", "Other", "Missing"};
+const std::vector<std::string> kClassCells = {"", "AdClass", "ADCLASS", "广告类", "Klasse", "Named", "Untitled2",
+                                              "fullwidth", "ChildOnly", "Plain", "street", "Missing", "Ad"};
+
+TableModel RulesOfEveryPair() {
+  TableModel rules = MakePopupRuleTable();
+  for (const std::string& title : kTitleCells)
+    for (const std::string& className : kClassCells)
+      rules.AppendRow({std::to_string(rules.RowCount() + 1), title, className, "0 x 0", "关闭", "", "", "1"});
+  return rules;
+}
+
+// Every rule's window as one walk of the desktop finds it equals what its own look-up
+// finds, on the whole desktop and on every desktop left after closing windows from the
+// top (so the first match in Z order moves down), down to an empty one.
+TEST(PopupMatchTest, OneWalkFindsWhatEveryRulesOwnLookUpFinds) {
+  const TableModel rules = RulesOfEveryPair();
+  const std::vector<FakeWindow> all = Desktop();
+  int comparedWithAWindow = 0;
+  for (std::size_t removed = 0; removed <= all.size(); ++removed) {
+    fakes::FakeWindows windows;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const WindowHandle handle = windows.Add(all[i]);
+      if (i < removed) windows.Remove(handle);
+    }
+    PopupRuleIndex index;
+    index.Update(rules, windows);
+    std::map<std::size_t, WindowHandle> indexed;
+    for (const RuleWindow& found : index.Match(windows.TopWindowNames(), windows)) {
+      EXPECT_TRUE(indexed.emplace(found.row, found.window).second) << "row " << found.row << " answered twice";
+    }
+    for (std::size_t row = 0; row < rules.RowCount(); ++row) {
+      const PopupLookup lookup = LookupOfCells(rules.Cell(row, 1), rules.Cell(row, 2));
+      const WindowHandle reference = FindRuleWindow(windows, lookup);
+      const auto found = indexed.find(row);
+      EXPECT_EQ(found == indexed.end() ? 0 : found->second, reference)
+          << "title \"" << rules.Cell(row, 1) << "\", class \"" << rules.Cell(row, 2) << "\", " << removed
+          << " windows closed from the top";
+      comparedWithAWindow += reference != 0;
+    }
+  }
+  // The table is only worth its name when most rules find something somewhere.
+  EXPECT_GT(comparedWithAWindow, 300);
+}
+
+struct FindCase {
+  const char* name;
+  std::string title, className;
+  int expected;  // index into Desktop(), -1 for none
+};
+
+// What the look-up finds, spelled out for the cases that decide a user's rule.
+TEST(PopupMatchTest, WhatARuleFinds) {
+  const FindCase cases[] = {
+      {"first of several windows of one class", "", "AdClass", 1},
+      {"class letter case ignored", "", "ADCLASS", 1},
+      {"title and class letter case ignored", "AD WINDOW", "adclass", 1},
+      {"未知窗口 finds the first untitled window of the class", "未知窗口", "AdClass", 3},
+      {"未知窗口 alone finds the first untitled window", "未知窗口", "", 3},
+      {"a window titled 未知窗口 is not untitled", "未知窗口", "Named", -1},
+      {"both cells empty: the top window", "", "", 0},
+      {"Latin-1 and Cyrillic letter case ignored", "ärger привет", "", 5},
+      {"class and title both decide", "ÄRGER ПРИВЕТ", "KLASSE", 5},
+      {"full-width letters fold too", "ａｄ", "", 9},
+      {"ß is not SS", "STRASSE", "", -1},
+      {"ß folds to itself", "STRAßE", "street", 10},
+      {"a trailing blank counts", "Ad Window ", "", -1},
+      {"no partial title", "Ad", "AdClass", -1},
+      {"no partial class", "Ad Window", "Ad", -1},
+      {"a child window is not on the desktop", "", "ChildOnly", -1},
+      {"a hidden window is found", "Hidden", "", 12},
+      {"title of one window, class of another", "Other", "AdClass", -1},
+  };
+  const std::vector<FakeWindow> all = Desktop();
+  for (const FindCase& c : cases) {
+    fakes::FakeWindows windows;
+    std::vector<WindowHandle> handles;
+    for (const FakeWindow& w : all) handles.push_back(windows.Add(w));
+    TableModel rules = MakePopupRuleTable();
+    rules.AppendRow({"1", c.title, c.className, "0 x 0", "关闭", "", "", "1"});
+    PopupRuleIndex index;
+    index.Update(rules, windows);
+    const std::vector<RuleWindow> found = index.Match(windows.TopWindowNames(), windows);
+    const WindowHandle expected = c.expected < 0 ? 0 : handles[static_cast<std::size_t>(c.expected)];
+    EXPECT_EQ(found.empty() ? 0 : found.front().window, expected) << c.name;
+    EXPECT_EQ(FindRuleWindow(windows, LookupOfCells(c.title, c.className)), expected) << c.name << " (reference)";
+  }
+}
+
+TEST(PopupMatchTest, ChangedRulesAreReadAgainAndRowsComeInListOrder) {
+  fakes::FakeWindows windows;
+  const WindowHandle a = windows.Add({0, 1, 1, "A", "ClassA"});
+  const WindowHandle b = windows.Add({0, 1, 1, "B", "ClassB"});
+  TableModel rules = MakePopupRuleTable();
+  rules.AppendRow({"1", "B", "", "0 x 0", "关闭", "", "", "1"});
+  rules.AppendRow({"2", "", "ClassA", "0 x 0", "关闭", "", "", "1"});
+  rules.AppendRow({"3", "Missing", "", "0 x 0", "关闭", "", "", "1"});
+  PopupRuleIndex index;
+  index.Update(rules, windows);
+  auto found = index.Match(windows.TopWindowNames(), windows);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].row, 0u);
+  EXPECT_EQ(found[0].window, b);
+  EXPECT_EQ(found[1].row, 1u);
+  EXPECT_EQ(found[1].window, a);
+
+  rules.SetCell(2, 1, "a");  // the third rule now asks for window A
+  index.Update(rules, windows);
+  found = index.Match(windows.TopWindowNames(), windows);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[2].row, 2u);
+  EXPECT_EQ(found[2].window, a);
+
+  TableModel other = MakePopupRuleTable();  // another list, even at the same revision
+  for (int i = 0; i < 4; ++i) other.AppendRow({"1", "Missing", "", "0 x 0", "关闭", "", "", "1"});
+  index.Update(other, windows);
+  EXPECT_TRUE(index.Match(windows.TopWindowNames(), windows).empty());
+}
+
+// The pass over many rules: one walk of the desktop, no look-up per rule, and every
+// matching rule acts in list order.
+TEST(PopupMatchTest, APassOverAThousandRulesWalksTheDesktopOnce) {
+  fakes::FakeDesktop desktop;
+  App app(desktop.Ports());
+  app.Model().settings.强制关闭 = "假";
+  for (int i = 0; i < 30; ++i) desktop.windows.Add({0, 1, 1, "window " + std::to_string(i), "Class" + std::to_string(i)});
+  const WindowHandle target = desktop.windows.Add({0, 1, 1, "Ad", "AdClass"});
+  TableModel& list = app.Model().弹窗拦截列表;
+  for (int i = 0; i < 1000; ++i)
+    list.AppendRow({std::to_string(i + 1), i == 500 || i == 999 ? "ad" : "rule " + std::to_string(i),
+                    i == 999 ? "ADCLASS" : "", "0 x 0", "关闭", "", "", "1"});
+  RunInterceptionPass(app);
+  EXPECT_EQ(desktop.windows.walks, 1);
+  EXPECT_EQ(desktop.windows.lookups, 0);
+  const std::string close = "close " + std::to_string(target);
+  EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{close, close}));
+  EXPECT_EQ(app.Model().interceptionCount, "2");
+}
+
+// A row whose window an earlier row of the same pass sent to its force-close goes on to
+// the next window it matches, as its own look-up past the pending one would; the rows
+// after it are matched again against the desktop without that window.
+TEST(PopupMatchTest, ARowWhoseWindowAnEarlierRowJustClosedActsOnItsNextMatch) {
+  fakes::FakeDesktop desktop;
+  App app(desktop.Ports());
+  app.Model().interceptionCount = "0";
+  app.Model().settings.强制关闭 = "真";
+  const WindowHandle first = desktop.windows.Add({0, 1, 1, "Ad", "AdClass", {0, 0, 400, 300}, true, true});
+  const WindowHandle second = desktop.windows.Add({0, 1, 1, "Ad", "AdClass", {0, 0, 400, 300}, true, true});
+  const WindowHandle other = desktop.windows.Add({0, 1, 1, "Other", "OtherClass"});
+  TableModel& list = app.Model().弹窗拦截列表;
+  list.AppendRow({"1", "", "AdClass", "0 x 0", "关闭", "", "", "1"});
+  list.AppendRow({"2", "Ad", "", "0 x 0", "关闭", "", "", "2"});
+  list.AppendRow({"3", "Other", "", "0 x 0", "隐藏", "", "", "3"});
+  RunInterceptionPass(app);
+  EXPECT_EQ(desktop.windows.actions,
+            (std::vector<std::string>{"close " + std::to_string(first), "close " + std::to_string(second),
+                                      "hide " + std::to_string(other)}));
+  EXPECT_EQ(app.Model().interceptionCount, "3");
+  EXPECT_EQ(desktop.windows.walks, 2) << "walked again for the row whose window was dealt with";
+}
+
+}  // namespace
+}  // namespace vantrel
