@@ -95,6 +95,11 @@ void RunInterceptionPass(App& app) {
   // ever do so, a nested pass is skipped rather than acting on the same window twice.
   if (model.popupPassRunning) return;
   model.popupPassRunning = true;
+  // Cleared however the pass ends: a flag left set would stop interception for good.
+  struct PassEnd {
+    bool& running;
+    ~PassEnd() { running = false; }
+  } passEnd{model.popupPassRunning};
   const AppPorts& ports = app.Ports();
   const TableModel& list = model.弹窗拦截列表;
   // Rows are acted on in order, each on the window its own look-up would find; one walk
@@ -121,7 +126,6 @@ void RunInterceptionPass(App& app) {
       Intercept(app, ReadRow(list, match.row), match.window);
     }
   }
-  model.popupPassRunning = false;
 }
 
 std::string WindowSizeText(const WindowRect& rect) {

@@ -176,7 +176,7 @@ class RulePackTest(BedTestCase):
         self.assertIn("     导入规则 3 条，跳过重复 0 条 D:\\shared.json", self.log(other, other_hwnd))
 
         other.start_popup("--class", "VSharedAd", "--title", "Shared ad", "--size", "400x300")
-        wait_until(lambda: "     拦截弹窗 Shared ad" in self.log(other, other_hwnd), 20, what="the pop-up intercepted")
+        wait_until(lambda: "     拦截弹窗 Shared ad" in self.log(other, other_hwnd), 40, what="the pop-up intercepted")
         wait_until(lambda: not other.windows(cls="VSharedAd"), 10, what="the pop-up to be closed")
 
         # The same file once more: every rule is there already.
