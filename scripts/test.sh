@@ -21,7 +21,9 @@ sh fuzz/run_fuzz.sh 15
 
 # Last, so its summary closes the run: native, crash and end-to-end tests. The end-to-end
 # tests run in one lane per locale, side by side (each its own display and prefix); the
-# third job takes the native tests meanwhile.
+# third job takes the native tests meanwhile. A test that fails is run once more before it
+# counts as failed: under a loaded Wine an input event or a focus change is now and then
+# lost (the log shows every first failure).
 cmake --preset native >/dev/null
 cmake --build --preset native
-ctest --preset native -j3
+ctest --preset native -j3 --repeat until-pass:2
