@@ -37,7 +37,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import ID_POPUP_LIST, MAIN_CLASS, Bed, wait_until, win64_dir  # noqa: E402
+from harness import ID_POPUP_LIST, MAIN_CLASS, Bed, wait_until, win64_dir, wine_argv  # noqa: E402
 from perf import (add_rules, first_start, latency, median, resume_both_monitors, timed_start,  # noqa: E402
                   unix_cpu_seconds, vstat, wineserver_pid, windows_pid)
 
@@ -59,7 +59,7 @@ def machine(bed: Bed):
                 break
     except OSError:
         pass
-    wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
+    wine = subprocess.run(wine_argv(["wine", "--version"]), capture_output=True, text=True).stdout.strip()
     out(f"machine: {os.cpu_count()} processors, {model}; {platform.system()} {platform.release()}; {wine}; "
         f"Xvfb display {bed.display.name if bed.display else '?'}")
     load = Path("/proc/loadavg").read_text().split()[:3]

@@ -54,6 +54,28 @@ IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 FONT_LINK_VALUES = ("Tahoma", "Tahoma Bold", "MS Shell Dlg", "MS Shell Dlg 2",
                     "Microsoft Sans Serif", "Segoe UI")
 FONT_LINK_TARGET = "wqy-microhei.ttc,WenQuanYi Micro Hei"
+# The 64-bit loader and server, called by path: once wine32 is installed (the 32-bit smoke
+# test), the plain `wine` command starts the 32-bit loader first, which runs under
+# emulation and takes seconds a call even for a 64-bit program.
+WINE64 = "/usr/lib/wine/wine64"
+WINESERVER64 = "/usr/lib/wine/wineserver64"
+
+
+def wine_argv(args: list[str]) -> list[str]:
+    """The command line with Wine's own commands pointed at the 64-bit loader and server."""
+    if not args:
+        return args
+    head, rest = args[0], list(args[1:])
+    if head == "wine":
+        return [WINE64, *rest]
+    if head in ("wineboot", "winecfg", "winepath", "regedit"):
+        return [WINE64, head, *rest]
+    if head == "wineserver":
+        # As Debian's wineserver script: not persistent unless asked.
+        return [WINESERVER64, "-p0", *rest]
+    return list(args)
+
+
 MARLETT = Path("/usr/share/wine/fonts/marlett.ttf")  # Debian's fonts-wine
 
 
@@ -216,7 +238,8 @@ class Prefix:
         env = dict(os.environ)
         for k in ("LANGUAGE", "LC_CTYPE", "LC_MESSAGES", "WINEDLLOVERRIDES", "WINEARCH"):
             env.pop(k, None)
-        env.update(WINEPREFIX=str(self.path), WINEDEBUG="-all", LANG=self.lang, LC_ALL=self.lang)
+        env.update(WINEPREFIX=str(self.path), WINEDEBUG="-all", LANG=self.lang, LC_ALL=self.lang,
+                   WINELOADER=WINE64, WINESERVER=WINESERVER64)
         if self.display:
             env["DISPLAY"] = self.display
         if extra:
@@ -228,7 +251,7 @@ class Prefix:
         # Output goes through files, not pipes: a wineserver started on the way would
         # inherit a pipe and keep it open long after the command ends.
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            proc = subprocess.Popen(args, env=self.env(extra_env), stdin=subprocess.DEVNULL,
+            proc = subprocess.Popen(wine_argv(args), env=self.env(extra_env), stdin=subprocess.DEVNULL,
                                     stdout=out, stderr=err)
             try:
                 code = proc.wait(timeout=timeout)
@@ -338,7 +361,7 @@ class Prefix:
         """The kept-alive server: a program then starts in 0.16 s instead of 1.5 s.
         Its standard streams go to /dev/null: an inherited pipe would never close."""
         self.link_drive_d()
-        subprocess.run(["wineserver", "-p"], env=self.env(), stdin=subprocess.DEVNULL,
+        subprocess.run(wine_argv(["wineserver", "-p"]), env=self.env(), stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30,
                        start_new_session=True)
 
@@ -362,7 +385,7 @@ class Prefix:
 
     def stop_server(self):
         if self.path.exists():
-            subprocess.run(["wineserver", "-k"], env=self.env(), stdin=subprocess.DEVNULL,
+            subprocess.run(wine_argv(["wineserver", "-k"]), env=self.env(), stdin=subprocess.DEVNULL,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
 
     # -- places in the prefix
@@ -493,7 +516,7 @@ class Bed:
         self.prefix.log_dir.mkdir(parents=True, exist_ok=True)
         log = self.prefix.log_dir / f"{exe.stem}-{len(self.programs)}-{os.getpid()}.log"
         with open(log, "wb") as out:
-            popen = subprocess.Popen(["wine", str(exe), *args], env=self.prefix.env(),
+            popen = subprocess.Popen(wine_argv(["wine", str(exe), *args]), env=self.prefix.env(),
                                      stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
                                      cwd=str(exe.parent))
         program = Program(self, exe, list(args), popen, log)
