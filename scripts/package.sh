@@ -3,19 +3,20 @@
 #   Vantrel-<version>-win32.zip, Vantrel-<version>-win64.zip   portable: the .exe, the
 #       tutorial pages and 说明.txt in a folder "Vantrel"
 #   Vantrel-<version>-setup-x64.exe, Vantrel-<version>-setup-x86.exe   installers (NSIS)
-# from the release-win32 and release-win64 presets. The version is the CMake project's.
+# from the win32 and win64 presets: only the program is built here (the win64 tree's test
+# tools are other targets and leave Vantrel.exe as it is). The version is the CMake project's.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
 bash scripts/setup.sh
 for arch in win32 win64; do
-  cmake --preset "release-$arch" >/dev/null
-  cmake --build --preset "release-$arch"
+  cmake --preset "$arch" >/dev/null
+  cmake --build --preset "$arch" --target Vantrel
 done
 
-version="$(tr -d '[:space:]' < build/release-win64/generated/version.txt)"
-other="$(tr -d '[:space:]' < build/release-win32/generated/version.txt)"
+version="$(tr -d '[:space:]' < build/win64/generated/version.txt)"
+other="$(tr -d '[:space:]' < build/win32/generated/version.txt)"
 [ "$version" = "$other" ] || { echo "package: the two builds disagree on the version ($version, $other)" >&2; exit 1; }
 
 dist="$here/dist"
@@ -27,7 +28,7 @@ rm -f "$dist"/Vantrel-"$version"-*
 for arch in win32 win64; do
   folder="$stage/$arch/Vantrel"
   mkdir -p "$folder"
-  cp "build/release-$arch/Vantrel.exe" "$folder/"
+  cp "build/$arch/Vantrel.exe" "$folder/"
   cp -r tutorials "$folder/tutorials"
   # Notepad on any Windows reads UTF-8 with a byte-order mark and CRLF line ends.
   { printf '\xef\xbb\xbf'; sed -e "s/@VERSION@/$version/" -e 's/$/\r/' packaging/说明.txt; } > "$folder/说明.txt"
