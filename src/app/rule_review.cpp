@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "app/safety_texts.h"
+#include "app/texts.h"
 #include "platform/name_checks.h"
 #include "platform/path_kinds.h"
 #include "platform/process_names.h"

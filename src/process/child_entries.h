@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "process/process_texts.h"
+
 namespace vantrel {
 
 // The colon between label and process name: the full-width "：", matched as its whole
@@ -12,8 +14,6 @@ namespace vantrel {
 // name never holds a colon, so accepting both changes no stored rule's meaning.
 inline constexpr std::string_view kChildSeparator = "：";
 inline constexpr char kAsciiChildSeparator = ':';
-// How a rule text is written, shown in the empty rule-text box and in the save-time check.
-inline constexpr const char* kRuleTextPattern = "标签：进程名*标签：进程名";
 inline constexpr char kEntrySeparator = '*';
 
 struct ChildEntry {

@@ -165,19 +165,19 @@ TEST(PopupMatchTest, ChangedRulesAreReadAgainAndRowsComeInListOrder) {
 TEST(PopupMatchTest, APassOverAThousandRulesWalksTheDesktopOnce) {
   fakes::FakeDesktop desktop;
   App app(desktop.Ports());
-  app.Model().settings.强制关闭 = "假";
+  app.Model().settings.强制关闭 = false;
   for (int i = 0; i < 30; ++i) desktop.windows.Add({0, 1, 1, "window " + std::to_string(i), "Class" + std::to_string(i)});
   const WindowHandle target = desktop.windows.Add({0, 1, 1, "Ad", "AdClass"});
   TableModel& list = app.Model().弹窗拦截列表;
   for (int i = 0; i < 1000; ++i)
     list.AppendRow({std::to_string(i + 1), i == 500 || i == 999 ? "ad" : "rule " + std::to_string(i),
                     i == 999 ? "ADCLASS" : "", "0 x 0", "关闭", "", "", "1"});
-  RunInterceptionPass(app);
+  app.Interception().RunInterceptionPass();
   EXPECT_EQ(desktop.windows.walks, 1);
   EXPECT_EQ(desktop.windows.lookups, 0);
   const std::string close = "close " + std::to_string(target);
   EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{close, close}));
-  EXPECT_EQ(app.Model().interceptionCount, "2");
+  EXPECT_EQ(app.Model().interceptionCount, 2u);
 }
 
 // A row whose window an earlier row of the same pass sent to its force-close goes on to
@@ -186,8 +186,8 @@ TEST(PopupMatchTest, APassOverAThousandRulesWalksTheDesktopOnce) {
 TEST(PopupMatchTest, ARowWhoseWindowAnEarlierRowJustClosedActsOnItsNextMatch) {
   fakes::FakeDesktop desktop;
   App app(desktop.Ports());
-  app.Model().interceptionCount = "0";
-  app.Model().settings.强制关闭 = "真";
+  app.Model().interceptionCount = 0;
+  app.Model().settings.强制关闭 = true;
   const WindowHandle first = desktop.windows.Add({0, 1, 1, "Ad", "AdClass", {0, 0, 400, 300}, true, true});
   const WindowHandle second = desktop.windows.Add({0, 1, 1, "Ad", "AdClass", {0, 0, 400, 300}, true, true});
   const WindowHandle other = desktop.windows.Add({0, 1, 1, "Other", "OtherClass"});
@@ -195,11 +195,11 @@ TEST(PopupMatchTest, ARowWhoseWindowAnEarlierRowJustClosedActsOnItsNextMatch) {
   list.AppendRow({"1", "", "AdClass", "0 x 0", "关闭", "", "", "1"});
   list.AppendRow({"2", "Ad", "", "0 x 0", "关闭", "", "", "2"});
   list.AppendRow({"3", "Other", "", "0 x 0", "隐藏", "", "", "3"});
-  RunInterceptionPass(app);
+  app.Interception().RunInterceptionPass();
   EXPECT_EQ(desktop.windows.actions,
             (std::vector<std::string>{"close " + std::to_string(first), "close " + std::to_string(second),
                                       "hide " + std::to_string(other)}));
-  EXPECT_EQ(app.Model().interceptionCount, "3");
+  EXPECT_EQ(app.Model().interceptionCount, 3u);
   EXPECT_EQ(desktop.windows.walks, 2) << "walked again for the row whose window was dealt with";
 }
 
