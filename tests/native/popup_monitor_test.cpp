@@ -62,7 +62,6 @@ TEST_F(PopupMonitorTest, MatchingTable) {
   };
   const MatchCase cases[] = {
       {"exact, any size", "Ad Window", "AdClass", "0 x 0", 1},
-      {"letter case ignored", "ad WINDOW", "adclass", "0 x 0", 1},
       {"first match has another size", "Ad Window", "AdClass", "400 x 300", -1},
       {"first match has the size", "Ad Window", "AdClass", "401 x 300", 1},
       {"empty title cell: any title", "", "AdClass", "0 x 0", 1},

@@ -114,6 +114,43 @@ TEST(TextBeforeFirstAndAfterLast, FollowTheirDefinitions) {
   EXPECT_EQ(TextBeforeFirst("aBc", "b"), "") << "letter case respected";
 }
 
+// A rule text against a snapshot, without the pass around it.
+struct RuleMatchCase {
+  const char* name;
+  std::string mainName, ruleText;
+  bool mainRuns;
+  std::vector<ChildMatch> children;
+};
+
+TEST(MatchRuleText, FindsEachEntrysFirstProcessAndWhetherTheMainProgramRuns) {
+  const std::vector<ProcessEntry> running = {
+      {8, "Main.exe", 1}, {12, "helper.exe", 2}, {16, "HELPER.EXE", 3}, {20, "Äpp.exe", 4}, {24, "更新.exe", 5}};
+  const RuleMatchCase cases[] = {
+      {"main program and child run", "main.exe", "助手：helper.exe", true, {{{"助手", "helper.exe"}, true, 12}}},
+      {"ASCII letter case ignored, first in snapshot order", "MAIN.EXE", "助手：Helper.Exe", true,
+       {{{"助手", "Helper.Exe"}, true, 12}}},
+      {"other letters keep their case", "äpp.exe", "甲：äpp.exe*乙：Äpp.exe", false,
+       {{{"甲", "äpp.exe"}, true, 0}, {{"乙", "Äpp.exe"}, true, 20}}},
+      {"a child that does not run", "gone.exe", "甲：missing.exe*乙：更新.exe", false,
+       {{{"甲", "missing.exe"}, true, 0}, {{"乙", "更新.exe"}, true, 24}}},
+      {"a child listed twice finds the same process", "gone.exe", "甲：helper.exe*乙：helper.exe", false,
+       {{{"甲", "helper.exe"}, true, 12}, {{"乙", "helper.exe"}, true, 12}}},
+      {"an entry without a name looks nothing up", "main.exe", "甲*乙：", true,
+       {{{"", ""}, true, 0}, {{"乙", ""}, true, 0}}},
+      {"a name with a folder is not looked up", "main.exe", "甲：tools\\helper.exe", true,
+       {{{"甲", "tools\\helper.exe"}, false, 0}}},
+      {"an empty rule text has no entries", "main.exe", "", true, {}},
+      {"an empty main name runs nowhere", "", "甲：helper.exe", false, {{{"甲", "helper.exe"}, true, 12}}},
+  };
+  for (const RuleMatchCase& c : cases) {
+    const RuleMatch match = MatchRuleText(c.mainName, c.ruleText, running);
+    EXPECT_EQ(match.mainRuns, c.mainRuns) << c.name;
+    EXPECT_EQ(match.children, c.children) << c.name;
+  }
+  EXPECT_EQ(MatchRuleText("main.exe", "甲：helper.exe", {}), (RuleMatch{false, {{{"甲", "helper.exe"}, true, 0}}}))
+      << "nothing runs";
+}
+
 // ---------------------------------------------------------------- the pass
 
 class ProcessMonitorTest : public ::testing::Test {
