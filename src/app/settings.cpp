@@ -5,15 +5,11 @@
 
 namespace vantrel {
 
-namespace {
-
-constexpr const char* kTrayKey = "托盘事件";
-constexpr const char* kPopupKey = "弹窗拦截";
-constexpr const char* kProcessKey = "进程终结";
-constexpr const char* kStrongKey = "强力拦截";
-constexpr const char* kForceCloseKey = "强制关闭";
-
-}  // namespace
+using text::kForceCloseKey;
+using text::kPopupKey;
+using text::kProcessKey;
+using text::kStrongKey;
+using text::kTrayKey;
 
 std::string AutostartData(const std::string& executablePath) { return "\"" + executablePath + "\"-kqx"; }
 

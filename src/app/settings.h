@@ -3,6 +3,7 @@
 // of "设置中心" that write them the moment they are clicked.
 #include <string>
 
+#include "app/texts.h"
 #include "common/logic_ports.h"
 #include "platform/dialogs.h"
 #include "platform/main_view.h"
@@ -15,12 +16,10 @@ namespace vantrel {
 
 struct AppSettings;
 
-// How the settings file writes a flag, and how it reads one: every text but "假" counts as
-// on, so a missing file, key or value means on.
-inline constexpr const char* kOn = "真";
-inline constexpr const char* kOff = "假";
-inline bool IsOn(const std::string& flag) { return flag != kOff; }
-inline const char* FlagText(bool on) { return on ? kOn : kOff; }
+// How the settings file reads a flag, and writes one: every text but "假" counts as on,
+// so a missing file, key or value means on.
+inline bool IsOn(const std::string& flag) { return flag != text::kFlagOff; }
+inline const char* FlagText(bool on) { return on ? text::kFlagOn : text::kFlagOff; }
 
 // The Run value's data: the executable's full path in quotes, the switch right after it.
 std::string AutostartData(const std::string& executablePath);

@@ -71,6 +71,15 @@ inline constexpr const char* kImportedHead = "导入规则 ";
 inline constexpr const char* kImportedMiddle = " 条，跳过重复 ";
 inline constexpr const char* kImportedTail = " 条";
 
+// The settings file's keys and the values it writes.
+inline constexpr const char* kTrayKey = "托盘事件";
+inline constexpr const char* kPopupKey = "弹窗拦截";
+inline constexpr const char* kProcessKey = "进程终结";
+inline constexpr const char* kStrongKey = "强力拦截";
+inline constexpr const char* kForceCloseKey = "强制关闭";
+inline constexpr const char* kFlagOn = "真";
+inline constexpr const char* kFlagOff = "假";
+
 inline constexpr const char* kConfigOuterFolder = "软件配置";
 inline constexpr const char* kConfigFolder = "软件配置\\Vantrel";
 inline constexpr const char* kSettingsFile = "软件配置\\Vantrel\\配置文本.ini";

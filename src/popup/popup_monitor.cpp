@@ -57,7 +57,9 @@ void PopupMonitor::Close(WindowHandle window) {
 // is visible.
 void PopupMonitor::Intercept(const PopupRuleCells& rule, WindowHandle window) {
   if (window == 0) return;
-  if (rule.sizeText != text::kAnySize && !SizeMatches(rule.sizeText, m_ports.windowLookup.Rect(window))) return;
+  // The rectangle is read only for a rule that has a size.
+  const bool anySize = rule.sizeText == text::kAnySize;
+  if (!anySize && !SizeMatches(rule.sizeText, m_ports.windowLookup.Rect(window))) return;
   const std::string shown = rule.title.empty() ? text::kUnknownTitle : rule.title;
   if (rule.action == text::kActionHide) {
     if (!m_ports.windowLookup.IsVisible(window)) return;
