@@ -93,11 +93,14 @@ class PopupEditorTest(BedTestCase):
         text = self.close_editor_answering(editor, "IDYES")
         self.assertEqual(text, "已获取到广告窗口数据，是否添加并拦截此广告？")
         wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
+        # The main window is back before the answer is acted on; the list is refilled once
+        # the rule is stored.
+        wait_until(lambda: self.bed.list_view(main, ID_POPUP_LIST)["rows"], 10, what="the list refilled")
+        self.assertEqual(self.bed.list_view(main, ID_POPUP_LIST)["rows"][0][1:5],
+                         ["限时优惠 Ad", "VAdWindow", "400 x 300", "关闭"])
         rows = sql(self.bed.database_path(), "SELECT * FROM 弹窗拦截", readonly=True)
         self.assertEqual([(r["窗口标题"], r["窗口类名"], r["窗口大小"], r["拦截方式"]) for r in rows],
                          [("限时优惠 Ad", "VAdWindow", "400 x 300", "关闭")])
-        self.assertEqual(self.bed.list_view(main, ID_POPUP_LIST)["rows"][0][1:5],
-                         ["限时优惠 Ad", "VAdWindow", "400 x 300", "关闭"])
         wait_until(lambda: not self.bed.windows(cls="VAdWindow"), 6, what="the next pass to close the pop-up")
         # The line follows the force-close wait of a second.
         wait_until(lambda: "     拦截弹窗 限时优惠 Ad" in self.bed.text(main, ID_ACTIVITY_LOG), 5, what="the log line")

@@ -371,7 +371,7 @@ TEST_F(PopupEditingTest, ExitFromTheTrayDuringTheTestsWaitEndsAtOnce) {
   desktop.editors.popupScript = [&](PopupEditorEvents& e, FakePopupEditorView&) {
     DragOnto(e, desktop, ad);
     desktop.menus.choices = {9};  // 退出Vantrel, from the tray menu opened during the wait
-    desktop.eventLoop.duringDispatch = [&] { app.OnTrayEvent(3); };
+    desktop.eventLoop.duringDispatch = [&] { app.OnTrayEvent(TrayEvent::RightClick); };
     e.OnTestPress(true);
   };
   EXPECT_THROW(app.PopupList().OpenEditor(EditorMode::kAdd), fakes::ProcessEnded);

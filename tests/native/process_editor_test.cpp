@@ -561,7 +561,7 @@ TEST_F(ProcessEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
 TEST_F(ProcessEditingTest, TheTrayMenuItemOpensTheEditor) {
   desktop.view.visible = 0;
   desktop.menus.choices = {1};  // 残留进程-添加
-  app.OnTrayEvent(static_cast<int>(TrayEvent::RightClick));
+  app.OnTrayEvent(TrayEvent::RightClick);
   EXPECT_EQ(desktop.editors.processEditorRuns, 1);
   EXPECT_EQ(desktop.editors.popupEditorRuns, 0);
   EXPECT_EQ(desktop.view.visible, 0);

@@ -117,15 +117,15 @@ TEST_F(TrayTest, ShellWithoutTheToolbarChainGetsNoSweep) {
 
 TEST_F(TrayTest, ClicksShowTheWindowCentredAndTheRightClickOpensTheMenu) {
   desktop.view.visible = 0;
-  app.OnTrayEvent(1);
-  app.OnTrayEvent(2);
+  app.OnTrayEvent(TrayEvent::LeftClick);
+  app.OnTrayEvent(TrayEvent::DoubleClick);
   EXPECT_EQ(desktop.view.centred, 2);
   EXPECT_EQ(desktop.view.visible, 1);
   app.OnTrayEvent(7);  // not one of the three kinds
   EXPECT_EQ(desktop.view.centred, 2);
   EXPECT_TRUE(desktop.menus.shown.empty());
 
-  app.OnTrayEvent(3);
+  app.OnTrayEvent(TrayEvent::RightClick);
   ASSERT_EQ(desktop.menus.shown.size(), 1u);
   std::vector<std::string> texts;
   for (const MenuItem& item : desktop.menus.shown[0]) texts.push_back(item.text);
@@ -136,20 +136,20 @@ TEST_F(TrayTest, ClicksShowTheWindowCentredAndTheRightClickOpensTheMenu) {
 
 TEST_F(TrayTest, MenuItemsPauseResumeAndExit) {
   desktop.menus.choices = {3, 4, 6, 7, 9};
-  app.OnTrayEvent(3);
+  app.OnTrayEvent(TrayEvent::RightClick);
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 0);
   EXPECT_EQ(app.Model().popupMonitorState, InterceptionState::kStopped);
-  app.OnTrayEvent(3);
+  app.OnTrayEvent(TrayEvent::RightClick);
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 1000);
-  app.OnTrayEvent(3);
+  app.OnTrayEvent(TrayEvent::RightClick);
   EXPECT_EQ(app.Model().processMonitorState, MonitoringState::kNotMonitoring);
-  app.OnTrayEvent(3);
+  app.OnTrayEvent(TrayEvent::RightClick);
   EXPECT_EQ(app.Model().processMonitorState, MonitoringState::kMonitoring);
   EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 1000);
   EXPECT_FALSE(desktop.self.exited);
   app.Model().settings.托盘事件 = true;
   desktop.trayIcon.present = true;
-  EXPECT_THROW(app.OnTrayEvent(3), fakes::ProcessEnded);
+  EXPECT_THROW(app.OnTrayEvent(TrayEvent::RightClick), fakes::ProcessEnded);
   EXPECT_TRUE(desktop.self.exited) << "exit ignores the close-to-tray setting";
   EXPECT_FALSE(desktop.trayIcon.present) << "the icon is taken out first";
 }
