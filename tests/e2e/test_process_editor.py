@@ -149,10 +149,9 @@ class ProcessEditorTest(BedTestCase):
         self.assertEqual(box["text"], ADD_QUESTION)
         self.bed.answer(box, "IDYES")
         wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
-        # The list is refilled once the rule is stored.
-        wait_until(lambda: self.bed.list_view(main, ID_PROCESS_LIST)["count"] == 1, 10, what="the list refilled")
         self.assertEqual(self.rules(), [{"主程序名": "主程序 Main", "进程名称": self.field_name_seen(path),
                                          "规则文本": rule_text, "文件路径": path}])
+        wait_until(lambda: self.bed.list_view(main, ID_PROCESS_LIST)["count"] == 1, 5, what="the list refilled")
         row = self.bed.list_view(main, ID_PROCESS_LIST)["rows"][0]
         self.assertEqual(row[1:5], ["主程序 Main", self.field_name_seen(path), rule_text, path])
 
@@ -205,13 +204,13 @@ class ProcessEditorTest(BedTestCase):
         self.assertEqual(box["text"], CHANGE_QUESTION)
         self.bed.answer(box, "IDYES")
         wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
-        # The main window is back before the answer is acted on; the list is refilled once
-        # the rule is stored.
-        wait_until(lambda: self.bed.list_view(main, ID_PROCESS_LIST)["rows"][0][3]
-                   == "助手：vchild.exe*更新：vupdate.exe", 10, what="the list refilled")
+        # The window comes back as the box closes; the rule is written right after.
+        wait_until(lambda: self.rules()[0]["规则文本"] != "助手：vchild.exe", 10, what="the rule to be saved")
         self.assertEqual(self.rules(), [{"主程序名": "主窗口", "进程名称": "vmain.exe",
                                          "规则文本": "助手：vchild.exe*更新：vupdate.exe",
                                          "文件路径": "C:\\Apps\\vmain.exe"}])
+        wait_until(lambda: self.bed.list_view(main, ID_PROCESS_LIST)["rows"][0][3]
+                   == "助手：vchild.exe*更新：vupdate.exe", 5, what="the list refilled")
 
     def test_from_the_tray_a_hidden_main_window_stays_hidden(self):
         target = self.start_target("vmain.exe", "VMainApp", "Main")
