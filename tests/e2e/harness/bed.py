@@ -874,7 +874,10 @@ class Bed:
 
 def sql(database: Path | str, statement: str, readonly: bool = False) -> list[dict]:
     """Runs SQL with the sqlite3 command-line shell and gives the result rows."""
-    args = ["sqlite3", "-bail", "-json"] + (["-readonly"] if readonly else []) + [str(database), statement]
+    # A busy timeout: a read that meets the program's commit waits for it instead of failing
+    # with "database is locked".
+    args = (["sqlite3", "-bail", "-json", "-cmd", ".timeout 5000"] + (["-readonly"] if readonly else [])
+            + [str(database), statement])
     r = subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
     if r.returncode != 0:
         raise BedError(f"sqlite3 {database}: {statement}: {r.stderr.decode(errors='replace').strip()}")
