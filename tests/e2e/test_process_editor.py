@@ -149,9 +149,10 @@ class ProcessEditorTest(BedTestCase):
         self.assertEqual(box["text"], ADD_QUESTION)
         self.bed.answer(box, "IDYES")
         wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
+        # The window comes back as the box closes; the list is refilled once the rule is stored.
+        wait_until(lambda: self.bed.list_view(main, ID_PROCESS_LIST)["count"] == 1, 10, what="the list refilled")
         self.assertEqual(self.rules(), [{"主程序名": "主程序 Main", "进程名称": self.field_name_seen(path),
                                          "规则文本": rule_text, "文件路径": path}])
-        wait_until(lambda: self.bed.list_view(main, ID_PROCESS_LIST)["count"] == 1, 5, what="the list refilled")
         row = self.bed.list_view(main, ID_PROCESS_LIST)["rows"][0]
         self.assertEqual(row[1:5], ["主程序 Main", self.field_name_seen(path), rule_text, path])
 
