@@ -1,11 +1,16 @@
 #pragma once
-// The program's commands over the main window's model and the ports.
+// The main window's wiring: the features, each over the ports it calls, and the events of
+// the main window dispatched to them.
 #include <array>
 #include <string>
 #include <vector>
 
 #include "app/main_model.h"
+#include "app/rule_pack_commands.h"
+#include "app/settings.h"
 #include "app/status_panel.h"
+#include "app/tray.h"
+#include "common/logic_ports.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/editor_windows.h"
@@ -25,9 +30,15 @@
 #include "platform/tray_ports.h"
 #include "platform/version_info.h"
 #include "platform/window_ports.h"
+#include "popup/popup_list_commands.h"
+#include "popup/popup_monitor.h"
+#include "process/process_lists.h"
+#include "process/process_monitor.h"
 
 namespace vantrel {
 
+// Every port, as the program's entry point builds them; only start-up and this wiring see
+// them all.
 struct AppPorts {
   MainView& view;
   Timers& timers;
@@ -54,13 +65,24 @@ struct AppPorts {
   FileDialogs& fileDialogs;
 };
 
-class App {
+class App final : public ActivityLog, public StatusRefresh, public RuleListReload {
  public:
-  explicit App(AppPorts ports) : m_ports(ports) {}
+  explicit App(AppPorts ports);
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
 
   MainModel& Model() { return m_model; }
   const MainModel& Model() const { return m_model; }
-  const AppPorts& Ports() const { return m_ports; }
+
+  // The features.
+  PopupMonitor& Interception() { return m_interception; }
+  ProcessMonitor& Leftovers() { return m_leftovers; }
+  PopupListCommands& PopupList() { return m_popupList; }
+  ProcessListCommands& ProcessList() { return m_processList; }
+  RulePackCommands& RulePacks() { return m_rulePacks; }
+  Settings& SettingsCenter() { return m_settings; }
+  Tray& TrayArea() { return m_tray; }
+  TutorialPages& Tutorials() { return m_tutorials; }
 
   // The created-event handler of the main window. Returns early when the process ends
   // (elevated relaunch, second instance).
@@ -70,6 +92,9 @@ class App {
   void OnCheckBoxClicked(CheckBoxId box);
   void OnListRightClick(ListId list);
   void OnListDoubleClick(ListId list);
+  void OnTrayEvent(TrayEvent event);
+  // The tray callback's mouse message as a number (1 left click, 2 double click, 3 right
+  // click), until the Win32 side hands over TrayEvent itself.
   void OnTrayEvent(int kind);
   // Another program's top-level window was created, shown or renamed.
   void OnWindowEvent();
@@ -79,13 +104,13 @@ class App {
   // Files dropped on the main window, in the order the shell gives them.
   void OnFilesDropped(const std::vector<std::string>& paths);
 
-  void LoadPopupRules();
-  void LoadProcessRules();
-  void AppendLogLine(const std::string& message);
-  void RefreshStatusPanel();
+  void LoadPopupRules() override;
+  void LoadProcessRules() override;
+  void AppendLogLine(const std::string& message) override;
+  void RefreshStatusPanel() override;
   // Refreshes only when a pane would read differently from what it shows: a pass that
   // changed a count must not leave the bar contradicting the lists.
-  void RefreshStatusPanelIfStale();
+  void RefreshStatusPanelIfStale() override;
 
   std::string ConfigPath(const char* relative) const { return m_model.storageRoot + relative; }
   // The folder of the running executable, with its trailing backslash.
@@ -101,6 +126,14 @@ class App {
   AppPorts m_ports;
   MainModel m_model;
   std::array<std::string, kStatusPaneCount> m_shownPanes;  // as last written
+  PopupMonitor m_interception;
+  ProcessMonitor m_leftovers;
+  RulePackCommands m_rulePacks;
+  PopupListCommands m_popupList;
+  ProcessListCommands m_processList;
+  Settings m_settings;
+  Tray m_tray;
+  TutorialPages m_tutorials;
 };
 
 }  // namespace vantrel
