@@ -99,8 +99,12 @@ class ProcessEditorTest(BedTestCase):
         at a time. xdotool types a character missing from the keyboard map by remapping a
         spare key, and Wine now and then reads such a key before it has seen the new map:
         the character is lost. A lost character is typed again, as a person would."""
-        self.bed.click(*self.centre(editor, FIELD[name]))
-        self.bed.key("End", "shift+Home")
+        before = self.field(editor, name)
+
+        def select_all():
+            self.bed.click(*self.centre(editor, FIELD[name]))
+            self.bed.key("End", "shift+Home")
+        select_all()
         for i, char in enumerate(text):
             prefix = text[:i + 1]
             for attempt in range(3):
@@ -111,6 +115,11 @@ class ProcessEditorTest(BedTestCase):
                     break
                 except AssertionError:
                     held = self.field(editor, name)
+                    if i == 0 and held == before and before != "" and attempt < 2:
+                        # The click came before the editor took the keyboard: nothing was
+                        # replaced. Click and select again, as a person would.
+                        select_all()
+                        continue
                     if held != text[:i] or attempt == 2:
                         raise AssertionError(f"typing {text!r} into {name}: the field holds {held!r}") from None
 
@@ -149,10 +158,11 @@ class ProcessEditorTest(BedTestCase):
         self.assertEqual(box["text"], ADD_QUESTION)
         self.bed.answer(box, "IDYES")
         wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
-        # The window comes back as the box closes; the list is refilled once the rule is stored.
-        wait_until(lambda: self.bed.list_view(main, ID_PROCESS_LIST)["count"] == 1, 10, what="the list refilled")
+        # The window comes back as the box closes; the rule is written right after.
+        wait_until(lambda: self.rules() != [], 10, what="the rule to be saved")
         self.assertEqual(self.rules(), [{"主程序名": "主程序 Main", "进程名称": self.field_name_seen(path),
                                          "规则文本": rule_text, "文件路径": path}])
+        wait_until(lambda: self.bed.list_view(main, ID_PROCESS_LIST)["count"] == 1, 5, what="the list refilled")
         row = self.bed.list_view(main, ID_PROCESS_LIST)["rows"][0]
         self.assertEqual(row[1:5], ["主程序 Main", self.field_name_seen(path), rule_text, path])
 

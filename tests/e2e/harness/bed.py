@@ -874,8 +874,7 @@ class Bed:
 
 def sql(database: Path | str, statement: str, readonly: bool = False) -> list[dict]:
     """Runs SQL with the sqlite3 command-line shell and gives the result rows."""
-    # A busy timeout: a read that meets the program's commit waits for it instead of failing
-    # with "database is locked".
+    # Waits for the program's own write to end, as the program waits for others (2 s).
     args = (["sqlite3", "-bail", "-json", "-cmd", ".timeout 5000"] + (["-readonly"] if readonly else [])
             + [str(database), statement])
     r = subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
