@@ -553,7 +553,11 @@ class Bed:
         # program also keeps it from inheriting a pipe of ours.
         if self.prefix.server_running():
             self.prefix.stop_server()
+            # A new server would find the old one's lock and leave, and the old one end.
+            wait_until(lambda: not self.prefix.server_running(), 15, interval=0.05,
+                       what="the prefix's previous server to end")
         self.prefix.start_server()
+        wait_until(self.prefix.server_running, 15, interval=0.05, what="the prefix's server to start")
         self.owns_server = True
         self.restore_drive_d()
         return self
@@ -773,6 +777,17 @@ class Bed:
 
     def right_click(self, x: int, y: int):
         self.click(x, y, button=3)
+
+    def context_menu(self, x: int, y: int, timeout: float = 10) -> dict:
+        """Right-clicks and gives the menu that opens. A click that lands while Wine is
+        still activating a window just shown is now and then lost: a person would click
+        again, and so does this, once."""
+        self.right_click(x, y)
+        try:
+            return self.wait_window(cls="#32768", visible=True, timeout=timeout / 2)
+        except BedError:
+            self.right_click(x, y)
+            return self.wait_window(cls="#32768", visible=True, timeout=timeout)
 
     def double_click(self, x: int, y: int):
         self.click(x, y, repeat=2)
