@@ -66,6 +66,9 @@ WINESERVER64 = "/usr/lib/wine/wineserver64"
 # must keep the top of the 4 GiB space for the loader to map Windows' shared user data.
 WINE32 = "/usr/lib/wine/wine"
 X86_RESERVED_VA = "0xffff0000"
+# Where qemu-i386 puts an emulated process's 4 GiB in its Unix process: fixed, so the probe
+# can reach that memory through Wine's server (which knows nothing of the emulation).
+X86_GUEST_BASE = "0x100000000000"
 # In a 64-bit lane a 32-bit process (wineboot's WoW64 part of a new prefix) fails at once
 # under qemu-i386 instead of running for minutes: those prefixes stay 64-bit only, as
 # they were before wine32 was installed. Ignored where the kernel runs i386 natively.
@@ -151,6 +154,15 @@ def wine_version() -> str:
     r = subprocess.run([WINE64, "--version"], stdin=subprocess.DEVNULL, capture_output=True,
                        text=True, timeout=60)
     return r.stdout.strip()
+
+
+def x86_emulated() -> bool:
+    """Whether i386 programs go through qemu-i386 (binfmt_misc comes before the kernel's
+    own loader, even where that could run them)."""
+    try:
+        return Path("/proc/sys/fs/binfmt_misc/qemu-i386").read_text().splitlines()[0] == "enabled"
+    except (OSError, IndexError):
+        return False
 
 
 def locale_tag(lang: str) -> str:
@@ -295,6 +307,10 @@ class Prefix:
         env.update(WINEPREFIX=str(self.path), WINEDEBUG="-all", LANG=self.lang, LC_ALL=self.lang,
                    WINELOADER=WINE64, WINESERVER=WINESERVER64,
                    QEMU_RESERVED_VA=X86_RESERVED_VA if self.wow64 else NO_X86_RESERVED_VA)
+        if self.wow64:
+            env["QEMU_GUEST_BASE"] = X86_GUEST_BASE
+            if x86_emulated():
+                env["VANTREL_PROBE_X86_MEMORY_BASE"] = X86_GUEST_BASE
         if self.display:
             env["DISPLAY"] = self.display
         if extra:
