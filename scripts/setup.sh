@@ -66,7 +66,7 @@ x86_runs() {
   probe="$(mktemp "$(dirname "$x86_note")/i386-probe.XXXXXX")"
   printf '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08\x60\x00\x00\x00\x60\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00\xb8\x01\x00\x00\x00\xbb\x2a\x00\x00\x00\xcd\x80' > "$probe"
   chmod +x "$probe"
-  "$probe" 2>/dev/null || rc=$?
+  QEMU_RESERVED_VA=0xffff0000 "$probe" 2>/dev/null || rc=$?
   rm -f "$probe"
   [ "$rc" = 42 ]
 }
@@ -79,7 +79,7 @@ x86_register() {
     mount -t binfmt_misc binfmt_misc "$dir" 2>/dev/null || true
     [ -e "$dir/register" ] || { x86_refused "binfmt_misc cannot be mounted on $dir"; return 1; }
   fi
-  # An entry of that name that is switched off is taken out and made again.
+  # An entry of that name (whatever its interpreter) stays unless it is switched off.
   if [ -f "$dir/qemu-i386" ]; then
     head -n1 "$dir/qemu-i386" | grep -qx enabled && return 0
     echo -1 > "$dir/qemu-i386" 2>/dev/null || true
