@@ -156,13 +156,17 @@ def wine_version() -> str:
     return r.stdout.strip()
 
 
+@functools.lru_cache(maxsize=None)
 def x86_emulated() -> bool:
-    """Whether i386 programs go through qemu-i386 (binfmt_misc comes before the kernel's
-    own loader, even where that could run them)."""
+    """Whether i386 programs run under qemu-i386 (registered here or by the host of a
+    container): then Wine's 32-bit loader cannot start in the small space the 64-bit lanes
+    leave it, a setting the kernel's own loader ignores."""
     try:
-        return Path("/proc/sys/fs/binfmt_misc/qemu-i386").read_text().splitlines()[0] == "enabled"
-    except (OSError, IndexError):
+        r = subprocess.run([WINE32, "--version"], env=dict(os.environ, QEMU_RESERVED_VA=NO_X86_RESERVED_VA),
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    except OSError:
         return False
+    return r.returncode != 0
 
 
 def locale_tag(lang: str) -> str:
