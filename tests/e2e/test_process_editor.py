@@ -65,8 +65,7 @@ class ProcessEditorTest(BedTestCase):
         """Right-clicks the process list and picks the item with the arrow keys."""
         x, y = self.first_row_point(main)
         self.bed.xdotool("mousemove", "--sync", x + 12, y + 2)
-        self.bed.right_click(x, y)
-        self.bed.wait_window(cls=MENU_CLASS, visible=True, timeout=10)
+        self.bed.context_menu(x, y)
         self.bed.key(*(["Down"] * (PROCESS_MENU.index(item) + 1)), "Return")
 
     def wait_editor(self, main: str) -> str:
@@ -231,8 +230,7 @@ class ProcessEditorTest(BedTestCase):
         self.assertFalse(self.bed.info(main)["visible"])
         icon = wait_until(lambda: self.bed.tray_icons() and self.bed.tray_icons()[0], 10, what="the tray icon")
         left, top, right, bottom = icon["rect"]
-        self.bed.click((left + right) // 2, (top + bottom) // 2, button=3)
-        menu = self.bed.wait_window(cls=MENU_CLASS, visible=True, timeout=10)
+        menu = self.bed.context_menu((left + right) // 2, (top + bottom) // 2)
         # The menu of a hidden window does not get the keyboard under Wine: click the second
         # item. Seven items and three separators of 9 pixels between 2-pixel borders.
         left, top, right, bottom = menu["rect"]
