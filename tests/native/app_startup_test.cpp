@@ -8,6 +8,7 @@
 #include "app/storage_root.h"
 #include "app/texts.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/test_folder.h"
 #include "storage/statements.h"
 
 namespace vantrel {
@@ -18,9 +19,7 @@ namespace fs = std::filesystem;
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = fs::temp_directory_path() /
-               ("vantrel-startup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_folder = fakes::TestFolder("vantrel-startup-");
     fs::remove_all(m_folder);
     fs::create_directories(m_folder);
     desktop.files.localAppData = PathToUtf8(m_folder);

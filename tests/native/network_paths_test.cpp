@@ -4,6 +4,7 @@
 #include "common/rule_files.h"
 #include "app/texts.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/test_folder.h"
 #include "platform/bmp_image.h"
 #include "popup/popup_list_commands.h"
 #include "popup/popup_rule_editor.h"
@@ -26,8 +27,7 @@ const std::vector<std::string> kFarPaths = {
 class NetworkPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = fs::temp_directory_path() /
-               ("vantrel-network-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    m_folder = fakes::TestFolder("vantrel-network-");
     fs::remove_all(m_folder);
     fs::create_directories(m_folder);
     const std::string path = PathToUtf8(m_folder / "rules.mdb");

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/test_folder.h"
 #include "popup/popup_list_commands.h"
 #include "popup/popup_rule_editor.h"
 #include "common/window_picker.h"
@@ -19,8 +20,7 @@ using fakes::FakeWindow;
 class PopupEditingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = fs::temp_directory_path() /
-               ("vantrel-popup-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    m_folder = fakes::TestFolder("vantrel-popup-");
     fs::remove_all(m_folder);
     fs::create_directories(m_folder);
     const std::string path = PathToUtf8(m_folder / "rules.mdb");

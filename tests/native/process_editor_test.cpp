@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/tray.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/test_folder.h"
 #include "platform/bmp_image.h"
 #include "platform/process_queries.h"
 #include "process/process_lists.h"
@@ -31,8 +32,7 @@ using Script = std::function<void(ProcessEditorEvents&, FakeProcessEditorView&)>
 class ProcessEditingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = fs::temp_directory_path() /
-               ("vantrel-process-editor-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    m_folder = fakes::TestFolder("vantrel-process-editor-");
     fs::remove_all(m_folder);
     fs::create_directories(m_folder);
     Connect(app);

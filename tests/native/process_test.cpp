@@ -5,6 +5,7 @@
 #include <random>
 
 #include "fakes/fake_desktop.h"
+#include "fakes/test_folder.h"
 #include "platform/process_queries.h"
 #include "process/child_entries.h"
 #include "process/process_lists.h"
@@ -547,7 +548,9 @@ TEST(ProcessTable, WithItsPathCacheAnswersAsAFreshLookWhileProcessesComeAndGo) {
       for (std::size_t row = 0; row < plainTable.RowCount(); ++row)
         EXPECT_EQ(cachedTable.Row(row), plainTable.Row(row)) << scenario << " pass " << pass << " row " << row;
       // Ended processes are forgotten (an empty snapshot is taken for a failed one).
-      if (!machine.running.empty()) EXPECT_LE(cache.Size(), machine.running.size());
+      if (!machine.running.empty()) {
+        EXPECT_LE(cache.Size(), machine.running.size());
+      }
     }
   }
   EXPECT_GT(reused, 100) << "ids taken over must occur often enough to prove anything";
@@ -646,9 +649,7 @@ TEST_F(ProcessMonitorTest, StopAfterOpenKeepsThePassesGoingEverySecondWithoutEnd
 class ProcessListTest : public ProcessMonitorTest {
  protected:
   void SetUp() override {
-    m_folder = fs::temp_directory_path() /
-               ("vantrel-process-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_folder = fakes::TestFolder("vantrel-process-");
     fs::remove_all(m_folder);
     fs::create_directories(m_folder);
     const std::string database = PathToUtf8(m_folder / "rules.mdb");
@@ -870,9 +871,7 @@ TEST_F(ProcessListTest, DoubleClickAndEditorItemsOpenTheEditorInTheirModes) {
 class ProcessStartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = fs::temp_directory_path() /
-               ("vantrel-pstart-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_folder = fakes::TestFolder("vantrel-pstart-");
     fs::remove_all(m_folder);
     fs::create_directories(m_folder / "软件配置" / "Vantrel");
     desktop.files.localAppData = PathToUtf8(m_folder);

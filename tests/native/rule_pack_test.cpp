@@ -8,6 +8,7 @@
 
 #include "app/rule_pack_commands.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/test_folder.h"
 #include "platform/utf8_path.h"
 #include "popup/popup_list_commands.h"
 #include "process/process_lists.h"
@@ -234,9 +235,7 @@ TEST(RulePackFormat, MergeSkipsRulesIdenticalInEveryFieldToOnePresentOrEarlierIn
 class RulePackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = fs::temp_directory_path() /
-               ("vantrel-rulepack-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_folder = fakes::TestFolder("vantrel-rulepack-");
     fs::remove_all(m_folder);
     fs::create_directories(m_folder);
     m_database = PathIn("rules.mdb");

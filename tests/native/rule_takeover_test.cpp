@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/test_folder.h"
 #include "platform/utf8_path.h"
 #include "storage/jet/jet_database.h"
 #include "storage/rule_database.h"
@@ -41,9 +42,7 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
 class RuleTakeOver : public testing::Test {
  protected:
   void SetUp() override {
-    m_folder = fs::temp_directory_path() /
-               ("vantrel_takeover_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_folder = fakes::TestFolder("vantrel_takeover_");
     fs::remove_all(m_folder);
     fs::create_directories(m_folder);
     m_path = PathToUtf8(m_folder) + "/Orvane数据库.mdb";

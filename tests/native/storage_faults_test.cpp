@@ -14,6 +14,7 @@
 #include "app/app.h"
 #include "common/statement_failure.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/test_folder.h"
 #include "platform/utf8_path.h"
 #include "popup/popup_list_commands.h"
 #include "process/process_lists.h"
@@ -35,9 +36,7 @@ std::string Repeat(const std::string& unit, int count) {
 class StorageFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = fs::temp_directory_path() /
-               ("vantrel-faults-" + std::to_string(std::random_device{}()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_folder = fakes::TestFolder("vantrel-faults-");
     fs::create_directories(m_folder);
     m_path = PathToUtf8(m_folder / "Orvane数据库.mdb");
     ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(m_path));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fakes/fake_version_info.h"
+#include "fakes/test_folder.h"
 #include "platform/utf8_path.h"
 #include "storage/rule_database.h"
 #include "app/list_columns.h"
@@ -58,11 +59,7 @@ ProcessRule SampleProcess(const std::string& title) {
 class StorageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::random_device device;
-    m_folder = fs::temp_directory_path() /
-               (std::string("vantrel_storage_") + info->test_suite_name() + "_" + info->name() +
-                "_" + std::to_string(device()));
+    m_folder = fakes::TestFolder("vantrel_storage_");
     fs::create_directories(m_folder);
   }
   void TearDown() override {

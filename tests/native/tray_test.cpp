@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/tray.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/test_folder.h"
 #include "platform/sweep_grid.h"
 #include "platform/utf8_path.h"
 
@@ -199,9 +200,7 @@ TEST_F(TrayTest, CloseHidesUnlessTheFlagIsFalse) {
 class TutorialTest : public TrayTest {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("vantrel-tutorials-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = fakes::TestFolder("vantrel-tutorials-");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     desktop.self.executablePath = Backslashed(folder / "Vantrel.exe");
