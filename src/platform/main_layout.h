@@ -1,0 +1,32 @@
+#pragma once
+// Where the main window's controls sit, in pixels at 96 DPI; the Win32 side scales them.
+// Places inside a tab are measured from the tab control's top-left corner.
+#include <span>
+
+#include "platform/geometry.h"
+
+namespace vantrel {
+
+inline constexpr int kMainWindowWidth = 1070;
+inline constexpr int kMainWindowHeight = 570;
+inline constexpr Rect kTabControlPlace{0, 0, 1224, 521};
+inline constexpr Rect kStatusBarPlace{0, 510, 1044, 20};
+inline constexpr int kStatusPaneWidth = 152;
+
+enum class ControlKind { ListView, LogEdit, Label, CheckBox, Button, TextEdit };
+
+// Which tab a control belongs to, in tab order.
+enum class Tab { 弹窗拦截, 程序列表, 残留进程, 监控记录, 设置中心, 使用教程, 更新日志 };
+inline constexpr int kTabCount = 7;
+
+struct ControlPlace {
+  int id;              // control identifier; labels share the static id
+  ControlKind kind;
+  Tab tab;
+  Rect place;
+  const char* caption;  // labels, check boxes and buttons
+};
+
+std::span<const ControlPlace> MainWindowControls();
+
+}  // namespace vantrel
