@@ -50,8 +50,10 @@ void App::OnWindowEvent() { OnForeignWindowEvent(*this); }
 
 void App::OnTaskbarCreated() { vantrel::OnTaskbarCreated(*this); }
 
+void App::OnTrayEvent(TrayEvent event) { HandleTrayEvent(*this, event); }
+
 void App::OnTrayEvent(int kind) {
-  if (kind >= 1 && kind <= 3) HandleTrayEvent(*this, static_cast<TrayEvent>(kind));
+  if (kind >= 1 && kind <= 3) OnTrayEvent(static_cast<TrayEvent>(kind));
 }
 
 void App::OnTutorialButton(int button) {
@@ -74,6 +76,15 @@ void App::OnListRightClick(ListId list) {
   if (list == ListId::弹窗拦截列表) ShowPopupListMenu(*this);
   if (list == ListId::进程列表) ShowProcessRuleMenu(*this);
   if (list == ListId::程序终结列表) ShowResidualMenu(*this);
+}
+
+TableModel& App::Table(ListId list) {
+  switch (list) {
+    case ListId::弹窗拦截列表: return m_model.弹窗拦截列表;
+    case ListId::进程列表: return m_model.进程列表;
+    case ListId::程序终结列表: break;
+  }
+  return m_model.程序终结列表;
 }
 
 void App::OnListDoubleClick(ListId list) {

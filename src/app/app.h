@@ -15,6 +15,7 @@
 #include "platform/icon_pictures.h"
 #include "platform/instance_marker.h"
 #include "platform/main_view.h"
+#include "platform/main_window_events.h"
 #include "platform/own_process.h"
 #include "platform/pointer_windows.h"
 #include "platform/popup_menu.h"
@@ -54,7 +55,7 @@ struct AppPorts {
   FileDialogs& fileDialogs;
 };
 
-class App {
+class App : public MainWindowEvents {
  public:
   explicit App(AppPorts ports) : m_ports(ports) {}
 
@@ -62,22 +63,21 @@ class App {
   const MainModel& Model() const { return m_model; }
   const AppPorts& Ports() const { return m_ports; }
 
-  // The created-event handler of the main window. Returns early when the process ends
-  // (elevated relaunch, second instance).
-  void RunStartup();
-  // Events of the main window's controls, decoded by the Win32 side.
-  void OnTimer(TimerId timer);
-  void OnCheckBoxClicked(CheckBoxId box);
-  void OnListRightClick(ListId list);
-  void OnListDoubleClick(ListId list);
+  // MainWindowEvents: start-up runs as the main window's created-event handler.
+  void RunStartup() override;
+  void OnTimer(TimerId timer) override;
+  void OnCheckBoxClicked(CheckBoxId box) override;
+  void OnListRightClick(ListId list) override;
+  void OnListDoubleClick(ListId list) override;
+  void OnTrayEvent(TrayEvent event) override;
+  // The tray callback's kind as a number (1 to 3); any other number is ignored.
   void OnTrayEvent(int kind);
-  // Another program's top-level window was created, shown or renamed.
-  void OnWindowEvent();
-  void OnTaskbarCreated();
-  void OnTutorialButton(int button);
-  bool OnCloseRequest();
-  // Files dropped on the main window, in the order the shell gives them.
-  void OnFilesDropped(const std::vector<std::string>& paths);
+  void OnWindowEvent() override;
+  void OnTaskbarCreated() override;
+  void OnTutorialButton(int button) override;
+  bool OnCloseRequest() override;
+  void OnFilesDropped(const std::vector<std::string>& paths) override;
+  TableModel& Table(ListId list) override;
 
   void LoadPopupRules();
   void LoadProcessRules();

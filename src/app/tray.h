@@ -1,11 +1,12 @@
 #pragma once
 // Life in the notification area: the tray icon kept in place across shell restarts, its
 // clicks and menu, the close button, the exit, and the tutorial pages.
+#include "platform/tray_ports.h"
+
 namespace vantrel {
 
 class App;
 
-enum class TrayEvent { LeftClick = 1, DoubleClick = 2, RightClick = 3 };
 enum class TutorialPage { PopupInterception, LeftoverProcesses };
 
 // Re-adds the icon and sweeps the notification area when the shell process changed.

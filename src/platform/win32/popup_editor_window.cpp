@@ -2,14 +2,12 @@
 
 #include <commctrl.h>
 
-#include "app/main_layout.h"
 #include "platform/control_ids.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/modal_window.h"
 #include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/ui_font.h"
-#include "popup/popup_rule_editor.h"
 
 namespace vantrel::win32 {
 
@@ -61,14 +59,13 @@ bool IsCentredField(int index) {
 
 void PopupEditorWindow::RunModal() {
   m_captureCursor = LoadOwnCursor(IDC_CAPTURE);
-  ModalWindow::RunModal(kClassName, kPopupEditorCaption);
+  ModalWindow::RunModal(kClassName, m_texts.caption);
 }
 
 LRESULT PopupEditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
-      m_dpi = DpiOf(m_hwnd);
-      m_font = CreateUiFont(m_dpi);
+      AdoptDpi();
       m_white.Reset(CreateSolidBrush(GetSysColor(COLOR_WINDOW)));
       CreateControls();
       ApplyLayout();
@@ -90,15 +87,6 @@ LRESULT PopupEditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
       SetBkMode(dc, TRANSPARENT);
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
-    case WM_DPICHANGED: {
-      m_dpi = HIWORD(wParam);
-      m_font = CreateUiFont(m_dpi);
-      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-      ApplyLayout();
-      SetWindowPos(m_hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-      return 0;
-    }
     case WM_NOTIFY:
       m_tooltips.HandleNotify(reinterpret_cast<const NMHDR*>(lParam));
       return 0;
@@ -110,7 +98,7 @@ LRESULT PopupEditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
       MarkDestroyed();
       return 0;
     default:
-      return DefWindowProcW(m_hwnd, message, wParam, lParam);
+      return Default(message, wParam, lParam);
   }
 }
 
@@ -172,33 +160,25 @@ void PopupEditorWindow::CreateControls() {
                                 0, 0, 0, 0, m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdPopupEditorStatus)),
                                 instance, nullptr);
   setFont(m_statusBar);
-  SendMessageW(m_statusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Widen(kPopupEditorHint).c_str()));
+  SendMessageW(m_statusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Widen(m_texts.hint).c_str()));
 
   m_tooltips.Create(m_hwnd, ScaleForDpi(kTooltipWidth, m_dpi));
-  for (int i = 0; i < 4; ++i) m_tooltips.Add(m_switches[i].Handle(), PictureHelp(static_cast<PopupPicture>(i)));
-  m_tooltips.Add(m_sizeButton.Handle(), kSizeButtonHelp);
-  m_tooltips.Add(m_testButton.Handle(), kTestButtonHelp);
-  m_tooltips.Add(m_captureIcon.Handle(), kCaptureIconHelp);
+  for (int i = 0; i < 4; ++i) m_tooltips.Add(m_switches[i].Handle(), m_texts.pictureHelp[i]);
+  m_tooltips.Add(m_sizeButton.Handle(), m_texts.sizeButtonHelp);
+  m_tooltips.Add(m_testButton.Handle(), m_texts.testButtonHelp);
+  m_tooltips.Add(m_captureIcon.Handle(), m_texts.captureIconHelp);
   m_tooltips.AddWindowText(FieldHandle(PopupField::弹窗窗口路径));
 }
 
 void PopupEditorWindow::ApplyLayout() {
-  auto setFont = [this](HWND hwnd) { SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), TRUE); };
-  for (std::size_t i = 0; i < m_labels.size(); ++i) {
-    PlaceScaled(m_labels[i], kLabels[i].place, m_dpi);
-    setFont(m_labels[i]);
-  }
-  for (std::size_t i = 0; i < m_fields.size(); ++i) {
-    PlaceScaled(m_fields[i], kFieldPlaces[i], m_dpi);
-    setFont(m_fields[i]);
-  }
+  for (std::size_t i = 0; i < m_labels.size(); ++i) PlaceScaled(m_labels[i], kLabels[i].place, m_dpi);
+  for (std::size_t i = 0; i < m_fields.size(); ++i) PlaceScaled(m_fields[i], kFieldPlaces[i], m_dpi);
   for (std::size_t i = 0; i < m_switches.size(); ++i) PlaceScaled(m_switches[i].Handle(), kSwitchPlaces[i], m_dpi);
   PlaceScaled(m_executableIcon.Handle(), kExecutableIconPlace, m_dpi);
   PlaceScaled(m_sizeButton.Handle(), kSizeButtonPlace, m_dpi);
   PlaceScaled(m_testButton.Handle(), kTestButtonPlace, m_dpi);
   PlaceScaled(m_captureIcon.Handle(), kCaptureIconPlace, m_dpi);
   PlaceScaled(m_statusBar, kStatusBarPlace, m_dpi);
-  setFont(m_statusBar);
   m_tooltips.SetMaxWidth(ScaleForDpi(kTooltipWidth, m_dpi));
   int edge = ScaleForDpi(1000, m_dpi);
   SendMessageW(m_statusBar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&edge));
@@ -242,7 +222,7 @@ void PopupEditorWindow::EndCapture() {
 }
 
 void Win32EditorWindows::RunPopupEditor(PopupEditorEvents& events) {
-  PopupEditorWindow window(m_owner, events);
+  PopupEditorWindow window(m_owner, m_popupTexts, events);
   window.RunModal();
 }
 

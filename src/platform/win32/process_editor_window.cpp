@@ -2,16 +2,12 @@
 
 #include <commctrl.h>
 
-#include "app/main_layout.h"
 #include "platform/control_ids.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/modal_window.h"
-#include "platform/win32/popup_editor_window.h"
 #include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/ui_font.h"
-#include "process/child_entries.h"
-#include "process/process_rule_editor.h"
 
 namespace vantrel::win32 {
 
@@ -45,14 +41,13 @@ constexpr int kTooltipWidth = 360;
 
 void ProcessEditorWindow::RunModal() {
   m_captureCursor = LoadOwnCursor(IDC_CAPTURE);
-  ModalWindow::RunModal(kClassName, kProcessEditorCaption);
+  ModalWindow::RunModal(kClassName, m_texts.caption);
 }
 
 LRESULT ProcessEditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      m_dpi = DpiOf(m_hwnd);
-      m_font = CreateUiFont(m_dpi);
+      AdoptDpi();
       CreateControls();
       ApplyLayout();
       m_events.OnCreated(*this);
@@ -65,15 +60,6 @@ LRESULT ProcessEditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM l
       const HDC dc = reinterpret_cast<HDC>(wParam);
       SetBkMode(dc, TRANSPARENT);
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
-    case WM_DPICHANGED: {
-      m_dpi = HIWORD(wParam);
-      m_font = CreateUiFont(m_dpi);
-      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-      ApplyLayout();
-      SetWindowPos(m_hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-      return 0;
     }
     case WM_NOTIFY:
       m_tooltips.HandleNotify(reinterpret_cast<const NMHDR*>(lParam));
@@ -90,7 +76,7 @@ LRESULT ProcessEditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM l
       MarkDestroyed();
       return 0;
     default:
-      return DefWindowProcW(m_hwnd, message, wParam, lParam);
+      return Default(message, wParam, lParam);
   }
 }
 
@@ -122,22 +108,15 @@ void ProcessEditorWindow::CreateControls() {
 
   // An empty rule-text box shows how a rule is written.
   SendMessageW(FieldHandle(ProcessField::进程规则文本), EM_SETCUEBANNER, TRUE,
-               reinterpret_cast<LPARAM>(Widen(kRuleTextPattern).c_str()));
+               reinterpret_cast<LPARAM>(Widen(m_texts.ruleTextPattern).c_str()));
   m_tooltips.Create(m_hwnd, ScaleForDpi(kTooltipWidth, m_dpi));
-  m_tooltips.Add(m_captureIcon.Handle(), kProcessCaptureIconHelp);
+  m_tooltips.Add(m_captureIcon.Handle(), m_texts.captureIconHelp);
   m_tooltips.AddWindowText(FieldHandle(ProcessField::进程窗口路径));
 }
 
 void ProcessEditorWindow::ApplyLayout() {
-  auto setFont = [this](HWND hwnd) { SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), TRUE); };
-  for (std::size_t i = 0; i < m_labels.size(); ++i) {
-    PlaceScaled(m_labels[i], kLabels[i].place, m_dpi);
-    setFont(m_labels[i]);
-  }
-  for (std::size_t i = 0; i < m_fields.size(); ++i) {
-    PlaceScaled(m_fields[i], kFieldPlaces[i], m_dpi);
-    setFont(m_fields[i]);
-  }
+  for (std::size_t i = 0; i < m_labels.size(); ++i) PlaceScaled(m_labels[i], kLabels[i].place, m_dpi);
+  for (std::size_t i = 0; i < m_fields.size(); ++i) PlaceScaled(m_fields[i], kFieldPlaces[i], m_dpi);
   PlaceScaled(m_executableIcon.Handle(), kExecutableIconPlace, m_dpi);
   PlaceScaled(m_captureIcon.Handle(), kCaptureIconPlace, m_dpi);
   m_tooltips.SetMaxWidth(ScaleForDpi(kTooltipWidth, m_dpi));
@@ -179,7 +158,7 @@ void ProcessEditorWindow::EndCapture() {
 }
 
 void Win32EditorWindows::RunProcessEditor(ProcessEditorEvents& events) {
-  ProcessEditorWindow window(m_owner, events);
+  ProcessEditorWindow window(m_owner, m_processTexts, events);
   window.RunModal();
 }
 

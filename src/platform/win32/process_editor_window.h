@@ -10,6 +10,7 @@
 #include "platform/editor_windows.h"
 #include "platform/win32/modal_window.h"
 #include "platform/win32/picture_box.h"
+#include "platform/win32/popup_editor_window.h"
 #include "platform/win32/tooltips.h"
 #include "platform/win32/unique_handle.h"
 
@@ -17,7 +18,8 @@ namespace vantrel::win32 {
 
 class ProcessEditorWindow final : public ModalWindow, public ProcessEditorView {
  public:
-  ProcessEditorWindow(HWND owner, ProcessEditorEvents& events) : ModalWindow(owner), m_events(events) {}
+  ProcessEditorWindow(HWND owner, const ProcessEditorTexts& texts, ProcessEditorEvents& events)
+      : ModalWindow(owner), m_texts(texts), m_events(events) {}
 
   // Creates the window and runs its modal loop until it has been destroyed.
   void RunModal();
@@ -30,13 +32,12 @@ class ProcessEditorWindow final : public ModalWindow, public ProcessEditorView {
 
  private:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void ApplyLayout() override;
   void CreateControls();
-  void ApplyLayout();
   HWND FieldHandle(ProcessField field) const { return m_fields[static_cast<int>(field)]; }
 
+  const ProcessEditorTexts& m_texts;
   ProcessEditorEvents& m_events;
-  int m_dpi = 96;
-  UniqueFont m_font;
   UniqueCursor m_captureCursor;
   std::array<HWND, 5> m_fields{};
   std::vector<HWND> m_labels;
