@@ -18,10 +18,9 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 0
 fi
 
-# Same generator and options as run_jet_fuzz.sh, which shares the folder; configured
-# every time so targets added since the folder was made are known.
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G "Unix Makefiles" \
-  -DVANTREL_FUZZ=ON -DVANTREL_E2E=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+# The fuzz preset (clang, the folder build/fuzz), configured every time so targets added
+# since the folder was made are known.
+(cd "$root" && cmake --preset fuzz >/dev/null)
 # shellcheck disable=SC2086
 cmake --build "$build" --target $targets -j"$(nproc)" >/dev/null
 

@@ -11,10 +11,9 @@ seconds=${1:-20}
 fixtures=${VANTREL_JET_FIXTURES:-$root/tests/data/jet4}
 build=$root/build/fuzz
 
-if [ ! -x "$build/fuzz/jet_reader_fuzz" ]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G "Unix Makefiles" \
-    -DVANTREL_FUZZ=ON -DVANTREL_E2E=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
-fi
+# The fuzz preset (clang, the folder build/fuzz), configured every time so targets added
+# since the folder was made are known.
+(cd "$root" && cmake --preset fuzz >/dev/null)
 cmake --build "$build" --target jet_reader_fuzz -j2 >/dev/null
 
 seeds=$build/jet_seeds

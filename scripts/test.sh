@@ -14,16 +14,26 @@ bash scripts/package.sh
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan
-ctest --preset asan --label-regex native
+cmake --preset native >/dev/null
+cmake --build --preset native
 
-# Bounded fuzzing of every libFuzzer target (longer: fuzz/run_fuzz.sh <seconds>).
-sh fuzz/run_fuzz.sh 15
+# The sanitizer suite and a bounded fuzzing run of every libFuzzer target side by side
+# (longer fuzzing: fuzz/run_fuzz.sh <seconds>). The fuzzing report
+# follows the suite's.
+mkdir -p build
+sh fuzz/run_fuzz.sh 15 > build/fuzz.log 2>&1 &
+fuzzing=$!
+asan=0
+ctest --preset asan --label-regex native -j2 || asan=$?
+fuzz=0
+wait "$fuzzing" || fuzz=$?
+cat build/fuzz.log
+[ "$asan" -eq 0 ] || { echo "test: the sanitizer suite failed" >&2; exit "$asan"; }
+[ "$fuzz" -eq 0 ] || { echo "test: fuzzing failed" >&2; exit "$fuzz"; }
 
 # Last, so its summary closes the run: native, crash and end-to-end tests. The end-to-end
 # tests run in one lane per locale, side by side (each its own display and prefix); the
 # third job takes the native tests meanwhile. A test that fails is run once more before it
 # counts as failed: under a loaded Wine an input event or a focus change is now and then
 # lost (the log shows every first failure).
-cmake --preset native >/dev/null
-cmake --build --preset native
 ctest --preset native -j3 --repeat until-pass:2

@@ -2,7 +2,7 @@
 """The performance bench under Wine (scripts/bench.sh runs it): prints figures, asserts
 no times. Not a test: run it on its own, on a bed of its own.
 
-  python3 bench_wine.py [--long] [--only latency,process,idle,capture,memory]
+  python3 bench_wine.py [--long] [--only latency,process,idle,capture,memory,burst,scale,scroll]
 
   latency  a matching window from being shown to being gone: the instant trigger against
            the timer alone (the same build with VANTREL_NO_WINDOW_EVENTS=1)
@@ -219,7 +219,36 @@ def bench_memory(bed: Bed, rules: int, label: str = "memory"):
     out(f"private bytes after start-up: no rules {empty['private_bytes'] / 1048576:.1f} MiB, "
         f"{rules:,}+{rules:,} rules {full['private_bytes'] / 1048576:.1f} MiB "
         f"(working set {full['working_set'] / 1048576:.1f} MiB)")
+    bench_scroll(bed, program, window["hwnd"], rules)
     fresh(bed)
+
+
+def bench_scroll(bed: Bed, program, main: str, rules: int, pages: int = 30):
+    """Paging through the pop-up list, as a person with the keyboard: the processor time of
+    the program and its server for each page, and the time until the window answers after
+    the last key. An owner-data list draws only the rows in view, whatever the rule count."""
+    server = wineserver_pid(bed)
+    left, top, right, _ = bed.control(main, ID_POPUP_LIST)["rect"]
+    bed.click(left + (right - left) // 3, top + 40)  # a row, which takes the focus
+    bed.sync(main)
+    time.sleep(1)
+    rows = []
+    # The first row sends nothing: what the probe's answer costs by itself.
+    for keys in ([], ["Next"] * pages, ["End"], ["Home"]):
+        t0, p0 = time.monotonic(), unix_cpu_seconds(program.popen.pid)
+        s0 = unix_cpu_seconds(server) if server else 0.0
+        if keys:
+            bed.xdotool("key", "--delay", "50", *keys)
+        bed.sync(main)
+        t1, p1 = time.monotonic(), unix_cpu_seconds(program.popen.pid)
+        s1 = unix_cpu_seconds(server) if server else 0.0
+        rows.append((keys[0] if keys else "", len(keys), t1 - t0, (p1 - p0) + (s1 - s0)))
+    _, _, _, probe_cost = rows.pop(0)
+    out(f"scrolling the pop-up list of {rules:,} rules with the keyboard: program + server processor time a key, "
+        f"less the probe's answer ({1000 * probe_cost:.1f} ms)")
+    for key, count, wall, cpu in rows:
+        out(f"  {count:3d} x {key:5s} {1000 * (cpu - probe_cost) / count:6.2f} ms a key; all keys sent and answered "
+            f"in {wall:.2f} s (xdotool's 50 ms between keys included)")
 
 
 def run_burst(bed: Bed, title: str, seed: int, *extra: str) -> list[dict]:
@@ -350,6 +379,8 @@ def main() -> int:
             bench_burst(bed, 20 if args.long else 8)
         if "scale" in parts:
             bench_scale(bed, 60 if args.long else 30)
+        elif "scroll" in parts:  # the scale part ends with it
+            bench_memory(bed, 10000, "start-up at scale")
         bed.stop_programs()
         out(f"\nload average at the end: {' '.join(Path('/proc/loadavg').read_text().split()[:3])}")
     return 0

@@ -100,7 +100,8 @@ class PopupInterceptionTest(BedTestCase):
             wait_until(lambda: self.log_count(hwnd, "     拦截弹窗 Instant ad") == round_ + 1, PERIOD * 3,
                        interval=0.02, what="the pop-up to be intercepted")
             latencies.append(time.monotonic() - started)
-            self.assertEqual(self.windows_of("VInstant"), [])
+            # The line is written as WM_CLOSE goes out; the window ends when its owner reads it.
+            wait_until(lambda: self.windows_of("VInstant") == [], 5, what="the intercepted pop-up to close")
         time.sleep(PERIOD * 1.2)  # a timer pass later: nothing more to do
         self.assertEqual(self.log_count(hwnd, "     拦截弹窗 Instant ad"), 3, "logged once per window")
         self.assertEqual(self.bed.status_panes(hwnd)[2], "拦截数量：3", "counted once per window")

@@ -76,9 +76,25 @@ std::vector<std::uint8_t> RenderIconPicture(HICON icon, int width, int height, C
   return EncodeBmp32(width, height, pixels);
 }
 
+bool IconPicturesWin32::ReadStamp(const std::string& path, FileStamp& stamp) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (path.empty() || !GetFileAttributesExW(FileCallPath(path).c_str(), GetFileExInfoStandard, &data)) return false;
+  stamp.size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  stamp.written = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+  return true;
+}
+
 std::vector<std::uint8_t> IconPicturesWin32::FileIconPicture(const std::string& path) const {
+  FileStamp stamp;
+  const bool stamped = ReadStamp(path, stamp);
+  if (stamped && path == m_lastPath && stamp == m_lastStamp) return m_lastPicture;
   const UniqueIcon icon(GetFileIcon(path));
-  return RenderIconPicture(icon.Get());
+  std::vector<std::uint8_t> picture = RenderIconPicture(icon.Get());
+  // Only a file that could be stamped is kept: a path without one is asked anew each time.
+  m_lastPath = stamped ? path : std::string();
+  m_lastStamp = stamp;
+  m_lastPicture = picture;
+  return picture;
 }
 
 }  // namespace vantrel::win32

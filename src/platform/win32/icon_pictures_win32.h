@@ -22,9 +22,24 @@ HICON GetFileIcon(const std::string& path);
 std::vector<std::uint8_t> RenderIconPicture(HICON icon, int width = 32, int height = 32,
                                             COLORREF background = RGB(255, 255, 255));
 
+// Keeps the last picture with the file's size and write time: a capture asks for the
+// same program's icon ten times a second, and the shell reads the file's resources anew
+// each time (most of a capture tick's processor time under Wine).
 class IconPicturesWin32 final : public IconPictures {
  public:
   std::vector<std::uint8_t> FileIconPicture(const std::string& path) const override;
+
+ private:
+  struct FileStamp {
+    std::uint64_t size = 0;
+    std::uint64_t written = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  static bool ReadStamp(const std::string& path, FileStamp& stamp);
+
+  mutable std::string m_lastPath;
+  mutable FileStamp m_lastStamp;
+  mutable std::vector<std::uint8_t> m_lastPicture;
 };
 
 }  // namespace vantrel::win32

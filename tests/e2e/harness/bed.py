@@ -10,6 +10,7 @@ from __future__ import annotations
 
 import json
 import os
+import select
 import shutil
 import signal
 import socket
@@ -371,8 +372,18 @@ class Prefix:
             st = self.path.stat()
         except OSError:
             return False
-        sock_path = Path(f"/tmp/.wine-{os.getuid()}") / f"server-{st.st_dev:x}-{st.st_ino:x}" / "socket"
-        if not sock_path.exists():
+        server_dir = f"server-{st.st_dev:x}-{st.st_ino:x}"
+        # Debian's Wine keeps its servers under a temporary folder whose name it writes into
+        # the prefix's file "wineserver"; upstream Wine under /tmp/.wine-<uid>.
+        places = [Path(f"/tmp/.wine-{os.getuid()}") / server_dir / "socket"]
+        try:
+            tmp_name = (self.path / "wineserver").read_text().strip()
+            if tmp_name and "/" not in tmp_name:
+                places.insert(0, Path(os.environ.get("TMPDIR") or "/tmp") / tmp_name / server_dir / "socket")
+        except OSError:
+            pass
+        sock_path = next((p for p in places if p.exists()), None)
+        if sock_path is None:
             return False
         s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         try:
@@ -446,6 +457,70 @@ class Program:
 
 # --------------------------------------------------------------------------- the bed
 
+class ProbeServer:
+    """One `vprobe serve` process for a bed: a question costs a line on a pipe instead of
+    a Wine process start. Started only while the prefix's kept-alive server runs, so no
+    wineserver inherits the pipe; dies with that server and is started again."""
+
+    SEP, END = "\x1f", "\x1e"
+
+    def __init__(self, prefix: "Prefix", exe: Path):
+        self.proc = subprocess.Popen(wine_argv(["wine", str(exe), "serve"]), env=prefix.env(),
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, start_new_session=True)
+        self.buffer = b""
+
+    def alive(self) -> bool:
+        return self.proc.poll() is None
+
+    def ask(self, args: list[str], timeout: float) -> tuple[int, list[str]] | None:
+        """The exit code and output lines of one request; None when the server has gone
+        (the caller asks a one-shot probe instead). A request that outlives its time-out
+        ends the server and raises, as a one-shot probe's time-out does."""
+        try:
+            self.proc.stdin.write((self.SEP.join(args) + "\n").encode("utf-8"))
+            self.proc.stdin.flush()
+        except OSError:
+            self.stop()
+            return None
+        lines: list[str] = []
+        deadline = time.monotonic() + timeout
+        fd = self.proc.stdout.fileno()
+        while True:
+            while b"\n" in self.buffer:
+                raw, self.buffer = self.buffer.split(b"\n", 1)
+                line = raw.decode("utf-8", errors="strict").rstrip("\r")
+                if line.startswith(self.END):
+                    return int(line[1:]), lines
+                lines.append(line)
+            left = deadline - time.monotonic()
+            if left <= 0:
+                self.stop()
+                raise BedError(f"vprobe {' '.join(args)} did not answer within {timeout:.0f} s")
+            ready, _, _ = select.select([fd], [], [], left)
+            if not ready:
+                continue
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                self.stop()
+                return None
+            self.buffer += chunk
+
+    def stop(self):
+        if self.proc.poll() is None:
+            try:
+                self.proc.stdin.close()
+                self.proc.wait(timeout=2)
+            except (OSError, subprocess.TimeoutExpired):
+                self.proc.kill()
+                self.proc.wait()
+        for stream in (self.proc.stdin, self.proc.stdout):
+            try:
+                stream.close()
+            except OSError:
+                pass
+
+
 class Bed:
     """The test bed of one locale: prefix, server, display, programs and probe."""
 
@@ -456,6 +531,7 @@ class Bed:
         self.owns_server = False
         self.programs: list[Program] = []
         self._tools: Path | None = None
+        self._probe_server: ProbeServer | None = None
         self.artifacts = work_dir() / "artifacts"
 
     # -- life cycle
@@ -480,6 +556,7 @@ class Bed:
 
     def close(self):
         self.stop_programs()
+        self.stop_probe_server()
         if self.owns_server:
             self.prefix.stop_server()
             self.owns_server = False
@@ -540,18 +617,38 @@ class Bed:
     # -- the probe
 
     def probe(self, *args: str, check: bool = True, timeout: float = 30):
-        r = self.prefix.run(["wine", str(self.tools / "vprobe.exe"), *map(str, args)],
-                            timeout=timeout, check=False)
-        out = r.stdout.decode("utf-8", errors="strict").strip().splitlines()
+        args = [str(a) for a in args]
+        answer = self._ask_probe_server(args, timeout)
+        if answer is not None:
+            code, out, err = answer[0], answer[1], ""
+        else:
+            r = self.prefix.run(["wine", str(self.tools / "vprobe.exe"), *args], timeout=timeout, check=False)
+            code = r.returncode
+            out = r.stdout.decode("utf-8", errors="strict").strip().splitlines()
+            err = r.stderr.decode(errors="replace")[-500:]
         payload = out[-1] if out else ""
         try:
             data = json.loads(payload)
         except ValueError:
-            raise BedError(f"vprobe {' '.join(map(str, args))}: unreadable output {payload!r} "
-                           f"(exit {r.returncode}) {r.stderr.decode(errors='replace')[-500:]}")
-        if check and r.returncode != 0:
-            raise BedError(f"vprobe {' '.join(map(str, args))}: {data}")
+            raise BedError(f"vprobe {' '.join(args)}: unreadable output {payload!r} (exit {code}) {err}")
+        if check and code != 0:
+            raise BedError(f"vprobe {' '.join(args)}: {data}")
         return data
+
+    def _ask_probe_server(self, args: list[str], timeout: float) -> tuple[int, list[str]] | None:
+        if any(ProbeServer.SEP in a or "\n" in a for a in args):
+            return None
+        if self._probe_server is None or not self._probe_server.alive():
+            self.stop_probe_server()
+            if not self.prefix.server_running():
+                return None
+            self._probe_server = ProbeServer(self.prefix, self.tools / "vprobe.exe")
+        return self._probe_server.ask(args, timeout)
+
+    def stop_probe_server(self):
+        if self._probe_server is not None:
+            self._probe_server.stop()
+            self._probe_server = None
 
     def windows(self, cls: str | None = None, title: str | None = None, pid: int | None = None,
                 visible: bool = False) -> list[dict]:

@@ -562,14 +562,12 @@ int Usage() {
       "{\"usage\":\"vprobe windows [--class C] [--title T] [--pid N] [--visible] | children H | info H | "
       "control H ID | text H | checked H | statusbar H | listview H | tabs H | msgbox [--caption C] [--pid N] | "
       "answer H IDOK|IDCANCEL|IDYES|IDNO|N | post H MSG [WP [LP]] | send H MSG [WP [LP]] | "
-      "drop-tray-icon H ID | broadcast NAME | move H X Y; "
+      "drop-tray-icon H ID | broadcast NAME | move H X Y | serve (requests on stdin); "
       "H is 0xHANDLE or 0xHANDLE#CONTROLID\"}");
   return 2;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
+int Run(int argc, wchar_t** argv) {
   if (argc < 2) return Usage();
   std::wstring cmd = argv[1];
   if (cmd == L"windows") return CmdWindows(argc - 2, argv + 2);
@@ -592,4 +590,54 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"post") return CmdMessage(true, h, argc - 3, argv + 3);
   if (cmd == L"send") return CmdMessage(false, h, argc - 3, argv + 3);
   return Usage();
+}
+
+std::wstring Wide(const std::string& s) {
+  if (s.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+// "vprobe serve": one request a line on stdin, its arguments in UTF-8 separated by the
+// unit separator 0x1F; the answer is the command's JSON line, then a line of the record
+// separator 0x1E and the exit code. A test asks hundreds of questions, and one Wine
+// process start per question cost more than all the answers.
+int Serve() {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  std::string pending;
+  char chunk[4096];
+  DWORD got = 0;
+  for (;;) {
+    const size_t end = pending.find('\n');
+    if (end == std::string::npos) {
+      if (!ReadFile(in, chunk, sizeof chunk, &got, nullptr) || got == 0) return 0;
+      pending.append(chunk, got);
+      continue;
+    }
+    std::string line = pending.substr(0, end);
+    pending.erase(0, end + 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::wstring> args{L"vprobe"};
+    size_t from = 0;
+    for (;;) {
+      const size_t cut = line.find('\x1f', from);
+      args.push_back(Wide(line.substr(from, cut == std::string::npos ? std::string::npos : cut - from)));
+      if (cut == std::string::npos) break;
+      from = cut + 1;
+    }
+    std::vector<wchar_t*> argv;
+    for (std::wstring& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int code = Run(static_cast<int>(args.size()), argv.data());
+    Emit("\x1e" + std::to_string(code));
+  }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && std::wstring(argv[1]) == L"serve") return Serve();
+  return Run(argc, argv);
 }
