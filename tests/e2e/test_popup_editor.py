@@ -12,7 +12,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import ID_ACTIVITY_LOG, ID_POPUP_LIST, BedTestCase, sql, wait_until  # noqa: E402
+from harness import ID_ACTIVITY_LOG, ID_POPUP_LIST, BedError, BedTestCase, sql, wait_until  # noqa: E402
 
 EDITOR_CAPTION = " 弹窗信息 1.0.4"
 # Editor controls (src/platform/control_ids.h).
@@ -43,8 +43,16 @@ class PopupEditorTest(BedTestCase):
         """Right-clicks the pop-up rule list and picks the text item `index` with the keys
         (the arrow keys skip separators)."""
         left, top, right, bottom = self.bed.control(main, ID_POPUP_LIST)["rect"]
-        self.bed.right_click(left + 120, top + 120)
-        self.bed.wait_window(cls="#32768", timeout=10, visible=True)
+        # A click that lands while Wine still activates a window just shown is now and then
+        # lost: a person would click again, and so does this, once.
+        for attempt in (1, 2):
+            self.bed.right_click(left + 120, top + 120)
+            try:
+                self.bed.wait_window(cls="#32768", timeout=5 * attempt, visible=True)
+                break
+            except BedError:
+                if attempt == 2:
+                    raise
         self.bed.key(*(["Down"] * (index + 1)), "Return")
 
     def open_editor(self, main: str) -> str:
@@ -93,9 +101,13 @@ class PopupEditorTest(BedTestCase):
         text = self.close_editor_answering(editor, "IDYES")
         self.assertEqual(text, "已获取到广告窗口数据，是否添加并拦截此广告？")
         wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
-        rows = sql(self.bed.database_path(), "SELECT * FROM 弹窗拦截", readonly=True)
-        self.assertEqual([(r["窗口标题"], r["窗口类名"], r["窗口大小"], r["拦截方式"]) for r in rows],
-                         [("限时优惠 Ad", "VAdWindow", "400 x 300", "关闭")])
+
+        def saved():
+            rows = sql(self.bed.database_path(), "SELECT * FROM 弹窗拦截", readonly=True)
+            return [(r["窗口标题"], r["窗口类名"], r["窗口大小"], r["拦截方式"]) for r in rows]
+        # The window comes back as the box closes; the rule is written right after.
+        wait_until(lambda: saved() != [], 10, what="the rule to be saved")
+        self.assertEqual(saved(), [("限时优惠 Ad", "VAdWindow", "400 x 300", "关闭")])
         self.assertEqual(self.bed.list_view(main, ID_POPUP_LIST)["rows"][0][1:5],
                          ["限时优惠 Ad", "VAdWindow", "400 x 300", "关闭"])
         wait_until(lambda: not self.bed.windows(cls="VAdWindow"), 6, what="the next pass to close the pop-up")

@@ -204,6 +204,8 @@ class ProcessEditorTest(BedTestCase):
         self.assertEqual(box["text"], CHANGE_QUESTION)
         self.bed.answer(box, "IDYES")
         wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
+        # The window comes back as the box closes; the rule is written right after.
+        wait_until(lambda: self.rules()[0]["规则文本"] != "助手：vchild.exe", 10, what="the rule to be saved")
         self.assertEqual(self.rules(), [{"主程序名": "主窗口", "进程名称": "vmain.exe",
                                          "规则文本": "助手：vchild.exe*更新：vupdate.exe",
                                          "文件路径": "C:\\Apps\\vmain.exe"}])

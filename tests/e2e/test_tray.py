@@ -42,6 +42,8 @@ class TrayTest(BedTestCase):
     def test_icon_after_a_hidden_start_and_a_click_shows_the_window_centred(self):
         _, window = self.start("-kqx", visible=None)
         self.assertFalse(window["visible"])
+        # The icon goes in during start-up; the notification area shows it a moment later.
+        wait_until(lambda: self.bed.tray_icons(), 5, what="the tray icon")
         self.assertEqual(len(self.bed.tray_icons()), 1, "one tray icon")
         self.click_icon()
         hwnd = window["hwnd"]

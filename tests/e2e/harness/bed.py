@@ -548,9 +548,13 @@ class Bed:
             self.display = Display.start()
         self.prefix.display = self.display.name
         self.prefix.create()
-        if not self.prefix.server_running():
-            self.prefix.start_server()
-            self.owns_server = True
+        # A fresh server for every bed, ended with it: nothing an earlier test left running
+        # (a program, a box, an explorer window) meets this one. Starting it before any
+        # program also keeps it from inheriting a pipe of ours.
+        if self.prefix.server_running():
+            self.prefix.stop_server()
+        self.prefix.start_server()
+        self.owns_server = True
         self.restore_drive_d()
         return self
 
