@@ -29,12 +29,15 @@ bool MainWindow::Create(HINSTANCE instance) {
                  .icon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId)),
                  .background = GetSysColorBrush(COLOR_BTNFACE)}))
     return false;
-  return CreateBound(0, kClassName, text::kWindowTitle,
-                     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                     CW_USEDEFAULT, kMainWindowWidth, kMainWindowHeight, nullptr) != nullptr;
+  CreateBound(0, kClassName, text::kWindowTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
+              CW_USEDEFAULT, CW_USEDEFAULT, kMainWindowWidth, kMainWindowHeight, nullptr);
+  // A start-up that ended the program may have closed the window already; the message loop
+  // still runs to take its quit.
+  return m_bound;
 }
 
 void MainWindow::OnBound() {
+  m_bound = true;
   if (m_onHandle) m_onHandle(m_hwnd);
 }
 

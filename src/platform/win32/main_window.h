@@ -66,6 +66,7 @@ class MainWindow final : public WindowBase, public MainView, public Timers {
   HWND m_tab = nullptr;
   HWND m_statusBar = nullptr;
   UINT m_taskbarCreated = 0;
+  bool m_bound = false;
   UniqueBrush m_editBackground;
   UniqueBrush m_pageBackground;  // what the tab control paints its page with
   std::vector<Control> m_controls;
