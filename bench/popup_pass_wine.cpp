@@ -22,6 +22,7 @@
 #include "platform/win32/desktop_ports.h"
 #include "platform/win32/text_encoding.h"
 #include "popup/popup_match.h"
+#include "app/list_columns.h"
 #include "storage/rule_lists.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "fakes/fake_desktop.h"
 #include "process/residual_pass.h"
+#include "app/list_columns.h"
 #include "storage/rule_lists.h"
 
 namespace {

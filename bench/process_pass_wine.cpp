@@ -14,7 +14,9 @@
 
 #include "platform/win32/desktop_ports.h"
 #include "platform/win32/text_encoding.h"
+#include "process/process_texts.h"
 #include "process/residual_pass.h"
+#include "app/list_columns.h"
 #include "storage/rule_lists.h"
 
 namespace {
@@ -99,7 +101,7 @@ void Measure(const char* name, CountingProcesses& processes, int entries) {
   std::sort(times.begin(), times.end());
   std::size_t running = 0;
   for (std::size_t row = 0; row < residual.RowCount(); ++row)
-    running += residual.Cell(row, kResidualPathColumn) != kChildNotRunning;
+    running += residual.Cell(row, kResidualPathColumn) != text::kChildNotRunning;
   std::printf("%-13s %3d entries  %8.2f ms/pass (min %.2f, max %.2f)  %5.1f snapshots/pass  %4.1f module reads/pass"
               "  running children %zu%s\n",
               name, entries, times[times.size() / 2], times.front(), times.back(),

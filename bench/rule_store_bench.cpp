@@ -6,6 +6,7 @@
 
 #include "platform/version_info.h"
 #include "storage/rule_database.h"
+#include "app/list_columns.h"
 #include "storage/rule_lists.h"
 #include "storage/statements.h"
 

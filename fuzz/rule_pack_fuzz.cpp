@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "app/rule_pack_commands.h"
 #include "fakes/fake_desktop.h"
 #include "fuzz_check.h"
@@ -121,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Should a review of the rules ask, the answer is yes: the import then goes through.
   bed.desktop.dialogs.answers = {true};
-  ImportRuleFile(bed.app, bed.file);
+  bed.app.RulePacks().ImportRuleFile(bed.file);
   bed.desktop.dialogs.answers.clear();
 
   Rows popupsExpected = popupsBefore;

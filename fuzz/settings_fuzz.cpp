@@ -20,7 +20,7 @@ using namespace vantrel;
 struct Flag {
   const char* key;
   CheckBoxId box;
-  std::string AppSettings::*text;
+  bool AppSettings::*flag;
 };
 
 const Flag kFlags[] = {
@@ -62,14 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fileExists && in.ConsumeBool()) desktop.settingsFile.files[file]["other"] = in.ConsumeRandomLengthString(64);
   if (in.ConsumeBool()) desktop.autostart.value = in.ConsumeRandomLengthString(64);
 
-  LoadAndApplySettings(app);
+  app.SettingsCenter().LoadAndApply();
 
   for (std::size_t i = 0; i < std::size(kFlags); ++i) {
     const std::string text = read[i].value_or("");
     const bool on = text != "假";
     FUZZ_CHECK(IsOn(text) == on);
     FUZZ_CHECK(desktop.view.IsChecked(kFlags[i].box) == on);
-    FUZZ_CHECK(app.Model().settings.*kFlags[i].text == text);  // kept as read
+    FUZZ_CHECK(app.Model().settings.*kFlags[i].flag == on);
   }
   const bool popupsOn = read[1].value_or("") != "假";
   const bool processesOn = read[2].value_or("") != "假";

@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64
   wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick fonts-wqy-microhei locales
   libsqlite3-dev sqlite3 nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  tcl dpkg-dev mdbtools clang
+  tcl dpkg-dev mdbtools clang qemu-user-static
   nsis 7zip ccache
 )
 
@@ -52,4 +52,64 @@ if [ ! -f "$third/sqlite3.c" ] || [ "$(cat "$third/VERSION" 2>/dev/null)" != "$w
   echo "$want" > "$third/VERSION"
   rm -rf "$work"
 fi
+# The 32-bit smoke test runs the release build under Wine's 32-bit loader. A kernel that
+# runs no 32-bit Linux programs (as here) runs them under user-mode emulation: qemu-i386,
+# registered with binfmt_misc. Where the machine refuses that, say so and leave a note:
+# the smoke test then skips (and only then).
+x86_note="${XDG_CACHE_HOME:-$HOME/.cache}/vantrel-e2e/x86-refused"
+x86_refused() {
+  echo "setup: this machine refuses 32-bit programs ($1): the 32-bit smoke test will be skipped" >&2
+  echo "$1" > "$x86_note"
+}
+# Whether the kernel runs an i386 program: a static one that only exits with 42.
+x86_runs() {
+  local probe rc=0
+  probe="$(mktemp "$(dirname "$x86_note")/i386-probe.XXXXXX")"
+  printf '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08\x60\x00\x00\x00\x60\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00\xb8\x01\x00\x00\x00\xbb\x2a\x00\x00\x00\xcd\x80' > "$probe"
+  chmod +x "$probe"
+  QEMU_RESERVED_VA=0xffff0000 "$probe" 2>/dev/null || rc=$?
+  rm -f "$probe"
+  [ "$rc" = 42 ]
+}
+x86_register() {
+  local dir=/proc/sys/fs/binfmt_misc
+  [ "$(id -u)" = 0 ] || { echo "setup: run as root to register qemu-i386 with binfmt_misc" >&2; exit 1; }
+  [ -x /usr/bin/qemu-i386-static ] || { x86_refused "qemu-i386-static is missing"; return 1; }
+  if [ ! -e "$dir/register" ]; then
+    modprobe binfmt_misc 2>/dev/null || true
+    mount -t binfmt_misc binfmt_misc "$dir" 2>/dev/null || true
+    [ -e "$dir/register" ] || { x86_refused "binfmt_misc cannot be mounted on $dir"; return 1; }
+  fi
+  # An entry of that name (whatever its interpreter) stays unless it is switched off.
+  if [ -f "$dir/qemu-i386" ]; then
+    head -n1 "$dir/qemu-i386" | grep -qx enabled && return 0
+    echo -1 > "$dir/qemu-i386" 2>/dev/null || true
+  fi
+  # The usual qemu-i386 line; flag F opens the interpreter now, so it works in any mount
+  # namespace.
+  printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+    > "$dir/register" 2>/dev/null || { x86_refused "writing $dir/register failed"; return 1; }
+}
+mkdir -p "$(dirname "$x86_note")"
+x86_ok=0
+if x86_runs; then
+  x86_ok=1
+elif x86_register; then
+  if x86_runs; then x86_ok=1; else x86_refused "the kernel does not run i386 programs through qemu-i386"; fi
+fi
+if [ "$x86_ok" = 1 ]; then
+  rm -f "$x86_note"
+  if ! dpkg --print-foreign-architectures | grep -qx i386 \
+      || ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
+    [ "$(id -u)" = 0 ] || { echo "setup: run as root to install wine32:i386" >&2; exit 1; }
+    export DEBIAN_FRONTEND=noninteractive
+    dpkg --add-architecture i386
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends wine32:i386 >/dev/null
+  fi
+  # Wine's 32-bit loader needs the top of the 4 GiB space free under the emulator.
+  QEMU_RESERVED_VA=0xffff0000 /usr/lib/wine/wine --version >/dev/null \
+    || echo "setup: Wine's 32-bit loader does not start: the 32-bit smoke test will fail" >&2
+fi
+
 echo "setup: ready"

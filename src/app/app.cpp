@@ -1,35 +1,48 @@
 #include "app/app.h"
 
 #include "app/activity_log.h"
-#include "app/rule_pack_commands.h"
-#include "app/settings.h"
-#include "app/tray.h"
-#include "app/status_panel.h"
 #include "app/storage_root.h"
 #include "app/texts.h"
 #include "platform/command_line.h"
 #include "platform/process_names.h"
 #include "platform/process_queries.h"
-#include "popup/force_close.h"
-#include "popup/instant_trigger.h"
-#include "popup/popup_list_commands.h"
-#include "popup/popup_monitor.h"
-#include "process/process_lists.h"
-#include "process/process_monitor.h"
+#include "storage/rule_lists.h"
 #include "storage/rule_takeover.h"
 
 namespace vantrel {
 
+App::App(AppPorts p)
+    : m_ports(p),
+      m_interception({p.timers, p.clock, p.windowLookup, p.windowInspection, p.windowActions, *this, *this},
+                     {m_model.弹窗拦截列表, m_model.popupMonitorState, m_model.interceptionCount,
+                      m_model.settings.强制关闭}),
+      m_leftovers({p.timers, p.processes, p.self, p.view, *this, *this},
+                  {m_model.进程列表, m_model.程序终结列表, m_model.processMonitorState, m_model.closeCount}),
+      m_rulePacks({p.fileDialogs, p.dialogs, p.processes, *this, *this}, m_model.数据库连接1),
+      m_popupList({p.menus, p.dialogs, p.view, p.editors, p.shell, p.files, *this, m_rulePacks},
+                  {p.dialogs, p.view, p.pointer, p.windowLookup, p.windowActions, p.processes, p.eventLoop, p.files,
+                   p.icons},
+                  {m_model.数据库连接1, *this, m_model.settings.强制关闭}, m_model.弹窗拦截列表, m_interception),
+      m_processList({p.menus, p.dialogs, p.view, p.editors, p.shell, p.files, p.processes, p.self, *this, m_rulePacks},
+                    {p.dialogs, p.view, p.pointer, p.windowLookup, p.windowInspection, p.processes, p.eventLoop,
+                     p.files, p.icons},
+                    {m_model.数据库连接1, *this}, m_model.进程列表, m_model.程序终结列表, m_leftovers),
+      m_settings({p.view, p.settingsFile, p.autostart, p.self, p.dialogs, *this}, m_model.settings,
+                 m_model.storageRoot, m_interception, m_leftovers),
+      m_tray({p.trayIcon, p.notificationArea, p.view, p.menus, p.self}, m_model.settings.托盘事件, m_popupList,
+             m_processList, m_interception, m_leftovers),
+      m_tutorials({p.files, p.shell, p.dialogs}) {}
+
 void App::RunStartup() {
   m_model.storageRoot = ChooseStorageRoot(m_ports.files);
-  LoadAndApplySettings(*this);
+  m_settings.LoadAndApply();
   // After the monitor commands, whose refresh may still show the counters empty.
-  m_model.interceptionCount = "0";
-  m_model.closeCount = "0";
-  if (NeedsElevation() && RelaunchElevatedOrGoOn(*this)) return;
-  RefreshTrayIcon(*this);
+  m_model.interceptionCount = 0;
+  m_model.closeCount = 0;
+  if (NeedsElevation() && m_settings.RelaunchElevatedOrGoOn()) return;
+  m_tray.RefreshIcon();
   PrepareStorage();
-  RunResidualPass(*this);
+  m_leftovers.RunResidualPass();
   RefreshStatusPanel();
   if (!EnsureSingleInstance()) {
     m_ports.self.Exit();
@@ -39,30 +52,33 @@ void App::RunStartup() {
 }
 
 void App::OnTimer(TimerId timer) {
-  if (timer == TimerId::弹窗拦截监控) RunInterceptionPass(*this);
-  if (timer == TimerId::软件进程监控) RunResidualPass(*this);
-  if (timer == TimerId::刷新检测图标) RefreshTrayIcon(*this);
-  if (timer == TimerId::即时拦截) OnInstantTimer(*this);
-  if (timer == TimerId::强制关闭) OnForceCloseTimer(*this);
+  switch (timer) {
+    case TimerId::弹窗拦截监控: m_interception.RunInterceptionPass(); return;
+    case TimerId::软件进程监控: m_leftovers.RunResidualPass(); return;
+    case TimerId::刷新检测图标: m_tray.RefreshIcon(); return;
+    case TimerId::即时拦截: m_interception.OnInstantTimer(); return;
+    case TimerId::强制关闭: m_interception.OnForceCloseTimer(); return;
+  }
 }
 
-void App::OnWindowEvent() { OnForeignWindowEvent(*this); }
+void App::OnWindowEvent() { m_interception.OnForeignWindowEvent(); }
 
-void App::OnTaskbarCreated() { vantrel::OnTaskbarCreated(*this); }
+void App::OnTaskbarCreated() { m_tray.OnTaskbarCreated(); }
 
-void App::OnTrayEvent(TrayEvent event) { HandleTrayEvent(*this, event); }
+void App::OnTrayEvent(TrayEvent event) { m_tray.HandleEvent(event); }
 
 void App::OnTrayEvent(int kind) {
   if (kind >= 1 && kind <= 3) OnTrayEvent(static_cast<TrayEvent>(kind));
 }
 
 void App::OnTutorialButton(int button) {
-  OpenTutorialPage(*this, button == 1 ? TutorialPage::PopupInterception : TutorialPage::LeftoverProcesses);
+  m_tutorials.Open(ProgramFolder(),
+                   button == 1 ? TutorialPage::PopupInterception : TutorialPage::LeftoverProcesses);
 }
 
-bool App::OnCloseRequest() { return HandleCloseRequest(*this); }
+bool App::OnCloseRequest() { return m_tray.HandleCloseRequest(); }
 
-void App::OnFilesDropped(const std::vector<std::string>& paths) { ImportDroppedFiles(*this, paths); }
+void App::OnFilesDropped(const std::vector<std::string>& paths) { m_rulePacks.ImportDroppedFiles(paths); }
 
 std::string App::ProgramFolder() const {
   const std::string path = m_ports.self.ExecutablePath();
@@ -70,12 +86,14 @@ std::string App::ProgramFolder() const {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void App::OnCheckBoxClicked(CheckBoxId box) { OnSettingsBoxClicked(*this, box); }
+void App::OnCheckBoxClicked(CheckBoxId box) { m_settings.OnBoxClicked(box); }
 
 void App::OnListRightClick(ListId list) {
-  if (list == ListId::弹窗拦截列表) ShowPopupListMenu(*this);
-  if (list == ListId::进程列表) ShowProcessRuleMenu(*this);
-  if (list == ListId::程序终结列表) ShowResidualMenu(*this);
+  switch (list) {
+    case ListId::弹窗拦截列表: m_popupList.ShowMenu(); return;
+    case ListId::进程列表: m_processList.ShowProcessRuleMenu(); return;
+    case ListId::程序终结列表: m_processList.ShowResidualMenu(); return;
+  }
 }
 
 TableModel& App::Table(ListId list) {
@@ -88,8 +106,8 @@ TableModel& App::Table(ListId list) {
 }
 
 void App::OnListDoubleClick(ListId list) {
-  if (list == ListId::弹窗拦截列表) OnPopupListDoubleClick(*this);
-  if (list == ListId::进程列表) OnProcessRuleDoubleClick(*this);
+  if (list == ListId::弹窗拦截列表) m_popupList.OnDoubleClick();
+  if (list == ListId::进程列表) m_processList.OnProcessRuleDoubleClick();
 }
 
 bool App::NeedsElevation() const {

@@ -1,11 +1,16 @@
 #pragma once
-// The program's commands over the main window's model and the ports.
+// The main window's wiring: the features, each over the ports it calls, and the events of
+// the main window dispatched to them.
 #include <array>
 #include <string>
 #include <vector>
 
 #include "app/main_model.h"
+#include "app/rule_pack_commands.h"
+#include "app/settings.h"
 #include "app/status_panel.h"
+#include "app/tray.h"
+#include "common/logic_ports.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/editor_windows.h"
@@ -26,9 +31,15 @@
 #include "platform/tray_ports.h"
 #include "platform/version_info.h"
 #include "platform/window_ports.h"
+#include "popup/popup_list_commands.h"
+#include "popup/popup_monitor.h"
+#include "process/process_lists.h"
+#include "process/process_monitor.h"
 
 namespace vantrel {
 
+// Every port, as the program's entry point builds them; only start-up and this wiring see
+// them all.
 struct AppPorts {
   MainView& view;
   Timers& timers;
@@ -55,22 +66,35 @@ struct AppPorts {
   FileDialogs& fileDialogs;
 };
 
-class App : public MainWindowEvents {
+class App final : public MainWindowEvents, public ActivityLog, public StatusRefresh, public RuleListReload {
  public:
-  explicit App(AppPorts ports) : m_ports(ports) {}
+  explicit App(AppPorts ports);
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
 
   MainModel& Model() { return m_model; }
   const MainModel& Model() const { return m_model; }
-  const AppPorts& Ports() const { return m_ports; }
 
-  // MainWindowEvents: start-up runs as the main window's created-event handler.
+  // The features.
+  PopupMonitor& Interception() { return m_interception; }
+  ProcessMonitor& Leftovers() { return m_leftovers; }
+  PopupListCommands& PopupList() { return m_popupList; }
+  ProcessListCommands& ProcessList() { return m_processList; }
+  RulePackCommands& RulePacks() { return m_rulePacks; }
+  Settings& SettingsCenter() { return m_settings; }
+  Tray& TrayArea() { return m_tray; }
+  TutorialPages& Tutorials() { return m_tutorials; }
+
+  // MainWindowEvents: start-up runs as the main window's created-event handler and
+  // returns early when the process ends (elevated relaunch, second instance).
   void RunStartup() override;
   void OnTimer(TimerId timer) override;
   void OnCheckBoxClicked(CheckBoxId box) override;
   void OnListRightClick(ListId list) override;
   void OnListDoubleClick(ListId list) override;
   void OnTrayEvent(TrayEvent event) override;
-  // The tray callback's kind as a number (1 to 3); any other number is ignored.
+  // The tray callback's kind as a number (1 left click, 2 double click, 3 right click);
+  // any other number is ignored.
   void OnTrayEvent(int kind);
   void OnWindowEvent() override;
   void OnTaskbarCreated() override;
@@ -79,13 +103,13 @@ class App : public MainWindowEvents {
   void OnFilesDropped(const std::vector<std::string>& paths) override;
   TableModel& Table(ListId list) override;
 
-  void LoadPopupRules();
-  void LoadProcessRules();
-  void AppendLogLine(const std::string& message);
-  void RefreshStatusPanel();
+  void LoadPopupRules() override;
+  void LoadProcessRules() override;
+  void AppendLogLine(const std::string& message) override;
+  void RefreshStatusPanel() override;
   // Refreshes only when a pane would read differently from what it shows: a pass that
   // changed a count must not leave the bar contradicting the lists.
-  void RefreshStatusPanelIfStale();
+  void RefreshStatusPanelIfStale() override;
 
   std::string ConfigPath(const char* relative) const { return m_model.storageRoot + relative; }
   // The folder of the running executable, with its trailing backslash.
@@ -101,6 +125,14 @@ class App : public MainWindowEvents {
   AppPorts m_ports;
   MainModel m_model;
   std::array<std::string, kStatusPaneCount> m_shownPanes;  // as last written
+  PopupMonitor m_interception;
+  ProcessMonitor m_leftovers;
+  RulePackCommands m_rulePacks;
+  PopupListCommands m_popupList;
+  ProcessListCommands m_processList;
+  Settings m_settings;
+  Tray m_tray;
+  TutorialPages m_tutorials;
 };
 
 }  // namespace vantrel

@@ -1,44 +1,36 @@
 #pragma once
-// The main window's model: every piece of process-wide state the commands share.
-#include <set>
+// What the main window's features share: the three lists, the state words and counters the
+// status panel shows, the settings flags, where the files are, and the rule database.
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "app/list_columns.h"
 #include "platform/table_model.h"
-#include "popup/force_close.h"
-#include "popup/instant_trigger.h"
-#include "popup/popup_match.h"
-#include "process/residual_pass.h"
+#include "popup/popup_monitor.h"
+#include "process/process_monitor.h"
 #include "storage/rule_database.h"
-#include "storage/rule_lists.h"
 
 namespace vantrel {
 
+// The five flags of the settings file. Every text but "假" counts as on, so a missing
+// file, key or value means on.
 struct AppSettings {
-  std::string 托盘事件, 弹窗拦截, 进程终结, 强力拦截, 强制关闭;
+  bool 托盘事件 = true, 弹窗拦截 = true, 进程终结 = true, 强力拦截 = true, 强制关闭 = true;
 };
 
 struct MainModel {
   std::string storageRoot;
   AppSettings settings;
-  std::string popupMonitorState;    // "拦截中" or "未开启"
-  std::string processMonitorState;  // "监控中" or "未监控"
-  std::string interceptionCount;
-  std::string closeCount;
-  bool popupPassRunning = false;   // a pass is under way
-  InstantTriggerState instant;
-  ForceCloseState forceClose;      // windows sent WM_CLOSE, waiting for their deadline
-  std::string lastShellProcessId;  // the shell whose tray holds our icon; "" before the first look
-  // Protected or ignored children already logged, by rule record and name: a rule naming
-  // explorer.exe is told once, not at every pass.
-  std::set<std::string> ruleNoticesLogged;
-  std::string lastSweptShellProcessId;  // the shell whose notification area was last swept
+  InterceptionState popupMonitorState = InterceptionState::kUnset;
+  MonitoringState processMonitorState = MonitoringState::kUnset;
+  // Empty in the status panel until start-up sets them to 0.
+  std::optional<std::uint64_t> interceptionCount;
+  std::optional<std::uint64_t> closeCount;
 
   TableModel 弹窗拦截列表 = MakePopupRuleTable();
-  PopupRuleIndex popupRuleIndex;  // 弹窗拦截列表 by what each rule looks for
   TableModel 进程列表 = MakeProcessRuleTable();
   TableModel 程序终结列表 = MakeResidualTable();
-  ImagePathCache processImagePaths;  // of the running children, from pass to pass
-  ResidualPassMemo residualPassMemo;  // what 程序终结列表 was last built from
 
   RuleDatabase 数据库连接1;
 };

@@ -3,9 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/app.h"
-#include "app/rule_pack_texts.h"
 #include "app/rule_review.h"
+#include "app/texts.h"
 #include "storage/rule_file.h"
 #include "storage/statements.h"
 
@@ -33,11 +32,6 @@ std::optional<std::vector<ProcessRule>> StoredProcessRules(RuleDatabase& db) {
   return rules;
 }
 
-void Fail(App& app, const std::string& message) {
-  app.Ports().dialogs.Beep();
-  app.Ports().dialogs.ShowMessage(message);
-}
-
 // The inserts of the planned rules, in file order; nullopt when the table could not be read.
 template <typename Rule, typename Read, typename Build>
 std::optional<std::vector<std::string>> PlanInserts(RuleDatabase& db, const std::vector<Rule>& incoming, Read read,
@@ -53,11 +47,16 @@ std::optional<std::vector<std::string>> PlanInserts(RuleDatabase& db, const std:
 
 }  // namespace
 
-void ExportRules(App& app, RuleKind kind) {
+void RulePackCommands::Fail(const std::string& message) {
+  m_ports.dialogs.Beep();
+  m_ports.dialogs.ShowMessage(message);
+}
+
+void RulePackCommands::ExportRules(RuleKind kind) {
   const std::string path =
-      app.Ports().fileDialogs.ChooseSaveFile(kind == RuleKind::Popup ? text::kPopupPackFileName : text::kProcessPackFileName);
+      m_ports.fileDialogs.ChooseSaveFile(kind == RuleKind::Popup ? text::kPopupPackFileName : text::kProcessPackFileName);
   if (path.empty()) return;
-  RuleDatabase& db = app.Model().数据库连接1;
+  RuleDatabase& db = m_db;
   RulePack pack;
   pack.kind = kind;
   bool read = false;
@@ -69,72 +68,72 @@ void ExportRules(App& app, RuleKind kind) {
     if ((read = rules.has_value())) pack.processRules = std::move(*rules);
   }
   if (!read) {
-    Fail(app, text::kExportReadFailed);
+    Fail(text::kExportReadFailed);
     return;
   }
   if (!WriteRuleFile(path, SerializeRulePack(pack))) {
-    Fail(app, text::kExportWriteFailed + path);
+    Fail(text::kExportWriteFailed + path);
     return;
   }
-  app.AppendLogLine(text::kLogRulesExported + std::to_string(pack.RuleCount()) + " 条 " + path);
+  m_ports.log.AppendLogLine(text::kLogRulesExported + std::to_string(pack.RuleCount()) + text::kLogRulesUnit + path);
 }
 
-void ImportRulesFromDialog(App& app) {
-  const std::string path = app.Ports().fileDialogs.ChooseOpenFile();
-  if (!path.empty()) ImportRuleFile(app, path);
+void RulePackCommands::ImportRulesFromDialog() {
+  const std::string path = m_ports.fileDialogs.ChooseOpenFile();
+  if (!path.empty()) ImportRuleFile(path);
 }
 
-void ImportRuleFile(App& app, const std::string& path) {
+void RulePackCommands::ImportRuleFile(const std::string& path) {
   auto bytes = ReadRuleFile(path);
   RulePackResult parsed = std::holds_alternative<RulePackError>(bytes)
                               ? RulePackResult(std::get<RulePackError>(bytes))
                               : ParseRulePack(std::get<std::string>(bytes));
   if (const auto* error = std::get_if<RulePackError>(&parsed)) {
-    Fail(app, DescribeRulePackError(*error));
+    Fail(DescribeRulePackError(*error));
     return;
   }
   const RulePack& pack = std::get<RulePack>(parsed);
 
-  RuleDatabase& db = app.Model().数据库连接1;
+  RuleDatabase& db = m_db;
   MergePlan plan;
   const auto statements =
       pack.kind == RuleKind::Popup
           ? PlanInserts(db, pack.popupRules, StoredPopupRules, AddPopupRuleStatement, plan)
           : PlanInserts(db, pack.processRules, StoredProcessRules, AddProcessRuleStatement, plan);
   if (!statements) {
-    Fail(app, text::kImportReadDatabaseFailed);
+    Fail(text::kImportReadDatabaseFailed);
     return;
   }
 
-  const std::vector<std::string> concerns = ReviewImportedRules(app, pack, plan);
+  const std::vector<std::string> concerns = ReviewImportedRules(pack, plan);
   if (!concerns.empty()) {
     std::string question = text::kReviewHeading;
     for (const std::string& concern : concerns) question += "\n" + concern;
     question += std::string("\n\n") + text::kReviewQuestion;
-    if (!app.Ports().dialogs.Ask(question)) return;
+    if (!m_ports.dialogs.Ask(question)) return;
   }
 
   if (!db.ExecuteTransaction(*statements)) {
-    Fail(app, text::kImportWriteFailed);
+    Fail(text::kImportWriteFailed);
     return;
   }
   // The list first, so the message box stands over the rules it reports.
   if (pack.kind == RuleKind::Popup) {
-    app.LoadPopupRules();
+    m_ports.lists.LoadPopupRules();
   } else {
-    app.LoadProcessRules();
+    m_ports.lists.LoadProcessRules();
   }
-  const std::string outcome =
-      "导入规则 " + std::to_string(plan.added.size()) + " 条，跳过重复 " + std::to_string(plan.skipped) + " 条";
-  app.AppendLogLine(text::kLogLinePrefix + outcome + " " + path);
-  app.Ports().dialogs.ShowMessage(outcome);
+  const std::string outcome = text::kImportedHead + std::to_string(plan.added.size()) + text::kImportedMiddle +
+                              std::to_string(plan.skipped) + text::kImportedTail;
+  m_ports.log.AppendLogLine(text::kLogLinePrefix + outcome + " " + path);
+  m_ports.dialogs.ShowMessage(outcome);
 }
 
-void ImportDroppedFiles(App& app, const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) ImportRuleFile(app, path);
+void RulePackCommands::ImportDroppedFiles(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) ImportRuleFile(path);
 }
 
-std::vector<std::string> ReviewImportedRules(App& app, const RulePack& pack, const MergePlan& plan) {
+std::vector<std::string> RulePackCommands::ReviewImportedRules(const RulePack& pack, const MergePlan& plan) {
   // Only the rules that would be added: a duplicate changes nothing, whatever it says.
   std::vector<RuleConcern> concerns;
   if (pack.kind == RuleKind::Popup) {
@@ -144,13 +143,14 @@ std::vector<std::string> ReviewImportedRules(App& app, const RulePack& pack, con
   } else {
     std::vector<ProcessRule> adding;
     for (const std::size_t i : plan.added) adding.push_back(pack.processRules[i]);
-    concerns = ReviewProcessRules(adding, app.Ports().processes.Snapshot());
+    concerns = ReviewProcessRules(adding, m_ports.processes.Snapshot());
   }
   std::vector<std::string> texts;
   texts.reserve(concerns.size());
   for (const RuleConcern& concern : concerns) {
     if (concern.index >= plan.added.size()) continue;
-    texts.push_back("第 " + std::to_string(plan.added[concern.index] + 1) + " 条规则：" + concern.text);
+    texts.push_back(text::kConcernRulePrefix + std::to_string(plan.added[concern.index] + 1) + text::kConcernRuleSuffix +
+                    concern.text);
   }
   return texts;
 }

@@ -4,26 +4,48 @@
 #include <string>
 #include <vector>
 
+#include "common/logic_ports.h"
+#include "platform/dialogs.h"
+#include "platform/file_dialogs.h"
+#include "platform/process_ports.h"
+#include "storage/rule_database.h"
 #include "storage/rule_pack.h"
 
 namespace vantrel {
 
-class App;
+struct RulePackPorts {
+  FileDialogs& fileDialogs;
+  Dialogs& dialogs;
+  const Processes& processes;  // what runs now, for the review of imported rules
+  ActivityLog& log;
+  RuleListReload& lists;
+};
 
-// Every rule of the kind (the lists allow one selected row only, so never just a
-// selection) into a file chosen in the save dialog.
-void ExportRules(App& app, RuleKind kind);
-// A file chosen in the open dialog, imported as ImportRuleFile does.
-void ImportRulesFromDialog(App& app);
-// Reads and checks the whole file, then adds its new rules to the table of the file's
-// kind in one transaction; duplicates are skipped. A bad file changes nothing and says why.
-void ImportRuleFile(App& app, const std::string& path);
-// Each dropped file in turn, each on its own.
-void ImportDroppedFiles(App& app, const std::vector<std::string>& paths);
+class RulePackCommands final : public RuleFileCommands {
+ public:
+  RulePackCommands(RulePackPorts ports, RuleDatabase& db) : m_ports(ports), m_db(db) {}
 
-// What the review of the rules about to be added (duplicates left out) finds worth asking
-// about, one text per concern, each naming its rule by its position in the file. Empty:
-// nothing to ask.
-std::vector<std::string> ReviewImportedRules(App& app, const RulePack& pack, const MergePlan& plan);
+  // Every rule of the kind (the lists allow one selected row only, so never just a
+  // selection) into a file chosen in the save dialog.
+  void ExportRules(RuleKind kind) override;
+  // A file chosen in the open dialog, imported as ImportRuleFile does.
+  void ImportRulesFromDialog() override;
+  // Reads and checks the whole file, then adds its new rules to the table of the file's
+  // kind in one transaction; duplicates are skipped. A bad file changes nothing and says why.
+  void ImportRuleFile(const std::string& path);
+  // Each dropped file in turn, each on its own.
+  void ImportDroppedFiles(const std::vector<std::string>& paths);
+
+  // What the review of the rules about to be added (duplicates left out) finds worth asking
+  // about, one text per concern, each naming its rule by its position in the file. Empty:
+  // nothing to ask.
+  std::vector<std::string> ReviewImportedRules(const RulePack& pack, const MergePlan& plan);
+
+ private:
+  void Fail(const std::string& message);
+
+  RulePackPorts m_ports;
+  RuleDatabase& m_db;
+};
 
 }  // namespace vantrel

@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "app/safety_texts.h"
+#include "app/texts.h"
 #include "platform/name_checks.h"
 #include "platform/path_kinds.h"
 #include "platform/process_names.h"
@@ -39,22 +39,19 @@ std::vector<RuleConcern> ReviewPopupRules(const std::vector<PopupRule>& rules) {
 
 std::vector<RuleConcern> ReviewProcessRules(const std::vector<ProcessRule>& rules,
                                             const std::vector<ProcessEntry>& running) {
-  std::unordered_set<std::string> runningNames;
-  for (const ProcessEntry& entry : running) runningNames.insert(FoldProcessName(entry.exeName));
-
   std::vector<RuleConcern> concerns;
   for (std::size_t i = 0; i < rules.size(); ++i) {
     const ProcessRule& rule = rules[i];
-    const bool mainRuns = runningNames.contains(FoldProcessName(rule.processName));
+    const RuleMatch match = MatchRuleText(rule.processName, rule.ruleText, running);
     std::unordered_set<std::string> named;  // each child once per rule
-    for (const ChildEntry& entry : ParseRuleText(rule.ruleText)) {
-      const std::string& child = entry.childName;
+    for (const ChildMatch& found : match.children) {
+      const std::string& child = found.entry.childName;
       if (child.empty() || !named.insert(FoldProcessName(child)).second) continue;
-      if (CheckProcessName(child) != TextProblem::kNone)
+      if (!found.lookedUp)
         concerns.push_back({i, text::kConcernIgnoredName + ShownText(child)});
       else if (IsProtectedProcessName(child))
         concerns.push_back({i, text::kConcernProtected + child});
-      else if (!mainRuns && runningNames.contains(FoldProcessName(child)))
+      else if (!match.mainRuns && found.processId != 0)
         concerns.push_back({i, text::kConcernWouldEnd + child});
     }
     if (const char* concern = PathConcern(rule.path, text::kConcernNetworkPath, text::kConcernDevicePath))

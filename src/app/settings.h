@@ -3,31 +3,68 @@
 // of "设置中心" that write them the moment they are clicked.
 #include <string>
 
+#include "app/texts.h"
+#include "common/logic_ports.h"
+#include "platform/dialogs.h"
 #include "platform/main_view.h"
+#include "platform/own_process.h"
+#include "platform/settings_store.h"
+#include "popup/popup_monitor.h"
+#include "process/process_monitor.h"
 
 namespace vantrel {
 
-class App;
+struct AppSettings;
 
-inline constexpr const char* kOn = "真";
-inline constexpr const char* kOff = "假";
-
-// Every text but "假" counts as on, so a missing file, key or value means on.
-inline bool IsOn(const std::string& flag) { return flag != kOff; }
+// How the settings file reads a flag, and writes one: every text but "假" counts as on,
+// so a missing file, key or value means on.
+inline bool IsOn(const std::string& flag) { return flag != text::kFlagOff; }
+inline const char* FlagText(bool on) { return on ? text::kFlagOn : text::kFlagOff; }
 
 // The Run value's data: the executable's full path in quotes, the switch right after it.
 std::string AutostartData(const std::string& executablePath);
 
-// Start-up: the autostart box from the registry, the five flags read and applied in order.
-void LoadAndApplySettings(App& app);
+struct SettingsPorts {
+  MainView& view;
+  SettingsFile& settingsFile;
+  AutostartRegistry& autostart;
+  OwnProcess& self;
+  Dialogs& dialogs;
+  ActivityLog& log;
+};
 
-void OnSettingsBoxClicked(App& app, CheckBoxId box);
+class Settings {
+ public:
+  // `storageRoot` is read at each use: start-up chooses it first.
+  Settings(SettingsPorts ports, AppSettings& flags, const std::string& storageRoot, PopupMonitor& interception,
+           ProcessMonitor& leftovers)
+      : m_ports(ports), m_flags(flags), m_storageRoot(storageRoot), m_interception(interception),
+        m_leftovers(leftovers) {}
 
-// Strong interception asks for an elevated copy of the program and ends this one, but only
-// when the shell accepted: a user who cannot elevate (the prompt answered No, no
-// administrator) would otherwise lose the program at every start, for as long as the
-// setting stays on. Refused, the program runs on without elevation and says so once, in a
-// message and in the log. True when this process is to end.
-bool RelaunchElevatedOrGoOn(App& app);
+  // Start-up: the autostart box from the registry, the five flags read and applied in order.
+  void LoadAndApply();
+  void OnBoxClicked(CheckBoxId box);
+
+  // Strong interception asks for an elevated copy of the program and ends this one, but only
+  // when the shell accepted: a user who cannot elevate (the prompt answered No, no
+  // administrator) would otherwise lose the program at every start, for as long as the
+  // setting stays on. Refused, the program runs on without elevation and says so once, in a
+  // message and in the log. True when this process is to end.
+  bool RelaunchElevatedOrGoOn();
+
+ private:
+  std::string SettingsPath() const;
+  bool ReadFlag(const char* key) const;
+  void WriteFlag(const char* key, bool& flag, bool checked);
+  bool AutostartValueExists() const;
+  void SwitchAutostartOn();
+  void SwitchAutostartOff();
+
+  SettingsPorts m_ports;
+  AppSettings& m_flags;
+  const std::string& m_storageRoot;
+  PopupMonitor& m_interception;
+  ProcessMonitor& m_leftovers;
+};
 
 }  // namespace vantrel

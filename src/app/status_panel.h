@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/main_model.h"
@@ -10,7 +12,7 @@ namespace vantrel {
 // The seven panes' texts from the current state.
 std::array<std::string, kStatusPaneCount> StatusPaneTexts(const MainModel& model);
 
-// A counter's text plus one; an empty or unreadable text counts as 0.
-std::string IncrementCounter(const std::string& counter);
+// A counter as its pane shows it: decimal, empty until start-up has set it.
+std::string CounterText(const std::optional<std::uint64_t>& counter);
 
 }  // namespace vantrel

@@ -1,5 +1,7 @@
 #pragma once
-// Every text the main window and start-up show, as the user sees it.
+// Every text the main window, start-up, the settings, the tray, the rule review and the
+// rule files' export and import show, as the user sees it. The messages about a bad rule
+// file itself come from DescribeRulePackError.
 
 namespace vantrel::text {
 
@@ -15,6 +17,65 @@ inline constexpr const char* kConnectDatabaseFailed = "数据库连接失败";
 inline constexpr const char* kElevationRefused = "未能获取管理员权限，强力拦截暂未生效，软件将以普通权限继续运行";
 inline constexpr const char* kLogElevationRefused = "     强力拦截 未获取管理员权限，以普通权限运行";
 
+// The settings' check boxes.
+inline constexpr const char* kAutostartOn = "设置开机自启成功，下次开机时，软件将在后台自动运行";
+inline constexpr const char* kAutostartOnFailed = "设置开机自启失败，请检查是否被安全软件拦截";
+inline constexpr const char* kAutostartOff = "取消开机自启成功";
+inline constexpr const char* kAutostartOffFailed = "取消开机自启失败，请以管理员身份运行 或 检查是否被安全软件拦截";
+inline constexpr const char* kLogAutostartOn = "     设置软件自启 成功";
+inline constexpr const char* kLogAutostartOnFailed = "     设置软件自启 失败";
+inline constexpr const char* kLogAutostartOff = "     取消软件自启 成功";
+inline constexpr const char* kLogAutostartOffFailed = "     取消软件自启 失败";
+inline constexpr const char* kLogAutostartOnForUser = "     设置软件自启 成功（本机启动项无法写入，已写入当前用户的启动项）";
+inline constexpr const char* kLogAutostartOffForUser = "     取消软件自启 成功（已删除当前用户的启动项）";
+
+// The tray icon's menu, in order; "" is a separator line.
+inline constexpr const char* kTrayMenu[] = {"拦截弹窗-添加", "残留进程-添加", "", "暂停拦截-弹窗", "继续拦截-弹窗", "",
+                                            "暂停监控-进程", "继续监控-进程", "", "退出Vantrel"};
+
+// The tutorial pages, under "tutorials\" beside the program.
+inline constexpr const char* kTutorialFolder = "tutorials\\";
+inline constexpr const char* kPopupTutorialPage = "拦截弹窗教程.html";
+inline constexpr const char* kProcessTutorialPage = "残留进程教程.html";
+
+// The review of imported rules.
+inline constexpr const char* kConcernNetworkSource = "来源路径位于网络位置，显示规则时不会打开它：";
+inline constexpr const char* kConcernDeviceSource = "来源路径指向设备，显示规则时不会打开它：";
+inline constexpr const char* kConcernNetworkPath = "文件路径位于网络位置，显示规则时不会打开它：";
+inline constexpr const char* kConcernDevicePath = "文件路径指向设备，显示规则时不会打开它：";
+inline constexpr const char* kConcernProtected = "指定了受保护的系统进程，它不会被结束：";
+inline constexpr const char* kConcernWouldEnd = "主程序未运行，监控开启后将立即结束正在运行的进程：";
+inline constexpr const char* kConcernIgnoredName = "子进程名无效，将被忽略：";
+inline constexpr const char* kConcernBadPath = "路径无效，将被忽略：";
+inline constexpr const char* kConcernRulePrefix = "第 ";          // + the rule's place in the file
+inline constexpr const char* kConcernRuleSuffix = " 条规则：";  // + the concern
+inline constexpr const char* kReviewHeading = "导入的规则中有以下需要注意的地方：";
+inline constexpr const char* kReviewQuestion = "是否仍然导入？";
+
+// The rule files' export and import.
+inline constexpr const char* kPopupPackFileName = "Vantrel弹窗规则.json";
+inline constexpr const char* kProcessPackFileName = "Vantrel进程规则.json";
+inline constexpr const char* kLogRulesExported = "     导出规则 ";  // + count + kLogRulesUnit + path
+inline constexpr const char* kLogRulesUnit = " 条 ";
+inline constexpr const char* kLogLinePrefix = "     ";
+inline constexpr const char* kExportReadFailed = "导出规则失败：无法读取规则数据库";
+inline constexpr const char* kExportWriteFailed = "导出规则失败：无法写入文件 ";  // + path
+inline constexpr const char* kImportReadDatabaseFailed = "导入规则失败：无法读取规则数据库，没有添加任何规则";
+inline constexpr const char* kImportWriteFailed = "导入规则失败：写入规则数据库失败，没有添加任何规则";
+// "导入规则 " + added + " 条，跳过重复 " + skipped + " 条"
+inline constexpr const char* kImportedHead = "导入规则 ";
+inline constexpr const char* kImportedMiddle = " 条，跳过重复 ";
+inline constexpr const char* kImportedTail = " 条";
+
+// The settings file's keys and the values it writes.
+inline constexpr const char* kTrayKey = "托盘事件";
+inline constexpr const char* kPopupKey = "弹窗拦截";
+inline constexpr const char* kProcessKey = "进程终结";
+inline constexpr const char* kStrongKey = "强力拦截";
+inline constexpr const char* kForceCloseKey = "强制关闭";
+inline constexpr const char* kFlagOn = "真";
+inline constexpr const char* kFlagOff = "假";
+
 inline constexpr const char* kConfigOuterFolder = "软件配置";
 inline constexpr const char* kConfigFolder = "软件配置\\Vantrel";
 inline constexpr const char* kSettingsFile = "软件配置\\Vantrel\\配置文本.ini";
@@ -23,5 +84,11 @@ inline constexpr const char* kDatabaseFile = "软件配置\\Vantrel\\Orvane数�
 // The status bar panes' labels from the first refresh on.
 inline constexpr const char* kPaneLabels[] = {"弹窗拦截：", "弹窗规则：", "拦截数量：", "进程监控：",
                                               "程序列表：", "残留进程：", "关闭次数："};
+
+// The list views' column titles, in their order.
+inline constexpr const char* kPopupColumnTitles[] = {"序列",     "窗口标题", "窗口类名", "窗口大小",
+                                                     "拦截方式", "文件描述", "弹窗来源", "编号序列"};
+inline constexpr const char* kProcessColumnTitles[] = {"序列", "主程序名", "进程名称", "规则文本", "文件路径", "编号序列"};
+inline constexpr const char* kResidualColumnTitles[] = {"序列", "驻留程序", "子进程名", "主程序名", "文件路径"};
 
 }  // namespace vantrel::text

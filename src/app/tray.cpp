@@ -1,63 +1,62 @@
 #include "app/tray.h"
 
-#include "app/app.h"
-#include "app/settings.h"
+#include <vector>
+
 #include "app/texts.h"
 #include "platform/sweep_grid.h"
-#include "popup/popup_list_commands.h"
-#include "popup/popup_monitor.h"
-#include "process/process_monitor.h"
-#include "process/process_rule_editor.h"
 
 namespace vantrel {
 
-namespace {
+void Tray::ShowMenu() {
+  using C = TrayCommand;
+  static constexpr C kCommands[] = {C::kAddPopupRule, C::kAddProcessRule, C{}, C::kPauseInterception,
+                                    C::kResumeInterception, C{}, C::kPauseMonitoring, C::kResumeMonitoring,
+                                    C{}, C::kExit};
+  static_assert(std::size(kCommands) == std::size(text::kTrayMenu));
+  std::vector<MenuItem> items;
+  for (std::size_t i = 0; i < std::size(kCommands); ++i)
+    items.push_back(*text::kTrayMenu[i] == '\0' ? MenuSeparator()
+                                                : MenuItem{text::kTrayMenu[i], static_cast<int>(kCommands[i])});
+  const int chosen = m_ports.menus.ShowMenu(items, MenuPlacement::TrayStyle);
+  if (chosen != kMenuDismissed) Run(static_cast<TrayCommand>(chosen));
+}
 
-void ShowTrayMenu(App& app) {
-  const int chosen = app.Ports().menus.ShowMenu(
-      {{"拦截弹窗-添加"}, {"残留进程-添加"}, {""}, {"暂停拦截-弹窗"}, {"继续拦截-弹窗"}, {""}, {"暂停监控-进程"},
-       {"继续监控-进程"}, {""}, {"退出Vantrel"}},
-      MenuPlacement::TrayStyle);
-  switch (chosen) {
-    case 0: AddPopupRuleFromTray(app); break;
-    case 1: AddProcessRuleFromTray(app); break;
-    case 3: PauseInterception(app); break;
-    case 4: ResumeInterception(app); break;
-    case 6: PauseProcessMonitoring(app); break;
-    case 7: ResumeProcessMonitoring(app); break;
-    case 9: ExitProgram(app); break;
-    default: break;
+void Tray::Run(TrayCommand command) {
+  switch (command) {
+    case TrayCommand::kAddPopupRule: m_popupList.AddFromTray(); return;
+    case TrayCommand::kAddProcessRule: m_processList.AddFromTray(); return;
+    case TrayCommand::kPauseInterception: m_interception.PauseInterception(); return;
+    case TrayCommand::kResumeInterception: m_interception.ResumeInterception(); return;
+    case TrayCommand::kPauseMonitoring: m_leftovers.PauseProcessMonitoring(); return;
+    case TrayCommand::kResumeMonitoring: m_leftovers.ResumeProcessMonitoring(); return;
+    case TrayCommand::kExit: ExitProgram(); return;
   }
 }
 
-}  // namespace
-
-void RefreshTrayIcon(App& app) {
-  const AppPorts& ports = app.Ports();
+void Tray::RefreshIcon() {
   // The taskbar's owner, not the first "explorer.exe": that may be a file browser, whose
   // restart drops no icon, while the real shell's restart would go unnoticed. It also
   // costs one window look-up a second instead of a process snapshot.
-  const std::string shell = std::to_string(ports.notificationArea.ShellProcessId());
-  MainModel& model = app.Model();
-  if (shell == model.lastShellProcessId) return;
-  ports.trayIcon.Remove();
+  const std::uint32_t shell = m_ports.notificationArea.ShellProcessId();
+  if (shell == m_lastShell) return;
+  m_ports.trayIcon.Remove();
   // A shell that has just started may not take icons yet: the id is kept only once the
   // icon is in, so the next tick tries again instead of leaving the program without one.
-  if (ports.trayIcon.Add()) model.lastShellProcessId = shell;
+  if (m_ports.trayIcon.Add()) m_lastShell = shell;
   // The sweep once per shell, not on every retry: thousands of messages a second to a
   // shell that is busy starting.
-  if (shell == model.lastSweptShellProcessId) return;
-  model.lastSweptShellProcessId = shell;
-  SweepNotificationArea(app);
+  if (shell == m_lastSweptShell) return;
+  m_lastSweptShell = shell;
+  SweepNotificationArea();
 }
 
-void OnTaskbarCreated(App& app) {
-  app.Model().lastShellProcessId.clear();
-  RefreshTrayIcon(app);
+void Tray::OnTaskbarCreated() {
+  m_lastShell.reset();
+  RefreshIcon();
 }
 
-void SweepNotificationArea(App& app) {
-  NotificationArea& area = app.Ports().notificationArea;
+void Tray::SweepNotificationArea() {
+  NotificationArea& area = m_ports.notificationArea;
   const std::optional<ClientSize> size = area.ToolbarSize();
   if (!size) return;
   // A shell that does not answer ends the sweep rather than freezing our window.
@@ -65,43 +64,42 @@ void SweepNotificationArea(App& app) {
     if (!area.SendMouseMove(static_cast<int>(point.x), static_cast<int>(point.y))) return;
 }
 
-void HandleTrayEvent(App& app, TrayEvent event) {
+void Tray::HandleEvent(TrayEvent event) {
   if (event == TrayEvent::RightClick) {
-    ShowTrayMenu(app);
+    ShowMenu();
   } else {
-    app.Ports().view.ShowCentred();
+    m_ports.view.ShowCentred();
   }
 }
 
-bool HandleCloseRequest(App& app) {
-  if (!IsOn(app.Model().settings.托盘事件)) return true;
-  app.Ports().view.SetVisible(false);
+bool Tray::HandleCloseRequest() {
+  if (!m_closeToTray) return true;
+  m_ports.view.SetVisible(false);
   return false;
 }
 
 // At once, even from a menu opened inside a wait, a message box or an editor: returning
 // through them would first finish the wait and whatever follows it.
-void ExitProgram(App& app) {
-  app.Ports().trayIcon.Remove();
-  app.Ports().self.ExitNow();
+void Tray::ExitProgram() {
+  m_ports.trayIcon.Remove();
+  m_ports.self.ExitNow();
 }
 
-void OpenTutorialPage(App& app, TutorialPage page) {
-  const AppPorts& ports = app.Ports();
-  const char* file = page == TutorialPage::PopupInterception ? "拦截弹窗教程.html" : "残留进程教程.html";
+void TutorialPages::Open(const std::string& programFolder, TutorialPage page) {
+  const char* file = page == TutorialPage::PopupInterception ? text::kPopupTutorialPage : text::kProcessTutorialPage;
   // The pages beside the program when it was installed or unpacked with them; a lone
   // copy of the .exe writes the ones built into it to the temporary folder instead.
-  std::string path = app.ProgramFolder() + "tutorials\\" + file;
-  if (!ports.files.FileExists(path)) {
-    const std::string unpacked = ports.shell.UnpackBuiltInTutorials();
+  std::string path = programFolder + text::kTutorialFolder + file;
+  if (!m_ports.files.FileExists(path)) {
+    const std::string unpacked = m_ports.shell.UnpackBuiltInTutorials();
     if (unpacked.empty()) {
-      ports.dialogs.ShowMessage(text::kTutorialMissing + path);
+      m_ports.dialogs.ShowMessage(text::kTutorialMissing + path);
       return;
     }
     path = unpacked + file;
   }
   // Without a browser the shell opens nothing: the user is told where the page is.
-  if (!ports.shell.OpenDocument(path)) ports.dialogs.ShowMessage(text::kTutorialNotOpened + path);
+  if (!m_ports.shell.OpenDocument(path)) m_ports.dialogs.ShowMessage(text::kTutorialNotOpened + path);
 }
 
 }  // namespace vantrel

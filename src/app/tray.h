@@ -1,24 +1,86 @@
 #pragma once
 // Life in the notification area: the tray icon kept in place across shell restarts, its
-// clicks and menu, the close button, the exit, and the tutorial pages.
+// clicks and menu, the close button and the exit; and the tutorial pages.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/dialogs.h"
+#include "platform/file_system.h"
+#include "platform/main_view.h"
+#include "platform/own_process.h"
+#include "platform/popup_menu.h"
+#include "platform/shell.h"
 #include "platform/tray_ports.h"
+#include "popup/popup_list_commands.h"
+#include "popup/popup_monitor.h"
+#include "process/process_lists.h"
+#include "process/process_monitor.h"
 
 namespace vantrel {
 
-class App;
+// The tray menu's items, as their commands.
+enum class TrayCommand { kAddPopupRule = 1, kAddProcessRule, kPauseInterception, kResumeInterception,
+                         kPauseMonitoring, kResumeMonitoring, kExit };
+
+struct TrayPorts {
+  TrayIcon& trayIcon;
+  NotificationArea& notificationArea;
+  MainView& view;
+  PopupMenus& menus;
+  OwnProcess& self;
+};
+
+class Tray {
+ public:
+  Tray(TrayPorts ports, const bool& closeToTray, PopupListCommands& popupList, ProcessListCommands& processList,
+       PopupMonitor& interception, ProcessMonitor& leftovers)
+      : m_ports(ports), m_closeToTray(closeToTray), m_popupList(popupList), m_processList(processList),
+        m_interception(interception), m_leftovers(leftovers) {}
+
+  // Re-adds the icon and sweeps the notification area when the shell process changed.
+  void RefreshIcon();
+  // The shell announced a new taskbar: the icon goes back in at once.
+  void OnTaskbarCreated();
+  void HandleEvent(TrayEvent event);
+  void Run(TrayCommand command);
+  // True when the main window may close (and the program end).
+  bool HandleCloseRequest();
+  void ExitProgram();
+  void SweepNotificationArea();
+
+  // The shell whose tray holds our icon; none before the first look.
+  std::optional<std::uint32_t> LastShellProcessId() const { return m_lastShell; }
+
+ private:
+  void ShowMenu();
+
+  TrayPorts m_ports;
+  const bool& m_closeToTray;
+  PopupListCommands& m_popupList;
+  ProcessListCommands& m_processList;
+  PopupMonitor& m_interception;
+  ProcessMonitor& m_leftovers;
+  std::optional<std::uint32_t> m_lastShell;
+  std::optional<std::uint32_t> m_lastSweptShell;  // the shell whose notification area was last swept
+};
 
 enum class TutorialPage { PopupInterception, LeftoverProcesses };
 
-// Re-adds the icon and sweeps the notification area when the shell process changed.
-void RefreshTrayIcon(App& app);
-// The shell announced a new taskbar: the icon goes back in at once.
-void OnTaskbarCreated(App& app);
-void HandleTrayEvent(App& app, TrayEvent event);
-// True when the main window may close (and the program end).
-bool HandleCloseRequest(App& app);
-void ExitProgram(App& app);
-void OpenTutorialPage(App& app, TutorialPage page);
+struct TutorialPorts {
+  const FileSystem& files;
+  Shell& shell;
+  Dialogs& dialogs;
+};
 
-void SweepNotificationArea(App& app);
+class TutorialPages {
+ public:
+  explicit TutorialPages(TutorialPorts ports) : m_ports(ports) {}
+  // `programFolder` ends with a backslash.
+  void Open(const std::string& programFolder, TutorialPage page);
+
+ private:
+  TutorialPorts m_ports;
+};
 
 }  // namespace vantrel

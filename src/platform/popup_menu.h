@@ -5,10 +5,16 @@
 
 namespace vantrel {
 
+// What a chosen item asks for; each menu numbers its own commands from 1.
+inline constexpr int kMenuDismissed = 0;
+
 struct MenuItem {
   std::string text;  // "" draws a separator
+  int command = kMenuDismissed;
   bool enabled = true;
 };
+
+inline MenuItem MenuSeparator() { return {}; }
 
 // At the cursor, or the tray's way: right edge 5 pixels left of it, top 5 pixels above.
 enum class MenuPlacement { AtCursor, TrayStyle };
@@ -16,7 +22,7 @@ enum class MenuPlacement { AtCursor, TrayStyle };
 class PopupMenus {
  public:
   virtual ~PopupMenus() = default;
-  // The index of the chosen item, or -1 when the menu was dismissed.
+  // The command of the chosen item, or kMenuDismissed when the menu was dismissed.
   virtual int ShowMenu(const std::vector<MenuItem>& items, MenuPlacement placement = MenuPlacement::AtCursor) = 0;
 };
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/timers.h"
 #include "platform/window_ports.h"
 
 namespace vantrel {
-
-class App;
 
 inline constexpr int kForceCloseGraceMs = 1000;  // the time a window gets to close by itself
 
@@ -20,14 +20,33 @@ struct PendingForceClose {
   std::uint64_t deadline = 0;   // tick count
 };
 
-struct ForceCloseState {
-  std::vector<PendingForceClose> pending;  // in the order of their deadlines
+struct ForceClosePorts {
+  Timers& timers;
+  const Clock& clock;
+  const WindowLookup& windowLookup;
+  const WindowInspection& windowInspection;
+  WindowActions& windowActions;
 };
 
-// WM_CLOSE was just posted to `window`: force it a second from now unless it is gone.
-void ScheduleForceClose(App& app, WindowHandle window);
-bool IsForceClosePending(const App& app, WindowHandle window);
-// The timer 强制关闭 fired: windows past their deadline are forced, windows gone are forgotten.
-void OnForceCloseTimer(App& app);
+class ForceCloser {
+ public:
+  explicit ForceCloser(ForceClosePorts ports) : m_ports(ports) {}
+
+  // WM_CLOSE was just posted to `window`: force it a second from now unless it is gone.
+  void Schedule(WindowHandle window);
+  bool IsPending(WindowHandle window) const;
+  // The timer 强制关闭 fired: windows past their deadline are forced, windows gone are forgotten.
+  void OnTimer();
+
+  // In the order of their deadlines.
+  const std::vector<PendingForceClose>& Pending() const { return m_pending; }
+
+ private:
+  void ArmForEarliest(std::uint64_t now);
+  bool StillThere(const PendingForceClose& entry) const;
+
+  ForceClosePorts m_ports;
+  std::vector<PendingForceClose> m_pending;
+};
 
 }  // namespace vantrel

@@ -2,54 +2,46 @@
 
 #include <algorithm>
 
-#include "app/app.h"
-#include "popup/popup_monitor.h"
-
 namespace vantrel {
 
-namespace {
+bool InstantTrigger::InterceptionRunning() const { return m_timers.Period(TimerId::弹窗拦截监控) > 0; }
 
-bool InterceptionRunning(const App& app) { return app.Ports().timers.Period(TimerId::弹窗拦截监控) > 0; }
-
-void Arm(App& app, int delayMs, bool followUp = false) {
-  app.Model().instant.armed = true;
-  app.Model().instant.armedForFollowUp = followUp;
-  app.Ports().timers.SetPeriod(TimerId::即时拦截, delayMs);
+void InstantTrigger::Arm(int delayMs, bool followUp) {
+  m_state.armed = true;
+  m_state.armedForFollowUp = followUp;
+  m_timers.SetPeriod(TimerId::即时拦截, delayMs);
 }
 
-}  // namespace
-
-void OnForeignWindowEvent(App& app) {
-  if (!InterceptionRunning(app)) return;
-  InstantTriggerState& state = app.Model().instant;
-  state.followUpPending = true;
+void InstantTrigger::OnForeignWindowEvent() {
+  if (!InterceptionRunning()) return;
+  m_state.followUpPending = true;
   // A window of a burst must not wait for the previous window's follow-up.
-  if (!state.armed || state.armedForFollowUp) Arm(app, kBurstDelayMs);
+  if (!m_state.armed || m_state.armedForFollowUp) Arm(kBurstDelayMs);
 }
 
-void OnInstantTimer(App& app) {
-  InstantTriggerState& state = app.Model().instant;
-  app.Ports().timers.SetPeriod(TimerId::即时拦截, 0);  // one shot
+void InstantTrigger::OnTimer() {
+  InstantTriggerState& state = m_state;
+  m_timers.SetPeriod(TimerId::即时拦截, 0);  // one shot
   state.armed = false;
   state.armedForFollowUp = false;
-  if (!InterceptionRunning(app)) {
+  if (!InterceptionRunning()) {
     state.followUpPending = false;
     return;
   }
-  if (app.Model().popupPassRunning) {
+  if (m_pass.PassRunning()) {
     // Should a pass ever dispatch messages, the one due now would be skipped: try again
     // once that pass has finished.
-    Arm(app, kBurstDelayMs);
+    Arm(kBurstDelayMs);
     return;
   }
-  const std::uint64_t now = app.Ports().clock.TickCount();
+  const std::uint64_t now = m_clock.TickCount();
   if (now - state.windowStart >= 1000) {
     state.windowStart = now;
     state.passesInWindow = 0;
   }
   if (state.passesInWindow >= kMaxEventPassesPerSecond) {
     // Budget spent: wait for the next second; the timer pass runs meanwhile as always.
-    Arm(app, static_cast<int>(state.windowStart + 1000 - now));
+    Arm(static_cast<int>(state.windowStart + 1000 - now));
     return;
   }
   ++state.passesInWindow;
@@ -58,34 +50,31 @@ void OnInstantTimer(App& app) {
   state.actedOnBefore = std::move(state.actedOn);
   state.actedOn.clear();
   state.collecting = true;
-  RunInterceptionPass(app);
+  m_pass.RunPass();
   state.collecting = false;
-  if (state.armed || !InterceptionRunning(app)) return;
+  if (state.armed || !InterceptionRunning()) return;
   if (!state.actedOn.empty()) {
     state.followUpPending = state.followUpPending || followUp;
-    Arm(app, kBurstDelayMs);
+    Arm(kBurstDelayMs);
   } else if (followUp) {
-    Arm(app, kFollowUpDelayMs, true);
+    Arm(kFollowUpDelayMs, true);
   }
 }
 
-bool ActedOnByThePreviousEventPass(const App& app, std::uint64_t window) {
-  const InstantTriggerState& state = app.Model().instant;
-  return state.collecting &&
-         std::find(state.actedOnBefore.begin(), state.actedOnBefore.end(), window) != state.actedOnBefore.end();
+bool InstantTrigger::ActedOnByThePreviousEventPass(std::uint64_t window) const {
+  return m_state.collecting &&
+         std::find(m_state.actedOnBefore.begin(), m_state.actedOnBefore.end(), window) != m_state.actedOnBefore.end();
 }
 
-void NoteInterceptedWindow(App& app, std::uint64_t window) {
-  InstantTriggerState& state = app.Model().instant;
-  if (state.collecting) state.actedOn.push_back(window);
+void InstantTrigger::NoteInterceptedWindow(std::uint64_t window) {
+  if (m_state.collecting) m_state.actedOn.push_back(window);
 }
 
-void CancelInstantPasses(App& app) {
-  InstantTriggerState& state = app.Model().instant;
-  state.armed = false;
-  state.armedForFollowUp = false;
-  state.followUpPending = false;
-  app.Ports().timers.SetPeriod(TimerId::即时拦截, 0);
+void InstantTrigger::Cancel() {
+  m_state.armed = false;
+  m_state.armedForFollowUp = false;
+  m_state.followUpPending = false;
+  m_timers.SetPeriod(TimerId::即时拦截, 0);
 }
 
 }  // namespace vantrel

@@ -6,15 +6,24 @@
 #include <cstdint>
 #include <vector>
 
-namespace vantrel {
+#include "platform/clock.h"
+#include "platform/timers.h"
 
-class App;
+namespace vantrel {
 
 inline constexpr int kBurstDelayMs = 15;      // lets a burst of events settle into one pass
 inline constexpr int kFollowUpDelayMs = 150;  // the late title or late show
 // Enough for a burst of pop-ups of one rule, which takes a pass each (a pass acts once per
 // rule), with a pass over a hundred rules costing a few milliseconds.
 inline constexpr int kMaxEventPassesPerSecond = 16;
+
+// The pass an event schedules.
+class InterceptionPass {
+ public:
+  virtual ~InterceptionPass() = default;
+  virtual bool PassRunning() const = 0;
+  virtual void RunPass() = 0;
+};
 
 struct InstantTriggerState {
   bool armed = false;             // the one-shot timer is set
@@ -30,15 +39,32 @@ struct InstantTriggerState {
   int passesInWindow = 0;
 };
 
-// A top-level window of another program was created, shown or renamed.
-void OnForeignWindowEvent(App& app);
-// The one-shot timer 即时拦截 fired.
-void OnInstantTimer(App& app);
-// Interception stopped or paused: nothing more is scheduled.
-void CancelInstantPasses(App& app);
-// The pass acted on this window (noted only during an event pass).
-void NoteInterceptedWindow(App& app, std::uint64_t window);
-// During an event pass: the event pass before it acted on this window.
-bool ActedOnByThePreviousEventPass(const App& app, std::uint64_t window);
+class InstantTrigger {
+ public:
+  InstantTrigger(Timers& timers, const Clock& clock, InterceptionPass& pass)
+      : m_timers(timers), m_clock(clock), m_pass(pass) {}
+
+  // A top-level window of another program was created, shown or renamed.
+  void OnForeignWindowEvent();
+  // The one-shot timer 即时拦截 fired.
+  void OnTimer();
+  // Interception stopped or paused: nothing more is scheduled.
+  void Cancel();
+  // The pass acted on this window (noted only during an event pass).
+  void NoteInterceptedWindow(std::uint64_t window);
+  // During an event pass: the event pass before it acted on this window.
+  bool ActedOnByThePreviousEventPass(std::uint64_t window) const;
+
+  const InstantTriggerState& State() const { return m_state; }
+
+ private:
+  bool InterceptionRunning() const;
+  void Arm(int delayMs, bool followUp = false);
+
+  Timers& m_timers;
+  const Clock& m_clock;
+  InterceptionPass& m_pass;
+  InstantTriggerState m_state;
+};
 
 }  // namespace vantrel

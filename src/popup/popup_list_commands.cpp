@@ -1,13 +1,10 @@
 #include "popup/popup_list_commands.h"
 
-#include "app/app.h"
-#include "app/rule_pack_commands.h"
-#include "app/rule_pack_texts.h"
-#include "app/rule_files.h"
-#include "app/settings.h"
-#include "app/statement_failure.h"
-#include "popup/popup_monitor.h"
-#include "popup/popup_rule_editor.h"
+#include <vector>
+
+#include "common/common_texts.h"
+#include "common/rule_files.h"
+#include "common/statement_failure.h"
 #include "storage/rule_lists.h"
 #include "storage/statements.h"
 
@@ -15,83 +12,80 @@ namespace vantrel {
 
 namespace {
 
-constexpr const char* kAdd = "添加";
-constexpr const char* kModify = "修改";
-
-const std::string& SelectedCell(const App& app, std::size_t column) {
-  const TableModel& list = app.Model().弹窗拦截列表;
-  return list.Cell(static_cast<std::size_t>(list.Selection()), column);  // -1 reads as empty
-}
+MenuItem Item(const char* text, PopupListCommand command) { return {text, static_cast<int>(command)}; }
 
 }  // namespace
 
-void ShowPopupListMenu(App& app) {
-  const int chosen = app.Ports().menus.ShowMenu({{"添加规则"}, {"修改规则"}, {"删除规则"}, {"清空规则"}, {""},
-                                                 {"定位文件"}, {""}, {"开始拦截"}, {"停止拦截"}, {""},
-                                                 {text::kExportRulesItem}, {text::kImportRulesItem}});
-  switch (chosen) {
-    case 0: OpenPopupRuleEditor(app, kAdd); break;
-    case 1: OpenPopupRuleEditor(app, kModify); break;
-    case 2: DeletePopupRule(app); break;
-    case 3: ClearPopupRules(app); break;
-    case 5: LocatePopupSource(app); break;
-    case 7: StartInterception(app); break;
-    case 8: StopInterception(app); break;
-    case 10: ExportRules(app, RuleKind::Popup); break;
-    case 11: ImportRulesFromDialog(app); break;
-    default: break;
+const std::string& PopupListCommands::SelectedCell(std::size_t column) const {
+  return m_list.Cell(static_cast<std::size_t>(m_list.Selection()), column);  // -1 reads as empty
+}
+
+void PopupListCommands::ShowMenu() {
+  using C = PopupListCommand;
+  const std::vector<MenuItem> items = {
+      Item(text::kPopupMenuAdd, C::kAdd),      Item(text::kPopupMenuChange, C::kChange),
+      Item(text::kPopupMenuDelete, C::kDelete), Item(text::kPopupMenuClear, C::kClear),
+      MenuSeparator(),                          Item(text::kPopupMenuLocate, C::kLocate),
+      MenuSeparator(),                          Item(text::kPopupMenuStart, C::kStart),
+      Item(text::kPopupMenuStop, C::kStop),     MenuSeparator(),
+      Item(text::kExportRulesItem, C::kExport), Item(text::kImportRulesItem, C::kImport)};
+  const int chosen = m_ports.menus.ShowMenu(items);
+  if (chosen != kMenuDismissed) Run(static_cast<PopupListCommand>(chosen));
+}
+
+void PopupListCommands::Run(PopupListCommand command) {
+  switch (command) {
+    case PopupListCommand::kAdd: OpenEditor(EditorMode::kAdd); return;
+    case PopupListCommand::kChange: OpenEditor(EditorMode::kModify); return;
+    case PopupListCommand::kDelete: DeleteRule(); return;
+    case PopupListCommand::kClear: ClearRules(); return;
+    case PopupListCommand::kLocate: LocateSource(); return;
+    case PopupListCommand::kStart: m_monitor.StartInterception(); return;
+    case PopupListCommand::kStop: m_monitor.StopInterception(); return;
+    case PopupListCommand::kExport: m_ports.ruleFiles.ExportRules(RuleKind::Popup); return;
+    case PopupListCommand::kImport: m_ports.ruleFiles.ImportRulesFromDialog(); return;
   }
 }
 
-void OnPopupListDoubleClick(App& app) {
-  if (app.Model().弹窗拦截列表.Selection() >= 0) OpenPopupRuleEditor(app, kModify);
+void PopupListCommands::OnDoubleClick() {
+  if (m_list.Selection() >= 0) OpenEditor(EditorMode::kModify);
 }
-
-namespace {
 
 // A failed save opens the editor again with what it held, until the rule is stored or the
 // user gives it up; it keeps its mode, record and keep-hidden flag.
-void RunEditor(App& app, PopupRuleEditor& editor) {
+void PopupListCommands::RunEditor(EditorOpening opening) {
+  PopupRuleEditor editor(m_editorPorts, m_shared, m_list, opening);
   do {
-    app.Ports().view.SetVisible(false);
-    app.Ports().editors.RunPopupEditor(editor);
+    m_ports.view.SetVisible(false);
+    m_ports.editors.RunPopupEditor(editor);
   } while (editor.Unsaved());
 }
 
-}  // namespace
+void PopupListCommands::OpenEditor(EditorMode mode) { RunEditor({mode, false}); }
 
-void OpenPopupRuleEditor(App& app, const std::string& mode) {
-  PopupRuleEditor editor(app, {mode, false});
-  RunEditor(app, editor);
-}
+void PopupListCommands::AddFromTray() { RunEditor({EditorMode::kAdd, !m_ports.view.IsVisible()}); }
 
-void AddPopupRuleFromTray(App& app) {
-  PopupRuleEditor editor(app, {kAdd, !app.Ports().view.IsVisible()});
-  RunEditor(app, editor);
-}
-
-void DeletePopupRule(App& app) {
-  if (app.Model().数据库连接1.ExecuteStatement(DeletePopupRuleStatement(SelectedCell(app, kPopupRecordColumn)))) {
-    app.LoadPopupRules();
+void PopupListCommands::DeleteRule() {
+  if (m_shared.db.ExecuteStatement(DeletePopupRuleStatement(SelectedCell(kPopupRecordColumn)))) {
+    m_shared.lists.LoadPopupRules();
   } else {
-    ReportFailedStatement(app, "删除数据失败");
+    ReportFailedStatement(m_ports.dialogs, m_shared.db, text::kDeleteRuleFailed);
   }
 }
 
-void ClearPopupRules(App& app) {
-  const AppPorts& ports = app.Ports();
-  ports.dialogs.Beep();
-  if (!ports.dialogs.Ask("是否删除全部数据，请确认当前操作")) return;
-  const TableModel& list = app.Model().弹窗拦截列表;
-  const std::size_t rows = list.RowCount();
+void PopupListCommands::ClearRules() {
+  m_ports.dialogs.Beep();
+  if (!m_ports.dialogs.Ask(text::kConfirmClearAll)) return;
+  const std::size_t rows = m_list.RowCount();
   for (std::size_t row = 0; row < rows; ++row)
-    app.Model().数据库连接1.ExecuteStatement(DeletePopupRuleStatement(list.Cell(row, kPopupRecordColumn)));
-  app.LoadPopupRules();
+    m_shared.db.ExecuteStatement(DeletePopupRuleStatement(m_list.Cell(row, kPopupRecordColumn)));
+  m_shared.lists.LoadPopupRules();
 }
 
-void LocatePopupSource(App& app) {
-  const std::string path = SelectedCell(app, 6);
-  if (RevealRuleFile(app, path)) app.AppendLogLine("     弹窗拦截定位文件 " + path);
+void PopupListCommands::LocateSource() {
+  const std::string path = SelectedCell(kPopupSourceColumn);
+  if (RevealRuleFile({m_ports.files, m_ports.dialogs, m_ports.shell, m_ports.log}, path))
+    m_ports.log.AppendLogLine(text::kLogPopupFileShown + path);
 }
 
 }  // namespace vantrel

@@ -1,19 +1,58 @@
 #pragma once
 // The commands of 弹窗拦截列表: its right-click menu, its double-click, and the tray's
 // add item.
-#include <string>
+#include "common/logic_ports.h"
+#include "platform/dialogs.h"
+#include "platform/editor_windows.h"
+#include "platform/main_view.h"
+#include "platform/popup_menu.h"
+#include "platform/shell.h"
+#include "platform/table_model.h"
+#include "popup/popup_monitor.h"
+#include "popup/popup_rule_editor.h"
 
 namespace vantrel {
 
-class App;
+// The menu's items, as their commands.
+enum class PopupListCommand { kAdd = 1, kChange, kDelete, kClear, kLocate, kStart, kStop, kExport, kImport };
 
-void ShowPopupListMenu(App& app);
-void OnPopupListDoubleClick(App& app);
+struct PopupListPorts {
+  PopupMenus& menus;
+  Dialogs& dialogs;
+  MainView& view;
+  EditorWindows& editors;
+  Shell& shell;
+  const FileSystem& files;
+  ActivityLog& log;
+  RuleFileCommands& ruleFiles;
+};
 
-void OpenPopupRuleEditor(App& app, const std::string& mode);
-void AddPopupRuleFromTray(App& app);
-void DeletePopupRule(App& app);
-void ClearPopupRules(App& app);
-void LocatePopupSource(App& app);
+class PopupListCommands {
+ public:
+  PopupListCommands(PopupListPorts ports, PopupEditorPorts editorPorts, PopupEditorShared shared,
+                    const TableModel& list, PopupMonitor& monitor)
+      : m_ports(ports), m_editorPorts(editorPorts), m_shared(shared), m_list(list), m_monitor(monitor) {}
+
+  void ShowMenu();
+  void OnDoubleClick();
+  void Run(PopupListCommand command);
+
+  void OpenEditor(EditorMode mode);
+  // The tray's "拦截弹窗-添加": a main window hidden before stays hidden afterwards.
+  void AddFromTray();
+  void DeleteRule();
+  void ClearRules();
+  void LocateSource();
+
+ private:
+  void RunEditor(EditorOpening opening);
+  const std::string& SelectedCell(std::size_t column) const;
+
+  PopupListPorts m_ports;
+  PopupEditorPorts m_editorPorts;
+  PopupEditorShared m_shared;
+  const TableModel& m_list;
+  PopupMonitor& m_monitor;
+};
 
 }  // namespace vantrel

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "popup/popup_texts.h"
+
 namespace vantrel {
 
 namespace {
-
-constexpr const char* kUnknownTitle = "未知窗口";
 
 // Neither a class name nor a window title holds a NUL, so the pair's key is unambiguous.
 std::string PairKey(const std::string& foldedClass, const std::string& foldedTitle) {
@@ -18,14 +18,40 @@ std::string PairKey(const std::string& foldedClass, const std::string& foldedTit
 
 }  // namespace
 
+PopupRuleCells ReadRuleRow(const TableModel& list, std::size_t row) {
+  return {list.Cell(row, kPopupTitleColumn), list.Cell(row, kPopupClassColumn), list.Cell(row, kPopupSizeColumn),
+          list.Cell(row, kPopupActionColumn)};
+}
+
 PopupLookup LookupOfCells(const std::string& titleCell, const std::string& classCell) {
   PopupLookup lookup;
-  if (titleCell == kUnknownTitle)
+  if (titleCell == text::kUnknownTitle)
     lookup.title = std::string();
   else if (!titleCell.empty())
     lookup.title = titleCell;
   if (!classCell.empty()) lookup.className = classCell;
   return lookup;
+}
+
+std::string WindowSizeText(const WindowRect& rect) {
+  return std::to_string(rect.right - rect.left) + " x " + std::to_string(rect.bottom - rect.top);
+}
+
+bool SizeMatches(const std::string& sizeText, const std::optional<WindowRect>& rect) {
+  if (sizeText == text::kAnySize) return true;
+  return rect && WindowSizeText(*rect) == sizeText;
+}
+
+bool LookupMatches(const PopupLookup& lookup, const std::string& className, const std::string& title,
+                   const FoldText& fold) {
+  if (lookup.className && fold(*lookup.className) != fold(className)) return false;
+  return !lookup.title || fold(*lookup.title) == fold(title);
+}
+
+bool RuleMatchesWindow(const PopupRuleCells& rule, const std::string& className, const std::string& title,
+                       const std::optional<WindowRect>& rect, const FoldText& fold) {
+  return LookupMatches(LookupOfCells(rule.title, rule.className), className, title, fold) &&
+         SizeMatches(rule.sizeText, rect);
 }
 
 WindowHandle FindRuleWindow(const WindowLookup& windows, const PopupLookup& lookup) {

@@ -5,6 +5,7 @@
 // follows the windows on the desktop and the rules that match, not the length of the list.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -13,12 +14,16 @@
 
 #include "platform/table_model.h"
 #include "platform/window_ports.h"
+#include "storage/rule_lists.h"
 
 namespace vantrel {
 
-// Columns of 弹窗拦截列表 a look-up reads.
-inline constexpr std::size_t kPopupTitleColumn = 1;
-inline constexpr std::size_t kPopupClassColumn = 2;
+// One rule row's cells, copied: a pass that waits must keep acting on what it read even
+// when the list is reloaded meanwhile.
+struct PopupRuleCells {
+  std::string title, className, sizeText, action;
+};
+PopupRuleCells ReadRuleRow(const TableModel& list, std::size_t row);
 
 // What a rule's cells ask FindTopWindow for: "未知窗口" stands for an untitled window; an
 // empty cell matches anything.
@@ -26,6 +31,22 @@ struct PopupLookup {
   std::optional<std::string> className, title;
 };
 PopupLookup LookupOfCells(const std::string& titleCell, const std::string& classCell);
+
+// The system's letter-case folding of window titles and class names (WindowLookup::FoldCase).
+using FoldText = std::function<std::string(const std::string&)>;
+
+// "W x H" of a window's outer rectangle, as a rule stores its size.
+std::string WindowSizeText(const WindowRect& rect);
+// Whether a window of this outer rectangle has the rule's size; "0 x 0" takes any size,
+// and a window whose rectangle cannot be read has none.
+bool SizeMatches(const std::string& sizeText, const std::optional<WindowRect>& rect);
+// Whether a look-up takes a window of this class and title: each text it asks for equals
+// the window's once both are folded.
+bool LookupMatches(const PopupLookup& lookup, const std::string& className, const std::string& title,
+                   const FoldText& fold);
+// Whether the rule acts on this window when its look-up comes to it: class, title and size.
+bool RuleMatchesWindow(const PopupRuleCells& rule, const std::string& className, const std::string& title,
+                       const std::optional<WindowRect>& rect, const FoldText& fold);
 
 // The plain reading: the rule's own look-up on the desktop. Kept as the reference the
 // index is checked and measured against.

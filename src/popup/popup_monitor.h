@@ -1,22 +1,79 @@
 #pragma once
-// The periodic pass that enforces the pop-up rules, and the commands that switch it.
+// The periodic pass that enforces the pop-up rules, the commands that switch it, and the
+// force-close and instant passes that serve it.
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "common/logic_ports.h"
+#include "platform/clock.h"
+#include "platform/table_model.h"
+#include "platform/timers.h"
 #include "platform/window_ports.h"
+#include "popup/force_close.h"
+#include "popup/instant_trigger.h"
+#include "popup/popup_match.h"
 
 namespace vantrel {
 
-class App;
+// The state word the status panel shows: nothing before start-up has switched it.
+enum class InterceptionState { kUnset, kIntercepting, kStopped };
+const char* StateText(InterceptionState state);
 
-void StartInterception(App& app);
-void StopInterception(App& app);
-void PauseInterception(App& app);
-void ResumeInterception(App& app);
+struct PopupMonitorPorts {
+  Timers& timers;
+  const Clock& clock;
+  const WindowLookup& windowLookup;
+  const WindowInspection& windowInspection;
+  WindowActions& windowActions;
+  ActivityLog& log;
+  StatusRefresh& status;
+};
 
-// One tick of 弹窗拦截监控: every rule of 弹窗拦截列表 looked up, measured and acted on.
-void RunInterceptionPass(App& app);
+// What the monitor shares with the main window: the rules it reads, and the state word and
+// counter the status panel shows; and the force-close setting it follows.
+struct PopupMonitorShared {
+  const TableModel& rules;  // 弹窗拦截列表
+  InterceptionState& state;
+  std::optional<std::uint64_t>& interceptionCount;  // nullopt until start-up sets it
+  const bool& forceCloseOn;
+};
 
-// "W x H" of the window's outer rectangle.
-std::string WindowSizeText(const WindowRect& rect);
+class PopupMonitor final : public InterceptionPass {
+ public:
+  PopupMonitor(PopupMonitorPorts ports, PopupMonitorShared shared);
+
+  void StartInterception();
+  void StopInterception();
+  void PauseInterception();
+  void ResumeInterception();
+
+  // One tick of 弹窗拦截监控: every rule of 弹窗拦截列表 looked up, measured and acted on.
+  void RunInterceptionPass();
+
+  // A top-level window of another program was created, shown or renamed.
+  void OnForeignWindowEvent() { m_instant.OnForeignWindowEvent(); }
+  void OnInstantTimer() { m_instant.OnTimer(); }
+  void OnForceCloseTimer() { m_forceClose.OnTimer(); }
+
+  const ForceCloser& ForceClose() const { return m_forceClose; }
+  const InstantTrigger& Instant() const { return m_instant; }
+
+  bool PassRunning() const override { return m_passRunning; }
+  void RunPass() override { RunInterceptionPass(); }
+
+ private:
+  void Switch(int period, InterceptionState state, const char* message, bool refresh);
+  bool AlreadyDealtWith(WindowHandle window) const;
+  void Intercept(const PopupRuleCells& rule, WindowHandle found);
+  void Close(WindowHandle window);
+
+  PopupMonitorPorts m_ports;
+  PopupMonitorShared m_shared;
+  ForceCloser m_forceClose;
+  InstantTrigger m_instant;
+  PopupRuleIndex m_index;  // 弹窗拦截列表 by what each rule looks for
+  bool m_passRunning = false;
+};
 
 }  // namespace vantrel

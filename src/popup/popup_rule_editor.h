@@ -4,36 +4,49 @@
 #include <optional>
 #include <string>
 
+#include "common/editor_opening.h"
+#include "common/logic_ports.h"
+#include "platform/dialogs.h"
 #include "platform/editor_windows.h"
+#include "platform/event_loop.h"
+#include "platform/file_system.h"
+#include "platform/icon_pictures.h"
+#include "platform/main_view.h"
+#include "platform/pointer_windows.h"
+#include "platform/process_ports.h"
+#include "platform/table_model.h"
+#include "popup/popup_texts.h"
+#include "storage/rule_database.h"
 #include "storage/rules.h"
 
 namespace vantrel {
 
-class App;
+const char* PictureHelp(PopupPicture picture);
 
-inline constexpr const char* kPopupEditorCaption = " 弹窗信息 1.0.4";
-inline constexpr const char* kPopupEditorHint =
-    "温馨提示：获取弹窗广告窗口信息后，请单击甲壳虫图标进行测试，是否能关闭广告弹窗，如无法关闭则说明此弹窗暂时无法拦截";
-
-// What an editor does is fixed when it opens: add or change, which record it changes, and
-// whether the main window stays hidden afterwards. The tray's add items work while an
-// editor is open, and the list may be reloaded meanwhile; neither may redirect its save.
-struct EditorOpening {
-  std::string mode;             // "添加" or "修改"
-  bool keepMainHidden = false;  // opened from the tray while the main window was hidden
+struct PopupEditorPorts {
+  Dialogs& dialogs;
+  MainView& view;
+  const PointerWindows& pointer;
+  const WindowLookup& windowLookup;
+  WindowActions& windowActions;
+  const Processes& processes;
+  EventLoop& eventLoop;
+  const FileSystem& files;
+  const IconPictures& icons;
 };
 
-// What a right press on each icon shows; its tooltip says the same.
-inline constexpr const char* kCaptureIconHelp = "获取信息：鼠标左键单击不放，拖拽至需要拦截的窗口处，获取相关信息";
-inline constexpr const char* kSizeButtonHelp = "修改获取到的窗口大小为 0 ";
-inline constexpr const char* kTestButtonHelp = "拦截测试：建议在获取窗口信息后，点击此按钮 进行 拦截测试 ";
-const char* PictureHelp(PopupPicture picture);
+// Where a saved rule goes and what the test button follows.
+struct PopupEditorShared {
+  RuleDatabase& db;
+  RuleListReload& lists;
+  const bool& forceCloseOn;
+};
 
 class PopupRuleEditor final : public PopupEditorEvents {
  public:
-  // In "修改" mode the selected row of 弹窗拦截列表 is read now, record number included. An
-  // editor whose save failed is run again as it is, showing what it held.
-  PopupRuleEditor(App& app, EditorOpening opening);
+  // In modify mode the selected row of `list` (弹窗拦截列表) is read now, record number
+  // included. An editor whose save failed is run again as it is, showing what it held.
+  PopupRuleEditor(PopupEditorPorts ports, PopupEditorShared shared, const TableModel& list, EditorOpening opening);
 
   const EditorOpening& Opening() const { return m_opening; }
   const std::string& Record() const { return m_record; }
@@ -61,7 +74,8 @@ class PopupRuleEditor final : public PopupEditorEvents {
   void SaveNew();
   void SaveChanged();
 
-  App& m_app;
+  PopupEditorPorts m_ports;
+  PopupEditorShared m_shared;
   EditorOpening m_opening;
   PopupEditorView* m_view = nullptr;
   bool m_capturing = false;

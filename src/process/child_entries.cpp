@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/name_checks.h"
+#include "platform/process_names.h"
+
 namespace vantrel {
 
 std::string TextBeforeFirst(std::string_view text, std::string_view separator) {
@@ -52,6 +55,26 @@ std::vector<std::string> EntriesWithoutProcess(std::string_view ruleText) {
   for (const std::string& entry : SplitRuleText(ruleText))
     if (ParseChildEntry(entry).childName.empty()) nameless.push_back(entry);
   return nameless;
+}
+
+RuleMatch MatchRuleText(std::string_view mainName, std::string_view ruleText,
+                        const std::vector<ProcessEntry>& running) {
+  const auto firstOf = [&](std::string_view name) -> std::uint32_t {
+    const std::string folded = FoldProcessName(name);
+    for (const ProcessEntry& process : running)
+      if (FoldProcessName(process.exeName) == folded) return process.processId;
+    return 0;
+  };
+  RuleMatch match;
+  match.mainRuns = firstOf(mainName) != 0;
+  for (ChildEntry& entry : ParseRuleText(ruleText)) {
+    ChildMatch child;
+    child.lookedUp = CheckProcessName(entry.childName) == TextProblem::kNone;
+    if (child.lookedUp) child.processId = firstOf(entry.childName);
+    child.entry = std::move(entry);
+    match.children.push_back(std::move(child));
+  }
+  return match;
 }
 
 }  // namespace vantrel

@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process_ports.h"
+#include "process/process_texts.h"
+
 namespace vantrel {
 
 // The colon between label and process name: the full-width "：", matched as its whole
@@ -12,8 +15,6 @@ namespace vantrel {
 // name never holds a colon, so accepting both changes no stored rule's meaning.
 inline constexpr std::string_view kChildSeparator = "：";
 inline constexpr char kAsciiChildSeparator = ':';
-// How a rule text is written, shown in the empty rule-text box and in the save-time check.
-inline constexpr const char* kRuleTextPattern = "标签：进程名*标签：进程名";
 inline constexpr char kEntrySeparator = '*';
 
 struct ChildEntry {
@@ -42,5 +43,24 @@ std::vector<ChildEntry> ParseRuleText(std::string_view ruleText);
 // The entries, as typed, that name no process (nothing after their last colon): such an
 // entry ends nothing, which the user is told about before the rule is saved.
 std::vector<std::string> EntriesWithoutProcess(std::string_view ruleText);
+
+// One entry of a rule text against the running processes.
+struct ChildMatch {
+  ChildEntry entry;
+  bool lookedUp = false;         // false for a name no system call should take (name_checks.h)
+  std::uint32_t processId = 0;   // the first process of that name in snapshot order; 0: none
+  bool operator==(const ChildMatch&) const = default;
+};
+
+struct RuleMatch {
+  bool mainRuns = false;  // a process of the main program's name runs
+  std::vector<ChildMatch> children;  // in the entries' order
+  bool operator==(const RuleMatch&) const = default;
+};
+
+// A rule (its main program's process name and its rule text) against a snapshot. Names
+// are compared as the system compares file names here: ASCII letter case ignored.
+RuleMatch MatchRuleText(std::string_view mainName, std::string_view ruleText,
+                        const std::vector<ProcessEntry>& running);
 
 }  // namespace vantrel

@@ -1,15 +1,11 @@
 #include "process/process_lists.h"
 
-#include <iterator>
+#include <vector>
 
-#include "app/app.h"
-#include "app/rule_pack_commands.h"
-#include "app/statement_failure.h"
-#include "app/rule_files.h"
+#include "common/rule_files.h"
+#include "common/statement_failure.h"
 #include "platform/name_checks.h"
 #include "platform/process_queries.h"
-#include "process/process_monitor.h"
-#include "process/process_rule_editor.h"
 #include "process/process_texts.h"
 #include "process/residual_pass.h"
 #include "storage/rule_lists.h"
@@ -19,100 +15,123 @@ namespace vantrel {
 
 namespace {
 
-enum ProcessRuleItem { kAdd, kEdit, kDelete, kClear, kEndMain = 5, kLocateRule, kStart = 8, kStop, kExport = 11, kImport };
-enum ResidualItem { kOpen, kClose, kLocateResidual = 3 };
+using C = ProcessListCommand;
 
+// The menu's texts in order, each with its command; "" is a separator.
 template <std::size_t N>
-std::vector<MenuItem> MenuOf(const char* const (&texts)[N]) {
+std::vector<MenuItem> MenuOf(const char* const (&texts)[N], const C (&commands)[N]) {
   std::vector<MenuItem> items;
-  for (const char* item : texts) items.push_back({item});
+  for (std::size_t i = 0; i < N; ++i)
+    items.push_back(*texts[i] == '\0' ? MenuSeparator() : MenuItem{texts[i], static_cast<int>(commands[i])});
   return items;
 }
+
+constexpr C kNone{};  // a separator's place
 
 // A cell of the selected row; "" when no row is selected.
 const std::string& SelectedCell(const TableModel& table, std::size_t column) {
   const int row = table.Selection();
-  static const std::string kNone;
-  return row < 0 ? kNone : table.Cell(static_cast<std::size_t>(row), column);
+  static const std::string kNoCell;
+  return row < 0 ? kNoCell : table.Cell(static_cast<std::size_t>(row), column);
 }
 
 }  // namespace
 
-void ShowProcessRuleMenu(App& app) {
-  switch (app.Ports().menus.ShowMenu(MenuOf(text::kProcessRuleMenu))) {
-    case kAdd: OpenProcessRuleEditor(app, "添加"); return;
-    case kEdit: OpenProcessRuleEditor(app, "修改"); return;  // with or without a selected row
-    case kDelete: DeleteProcessRule(app); return;
-    case kClear: ClearProcessRules(app); return;
-    case kEndMain: EndMainProcess(app); return;
-    case kLocateRule: LocateRuleFile(app); return;
-    case kStart: StartProcessMonitoring(app); return;
-    case kStop: StopProcessMonitoring(app); return;
-    case kExport: ExportRules(app, RuleKind::Process); return;
-    case kImport: ImportRulesFromDialog(app); return;
-    default: return;
+void ProcessListCommands::ShowProcessRuleMenu() {
+  static constexpr C kCommands[] = {C::kAdd,     C::kEdit,       C::kDelete, C::kClear, kNone,
+                                    C::kEndMain, C::kLocateRule, kNone,      C::kStart, C::kStop,
+                                    kNone,       C::kExport,     C::kImport};
+  const int chosen = m_ports.menus.ShowMenu(MenuOf(text::kProcessRuleMenu, kCommands));
+  if (chosen != kMenuDismissed) Run(static_cast<C>(chosen));
+}
+
+void ProcessListCommands::ShowResidualMenu() {
+  static constexpr C kCommands[] = {C::kOpenMonitoring, C::kCloseMonitoring, kNone, C::kLocateResidual};
+  const int chosen = m_ports.menus.ShowMenu(MenuOf(text::kResidualMenu, kCommands));
+  if (chosen != kMenuDismissed) Run(static_cast<C>(chosen));
+}
+
+void ProcessListCommands::Run(ProcessListCommand command) {
+  switch (command) {
+    case C::kAdd: OpenEditor(EditorMode::kAdd); return;
+    case C::kEdit: OpenEditor(EditorMode::kModify); return;  // with or without a selected row
+    case C::kDelete: DeleteProcessRule(); return;
+    case C::kClear: ClearProcessRules(); return;
+    case C::kEndMain: EndMainProcess(); return;
+    case C::kLocateRule: LocateRuleFile(); return;
+    case C::kStart: m_monitor.StartProcessMonitoring(); return;
+    case C::kStop: m_monitor.StopProcessMonitoring(); return;
+    case C::kExport: m_ports.ruleFiles.ExportRules(RuleKind::Process); return;
+    case C::kImport: m_ports.ruleFiles.ImportRulesFromDialog(); return;
+    case C::kOpenMonitoring: m_monitor.OpenProcessMonitoring(); return;
+    case C::kCloseMonitoring: m_monitor.CloseProcessMonitoring(); return;
+    case C::kLocateResidual: LocateResidualFile(); return;
   }
 }
 
-void ShowResidualMenu(App& app) {
-  switch (app.Ports().menus.ShowMenu(MenuOf(text::kResidualMenu))) {
-    case kOpen: OpenProcessMonitoring(app); return;
-    case kClose: CloseProcessMonitoring(app); return;
-    case kLocateResidual: LocateResidualFile(app); return;
-    default: return;
-  }
+void ProcessListCommands::OnProcessRuleDoubleClick() {
+  if (m_rules.Selection() >= 0) OpenEditor(EditorMode::kModify);
 }
 
-void OnProcessRuleDoubleClick(App& app) {
-  if (app.Model().进程列表.Selection() >= 0) OpenProcessRuleEditor(app, "修改");
+// Runs the editor until what the user meant to store is stored or given up: a failed save
+// or a rule text sent back to be fixed opens the same editor again with the same values,
+// mode, record and keep-hidden flag.
+void ProcessListCommands::RunEditor(EditorOpening opening) {
+  ProcessRuleEditor editor(m_editorPorts, m_shared, m_rules, opening);
+  do {
+    m_ports.view.SetVisible(false);
+    m_ports.editors.RunProcessEditor(editor);
+  } while (editor.Unsaved());
 }
 
-void DeleteProcessRule(App& app) {
-  MainModel& model = app.Model();
-  const std::string statement = DeleteProcessRuleStatement(SelectedCell(model.进程列表, kProcessRecordColumn));
-  if (model.数据库连接1.ExecuteStatement(statement)) {
-    app.LoadProcessRules();
+void ProcessListCommands::OpenEditor(EditorMode mode) { RunEditor({mode, false}); }
+
+void ProcessListCommands::AddFromTray() { RunEditor({EditorMode::kAdd, !m_ports.view.IsVisible()}); }
+
+void ProcessListCommands::DeleteProcessRule() {
+  const std::string statement = DeleteProcessRuleStatement(SelectedCell(m_rules, kProcessRecordColumn));
+  if (m_shared.db.ExecuteStatement(statement)) {
+    m_shared.lists.LoadProcessRules();
     return;
   }
-  ReportFailedStatement(app, text::kDeleteRuleFailed);
+  ReportFailedStatement(m_ports.dialogs, m_shared.db, text::kDeleteRuleFailed);
 }
 
-void ClearProcessRules(App& app) {
-  Dialogs& dialogs = app.Ports().dialogs;
-  dialogs.Beep();
-  if (!dialogs.Ask(text::kConfirmClearAll)) return;
-  MainModel& model = app.Model();
-  const std::size_t rows = model.进程列表.RowCount();
+void ProcessListCommands::ClearProcessRules() {
+  m_ports.dialogs.Beep();
+  if (!m_ports.dialogs.Ask(text::kConfirmClearAll)) return;
+  const std::size_t rows = m_rules.RowCount();
   for (std::size_t row = 0; row < rows; ++row)
-    model.数据库连接1.ExecuteStatement(DeleteProcessRuleStatement(model.进程列表.Cell(row, kProcessRecordColumn)));
-  app.LoadProcessRules();
+    m_shared.db.ExecuteStatement(DeleteProcessRuleStatement(m_rules.Cell(row, kProcessRecordColumn)));
+  m_shared.lists.LoadProcessRules();
 }
 
-void EndMainProcess(App& app) {
-  const std::string name = SelectedCell(app.Model().进程列表, kRuleMainNameColumn);
-  const AppPorts& ports = app.Ports();
+void ProcessListCommands::EndMainProcess() {
+  const std::string name = SelectedCell(m_rules, kRuleMainNameColumn);
   // Never the program itself (that would leave its tray icon behind), nor a process of
   // the system's: the user is told instead.
   bool sparedProtected = false;
-  const std::uint32_t id = FindEndableProcessId(ports.processes, name, ports.self.ProcessId(), &sparedProtected);
+  const std::uint32_t id = FindEndableProcessId(m_ports.processes, name, m_ports.self.ProcessId(), &sparedProtected);
   if (id == 0 && sparedProtected) {
-    app.AppendLogLine(text::kLogProtectedSpared + ShownText(name));
-    ports.dialogs.ShowMessage(text::kProtectedNotEnded + ShownText(name));
+    m_ports.log.AppendLogLine(text::kLogProtectedSpared + ShownText(name));
+    m_ports.dialogs.ShowMessage(text::kProtectedNotEnded + ShownText(name));
     return;
   }
-  app.AppendLogLine(text::kLogMainEnded + name);
-  if (id != 0) ports.processes.Terminate(id, name);
+  m_ports.log.AppendLogLine(text::kLogMainEnded + name);
+  if (id != 0) m_ports.processes.Terminate(id, name);
 }
 
-void LocateRuleFile(App& app) {
-  const std::string path = SelectedCell(app.Model().进程列表, kRulePathColumn);
-  if (RevealRuleFile(app, path)) app.AppendLogLine(text::kLogProcessFileShown + path);
+void ProcessListCommands::Reveal(const std::string& path) {
+  if (RevealRuleFile({m_ports.files, m_ports.dialogs, m_ports.shell, m_ports.log}, path))
+    m_ports.log.AppendLogLine(text::kLogProcessFileShown + path);
 }
 
-void LocateResidualFile(App& app) {
-  const std::string path = SelectedCell(app.Model().程序终结列表, kResidualPathColumn);
-  if (path == kChildNotRunning) return;
-  if (RevealRuleFile(app, path)) app.AppendLogLine(text::kLogProcessFileShown + path);
+void ProcessListCommands::LocateRuleFile() { Reveal(SelectedCell(m_rules, kRulePathColumn)); }
+
+void ProcessListCommands::LocateResidualFile() {
+  const std::string path = SelectedCell(m_residual, kResidualPathColumn);
+  if (path == text::kChildNotRunning) return;
+  Reveal(path);
 }
 
 }  // namespace vantrel

@@ -1,26 +1,76 @@
 #pragma once
 // The leftover-process monitor: the commands that switch it and the pass that
 // 软件进程监控 runs on every tick.
-namespace vantrel {
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
 
-class App;
+#include "common/logic_ports.h"
+#include "platform/main_view.h"
+#include "platform/own_process.h"
+#include "platform/process_ports.h"
+#include "platform/table_model.h"
+#include "platform/timers.h"
+#include "process/residual_pass.h"
+
+namespace vantrel {
 
 inline constexpr int kProcessStartPeriodMs = 3000;
 inline constexpr int kProcessResumePeriodMs = 1000;
 
-// Each start sets the state word, then the period, then logs; each stop sets the state
-// word and logs, leaving the timer as it is (passes go on, ending nothing). None looks
-// at the current state and none refreshes the status panel.
-void StartProcessMonitoring(App& app);
-void ResumeProcessMonitoring(App& app);
-void OpenProcessMonitoring(App& app);
-void StopProcessMonitoring(App& app);
-void PauseProcessMonitoring(App& app);
-void CloseProcessMonitoring(App& app);
+// The state word the status panel shows: nothing before start-up has switched it.
+enum class MonitoringState { kUnset, kMonitoring, kNotMonitoring };
+const char* StateText(MonitoringState state);
 
-// Rebuilds 程序终结列表 from 进程列表 and, while the state is "监控中", ends each listed
-// child that runs while its main program does not: logged with the entry's label and
-// counted in CloseCount. The status panel shows the changes at its next refresh.
-void RunResidualPass(App& app);
+struct ProcessMonitorPorts {
+  Timers& timers;
+  Processes& processes;
+  const OwnProcess& self;
+  MainView& view;
+  ActivityLog& log;
+  StatusRefresh& status;
+};
+
+// What the monitor shares with the main window: the rules it reads, the table it builds,
+// and the state word and counter the status panel shows.
+struct ProcessMonitorShared {
+  const TableModel& rules;  // 进程列表
+  TableModel& residual;     // 程序终结列表
+  MonitoringState& state;
+  std::optional<std::uint64_t>& closeCount;  // nullopt until start-up sets it
+};
+
+class ProcessMonitor {
+ public:
+  ProcessMonitor(ProcessMonitorPorts ports, ProcessMonitorShared shared) : m_ports(ports), m_shared(shared) {}
+
+  // Each start sets the state word, then the period, then logs; each stop sets the state
+  // word and logs, leaving the timer as it is (passes go on, ending nothing). None looks
+  // at the current state and none refreshes the status panel.
+  void StartProcessMonitoring() { SwitchOn(kProcessStartPeriodMs); }
+  void ResumeProcessMonitoring() { SwitchOn(kProcessResumePeriodMs); }
+  void OpenProcessMonitoring() { SwitchOn(kProcessResumePeriodMs); }
+  void StopProcessMonitoring() { SwitchOff(); }
+  void PauseProcessMonitoring() { SwitchOff(); }
+  void CloseProcessMonitoring() { SwitchOff(); }
+
+  // Rebuilds 程序终结列表 from 进程列表 and, while monitoring, ends each listed child that
+  // runs while its main program does not: logged with the entry's label and counted in
+  // the close count. The status panel shows the changes at its next refresh.
+  void RunResidualPass();
+
+ private:
+  void SwitchOn(int periodMs);
+  void SwitchOff();
+
+  ProcessMonitorPorts m_ports;
+  ProcessMonitorShared m_shared;
+  ImagePathCache m_imagePaths;  // of the running children, from pass to pass
+  ResidualPassMemo m_memo;      // what 程序终结列表 was last built from
+  // Protected or ignored children already logged, by rule record and name: a rule naming
+  // explorer.exe is told once, not at every pass.
+  std::set<std::string> m_noticesLogged;
+};
 
 }  // namespace vantrel

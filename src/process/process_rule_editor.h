@@ -5,25 +5,48 @@
 #include <string>
 #include <vector>
 
+#include "common/editor_opening.h"
+#include "common/logic_ports.h"
+#include "platform/dialogs.h"
 #include "platform/editor_windows.h"
-#include "popup/popup_rule_editor.h"
+#include "platform/event_loop.h"
+#include "platform/file_system.h"
+#include "platform/icon_pictures.h"
+#include "platform/main_view.h"
+#include "platform/pointer_windows.h"
+#include "platform/process_ports.h"
+#include "platform/table_model.h"
+#include "process/process_texts.h"
+#include "storage/rule_database.h"
 #include "storage/rules.h"
 
 namespace vantrel {
 
-class App;
+struct ProcessEditorPorts {
+  Dialogs& dialogs;
+  MainView& view;
+  const PointerWindows& pointer;
+  const WindowLookup& windowLookup;
+  const WindowInspection& windowInspection;
+  const Processes& processes;
+  EventLoop& eventLoop;
+  const FileSystem& files;
+  const IconPictures& icons;
+};
 
-inline constexpr const char* kProcessEditorCaption = " 进程信息 1.0.2";
-// The capture icon's tooltip.
-inline constexpr const char* kProcessCaptureIconHelp =
-    "获取信息：鼠标左键单击不放，拖拽至主程序的窗口处，获取进程信息";
+// Where a saved rule goes.
+struct ProcessEditorShared {
+  RuleDatabase& db;
+  RuleListReload& lists;
+};
 
 class ProcessRuleEditor final : public ProcessEditorEvents {
  public:
-  // Fixed when it opens, as for the pop-up rule editor: in "修改" mode the selected row of
-  // 进程列表 is read now, record number included. An editor whose save failed or whose rule
-  // text was sent back to be fixed is run again as it is, showing what it held.
-  ProcessRuleEditor(App& app, EditorOpening opening);
+  // Fixed when it opens, as for the pop-up rule editor: in modify mode the selected row of
+  // `list` (进程列表) is read now, record number included. An editor whose save failed or
+  // whose rule text was sent back to be fixed is run again as it is, showing what it held.
+  ProcessRuleEditor(ProcessEditorPorts ports, ProcessEditorShared shared, const TableModel& list,
+                    EditorOpening opening);
 
   const EditorOpening& Opening() const { return m_opening; }
   const std::string& Record() const { return m_record; }
@@ -45,7 +68,8 @@ class ProcessRuleEditor final : public ProcessEditorEvents {
   void SaveChangedProcessRule();
   bool RuleTextAccepted();
 
-  App& m_app;
+  ProcessEditorPorts m_ports;
+  ProcessEditorShared m_shared;
   EditorOpening m_opening;
   ProcessEditorView* m_view = nullptr;
   bool m_capturing = false;
@@ -57,10 +81,5 @@ class ProcessRuleEditor final : public ProcessEditorEvents {
 
 // The save-time check's question for rule-text entries that name no process.
 std::string NamelessEntriesQuestion(const std::vector<std::string>& entries);
-
-// "添加数据" and "修改信息": hide the main window and run the editor modally.
-void OpenProcessRuleEditor(App& app, const std::string& mode);
-// The tray's "残留进程-添加": a main window hidden before stays hidden afterwards.
-void AddProcessRuleFromTray(App& app);
 
 }  // namespace vantrel

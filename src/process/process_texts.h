@@ -1,6 +1,18 @@
 #pragma once
-// Every text the leftover-process monitor and the process lists show or log.
-#include "app/rule_pack_texts.h"
+// Every text the leftover-process monitor, the process lists and the process rule editor
+// show, log or store.
+#include "common/common_texts.h"
+
+namespace vantrel {
+
+inline constexpr const char* kProcessEditorCaption = " 进程信息 1.0.2";
+// The capture icon's tooltip.
+inline constexpr const char* kProcessCaptureIconHelp =
+    "获取信息：鼠标左键单击不放，拖拽至主程序的窗口处，获取进程信息";
+// How a rule text is written, shown in the empty rule-text box and in the save-time check.
+inline constexpr const char* kRuleTextPattern = "标签：进程名*标签：进程名";
+
+}  // namespace vantrel
 
 namespace vantrel::text {
 
@@ -16,8 +28,23 @@ inline constexpr const char* kLogProtectedSpared = "     受保护进程，未�
 inline constexpr const char* kLogChildNameIgnored = "     子进程名无效，已忽略 ";
 inline constexpr const char* kProtectedNotEnded = "该进程受系统保护，结束它会使 Windows 无法正常运行，已取消：";
 
-inline constexpr const char* kDeleteRuleFailed = "删除数据失败";
-inline constexpr const char* kConfirmClearAll = "是否删除全部数据，请确认当前操作";
+// 程序终结列表's path cell for a child that does not run.
+inline constexpr const char* kChildNotRunning = "程序未运行或已被关闭";
+
+// The editor: what an empty title or path is stored as, and its questions.
+inline constexpr const char* kUnknownProgramTitle = "未知标题";
+inline constexpr const char* kUnknownProgramPath = "未知路径";
+inline constexpr const char* kAskAddProcessRule = "已获取到进程数据，是否添加并监控此程序的残留进程？";
+inline constexpr const char* kAskChangeProcessRule = "进程数据已被改动，是否修改并保存？";
+// The save-time check's question: the entries quoted and listed, then these lines.
+inline constexpr const char* kNamelessFirstQuote = "“";
+inline constexpr const char* kNamelessNextQuote = "、“";
+inline constexpr const char* kNamelessEndQuote = "”";
+inline constexpr const char* kNamelessHead = "规则文本中的 ";
+inline constexpr const char* kNamelessTail =
+    " 没有写进程名，这样的条目不会结束任何进程。\n规则文本的写法：";
+inline constexpr const char* kNamelessExample =
+    "（冒号可用“：”或“:”），例如 更新：updater.exe*推送：pushd.exe\n是否仍然保存？选“否”返回修改。";
 
 // Menu items in order; "" is a separator line.
 inline constexpr const char* kProcessRuleMenu[] = {"添加数据", "修改信息", "删除选中", "清空列表", "",

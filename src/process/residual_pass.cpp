@@ -5,6 +5,7 @@
 #include "platform/process_queries.h"
 #include "platform/protected_processes.h"
 #include "process/child_entries.h"
+#include "process/process_texts.h"
 
 namespace vantrel {
 
@@ -124,7 +125,7 @@ void BuildResidualTable(const TableModel& rules, TableModel& residual, ResidualL
       const std::size_t row = residual.AppendRow({std::to_string(residual.RowCount() + 1)});
       std::string path;
       if (CheckProcessName(entry.childName) != TextProblem::kNone) {
-        path = kChildNotRunning;
+        path = text::kChildNotRunning;
         if (ignored) ignored(rule, entry.childName);
       } else if (const std::uint32_t id = lookups.FindChild(entry.childName); id != 0) {
         path = lookups.ImagePath(id);
@@ -135,11 +136,11 @@ void BuildResidualTable(const TableModel& rules, TableModel& residual, ResidualL
             spared(rule, entry.childName);
         }
       } else {
-        path = kChildNotRunning;
+        path = text::kChildNotRunning;
       }
-      residual.SetCell(row, 1, entry.residentName);
-      residual.SetCell(row, 2, entry.childName);
-      residual.SetCell(row, 3, mainName);
+      residual.SetCell(row, kResidentNameColumn, entry.residentName);
+      residual.SetCell(row, kChildNameColumn, entry.childName);
+      residual.SetCell(row, kResidualMainNameColumn, mainName);
       residual.SetCell(row, kResidualPathColumn, std::move(path));
     }
   }

@@ -9,17 +9,20 @@
 
 #include "platform/process_ports.h"
 #include "platform/table_model.h"
+#include "storage/rule_lists.h"
 
 namespace vantrel {
 
-inline constexpr const char* kChildNotRunning = "程序未运行或已被关闭";
-
-// Column 4 of 程序终结列表 and of 进程列表 hold paths; columns 2 and 3 of a rule row
-// its main program name and rule text.
-inline constexpr std::size_t kRuleMainNameColumn = 2;
-inline constexpr std::size_t kRuleTextColumn = 3;
-inline constexpr std::size_t kRulePathColumn = 4;
-inline constexpr std::size_t kResidualPathColumn = 4;
+// 程序终结列表: the row's place, the entry's label, the child's process name, the main
+// program's process name, the running child's path or text::kChildNotRunning.
+enum ResidualColumn : std::size_t {
+  kResidualOrderColumn,
+  kResidentNameColumn,
+  kChildNameColumn,
+  kResidualMainNameColumn,
+  kResidualPathColumn,
+  kResidualColumnCount
+};
 
 // What the pass asks about processes. Names are compared with ASCII letter case ignored.
 class ResidualLookups {

@@ -1,5 +1,7 @@
 #pragma once
-// The three list views' columns, and the fills of the two rule lists from their tables.
+// The two rule lists filled from their tables, and what each of their columns holds.
+#include <cstddef>
+
 #include "platform/file_system.h"
 #include "platform/table_model.h"
 #include "platform/version_info.h"
@@ -7,12 +9,30 @@
 
 namespace vantrel {
 
-TableModel MakePopupRuleTable();     // 弹窗拦截列表: 8 columns, record number last
-TableModel MakeProcessRuleTable();   // 进程列表: 6 columns, record number last
-TableModel MakeResidualTable();      // 程序终结列表: 5 columns
+// 弹窗拦截列表: the row's place in the list, the rule's fields, the record number last.
+enum PopupColumn : std::size_t {
+  kPopupOrderColumn,
+  kPopupTitleColumn,
+  kPopupClassColumn,
+  kPopupSizeColumn,
+  kPopupActionColumn,
+  kPopupDescriptionColumn,  // read from the source file, not stored
+  kPopupSourceColumn,
+  kPopupRecordColumn,
+  kPopupColumnCount
+};
 
-inline constexpr std::size_t kPopupRecordColumn = 7;
-inline constexpr std::size_t kProcessRecordColumn = 5;
+// 进程列表: the row's place, 主程序名 (the main program's window title), 进程名称 (its
+// process name), 规则文本, 文件路径, the record number last.
+enum ProcessRuleColumn : std::size_t {
+  kProcessOrderColumn,
+  kRuleTitleColumn,
+  kRuleMainNameColumn,
+  kRuleTextColumn,
+  kRulePathColumn,
+  kProcessRecordColumn,
+  kProcessColumnCount
+};
 
 // Refill the list from its table. A select that fails leaves the list empty.
 // The 文件描述 column is read from each source file, except from a path that may not be

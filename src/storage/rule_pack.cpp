@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "storage/storage_texts.h"
+
 namespace vantrel {
 
 namespace {
@@ -202,39 +204,41 @@ RulePackResult ParseRulePack(std::string_view bytes) {
 }
 
 std::string DescribeRulePackError(const RulePackError& error) {
-  const std::string head = "导入规则失败：";
-  const std::string rule = "第 " + std::to_string(error.rule) + " 条规则";
-  const std::string field = "字段“" + error.field + "”";
+  using namespace text;
+  const std::string head = kPackFailed;
+  const std::string rule = kPackRulePrefix + std::to_string(error.rule) + kPackRuleSuffix;
+  const std::string field = kPackFieldPrefix + error.field + kPackFieldSuffix;
   switch (error.fault) {
     case RulePackFault::NotJson:
-      return head + "文件不是可读的 JSON 文本（第 " + std::to_string(error.offset) + " 个字节处出错）";
+      return head + kPackNotJson + std::to_string(error.offset) + kPackNotJsonEnd;
     case RulePackFault::NotAnObject:
-      return head + "文件不是 Vantrel 规则文件（内容不是一个 JSON 对象）";
+      return head + kPackNotAnObject;
     case RulePackFault::WrongFormat:
-      return head + "文件不是 Vantrel 规则文件（format 不是“" + kRulePackFormat + "”）";
+      return head + kPackWrongFormat + kRulePackFormat + kPackWrongFormatEnd;
     case RulePackFault::BadVersion:
-      return head + "文件的版本号无效（version 应为从 1 起的整数）";
+      return head + kPackBadVersion;
     case RulePackFault::NewerVersion:
-      return head + "文件的版本 " + std::to_string(error.offset) + " 比本程序能读的版本 " +
-             std::to_string(kRulePackVersion) + " 新，请先更新 Vantrel";
+      return head + kPackNewerVersion + std::to_string(error.offset) + kPackNewerVersionMiddle +
+             std::to_string(kRulePackVersion) + kPackNewerVersionEnd;
     case RulePackFault::BadKind:
-      return head + "规则种类无效（kind 应为“popup”或“process”）";
+      return head + kPackBadKind;
     case RulePackFault::NoRuleList:
-      return head + "文件中没有规则列表（rules 应为数组）";
+      return head + kPackNoRuleList;
     case RulePackFault::RuleNotAnObject:
-      return head + rule + "不是一个对象";
+      return head + rule + kPackRuleNotAnObject;
     case RulePackFault::FieldMissing:
-      return head + rule + "缺少" + field;
+      return head + rule + kPackFieldMissing + field;
     case RulePackFault::FieldNotText:
-      return head + rule + "的" + field + "不是文本";
+      return head + rule + kPackOf + field + kPackFieldNotText;
     case RulePackFault::FieldTooLong:
-      return head + rule + "的" + field + "超过 " + std::to_string(kRuleValueMaxCharacters) + " 个字符";
+      return head + rule + kPackOf + field + kPackFieldTooLong + std::to_string(kRuleValueMaxCharacters) +
+             kPackCharacters;
     case RulePackFault::FieldHasNul:
-      return head + rule + "的" + field + "含有空字符";
+      return head + rule + kPackOf + field + kPackFieldHasNul;
     case RulePackFault::TooLarge:
-      return head + "文件超过 " + std::to_string(kRulePackMaxBytes / (1024 * 1024)) + " MB";
+      return head + kPackTooLarge + std::to_string(kRulePackMaxBytes / (1024 * 1024)) + kPackMegabytes;
     case RulePackFault::Unreadable:
-      return head + "无法读取文件";
+      return head + kPackUnreadable;
   }
   return head;
 }

@@ -10,6 +10,7 @@
 #include "platform/utf8_path.h"
 #include "storage/rule_database.h"
 #include "storage/statements.h"
+#include "storage/storage_texts.h"
 
 namespace vantrel {
 namespace {
@@ -206,8 +207,8 @@ TakeOverResult TakeOverJetDatabase(const std::string& path, const TakeOverOption
 }
 
 std::string TakeOverLogLine(const TakeOverResult& result) {
-  return "     接管旧版规则 弹窗规则 " + std::to_string(result.popupRules) + " 条，进程规则 " +
-         std::to_string(result.processRules) + " 条，旧数据库保留为 " + result.keptAs;
+  return text::kLogTakenOver + std::to_string(result.popupRules) + text::kLogTakenOverProcesses +
+         std::to_string(result.processRules) + text::kLogTakenOverKeptAs + result.keptAs;
 }
 
 }  // namespace vantrel

@@ -93,8 +93,7 @@ def main() -> int:
                   "--size", "400x300", "--pos", "760,460")
         target = bed.wait_window(cls="PromoWindow", timeout=20, visible=True)
         left, top, right, bottom = bed.control(hwnd, ID_POPUP_LIST)["rect"]
-        bed.right_click(left + 120, top + 120)
-        bed.wait_window(cls="#32768", timeout=10, visible=True)
+        bed.context_menu(left + 120, top + 120)
         bed.key("Down", "Return")
         editor = bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
         bed.sync(editor)

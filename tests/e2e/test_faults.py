@@ -65,8 +65,7 @@ class FaultTest(BedTestCase):
         """Opens the pop-up rule editor from the list's menu and drags its capture icon onto
         the target; the editor's handle."""
         left, top, _, _ = self.bed.control(main, ID_POPUP_LIST)["rect"]
-        self.bed.right_click(left + 120, top + 120)
-        self.bed.wait_window(cls="#32768", timeout=10, visible=True)
+        self.bed.context_menu(left + 120, top + 120)
         self.bed.key("Down", "Return")  # 添加规则
         editor = self.bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
         self.bed.sync(editor)
@@ -274,8 +273,7 @@ class FaultFolderAndLoadTest(BedTestCase):
         position (posted to the menu, which reads them whichever window has the focus)."""
         left, top, _, _ = self.bed.control(main, ID_POPUP_LIST)["rect"]
         self.bed.click(left + 60, top + 30)
-        self.bed.right_click(left + 60, top + 30)
-        menu = self.bed.wait_window(cls="#32768", timeout=10, visible=True)["hwnd"]
+        menu = self.bed.context_menu(left + 60, top + 30)["hwnd"]
         for _ in range(index):
             self.bed.post(menu, WM_KEYDOWN, VK_DOWN)
         self.bed.post(menu, WM_KEYDOWN, VK_RETURN)

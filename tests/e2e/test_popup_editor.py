@@ -12,7 +12,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import ID_ACTIVITY_LOG, ID_POPUP_LIST, BedError, BedTestCase, sql, wait_until  # noqa: E402
+from harness import ID_ACTIVITY_LOG, ID_POPUP_LIST, BedTestCase, sql, wait_until  # noqa: E402
 
 EDITOR_CAPTION = " 弹窗信息 1.0.4"
 # Editor controls (src/platform/control_ids.h).
@@ -43,16 +43,7 @@ class PopupEditorTest(BedTestCase):
         """Right-clicks the pop-up rule list and picks the text item `index` with the keys
         (the arrow keys skip separators)."""
         left, top, right, bottom = self.bed.control(main, ID_POPUP_LIST)["rect"]
-        # A click that lands while Wine still activates a window just shown is now and then
-        # lost: a person would click again, and so does this, once.
-        for attempt in (1, 2):
-            self.bed.right_click(left + 120, top + 120)
-            try:
-                self.bed.wait_window(cls="#32768", timeout=5 * attempt, visible=True)
-                break
-            except BedError:
-                if attempt == 2:
-                    raise
+        self.bed.context_menu(left + 120, top + 120)
         self.bed.key(*(["Down"] * (index + 1)), "Return")
 
     def open_editor(self, main: str) -> str:

@@ -118,6 +118,20 @@ class PopupInterceptionTest(BedTestCase):
         self.assertEqual([w["title"] for w in self.windows_of("VAdWindow")], ["has a title"])
         self.assertIn("     拦截弹窗 未知窗口", self.log(hwnd))
 
+    def test_letter_case_is_ignored_as_the_system_folds_it(self):
+        # The system's folding, not a stand-in: Latin-1, Cyrillic and full-width letters
+        # fold, and ß does not become SS.
+        self.prepare([("ÄRGER ПРИВЕТ ＡＤ", "VCASEWINDOW", "0 x 0", "关闭"),
+                      ("STRASSE", "VStreet", "0 x 0", "关闭")], {"强制关闭": "假"})
+        hwnd = self.start()
+        self.popup("VStreet", "straße")
+        self.popup("VCaseWindow", "ärger привет ａｄ", wait=False)
+        wait_until(lambda: self.log_count(hwnd, "     拦截弹窗 ÄRGER ПРИВЕТ ＡＤ") == 1, 20, what="the log line")
+        wait_until(lambda: not self.windows_of("VCaseWindow"), 5, what="the pop-up to be closed")
+        # The pass that closed it looked at every rule, with the other window already there.
+        self.assertEqual([w["title"] for w in self.windows_of("VStreet")], ["straße"])
+        self.assertNotIn("     拦截弹窗 STRASSE", self.log(hwnd))
+
     def test_hide_rule_hides_a_visible_window_once(self):
         self.prepare([("Floating ad", "VFloat", "400 x 300", "隐藏")])
         hwnd = self.start()

@@ -65,8 +65,7 @@ class ProcessEditorTest(BedTestCase):
         """Right-clicks the process list and picks the item with the arrow keys."""
         x, y = self.first_row_point(main)
         self.bed.xdotool("mousemove", "--sync", x + 12, y + 2)
-        self.bed.right_click(x, y)
-        self.bed.wait_window(cls=MENU_CLASS, visible=True, timeout=10)
+        self.bed.context_menu(x, y)
         self.bed.key(*(["Down"] * (PROCESS_MENU.index(item) + 1)), "Return")
 
     def wait_editor(self, main: str) -> str:
@@ -99,8 +98,12 @@ class ProcessEditorTest(BedTestCase):
         at a time. xdotool types a character missing from the keyboard map by remapping a
         spare key, and Wine now and then reads such a key before it has seen the new map:
         the character is lost. A lost character is typed again, as a person would."""
-        self.bed.click(*self.centre(editor, FIELD[name]))
-        self.bed.key("End", "shift+Home")
+        before = self.field(editor, name)
+
+        def select_all():
+            self.bed.click(*self.centre(editor, FIELD[name]))
+            self.bed.key("End", "shift+Home")
+        select_all()
         for i, char in enumerate(text):
             prefix = text[:i + 1]
             for attempt in range(3):
@@ -111,6 +114,11 @@ class ProcessEditorTest(BedTestCase):
                     break
                 except AssertionError:
                     held = self.field(editor, name)
+                    if i == 0 and held == before and before != "" and attempt < 2:
+                        # The click came before the editor took the keyboard: nothing was
+                        # replaced. Click and select again, as a person would.
+                        select_all()
+                        continue
                     if held != text[:i] or attempt == 2:
                         raise AssertionError(f"typing {text!r} into {name}: the field holds {held!r}") from None
 
@@ -149,6 +157,8 @@ class ProcessEditorTest(BedTestCase):
         self.assertEqual(box["text"], ADD_QUESTION)
         self.bed.answer(box, "IDYES")
         wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
+        # The window comes back as the box closes; the rule is written right after.
+        wait_until(lambda: self.rules() != [], 10, what="the rule to be saved")
         self.assertEqual(self.rules(), [{"主程序名": "主程序 Main", "进程名称": self.field_name_seen(path),
                                          "规则文本": rule_text, "文件路径": path}])
         wait_until(lambda: self.bed.list_view(main, ID_PROCESS_LIST)["count"] == 1, 5, what="the list refilled")
@@ -220,8 +230,7 @@ class ProcessEditorTest(BedTestCase):
         self.assertFalse(self.bed.info(main)["visible"])
         icon = wait_until(lambda: self.bed.tray_icons() and self.bed.tray_icons()[0], 10, what="the tray icon")
         left, top, right, bottom = icon["rect"]
-        self.bed.click((left + right) // 2, (top + bottom) // 2, button=3)
-        menu = self.bed.wait_window(cls=MENU_CLASS, visible=True, timeout=10)
+        menu = self.bed.context_menu((left + right) // 2, (top + bottom) // 2)
         # The menu of a hidden window does not get the keyboard under Wine: click the second
         # item. Seven items and three separators of 9 pixels between 2-pixel borders.
         left, top, right, bottom = menu["rect"]

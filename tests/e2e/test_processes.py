@@ -98,8 +98,7 @@ class LeftoverProcessTest(BedTestCase):
         # Arrive at the row with a real move: a press where the pointer already rests, right
         # after the last menu closed, can reach the list view late under Wine.
         self.bed.xdotool("mousemove", "--sync", x + 12, y + 2)
-        self.bed.right_click(x, y)
-        self.bed.wait_window(cls=MENU_CLASS, visible=True, timeout=10)
+        self.bed.context_menu(x, y)
         self.bed.key(*(["Down"] * (items.index(item) + 1)), "Return")
         wait_until(lambda: not self.bed.windows(cls=MENU_CLASS, visible=True), 10, what="the menu to close")
 

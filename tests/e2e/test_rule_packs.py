@@ -114,8 +114,7 @@ class RulePackTest(BedTestCase):
         left, top, right, _ = bed.control(hwnd, control_id)["rect"]
         x, y = left + (right - left) // 2, top + 40
         bed.xdotool("mousemove", "--sync", x + 12, y + 2)
-        bed.right_click(x, y)
-        bed.wait_window(cls=MENU_CLASS, visible=True, timeout=10)
+        bed.context_menu(x, y)
         bed.key(*(["Down"] * (items.index(item) + 1)), "Return")
         wait_until(lambda: not bed.windows(cls=MENU_CLASS, visible=True), 10, what="the menu to close")
 

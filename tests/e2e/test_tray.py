@@ -35,6 +35,10 @@ class TrayTest(BedTestCase):
         left, top, right, bottom = self.icon()["rect"]
         self.bed.click((left + right) // 2, (top + bottom) // 2, button=button)
 
+    def open_icon_menu(self) -> dict:
+        left, top, right, bottom = self.icon()["rect"]
+        return self.bed.context_menu((left + right) // 2, (top + bottom) // 2)
+
     def write_settings(self, text: str):
         self.bed.settings_path().parent.mkdir(parents=True, exist_ok=True)
         self.bed.settings_path().write_bytes(b"\xff\xfe" + ("[kqx]\r\n" + text).encode("utf-16-le"))
@@ -64,8 +68,7 @@ class TrayTest(BedTestCase):
 
     def test_the_tray_menu_exits_although_close_hides(self):
         program, _ = self.start("-kqx", visible=None)
-        self.click_icon(button=3)
-        menu = self.bed.wait_window(cls="#32768", visible=True, timeout=10)
+        menu = self.open_icon_menu()
         left, top, right, bottom = menu["rect"]
         self.bed.click((left + right) // 2, bottom - 12)  # the last item, "退出Vantrel"
         program.wait_exit(10)
@@ -86,8 +89,7 @@ class TrayTest(BedTestCase):
 
     def test_adding_a_pop_up_rule_from_the_tray_keeps_a_hidden_window_hidden(self):
         _, window = self.start("-kqx", visible=None)
-        self.click_icon(button=3)
-        menu = self.bed.wait_window(cls="#32768", visible=True, timeout=10)
+        menu = self.open_icon_menu()
         left, top, right, _ = menu["rect"]
         self.bed.click((left + right) // 2, top + 12)  # the first item, "拦截弹窗-添加"
         editor = self.bed.wait_window(title=" 弹窗信息 1.0.4", visible=True, timeout=15)

@@ -245,16 +245,20 @@ class FakeProcesses final : public Processes {
   std::uint64_t m_starts = 0;  // creation times: every start later than the one before
 };
 
-// Menus answer from a script: each shown menu takes the next choice (-1 dismisses).
+// Menus answer from a script: each shown menu takes the next choice, the position of the
+// item the user clicks (-1 dismisses), and returns that item's command as Windows does.
 class FakeMenus final : public PopupMenus {
  public:
   int ShowMenu(const std::vector<MenuItem>& items, MenuPlacement placement) override {
     shown.push_back(items);
     placements.push_back(placement);
-    if (choices.empty()) return -1;
+    if (choices.empty()) return kMenuDismissed;
     const int choice = choices.front();
     choices.pop_front();
-    return choice;
+    if (choice < 0 || static_cast<std::size_t>(choice) >= items.size()) return kMenuDismissed;
+    const MenuItem& item = items[static_cast<std::size_t>(choice)];
+    // A separator or a greyed item cannot be chosen.
+    return item.text.empty() || !item.enabled ? kMenuDismissed : item.command;
   }
   std::deque<int> choices;
   std::vector<std::vector<MenuItem>> shown;

@@ -271,10 +271,10 @@ TEST(ActivityLog, AppendsEmptyLineBlankTimeAndMessage) {
 
 TEST(StatusPanel, PanesShowStatesCountsAndRowCounts) {
   MainModel model;
-  model.popupMonitorState = "拦截中";
-  model.processMonitorState = "未监控";
-  model.interceptionCount = "3";
-  model.closeCount = "0";
+  model.popupMonitorState = InterceptionState::kIntercepting;
+  model.processMonitorState = MonitoringState::kNotMonitoring;
+  model.interceptionCount = 3;
+  model.closeCount = 0;
   model.弹窗拦截列表.AppendRow({"1"});
   model.弹窗拦截列表.AppendRow({"2"});
   model.程序终结列表.AppendRow({"1"});
@@ -283,11 +283,12 @@ TEST(StatusPanel, PanesShowStatesCountsAndRowCounts) {
   EXPECT_EQ(StatusPaneTexts(model), expected);
 }
 
-TEST(StatusPanel, CounterIncrementTreatsEmptyAsZero) {
-  EXPECT_EQ(IncrementCounter(""), "1");
-  EXPECT_EQ(IncrementCounter("0"), "1");
-  EXPECT_EQ(IncrementCounter("9"), "10");
-  EXPECT_EQ(IncrementCounter("41999"), "42000");
+TEST(StatusPanel, CountersShowInDecimalAndNothingBeforeStartUpSetsThem) {
+  EXPECT_EQ(CounterText(std::nullopt), "");
+  EXPECT_EQ(CounterText(0), "0");
+  EXPECT_EQ(CounterText(10), "10");
+  EXPECT_EQ(CounterText(42000), "42000");
+  EXPECT_EQ(CounterText(18446744073709551615u), "18446744073709551615");
 }
 
 }  // namespace

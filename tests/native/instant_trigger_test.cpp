@@ -11,9 +11,9 @@ namespace {
 class InstantTriggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app.Model().settings.强制关闭 = "假";
+    app.Model().settings.强制关闭 = false;
     app.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
-    StartInterception(app);
+    app.Interception().StartInterception();
   }
   int Passes() const { return desktop.windows.walks; }  // one walk of the desktop per pass
   int InstantPeriod() const { return desktop.timers.Period(TimerId::即时拦截); }
@@ -43,7 +43,7 @@ TEST_F(InstantTriggerTest, ThePassIsTheOrdinaryOneWithItsLogAndCount) {
   app.OnWindowEvent();
   Tick(kBurstDelayMs);
   EXPECT_EQ(desktop.windows.actions.size(), 1u);
-  EXPECT_EQ(app.Model().interceptionCount, "1");
+  EXPECT_EQ(app.Model().interceptionCount, 1u);
   EXPECT_NE(desktop.view.log.find("     拦截弹窗 Ad"), std::string::npos);
 }
 
@@ -65,14 +65,14 @@ TEST_F(InstantTriggerTest, AFloodIsCappedPerSecond) {
 }
 
 TEST_F(InstantTriggerTest, NothingWhileInterceptionIsStoppedOrPaused) {
-  StopInterception(app);
+  app.Interception().StopInterception();
   app.OnWindowEvent();
   EXPECT_EQ(InstantPeriod(), 0);
 
-  ResumeInterception(app);
+  app.Interception().ResumeInterception();
   app.OnWindowEvent();
   EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
-  PauseInterception(app);
+  app.Interception().PauseInterception();
   EXPECT_EQ(InstantPeriod(), 0) << "pausing cancels a scheduled pass";
   Tick(kBurstDelayMs);  // a tick already queued when the timer was killed
   EXPECT_EQ(Passes(), 0);
@@ -81,7 +81,7 @@ TEST_F(InstantTriggerTest, NothingWhileInterceptionIsStoppedOrPaused) {
 TEST_F(InstantTriggerTest, AWindowShownWhileAStubbornOneAwaitsItsForceCloseGoesAtOnce) {
   // Regression: the pass waited up to a second for a stubborn window, and every window
   // shown meanwhile waited with it.
-  app.Model().settings.强制关闭 = "真";
+  app.Model().settings.强制关闭 = true;
   app.Model().弹窗拦截列表.AppendRow({"2", "Next", "AdWnd", "0 x 0", "关闭", "", "", "2"});
   fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
   stubborn.ignoresClose = true;
@@ -92,7 +92,7 @@ TEST_F(InstantTriggerTest, AWindowShownWhileAStubbornOneAwaitsItsForceCloseGoesA
   app.OnWindowEvent();
   Tick(kBurstDelayMs);
   EXPECT_EQ(desktop.windows.actions.back(), "close " + std::to_string(next));
-  EXPECT_EQ(app.Model().interceptionCount, "2") << "the stubborn one is not acted on again";
+  EXPECT_EQ(app.Model().interceptionCount, 2u) << "the stubborn one is not acted on again";
 }
 
 TEST_F(InstantTriggerTest, AnEventBringsAWaitingFollowUpForward) {
@@ -104,7 +104,7 @@ TEST_F(InstantTriggerTest, AnEventBringsAWaitingFollowUpForward) {
   desktop.clock.ticks += 20;
   app.OnWindowEvent();
   EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
-  EXPECT_FALSE(app.Model().instant.armedForFollowUp) << "so later events of the burst leave the pass where it is";
+  EXPECT_FALSE(app.Interception().Instant().State().armedForFollowUp) << "so later events of the burst leave the pass where it is";
   Tick(kBurstDelayMs);
   EXPECT_EQ(Passes(), 2);
   EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
@@ -113,7 +113,7 @@ TEST_F(InstantTriggerTest, AnEventBringsAWaitingFollowUpForward) {
 TEST_F(InstantTriggerTest, PopupsOfOneRuleInABurstGetAPassEachRightAway) {
   // A rule acts on one window per pass: after a pass that closed a new window, another
   // follows at once for the next one, until a pass finds nothing new.
-  app.Model().settings.强制关闭 = "真";
+  app.Model().settings.强制关闭 = true;
   for (int i = 0; i < 3; ++i) desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
   app.OnWindowEvent();
   for (int pass = 0; pass < 3; ++pass) {
@@ -126,7 +126,7 @@ TEST_F(InstantTriggerTest, PopupsOfOneRuleInABurstGetAPassEachRightAway) {
   EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
   Tick(InstantPeriod());
   EXPECT_EQ(InstantPeriod(), 0);
-  EXPECT_EQ(app.Model().interceptionCount, "3");
+  EXPECT_EQ(app.Model().interceptionCount, 3u);
 }
 
 TEST_F(InstantTriggerTest, TheQuickPassPassesOverAWindowStillClosing) {
@@ -140,14 +140,14 @@ TEST_F(InstantTriggerTest, TheQuickPassPassesOverAWindowStillClosing) {
   Tick(kBurstDelayMs);
   EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
   Tick(kBurstDelayMs);
-  EXPECT_EQ(app.Model().interceptionCount, "1");
+  EXPECT_EQ(app.Model().interceptionCount, 1u);
   EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
   Tick(kFollowUpDelayMs);
-  EXPECT_EQ(app.Model().interceptionCount, "2");
+  EXPECT_EQ(app.Model().interceptionCount, 2u);
   EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
   Tick(kBurstDelayMs);
   EXPECT_EQ(InstantPeriod(), 0) << "then quiet until the timer pass";
-  EXPECT_EQ(app.Model().interceptionCount, "2");
+  EXPECT_EQ(app.Model().interceptionCount, 2u);
 }
 
 TEST_F(InstantTriggerTest, TheTimerPassKeepsItsPeriod) {

@@ -30,7 +30,9 @@ using Bytes = std::vector<std::uint8_t>;
 // it; VANTREL_EXTRA_JET_FIXTURES may name a folder holding them, and only then are their
 // cases registered.
 fs::path FixturesDir() { return fs::path(VANTREL_FIXTURES_DIR) / "jet4"; }
-fs::path ExpectedDir() { return fs::path(__FILE__).parent_path() / "data" / "jet4_expected"; }
+// From the source tree's absolute path: __FILE__ may be relative to the build folder (the
+// compiler cache rewrites it), and the tests run from another folder.
+fs::path ExpectedDir() { return fs::path(VANTREL_FIXTURES_DIR).parent_path() / "native" / "data" / "jet4_expected"; }
 
 const char* const kExtraFixture = "DateTestDatabase";
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/rule_files.h"
-#include "app/safety_texts.h"
+#include "common/rule_files.h"
+#include "app/texts.h"
 #include "fakes/fake_desktop.h"
 #include "platform/bmp_image.h"
 #include "popup/popup_list_commands.h"
@@ -80,11 +80,11 @@ TEST_F(NetworkPathTest, TheListReadsDescriptionsOfLocalFilesOnly) {
 TEST_F(NetworkPathTest, IconsOfFarPathsAreTheWhiteSquareWithoutAskingTheShell) {
   for (const std::string& path : kFarPaths) {
     desktop.icons.withIcon.insert(path);
-    EXPECT_EQ(RuleFileIcon(app.Ports(), path), WhiteSquareBmp32()) << path;
+    EXPECT_EQ(RuleFileIcon(desktop.files, desktop.icons, path), WhiteSquareBmp32()) << path;
   }
   EXPECT_TRUE(desktop.icons.paths.empty());
   desktop.icons.withIcon.insert("C:\\Ads\\ad.exe");
-  EXPECT_EQ(RuleFileIcon(app.Ports(), "C:\\Ads\\ad.exe"), fakes::FakeIconPictures::PictureFor("C:\\Ads\\ad.exe"));
+  EXPECT_EQ(RuleFileIcon(desktop.files, desktop.icons, "C:\\Ads\\ad.exe"), fakes::FakeIconPictures::PictureFor("C:\\Ads\\ad.exe"));
   EXPECT_EQ(desktop.icons.paths, std::vector<std::string>{"C:\\Ads\\ad.exe"});
 }
 
@@ -110,8 +110,8 @@ TEST_F(NetworkPathTest, BothEditorsCaptureAWindowRunFromAShareWithoutTouchingIt)
     EXPECT_EQ(view.Field(ProcessField::进程窗口路径), share);
     EXPECT_EQ(view.icon, WhiteSquareBmp32());
   };
-  OpenPopupRuleEditor(app, "添加");
-  OpenProcessRuleEditor(app, "添加");
+  app.PopupList().OpenEditor(EditorMode::kAdd);
+  app.ProcessList().OpenEditor(EditorMode::kAdd);
   EXPECT_EQ(desktop.editors.popupEditorRuns, 1);
   EXPECT_EQ(desktop.editors.processEditorRuns, 1);
   EXPECT_TRUE(desktop.icons.paths.empty());
@@ -126,7 +126,7 @@ TEST_F(NetworkPathTest, LocatingAFarFileAsksFirstAndOpensOnlyOnYes) {
     for (std::size_t row = 0; row < kFarPaths.size(); ++row) {
       desktop.dialogs.answers.push_back(yes);
       app.Model().弹窗拦截列表.Select(static_cast<int>(row));
-      LocatePopupSource(app);
+      app.PopupList().LocateSource();
     }
     std::vector<std::string> questions;
     for (const std::string& path : kFarPaths) questions.push_back(Question(path));
@@ -142,9 +142,9 @@ TEST_F(NetworkPathTest, TheProcessListsAskAsWellAndALocalFileIsOpenedWithoutAQue
   app.LoadProcessRules();
   desktop.dialogs.answers = {false};
   app.Model().进程列表.Select(0);
-  LocateRuleFile(app);
+  app.ProcessList().LocateRuleFile();
   app.Model().进程列表.Select(1);
-  LocateRuleFile(app);
+  app.ProcessList().LocateRuleFile();
   EXPECT_EQ(Asked(), std::vector<std::string>{Question("\\\\somehost\\share\\main.exe")});
   EXPECT_EQ(desktop.shell.asked, std::vector<std::string>{"C:\\Apps\\main.exe"});
 
@@ -154,7 +154,7 @@ TEST_F(NetworkPathTest, TheProcessListsAskAsWellAndALocalFileIsOpenedWithoutAQue
   app.OnTimer(TimerId::软件进程监控);
   app.Model().程序终结列表.Select(0);
   desktop.dialogs.answers = {true};
-  LocateResidualFile(app);
+  app.ProcessList().LocateResidualFile();
   EXPECT_EQ(Asked().back(), Question("N:\\tools\\child.exe"));
   EXPECT_EQ(desktop.shell.asked.back(), "N:\\tools\\child.exe");
 }
@@ -164,8 +164,8 @@ TEST_F(NetworkPathTest, APathNoSystemCallShouldTakeIsLoggedAndNeverHandedOn) {
   StoreProcess("C:\\Apps\\a\x01.exe");
   app.LoadProcessRules();
   app.Model().进程列表.Select(0);
-  LocateRuleFile(app);
-  EXPECT_FALSE(RevealRuleFile(app, tooLong));
+  app.ProcessList().LocateRuleFile();
+  EXPECT_FALSE(RevealRuleFile({desktop.files, desktop.dialogs, desktop.shell, app}, tooLong));
   EXPECT_TRUE(desktop.shell.asked.empty());
   EXPECT_TRUE(Asked().empty());
   EXPECT_TRUE(desktop.view.log.ends_with(std::string(text::kLogPathIgnored) + "C:\\" + std::string(61, 'x') + "…"));

@@ -4,7 +4,7 @@
 #include "fakes/fake_desktop.h"
 #include "popup/popup_list_commands.h"
 #include "popup/popup_rule_editor.h"
-#include "popup/window_picker.h"
+#include "common/window_picker.h"
 #include "process/process_rule_editor.h"
 #include "storage/statements.h"
 
@@ -26,7 +26,7 @@ class PopupEditingTest : public ::testing::Test {
     const std::string path = PathToUtf8(m_folder / "rules.mdb");
     ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(path));
     ASSERT_TRUE(app.Model().数据库连接1.ConnectDatabase(path));
-    app.Model().settings.强制关闭 = "假";
+    app.Model().settings.强制关闭 = false;
     desktop.view.visible = 0;  // an editor opens with the main window hidden
   }
   void TearDown() override { fs::remove_all(m_folder); }
@@ -137,7 +137,7 @@ TEST_F(PopupEditingTest, CaptureFillsTheFieldsInBothModes) {
     EXPECT_EQ(view.Field(PopupField::弹窗窗口标题), "未知窗口");
     EXPECT_EQ(view.Field(PopupField::弹窗窗口大小), "80 x 30");
   };
-  OpenPopupRuleEditor(app, "添加");
+  app.PopupList().OpenEditor(EditorMode::kAdd);
   EXPECT_EQ(desktop.editors.popupEditorRuns, 1);
 }
 
@@ -151,7 +151,7 @@ TEST_F(PopupEditingTest, NothingUnderTheCursorGivesTheDefaults) {
     EXPECT_EQ(view.Field(PopupField::弹窗窗口大小), "0 x 0");
     EXPECT_EQ(view.icon, WhiteSquareBmp32());
   };
-  OpenPopupRuleEditor(app, "添加");
+  app.PopupList().OpenEditor(EditorMode::kAdd);
   EXPECT_TRUE(desktop.dialogs.events.empty()) << "an empty class: nothing to store, nothing asked";
 }
 
@@ -165,7 +165,7 @@ TEST_F(PopupEditingTest, PressAndReleaseBeforeATickOnlyResetsTheTestResult) {
     EXPECT_EQ(view.Field(PopupField::测试结果), "未测试");
     EXPECT_EQ(view.Field(PopupField::弹窗窗口句柄), "");
   };
-  OpenPopupRuleEditor(app, "添加");
+  app.PopupList().OpenEditor(EditorMode::kAdd);
 }
 
 TEST_F(PopupEditingTest, AddStoresTheCapturedRuleAfterYes) {
@@ -177,7 +177,7 @@ TEST_F(PopupEditingTest, AddStoresTheCapturedRuleAfterYes) {
     editor.OnPicturePress(PopupPicture::隐藏窗口_图片, true);
     editor.OnSizeButtonPress(true);
   };
-  OpenPopupRuleEditor(app, "添加");
+  app.PopupList().OpenEditor(EditorMode::kAdd);
   EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"ask:已获取到广告窗口数据，是否添加并拦截此广告？"});
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 1u);
@@ -192,13 +192,13 @@ TEST_F(PopupEditingTest, AddStoresTheCapturedRuleAfterYes) {
 
 TEST_F(PopupEditingTest, AddAnsweredNoOrWithoutCaptureStoresNothing) {
   desktop.editors.popupScript = nullptr;
-  OpenPopupRuleEditor(app, "添加");
+  app.PopupList().OpenEditor(EditorMode::kAdd);
   EXPECT_TRUE(desktop.dialogs.events.empty());
 
   const WindowHandle ad = desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
   desktop.dialogs.answers = {false};
   desktop.editors.popupScript = [&](PopupEditorEvents& editor, FakePopupEditorView&) { DragOnto(editor, desktop, ad); };
-  OpenPopupRuleEditor(app, "添加");
+  app.PopupList().OpenEditor(EditorMode::kAdd);
   EXPECT_EQ(desktop.dialogs.events.size(), 1u);
   EXPECT_TRUE(Rows().empty());
 }
@@ -236,7 +236,7 @@ TEST_F(PopupEditingTest, ModifyAsksOnlyWhenSomethingChanged) {
       EXPECT_FALSE(v.pictures[PopupPicture::隐藏窗口_图片]) << c.name;
       c.edit(e, v);
     };
-    OnPopupListDoubleClick(a);
+    a.PopupList().OnDoubleClick();
     ASSERT_EQ(d.editors.popupEditorRuns, 1) << c.name;
     EXPECT_EQ(d.dialogs.events.size(), c.asks ? 1u : 0u) << c.name;
     const auto rows = a.Model().数据库连接1.Select("select * from 弹窗拦截").value();
@@ -264,10 +264,10 @@ TEST_F(PopupEditingTest, ModifyWithoutASelectedRowFailsWithItsMessage) {
     EXPECT_EQ(view.Field(PopupField::弹窗窗口标题), "") << "no row: every field empty";
     DragOnto(editor, desktop, ad);
   };
-  OnPopupListDoubleClick(app);
+  app.PopupList().OnDoubleClick();
   EXPECT_EQ(desktop.editors.popupEditorRuns, 0) << "a double-click without a row does nothing";
   desktop.menus.choices = {1};  // 修改规则
-  ShowPopupListMenu(app);
+  app.PopupList().ShowMenu();
   const std::string question = "ask:弹窗广告数据已被改动，是否修改并保存？";
   EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{question, "beep", "warning:修改数据失败", question}));
   EXPECT_EQ(desktop.editors.popupEditorRuns, 2) << "the failed change reopens the editor with what it held";
@@ -284,14 +284,14 @@ TEST_F(PopupEditingTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTrayM
   desktop.dialogs.answers = {true};
   desktop.editors.popupScript = [&](PopupEditorEvents&, FakePopupEditorView& view) {
     if (desktop.editors.popupEditorRuns != 1) return;  // the editors from the tray: closed at once
-    AddProcessRuleFromTray(app);
-    AddPopupRuleFromTray(app);
+    app.ProcessList().AddFromTray();
+    app.PopupList().AddFromTray();
     EXPECT_EQ(desktop.view.visible, 0) << "the tray's editors left the window hidden, as they found it";
     app.LoadPopupRules();  // a reload meanwhile, and another row selected
     app.Model().弹窗拦截列表.Select(0);
     view.SetField(PopupField::弹窗窗口标题, "Second, changed");
   };
-  OnPopupListDoubleClick(app);
+  app.PopupList().OnDoubleClick();
   EXPECT_EQ(desktop.editors.popupEditorRuns, 2);
   EXPECT_EQ(desktop.editors.processEditorRuns, 1);
   EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"ask:弹窗广告数据已被改动，是否修改并保存？"});
@@ -304,10 +304,10 @@ TEST_F(PopupEditingTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTrayM
 
 TEST_F(PopupEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
   desktop.view.visible = 0;
-  AddPopupRuleFromTray(app);
+  app.PopupList().AddFromTray();
   EXPECT_EQ(desktop.view.visible, 0);
   desktop.view.visible = 1;
-  AddPopupRuleFromTray(app);
+  app.PopupList().AddFromTray();
   EXPECT_EQ(desktop.view.visible, 1);
 }
 
@@ -324,7 +324,7 @@ TEST_F(PopupEditingTest, TestOnAStubbornWindowDependsOnForceClose) {
   for (const Case& c : cases) {
     fakes::FakeDesktop d;
     App a(d.Ports());
-    a.Model().settings.强制关闭 = c.flag;
+    a.Model().settings.强制关闭 = IsOn(c.flag);
     FakeWindow target{0, 1, 1, "Ad", "AdWnd"};
     target.ignoresClose = c.ignoresClose;
     const WindowHandle ad = d.windows.Add(target);
@@ -335,7 +335,7 @@ TEST_F(PopupEditingTest, TestOnAStubbornWindowDependsOnForceClose) {
       e.OnTestPress(true);
       results.push_back(v.Field(PopupField::测试结果));
     };
-    OpenPopupRuleEditor(a, "添加");
+    a.PopupList().OpenEditor(EditorMode::kAdd);
     // The hook sees the text shown during the first wait; later waits show later texts.
     results.erase(std::unique(results.begin(), results.end()), results.end());
     EXPECT_EQ(results.back(), c.results.back()) << c.flag;
@@ -345,7 +345,7 @@ TEST_F(PopupEditingTest, TestOnAStubbornWindowDependsOnForceClose) {
 }
 
 TEST_F(PopupEditingTest, PassesRunDuringTheTestsWait) {
-  app.Model().settings.强制关闭 = "真";
+  app.Model().settings.强制关闭 = true;
   app.Model().弹窗拦截列表.AppendRow({"1", "Other ad", "OtherWnd", "0 x 0", "关闭", "", "", "1"});
   FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
   stubborn.ignoresClose = true;
@@ -357,13 +357,13 @@ TEST_F(PopupEditingTest, PassesRunDuringTheTestsWait) {
     e.OnTestPress(true);
     EXPECT_EQ(v.Field(PopupField::测试结果), "拦截成功");
   };
-  OpenPopupRuleEditor(app, "添加");
+  app.PopupList().OpenEditor(EditorMode::kAdd);
   EXPECT_FALSE(desktop.windows.Exists(other)) << "intercepted while the test waited";
-  EXPECT_EQ(app.Model().interceptionCount, "1");
+  EXPECT_EQ(app.Model().interceptionCount, 1u);
 }
 
 TEST_F(PopupEditingTest, ExitFromTheTrayDuringTheTestsWaitEndsAtOnce) {
-  app.Model().settings.强制关闭 = "真";
+  app.Model().settings.强制关闭 = true;
   FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
   stubborn.ignoresClose = true;
   const WindowHandle ad = desktop.windows.Add(stubborn);
@@ -371,10 +371,10 @@ TEST_F(PopupEditingTest, ExitFromTheTrayDuringTheTestsWaitEndsAtOnce) {
   desktop.editors.popupScript = [&](PopupEditorEvents& e, FakePopupEditorView&) {
     DragOnto(e, desktop, ad);
     desktop.menus.choices = {9};  // 退出Vantrel, from the tray menu opened during the wait
-    desktop.eventLoop.duringDispatch = [&] { app.OnTrayEvent(3); };
+    desktop.eventLoop.duringDispatch = [&] { app.OnTrayEvent(TrayEvent::RightClick); };
     e.OnTestPress(true);
   };
-  EXPECT_THROW(OpenPopupRuleEditor(app, "添加"), fakes::ProcessEnded);
+  EXPECT_THROW(app.PopupList().OpenEditor(EditorMode::kAdd), fakes::ProcessEnded);
   EXPECT_TRUE(desktop.self.exited);
   EXPECT_FALSE(desktop.trayIcon.present);
   EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{"close " + std::to_string(ad)})
@@ -390,7 +390,7 @@ TEST_F(PopupEditingTest, HideTestReportsSuccessOnAVisibleWindow) {
     e.OnTestPress(true);
     EXPECT_EQ(v.Field(PopupField::测试结果), "隐藏成功");
   };
-  OpenPopupRuleEditor(app, "添加");
+  app.PopupList().OpenEditor(EditorMode::kAdd);
   EXPECT_FALSE(desktop.windows.IsVisible(ad));
 }
 
@@ -402,7 +402,7 @@ TEST_F(PopupEditingTest, HintsOnRightPresses) {
     e.OnTestPress(false);
     EXPECT_EQ(v.Field(PopupField::捕获方式), "祖句柄") << "a right press changes nothing";
   };
-  OpenPopupRuleEditor(app, "添加");
+  app.PopupList().OpenEditor(EditorMode::kAdd);
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{"message:获取信息：鼠标左键单击不放，拖拽至需要拦截的窗口处，获取相关信息",
                                       "message:修改捕获句柄的方式，当前方式：取当前捕获到的窗口的祖句柄",
@@ -412,11 +412,11 @@ TEST_F(PopupEditingTest, HintsOnRightPresses) {
 
 TEST_F(PopupEditingTest, DeleteWithoutSelectionBeepsAndFails) {
   Store({"Ad", "AdWnd", "0 x 0", "关闭", ""});
-  DeletePopupRule(app);
+  app.PopupList().DeleteRule();
   EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "warning:删除数据失败"}));
   EXPECT_EQ(Rows().size(), 1u);
   app.Model().弹窗拦截列表.Select(0);
-  DeletePopupRule(app);
+  app.PopupList().DeleteRule();
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 0u);
 }
@@ -426,9 +426,9 @@ TEST_F(PopupEditingTest, ClearAsksAndDeletesEveryListedRuleOnYes) {
   Store({"B", "W", "0 x 0", "关闭", ""});
   Store({"C", "W", "0 x 0", "关闭", ""});
   desktop.dialogs.answers = {false, true};
-  ClearPopupRules(app);
+  app.PopupList().ClearRules();
   EXPECT_EQ(Rows().size(), 3u);
-  ClearPopupRules(app);
+  app.PopupList().ClearRules();
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "ask:是否删除全部数据，请确认当前操作", "beep",
                                                               "ask:是否删除全部数据，请确认当前操作"}));
@@ -438,19 +438,19 @@ TEST_F(PopupEditingTest, ClearAsksAndDeletesEveryListedRuleOnYes) {
 TEST_F(PopupEditingTest, LocateLogsEvenAMissingPath) {
   Store({"Ad", "W", "0 x 0", "关闭", "C:\\gone\\missing.exe"});
   app.Model().弹窗拦截列表.Select(0);
-  LocatePopupSource(app);
+  app.PopupList().LocateSource();
   EXPECT_EQ(desktop.view.log, "\r\n\r\n 2018-01-08 09:05:03     弹窗拦截定位文件 C:\\gone\\missing.exe");
   app.Model().弹窗拦截列表.Select(-1);
-  LocatePopupSource(app);
+  app.PopupList().LocateSource();
   EXPECT_TRUE(desktop.view.log.ends_with("09:05:03     弹窗拦截定位文件 ")) << "an empty path still logs";
   EXPECT_TRUE(desktop.shell.revealed.empty()) << "nothing to open for a missing file";
 }
 
 TEST_F(PopupEditingTest, MenuItemsInOrderAndStartStop) {
   desktop.menus.choices = {7, 8};
-  ShowPopupListMenu(app);
+  app.PopupList().ShowMenu();
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000);
-  ShowPopupListMenu(app);
+  app.PopupList().ShowMenu();
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 0);
   std::vector<std::string> texts;
   for (const MenuItem& item : desktop.menus.shown[0]) texts.push_back(item.text);

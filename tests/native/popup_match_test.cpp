@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "app/app.h"
 #include "fakes/fake_desktop.h"
@@ -96,17 +97,10 @@ struct FindCase {
 TEST(PopupMatchTest, WhatARuleFinds) {
   const FindCase cases[] = {
       {"first of several windows of one class", "", "AdClass", 1},
-      {"class letter case ignored", "", "ADCLASS", 1},
-      {"title and class letter case ignored", "AD WINDOW", "adclass", 1},
       {"未知窗口 finds the first untitled window of the class", "未知窗口", "AdClass", 3},
       {"未知窗口 alone finds the first untitled window", "未知窗口", "", 3},
       {"a window titled 未知窗口 is not untitled", "未知窗口", "Named", -1},
       {"both cells empty: the top window", "", "", 0},
-      {"Latin-1 and Cyrillic letter case ignored", "ärger привет", "", 5},
-      {"class and title both decide", "ÄRGER ПРИВЕТ", "KLASSE", 5},
-      {"full-width letters fold too", "ａｄ", "", 9},
-      {"ß is not SS", "STRASSE", "", -1},
-      {"ß folds to itself", "STRAßE", "street", 10},
       {"a trailing blank counts", "Ad Window ", "", -1},
       {"no partial title", "Ad", "AdClass", -1},
       {"no partial class", "Ad Window", "Ad", -1},
@@ -127,6 +121,74 @@ TEST(PopupMatchTest, WhatARuleFinds) {
     const WindowHandle expected = c.expected < 0 ? 0 : handles[static_cast<std::size_t>(c.expected)];
     EXPECT_EQ(found.empty() ? 0 : found.front().window, expected) << c.name;
     EXPECT_EQ(FindRuleWindow(windows, LookupOfCells(c.title, c.className)), expected) << c.name << " (reference)";
+  }
+}
+
+// Which letters the system folds is the system's (test_popups.py checks it under Wine);
+// here ASCII lowering stands in, and the rows check that both sides are folded alike.
+std::string LowerAscii(const std::string& text) {
+  std::string lowered = text;
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lowered;
+}
+
+struct WindowCase {
+  const char* name;
+  PopupRuleCells rule;  // title, class, size, action
+  std::string className, title;
+  std::optional<WindowRect> rect;
+  bool matches;
+};
+
+TEST(PopupMatchTest, ARuleAgainstOneWindow) {
+  const WindowRect ad{100, 50, 500, 350};  // 400 x 300
+  const WindowCase cases[] = {
+      {"class and title as stored, any size", {"Ad Window", "AdClass", "0 x 0", "关闭"}, "AdClass", "Ad Window", ad, true},
+      {"texts equal once folded", {"ad WINDOW", "ADCLASS", "0 x 0", "关闭"}, "AdClass", "Ad Window", ad, true},
+      {"texts that differ once folded", {"Ad Windows", "AdClass", "0 x 0", "关闭"}, "AdClass", "Ad Window", ad, false},
+      {"empty title cell: any title", {"", "AdClass", "0 x 0", "关闭"}, "AdClass", "anything", ad, true},
+      {"empty class cell: any class", {"Ad Window", "", "0 x 0", "关闭"}, "Other", "Ad Window", ad, true},
+      {"both cells empty: any window", {"", "", "0 x 0", "关闭"}, "Other", "", ad, true},
+      {"未知窗口 takes an untitled window", {"未知窗口", "AdClass", "0 x 0", "关闭"}, "AdClass", "", ad, true},
+      {"未知窗口 leaves a titled one", {"未知窗口", "AdClass", "0 x 0", "关闭"}, "AdClass", "Ad", ad, false},
+      {"a window titled 未知窗口 is not untitled", {"未知窗口", "", "0 x 0", "关闭"}, "Named", "未知窗口", ad, false},
+      {"no partial title", {"Ad", "AdClass", "0 x 0", "关闭"}, "AdClass", "Ad Window", ad, false},
+      {"no partial class", {"Ad Window", "Ad", "0 x 0", "关闭"}, "AdClass", "Ad Window", ad, false},
+      {"a trailing blank counts", {"Ad Window ", "", "0 x 0", "关闭"}, "AdClass", "Ad Window", ad, false},
+      {"non-ASCII texts as stored", {"广告 🎉", "广告类", "0 x 0", "关闭"}, "广告类", "广告 🎉", ad, true},
+      {"the outer size, wherever the window is", {"", "AdClass", "400 x 300", "关闭"}, "AdClass", "", ad, true},
+      {"another size", {"", "AdClass", "401 x 300", "关闭"}, "AdClass", "", ad, false},
+      {"the size text is exact", {"", "AdClass", "400x300", "关闭"}, "AdClass", "", ad, false},
+      {"a size, and no rectangle to read", {"", "AdClass", "400 x 300", "关闭"}, "AdClass", "", std::nullopt, false},
+      {"any size, and no rectangle to read", {"", "AdClass", "0 x 0", "关闭"}, "AdClass", "", std::nullopt, true},
+      {"the action does not decide", {"", "AdClass", "0 x 0", "隐藏"}, "AdClass", "", ad, true},
+  };
+  for (const WindowCase& c : cases)
+    EXPECT_EQ(RuleMatchesWindow(c.rule, c.className, c.title, c.rect, LowerAscii), c.matches) << c.name;
+}
+
+// The index and the plain look-up agree with the rule-against-one-window reading: the
+// window a row finds is one the rule takes, and no window above it is.
+TEST(PopupMatchTest, TheWindowARowFindsIsTheTopmostTheRuleTakes) {
+  const TableModel rules = RulesOfEveryPair();
+  fakes::FakeWindows windows;
+  for (const FakeWindow& w : Desktop()) windows.Add(w);
+  const std::vector<TopWindowName> desktop = windows.TopWindowNames();
+  const FoldText fold = [&](const std::string& text) { return windows.FoldCase(text); };
+  PopupRuleIndex index;
+  index.Update(rules, windows);
+  std::map<std::size_t, WindowHandle> found;
+  for (const RuleWindow& match : index.Match(desktop, windows)) found[match.row] = match.window;
+  for (std::size_t row = 0; row < rules.RowCount(); ++row) {
+    const PopupRuleCells rule = ReadRuleRow(rules, row);
+    WindowHandle topmost = 0;
+    for (const TopWindowName& w : desktop)
+      if (RuleMatchesWindow(rule, w.className, w.title, windows.Rect(w.window), fold)) {
+        topmost = w.window;
+        break;
+      }
+    EXPECT_EQ(found.contains(row) ? found[row] : 0, topmost) << "title \"" << rule.title << "\", class \"" << rule.className << "\"";
   }
 }
 
@@ -165,19 +227,19 @@ TEST(PopupMatchTest, ChangedRulesAreReadAgainAndRowsComeInListOrder) {
 TEST(PopupMatchTest, APassOverAThousandRulesWalksTheDesktopOnce) {
   fakes::FakeDesktop desktop;
   App app(desktop.Ports());
-  app.Model().settings.强制关闭 = "假";
+  app.Model().settings.强制关闭 = false;
   for (int i = 0; i < 30; ++i) desktop.windows.Add({0, 1, 1, "window " + std::to_string(i), "Class" + std::to_string(i)});
   const WindowHandle target = desktop.windows.Add({0, 1, 1, "Ad", "AdClass"});
   TableModel& list = app.Model().弹窗拦截列表;
   for (int i = 0; i < 1000; ++i)
     list.AppendRow({std::to_string(i + 1), i == 500 || i == 999 ? "ad" : "rule " + std::to_string(i),
                     i == 999 ? "ADCLASS" : "", "0 x 0", "关闭", "", "", "1"});
-  RunInterceptionPass(app);
+  app.Interception().RunInterceptionPass();
   EXPECT_EQ(desktop.windows.walks, 1);
   EXPECT_EQ(desktop.windows.lookups, 0);
   const std::string close = "close " + std::to_string(target);
   EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{close, close}));
-  EXPECT_EQ(app.Model().interceptionCount, "2");
+  EXPECT_EQ(app.Model().interceptionCount, 2u);
 }
 
 // A row whose window an earlier row of the same pass sent to its force-close goes on to
@@ -186,8 +248,8 @@ TEST(PopupMatchTest, APassOverAThousandRulesWalksTheDesktopOnce) {
 TEST(PopupMatchTest, ARowWhoseWindowAnEarlierRowJustClosedActsOnItsNextMatch) {
   fakes::FakeDesktop desktop;
   App app(desktop.Ports());
-  app.Model().interceptionCount = "0";
-  app.Model().settings.强制关闭 = "真";
+  app.Model().interceptionCount = 0;
+  app.Model().settings.强制关闭 = true;
   const WindowHandle first = desktop.windows.Add({0, 1, 1, "Ad", "AdClass", {0, 0, 400, 300}, true, true});
   const WindowHandle second = desktop.windows.Add({0, 1, 1, "Ad", "AdClass", {0, 0, 400, 300}, true, true});
   const WindowHandle other = desktop.windows.Add({0, 1, 1, "Other", "OtherClass"});
@@ -195,11 +257,11 @@ TEST(PopupMatchTest, ARowWhoseWindowAnEarlierRowJustClosedActsOnItsNextMatch) {
   list.AppendRow({"1", "", "AdClass", "0 x 0", "关闭", "", "", "1"});
   list.AppendRow({"2", "Ad", "", "0 x 0", "关闭", "", "", "2"});
   list.AppendRow({"3", "Other", "", "0 x 0", "隐藏", "", "", "3"});
-  RunInterceptionPass(app);
+  app.Interception().RunInterceptionPass();
   EXPECT_EQ(desktop.windows.actions,
             (std::vector<std::string>{"close " + std::to_string(first), "close " + std::to_string(second),
                                       "hide " + std::to_string(other)}));
-  EXPECT_EQ(app.Model().interceptionCount, "3");
+  EXPECT_EQ(app.Model().interceptionCount, 3u);
   EXPECT_EQ(desktop.windows.walks, 2) << "walked again for the row whose window was dealt with";
 }
 

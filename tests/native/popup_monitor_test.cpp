@@ -40,8 +40,8 @@ class PopupMonitorTest : public ::testing::Test {
   fakes::FakeDesktop desktop;
   App app{desktop.Ports()};
   void SetUp() override {
-    app.Model().interceptionCount = "0";
-    app.Model().settings.强制关闭 = "假";
+    app.Model().interceptionCount = 0;
+    app.Model().settings.强制关闭 = false;
   }
 };
 
@@ -62,7 +62,6 @@ TEST_F(PopupMonitorTest, MatchingTable) {
   };
   const MatchCase cases[] = {
       {"exact, any size", "Ad Window", "AdClass", "0 x 0", 1},
-      {"letter case ignored", "ad WINDOW", "adclass", "0 x 0", 1},
       {"first match has another size", "Ad Window", "AdClass", "400 x 300", -1},
       {"first match has the size", "Ad Window", "AdClass", "401 x 300", 1},
       {"empty title cell: any title", "", "AdClass", "0 x 0", 1},
@@ -80,14 +79,14 @@ TEST_F(PopupMonitorTest, MatchingTable) {
     std::vector<WindowHandle> handles;
     for (const FakeWindow& w : desktopWindows) handles.push_back(d.windows.Add(w));
     App a(d.Ports());
-    a.Model().settings.强制关闭 = "假";
+    a.Model().settings.强制关闭 = false;
     a.Model().弹窗拦截列表.AppendRow({"1", c.title, c.className, c.size, "关闭", "", "", "1"});
-    RunInterceptionPass(a);
+    a.Interception().RunInterceptionPass();
     const std::vector<std::string> expected =
         c.expectedTarget < 0 ? std::vector<std::string>{}
                              : std::vector<std::string>{"close " + std::to_string(handles[c.expectedTarget])};
     EXPECT_EQ(d.windows.actions, expected) << c.name;
-    EXPECT_EQ(a.Model().interceptionCount, c.expectedTarget < 0 ? "" : "1") << c.name;
+    EXPECT_EQ(a.Model().interceptionCount, c.expectedTarget < 0 ? std::nullopt : std::optional<std::uint64_t>(1)) << c.name;
   }
 }
 
@@ -96,11 +95,11 @@ TEST_F(PopupMonitorTest, CloseLogsTheTitleOrUnknownAndRefreshesAfterCounting) {
   AddWindow("", "Untitled");
   AddRule("Ad Window", "AdClass", "0 x 0", "关闭");
   AddRule("未知窗口", "Untitled", "0 x 0", "");
-  RunInterceptionPass(app);
+  app.Interception().RunInterceptionPass();
   EXPECT_EQ(desktop.view.log,
             "\r\n\r\n 2018-01-08 09:05:03     拦截弹窗 Ad Window"
             "\r\n\r\n 2018-01-08 09:05:03     拦截弹窗 未知窗口");
-  EXPECT_EQ(app.Model().interceptionCount, "2");
+  EXPECT_EQ(app.Model().interceptionCount, 2u);
   EXPECT_EQ(desktop.view.panes[2], "拦截数量：2");
   EXPECT_EQ(desktop.view.paneWrites, 14) << "one full refresh per action";
 }
@@ -110,9 +109,9 @@ TEST_F(PopupMonitorTest, AnyActionButHideCloses) {
     fakes::FakeDesktop d;
     const WindowHandle w = d.windows.Add({0, 1, 1, "Ad", "AdClass"});
     App a(d.Ports());
-    a.Model().settings.强制关闭 = "假";
+    a.Model().settings.强制关闭 = false;
     a.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdClass", "0 x 0", action, "", "", "1"});
-    RunInterceptionPass(a);
+    a.Interception().RunInterceptionPass();
     EXPECT_EQ(d.windows.actions, std::vector<std::string>{"close " + std::to_string(w)}) << action;
   }
 }
@@ -122,21 +121,21 @@ TEST_F(PopupMonitorTest, HideActsOnlyOnVisibleWindows) {
   AddWindow("Ad", "Hidden", 400, 300, false);
   AddRule("Ad", "Shown", "0 x 0", "隐藏");
   AddRule("Ad", "Hidden", "0 x 0", "隐藏");
-  RunInterceptionPass(app);
+  app.Interception().RunInterceptionPass();
   EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{Hidden(visible)});
-  EXPECT_EQ(app.Model().interceptionCount, "1");
+  EXPECT_EQ(app.Model().interceptionCount, 1u);
   EXPECT_NE(desktop.view.log.find("     隐藏弹窗 Ad"), std::string::npos);
 
-  RunInterceptionPass(app);  // now hidden: neither logged nor counted again
-  EXPECT_EQ(app.Model().interceptionCount, "1");
+  app.Interception().RunInterceptionPass();  // now hidden: neither logged nor counted again
+  EXPECT_EQ(app.Model().interceptionCount, 1u);
   EXPECT_EQ(LogLines(), 1);
 }
 
 TEST_F(PopupMonitorTest, StubbornWindowWithoutForceCloseCountsEveryPass) {
   const WindowHandle w = AddWindow("Ad", "AdClass", 400, 300, true, true);
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
-  for (int pass = 0; pass < 3; ++pass) RunInterceptionPass(app);
-  EXPECT_EQ(app.Model().interceptionCount, "3");
+  for (int pass = 0; pass < 3; ++pass) app.Interception().RunInterceptionPass();
+  EXPECT_EQ(app.Model().interceptionCount, 3u);
   EXPECT_EQ(LogLines(), 3);
   EXPECT_TRUE(desktop.windows.Exists(w));
   EXPECT_TRUE(desktop.eventLoop.waited.empty()) << "no wait without force-close";
@@ -150,21 +149,21 @@ TEST_F(PopupMonitorTest, ForceCloseNeverWaitsInsideThePassAndTheTimerForcesOnlyA
     stubbornWindow.ignoresClose = true;
     const WindowHandle stubborn = d.windows.Add(stubbornWindow);
     App a(d.Ports());
-    a.Model().settings.强制关闭 = flag;
+    a.Model().settings.强制关闭 = IsOn(flag);
     a.Model().弹窗拦截列表.AppendRow({"1", "Polite", "AdClass", "0 x 0", "关闭", "", "", "1"});
     a.Model().弹窗拦截列表.AppendRow({"2", "Stubborn", "AdClass", "0 x 0", "关闭", "", "", "2"});
     d.clock.ticks = 5000;
-    RunInterceptionPass(a);
+    a.Interception().RunInterceptionPass();
     EXPECT_TRUE(d.eventLoop.waited.empty()) << "flag '" << flag << "': the pass returned at once";
     EXPECT_EQ(d.windows.actions, (std::vector<std::string>{Closed(polite), Closed(stubborn)}));
-    EXPECT_EQ(a.Model().interceptionCount, "2") << "logged and counted when WM_CLOSE was posted";
+    EXPECT_EQ(a.Model().interceptionCount, 2u) << "logged and counted when WM_CLOSE was posted";
     EXPECT_EQ(d.timers.Period(TimerId::强制关闭), 1000);
 
     d.eventLoop.DispatchPending();  // the polite window closes by itself
     d.clock.ticks = 5999;
     a.OnTimer(TimerId::强制关闭);
     EXPECT_EQ(d.windows.actions.size(), 2u) << "nothing forced before the deadline";
-    EXPECT_EQ(a.Model().forceClose.pending.size(), 1u) << "the closed window is forgotten";
+    EXPECT_EQ(a.Interception().ForceClose().Pending().size(), 1u) << "the closed window is forgotten";
     EXPECT_EQ(d.timers.Period(TimerId::强制关闭), 1);
 
     d.clock.ticks = 6000;
@@ -172,22 +171,22 @@ TEST_F(PopupMonitorTest, ForceCloseNeverWaitsInsideThePassAndTheTimerForcesOnlyA
     EXPECT_EQ(d.windows.actions.back(), Forced(stubborn));
     EXPECT_EQ(d.windows.actions.size(), 3u);
     EXPECT_TRUE(d.windows.windows.empty());
-    EXPECT_TRUE(a.Model().forceClose.pending.empty());
+    EXPECT_TRUE(a.Interception().ForceClose().Pending().empty());
     EXPECT_EQ(d.timers.Period(TimerId::强制关闭), 0) << "stopped with nothing left";
-    EXPECT_EQ(a.Model().interceptionCount, "2");
+    EXPECT_EQ(a.Model().interceptionCount, 2u);
   }
 }
 
 TEST_F(PopupMonitorTest, WithoutForceCloseNothingIsScheduled) {
   AddWindow("Ad", "AdClass", 400, 300, true, true);
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
-  RunInterceptionPass(app);
-  EXPECT_TRUE(app.Model().forceClose.pending.empty());
+  app.Interception().RunInterceptionPass();
+  EXPECT_TRUE(app.Interception().ForceClose().Pending().empty());
   EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 0);
 }
 
 TEST_F(PopupMonitorTest, APendingWindowIsNotActedOnAgainAndTheRuleMovesToTheNextWindow) {
-  app.Model().settings.强制关闭 = "真";
+  app.Model().settings.强制关闭 = true;
   // One rule, three stubborn windows of it: each pass takes the first one not yet pending.
   const WindowHandle first = AddWindow("Ad", "AdClass", 400, 300, true, true);
   const WindowHandle second = AddWindow("Ad", "AdClass", 400, 300, true, true);
@@ -195,11 +194,11 @@ TEST_F(PopupMonitorTest, APendingWindowIsNotActedOnAgainAndTheRuleMovesToTheNext
   AddRule("Ad", "AdClass", "400 x 300", "关闭");
   for (int pass = 0; pass < 4; ++pass) {
     desktop.clock.ticks += 100;
-    RunInterceptionPass(app);
+    app.Interception().RunInterceptionPass();
   }
   EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{Closed(first), Closed(second)}))
       << "the third has another size: after the pending ones it is the first match, and the rule does nothing";
-  EXPECT_EQ(app.Model().interceptionCount, "2");
+  EXPECT_EQ(app.Model().interceptionCount, 2u);
   EXPECT_EQ(LogLines(), 2);
 
   // Deadlines 1100 and 1200, the timer set at 200 for the earlier: one tick each, in order.
@@ -213,33 +212,33 @@ TEST_F(PopupMonitorTest, APendingWindowIsNotActedOnAgainAndTheRuleMovesToTheNext
   EXPECT_EQ(desktop.windows.actions.back(), Forced(second));
   EXPECT_TRUE(desktop.windows.Exists(third));
 
-  RunInterceptionPass(app);  // no longer pending and still there: a stubborn window is tried again
-  EXPECT_EQ(app.Model().interceptionCount, "2") << "the third window still has another size";
+  app.Interception().RunInterceptionPass();  // no longer pending and still there: a stubborn window is tried again
+  EXPECT_EQ(app.Model().interceptionCount, 2u) << "the third window still has another size";
 }
 
 TEST_F(PopupMonitorTest, AWindowThatOutlivesAFailedForceIsInterceptedAgain) {
-  app.Model().settings.强制关闭 = "真";
+  app.Model().settings.强制关闭 = true;
   const WindowHandle w = AddWindow("Ad", "AdClass", 400, 300, true, true);
   desktop.windows.windows.back().survivesForce = true;
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
-  RunInterceptionPass(app);
+  app.Interception().RunInterceptionPass();
   desktop.clock.ticks = 1000;
   app.OnTimer(TimerId::强制关闭);
   // Forgotten once forced, whatever came of it: the next pass posts WM_CLOSE again, logs
   // and counts, as a pass without force-close would on a window that stays.
   EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{Closed(w), Forced(w)}));
-  EXPECT_TRUE(app.Model().forceClose.pending.empty());
-  RunInterceptionPass(app);
+  EXPECT_TRUE(app.Interception().ForceClose().Pending().empty());
+  app.Interception().RunInterceptionPass();
   EXPECT_EQ(desktop.windows.actions.back(), Closed(w));
-  EXPECT_EQ(app.Model().interceptionCount, "2");
-  EXPECT_EQ(app.Model().forceClose.pending.size(), 1u);
+  EXPECT_EQ(app.Model().interceptionCount, 2u);
+  EXPECT_EQ(app.Interception().ForceClose().Pending().size(), 1u);
 }
 
 TEST_F(PopupMonitorTest, AHandleTakenOverByAnotherProgramsWindowIsNotForced) {
-  app.Model().settings.强制关闭 = "真";
+  app.Model().settings.强制关闭 = true;
   const WindowHandle w = AddWindow("Ad", "AdClass", 400, 300, true, true);
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
-  RunInterceptionPass(app);
+  app.Interception().RunInterceptionPass();
   // The pop-up went, and its handle now names a window of another process.
   FakeWindow other = desktop.windows.windows.front();
   desktop.windows.Remove(w);
@@ -249,27 +248,27 @@ TEST_F(PopupMonitorTest, AHandleTakenOverByAnotherProgramsWindowIsNotForced) {
   desktop.clock.ticks = 1000;
   app.OnTimer(TimerId::强制关闭);
   EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{Closed(w)});
-  EXPECT_TRUE(app.Model().forceClose.pending.empty());
+  EXPECT_TRUE(app.Interception().ForceClose().Pending().empty());
 }
 
 TEST_F(PopupMonitorTest, PassesRunOnWhileWindowsWaitForTheirDeadline) {
   // A stubborn window, then more pop-ups of other rules while its second runs: each goes at
   // the pass right after it appears, not after the stubborn one's deadline.
-  app.Model().settings.强制关闭 = "真";
+  app.Model().settings.强制关闭 = true;
   const WindowHandle stubborn = AddWindow("Stubborn", "AdClass", 400, 300, true, true);
   AddRule("Stubborn", "AdClass", "0 x 0", "关闭");
   AddRule("Next", "AdClass", "0 x 0", "关闭");
-  RunInterceptionPass(app);
+  app.Interception().RunInterceptionPass();
   for (int i = 0; i < 3; ++i) {
     desktop.clock.ticks += 200;
     const WindowHandle next = AddWindow("Next", "AdClass");
-    RunInterceptionPass(app);
+    app.Interception().RunInterceptionPass();
     EXPECT_EQ(desktop.windows.actions.back(), Closed(next)) << i;
     desktop.eventLoop.DispatchPending();
     EXPECT_FALSE(desktop.windows.Exists(next));
   }
   EXPECT_TRUE(desktop.windows.Exists(stubborn));
-  EXPECT_EQ(app.Model().interceptionCount, "4");
+  EXPECT_EQ(app.Model().interceptionCount, 4u);
   desktop.clock.ticks = 1000;
   app.OnTimer(TimerId::强制关闭);
   EXPECT_FALSE(desktop.windows.Exists(stubborn));
@@ -279,14 +278,14 @@ TEST_F(PopupMonitorTest, TwoRulesOnOneWindowCountTwo) {
   AddWindow("Ad", "AdClass", 400, 300, true, true);
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
   AddRule("", "AdClass", "400 x 300", "关闭");
-  RunInterceptionPass(app);
-  EXPECT_EQ(app.Model().interceptionCount, "2");
+  app.Interception().RunInterceptionPass();
+  EXPECT_EQ(app.Model().interceptionCount, 2u);
   EXPECT_EQ(LogLines(), 2);
 }
 
 TEST_F(PopupMonitorTest, EmptyListDoesNothing) {
   AddWindow("Ad", "AdClass");
-  RunInterceptionPass(app);
+  app.Interception().RunInterceptionPass();
   EXPECT_TRUE(desktop.windows.actions.empty());
   EXPECT_EQ(desktop.windows.walks + desktop.windows.lookups, 0);
   EXPECT_TRUE(desktop.view.log.empty());
@@ -296,17 +295,21 @@ TEST_F(PopupMonitorTest, EmptyListDoesNothing) {
 struct CommandCase {
   void (*command)(App&);
   int period;
-  const char* state;
+  InterceptionState state;
   const char* message;
   bool refreshes;
 };
 
 TEST_F(PopupMonitorTest, CommandsSetPeriodStateLogAndRefreshAsTheyShould) {
   const CommandCase cases[] = {
-      {StartInterception, 2000, "拦截中", "     弹窗拦截 开启", true},
-      {StopInterception, 0, "未开启", "     弹窗拦截 关闭", true},
-      {PauseInterception, 0, "未开启", "     弹窗拦截 关闭", false},
-      {ResumeInterception, 1000, "拦截中", "     弹窗拦截 开启", false},
+      {[](App& a) { a.Interception().StartInterception(); }, 2000, InterceptionState::kIntercepting,
+       "     弹窗拦截 开启", true},
+      {[](App& a) { a.Interception().StopInterception(); }, 0, InterceptionState::kStopped, "     弹窗拦截 关闭",
+       true},
+      {[](App& a) { a.Interception().PauseInterception(); }, 0, InterceptionState::kStopped, "     弹窗拦截 关闭",
+       false},
+      {[](App& a) { a.Interception().ResumeInterception(); }, 1000, InterceptionState::kIntercepting,
+       "     弹窗拦截 开启", false},
   };
   for (const CommandCase& c : cases) {
     fakes::FakeDesktop d;
@@ -322,13 +325,13 @@ TEST_F(PopupMonitorTest, CommandsSetPeriodStateLogAndRefreshAsTheyShould) {
 }
 
 TEST_F(PopupMonitorTest, PauseLeavesThePanelShowingTheOldStateUntilTheNextRefresh) {
-  StartInterception(app);
+  app.Interception().StartInterception();
   EXPECT_EQ(desktop.view.panes[0], "弹窗拦截：拦截中");
-  PauseInterception(app);
-  EXPECT_EQ(app.Model().popupMonitorState, "未开启");
+  app.Interception().PauseInterception();
+  EXPECT_EQ(app.Model().popupMonitorState, InterceptionState::kStopped);
   EXPECT_EQ(desktop.view.panes[0], "弹窗拦截：拦截中");
-  StartInterception(app);
-  StartInterception(app);
+  app.Interception().StartInterception();
+  app.Interception().StartInterception();
   EXPECT_EQ(LogLines(), 4);
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000);
 }

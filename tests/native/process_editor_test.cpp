@@ -150,7 +150,7 @@ TEST_F(ProcessEditingTest, DraggingOntoATitleBarFillsEveryFieldAndTheIcon) {
     editor.OnIconRelease();
     EXPECT_FALSE(view.capturing);
   };
-  OpenProcessRuleEditor(app, "添加");
+  app.ProcessList().OpenEditor(EditorMode::kAdd);
   EXPECT_EQ(desktop.editors.processEditorRuns, 1);
 }
 
@@ -178,7 +178,7 @@ TEST_F(ProcessEditingTest, ACaptureTakesTheWindowItselfAndPutsNoDefaultsIn) {
         EXPECT_EQ(view.icon, WhiteSquareBmp32()) << c.name;
       }
     };
-    OpenProcessRuleEditor(app, "添加");
+    app.ProcessList().OpenEditor(EditorMode::kAdd);
   }
   EXPECT_TRUE(desktop.dialogs.events.empty()) << "no name or no rule text: nothing asked";
   EXPECT_TRUE(Rules(app).empty());
@@ -196,7 +196,7 @@ TEST_F(ProcessEditingTest, PressAndReleaseBeforeATickChangeNoField) {
     EXPECT_EQ(view.Field(ProcessField::进程窗口句柄), "");
     EXPECT_FALSE(view.capturing);
   };
-  OpenProcessRuleEditor(app, "添加");
+  app.ProcessList().OpenEditor(EditorMode::kAdd);
 }
 
 TEST_F(ProcessEditingTest, AReleaseInsideATickLetsThatTickFinishWithItsOwnValues) {
@@ -213,12 +213,12 @@ TEST_F(ProcessEditingTest, AReleaseInsideATickLetsThatTickFinishWithItsOwnValues
     editor.OnTick();
     EXPECT_EQ(view.Field(ProcessField::进程窗口句柄), std::to_string(main.window)) << "no tick after the release";
   };
-  OpenProcessRuleEditor(app, "添加");
+  app.ProcessList().OpenEditor(EditorMode::kAdd);
 }
 
 TEST_F(ProcessEditingTest, ClosingMidDragEndsTheCapture) {
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView&) { editor.OnIconPress(); };
-  OpenProcessRuleEditor(app, "添加");
+  app.ProcessList().OpenEditor(EditorMode::kAdd);
   EXPECT_FALSE(desktop.editors.processView.capturing);
 }
 
@@ -261,7 +261,7 @@ TEST_F(ProcessEditingTest, AddModeSavesOnlyANamedRuleWithTextAfterYes) {
       view.SetField(ProcessField::进程窗口路径, c.path);
     };
     d.menus.choices = {0};  // 添加数据
-    ShowProcessRuleMenu(a);
+    a.ProcessList().ShowProcessRuleMenu();
     ASSERT_EQ(d.editors.processEditorRuns, 1) << c.name;
     EXPECT_EQ(d.dialogs.events, c.events) << c.name;
     const std::vector<ProcessRule> stored = Rules(a);
@@ -293,7 +293,7 @@ TEST_F(ProcessEditingTest, AFailedAddWarnsWithItsCauseAndReopensTheEditorWithWha
     reopenedWith = view.fields;
     view.SetField(ProcessField::进程规则文本, shortened);  // the user mends the text and closes again
   };
-  OpenProcessRuleEditor(app, "添加");
+  app.ProcessList().OpenEditor(EditorMode::kAdd);
   EXPECT_EQ(desktop.editors.processEditorRuns, 2);
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{kAddQuestion, "beep", "warning:添加数据失败\n原因：有一项内容超过 255 个字符",
@@ -319,7 +319,7 @@ TEST_F(ProcessEditingTest, AFailedSaveGivenUpAtTheReopenedEditorStoresNothing) {
     DragOnto(editor, desktop, main.window);
     view.SetField(ProcessField::进程规则文本, "助手：" + std::string(253, 'x'));
   };
-  AddProcessRuleFromTray(app);
+  app.ProcessList().AddFromTray();
   EXPECT_EQ(desktop.editors.processEditorRuns, 2);
   EXPECT_EQ(desktop.dialogs.events.back(), kAddQuestion) << "the reopened editor asks again; No gives it up";
   EXPECT_TRUE(Rules(app).empty());
@@ -355,7 +355,7 @@ TEST_F(ProcessEditingTest, AnEntryWithoutAProcessIsNamedBeforeTheSaveAndMayBeSav
       DragOnto(editor, d, main.window);
       view.SetField(ProcessField::进程规则文本, c.ruleText);
     };
-    OpenProcessRuleEditor(a, "添加");
+    a.ProcessList().OpenEditor(EditorMode::kAdd);
     EXPECT_EQ(d.editors.processEditorRuns, 1) << c.name;
     EXPECT_EQ(d.dialogs.events, c.events) << c.name;
     EXPECT_EQ(Rules(a).size(), c.stored ? 1u : 0u) << c.name;
@@ -376,7 +376,7 @@ TEST_F(ProcessEditingTest, ChoosingToFixTheRuleTextReopensTheEditorWithIt) {
     reopenedName = view.Field(ProcessField::进程窗口名称);
     view.SetField(ProcessField::进程规则文本, "助手:child.exe");
   };
-  OpenProcessRuleEditor(app, "添加");
+  app.ProcessList().OpenEditor(EditorMode::kAdd);
   EXPECT_EQ(desktop.editors.processEditorRuns, 2);
   EXPECT_EQ(reopenedText, "助手child.exe");
   EXPECT_EQ(reopenedName, "vmain.exe");
@@ -397,7 +397,7 @@ TEST_F(ProcessEditingTest, AChangedRuleIsCheckedToo) {
     if (desktop.editors.processEditorRuns == 1) v.SetField(ProcessField::进程规则文本, "助手：child.exe*：");
     else reopenedText = v.Field(ProcessField::进程规则文本);
   };
-  OnProcessRuleDoubleClick(app);
+  app.ProcessList().OnProcessRuleDoubleClick();
   EXPECT_EQ(desktop.editors.processEditorRuns, 2);
   EXPECT_EQ(reopenedText, "助手：child.exe*：");
   const std::string check = "ask:" + NamelessEntriesQuestion({"："});
@@ -457,7 +457,7 @@ TEST_F(ProcessEditingTest, ModifyModeAsksOnlyWhenAFieldChanged) {
       EXPECT_EQ(v.Field(ProcessField::进程窗口句柄), "") << c.name;
       c.edit(e, v);
     };
-    OnProcessRuleDoubleClick(a);
+    a.ProcessList().OnProcessRuleDoubleClick();
     ASSERT_EQ(d.editors.processEditorRuns, 1) << c.name;
     EXPECT_EQ(d.dialogs.events, c.events) << c.name;
     const std::vector<ProcessRule> stored = Rules(a);
@@ -479,7 +479,7 @@ TEST_F(ProcessEditingTest, ModifyAnsweredNoKeepsTheRule) {
     v.SetField(ProcessField::进程规则文本, "新：new.exe");
   };
   desktop.menus.choices = {1};  // 修改信息
-  ShowProcessRuleMenu(app);
+  app.ProcessList().ShowProcessRuleMenu();
   EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{kChangeQuestion});
   EXPECT_EQ(Rules(app).at(0).ruleText, "助手：child.exe");
 }
@@ -487,11 +487,11 @@ TEST_F(ProcessEditingTest, ModifyAnsweredNoKeepsTheRule) {
 TEST_F(ProcessEditingTest, ModifyWithoutASelectedRowOpensEmptyAndFailsAfterACapture) {
   Store(app, {"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
   const MainProgram main = StartMain(desktop);
-  OnProcessRuleDoubleClick(app);
+  app.ProcessList().OnProcessRuleDoubleClick();
   EXPECT_EQ(desktop.editors.processEditorRuns, 0) << "a double-click without a row does nothing";
 
   desktop.menus.choices = {1};  // 修改信息, closed at once
-  ShowProcessRuleMenu(app);
+  app.ProcessList().ShowProcessRuleMenu();
   EXPECT_EQ(desktop.editors.processEditorRuns, 1);
   for (const auto& [field, text] : desktop.editors.processView.fields)
     EXPECT_EQ(text, "") << "field " << static_cast<int>(field) << ": no row, every field empty";
@@ -504,7 +504,7 @@ TEST_F(ProcessEditingTest, ModifyWithoutASelectedRowOpensEmptyAndFailsAfterACapt
     view.SetField(ProcessField::进程规则文本, "助手：child.exe");
   };
   desktop.menus.choices = {1};
-  ShowProcessRuleMenu(app);
+  app.ProcessList().ShowProcessRuleMenu();
   EXPECT_EQ(desktop.editors.processEditorRuns, 3) << "the failed change reopens the editor";
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{kChangeQuestion, "beep", "warning:修改数据失败", kChangeQuestion}));
@@ -522,8 +522,8 @@ TEST_F(ProcessEditingTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTra
   desktop.dialogs.answers = {true};
   desktop.editors.processScript = [&](ProcessEditorEvents&, FakeProcessEditorView& view) {
     if (desktop.editors.processEditorRuns != 1) return;  // the editors from the tray: closed at once
-    AddPopupRuleFromTray(app);
-    AddProcessRuleFromTray(app);
+    app.PopupList().AddFromTray();
+    app.ProcessList().AddFromTray();
     EXPECT_EQ(desktop.view.visible, 0);
     app.LoadProcessRules();
     app.Model().进程列表.Select(0);
@@ -542,10 +542,10 @@ TEST_F(ProcessEditingTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTra
 TEST_F(ProcessEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
   desktop.view.visible = 0;
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView&) {
-    EXPECT_EQ(dynamic_cast<ProcessRuleEditor&>(editor).Opening().mode, "添加");
+    EXPECT_EQ(dynamic_cast<ProcessRuleEditor&>(editor).Opening().mode, EditorMode::kAdd);
     EXPECT_TRUE(dynamic_cast<ProcessRuleEditor&>(editor).Opening().keepMainHidden);
   };
-  AddProcessRuleFromTray(app);
+  app.ProcessList().AddFromTray();
   EXPECT_EQ(desktop.view.visible, 0);
 
   desktop.view.visible = 1;
@@ -553,7 +553,7 @@ TEST_F(ProcessEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
     EXPECT_EQ(desktop.view.visible, 0) << "hidden while editing";
     EXPECT_FALSE(dynamic_cast<ProcessRuleEditor&>(editor).Opening().keepMainHidden);
   };
-  AddProcessRuleFromTray(app);
+  app.ProcessList().AddFromTray();
   EXPECT_EQ(desktop.view.visible, 1);
   EXPECT_EQ(desktop.editors.processEditorRuns, 2);
 }
@@ -561,7 +561,7 @@ TEST_F(ProcessEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
 TEST_F(ProcessEditingTest, TheTrayMenuItemOpensTheEditor) {
   desktop.view.visible = 0;
   desktop.menus.choices = {1};  // 残留进程-添加
-  app.OnTrayEvent(static_cast<int>(TrayEvent::RightClick));
+  app.OnTrayEvent(TrayEvent::RightClick);
   EXPECT_EQ(desktop.editors.processEditorRuns, 1);
   EXPECT_EQ(desktop.editors.popupEditorRuns, 0);
   EXPECT_EQ(desktop.view.visible, 0);
@@ -570,23 +570,23 @@ TEST_F(ProcessEditingTest, TheTrayMenuItemOpensTheEditor) {
 TEST_F(ProcessEditingTest, ASavedRuleEndsTheChildOnTheNextPassAfterItsMainProgram) {
   const MainProgram main = StartMain(desktop);
   const std::uint32_t child = desktop.processes.Start("child.exe", "C:\\Apps\\child.exe");
-  app.Model().processMonitorState = "监控中";
-  app.Model().closeCount = "0";
+  app.Model().processMonitorState = MonitoringState::kMonitoring;
+  app.Model().closeCount = 0;
   desktop.dialogs.answers = {true};
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
     DragOnto(editor, desktop, main.window);
     view.SetField(ProcessField::进程规则文本, "助手：child.exe*更新：updater.exe");
   };
   desktop.menus.choices = {0};
-  ShowProcessRuleMenu(app);
+  app.ProcessList().ShowProcessRuleMenu();
   ASSERT_EQ(Rules(app).size(), 1u);
   EXPECT_EQ(app.Model().进程列表.Cell(0, 2), "vmain.exe");
 
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_TRUE(desktop.processes.terminated.empty()) << "the main program still runs";
   ASSERT_TRUE(desktop.processes.Terminate(main.id, "vmain.exe"));
   desktop.processes.terminated.clear();
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(desktop.processes.terminated, std::vector<std::uint32_t>{child});
   EXPECT_NE(desktop.view.log.find("     终结进程 助手"), std::string::npos);
 }

@@ -114,6 +114,43 @@ TEST(TextBeforeFirstAndAfterLast, FollowTheirDefinitions) {
   EXPECT_EQ(TextBeforeFirst("aBc", "b"), "") << "letter case respected";
 }
 
+// A rule text against a snapshot, without the pass around it.
+struct RuleMatchCase {
+  const char* name;
+  std::string mainName, ruleText;
+  bool mainRuns;
+  std::vector<ChildMatch> children;
+};
+
+TEST(MatchRuleText, FindsEachEntrysFirstProcessAndWhetherTheMainProgramRuns) {
+  const std::vector<ProcessEntry> running = {
+      {8, "Main.exe", 1}, {12, "helper.exe", 2}, {16, "HELPER.EXE", 3}, {20, "Äpp.exe", 4}, {24, "更新.exe", 5}};
+  const RuleMatchCase cases[] = {
+      {"main program and child run", "main.exe", "助手：helper.exe", true, {{{"助手", "helper.exe"}, true, 12}}},
+      {"ASCII letter case ignored, first in snapshot order", "MAIN.EXE", "助手：Helper.Exe", true,
+       {{{"助手", "Helper.Exe"}, true, 12}}},
+      {"other letters keep their case", "äpp.exe", "甲：äpp.exe*乙：Äpp.exe", false,
+       {{{"甲", "äpp.exe"}, true, 0}, {{"乙", "Äpp.exe"}, true, 20}}},
+      {"a child that does not run", "gone.exe", "甲：missing.exe*乙：更新.exe", false,
+       {{{"甲", "missing.exe"}, true, 0}, {{"乙", "更新.exe"}, true, 24}}},
+      {"a child listed twice finds the same process", "gone.exe", "甲：helper.exe*乙：helper.exe", false,
+       {{{"甲", "helper.exe"}, true, 12}, {{"乙", "helper.exe"}, true, 12}}},
+      {"an entry without a name looks nothing up", "main.exe", "甲*乙：", true,
+       {{{"", ""}, true, 0}, {{"乙", ""}, true, 0}}},
+      {"a name with a folder is not looked up", "main.exe", "甲：tools\\helper.exe", true,
+       {{{"甲", "tools\\helper.exe"}, false, 0}}},
+      {"an empty rule text has no entries", "main.exe", "", true, {}},
+      {"an empty main name runs nowhere", "", "甲：helper.exe", false, {{{"甲", "helper.exe"}, true, 12}}},
+  };
+  for (const RuleMatchCase& c : cases) {
+    const RuleMatch match = MatchRuleText(c.mainName, c.ruleText, running);
+    EXPECT_EQ(match.mainRuns, c.mainRuns) << c.name;
+    EXPECT_EQ(match.children, c.children) << c.name;
+  }
+  EXPECT_EQ(MatchRuleText("main.exe", "甲：helper.exe", {}), (RuleMatch{false, {{{"甲", "helper.exe"}, true, 0}}}))
+      << "nothing runs";
+}
+
 // ---------------------------------------------------------------- the pass
 
 class ProcessMonitorTest : public ::testing::Test {
@@ -131,8 +168,8 @@ class ProcessMonitorTest : public ::testing::Test {
     return cells;
   }
   void Monitoring() {
-    app.Model().processMonitorState = "监控中";
-    app.Model().closeCount = "0";
+    app.Model().processMonitorState = MonitoringState::kMonitoring;
+    app.Model().closeCount = 0;
   }
 
   fakes::FakeDesktop desktop;
@@ -143,7 +180,7 @@ class ProcessMonitorTest : public ::testing::Test {
 TEST_F(ProcessMonitorTest, AnEmptyRuleListGivesAnEmptyTableAndNoLog) {
   Monitoring();
   app.Model().程序终结列表.AppendRow({"1", "stale"});
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(app.Model().程序终结列表.RowCount(), 0u);
   EXPECT_TRUE(desktop.view.log.empty());
   EXPECT_EQ(desktop.view.changedLists, std::vector<ListId>{ListId::程序终结列表});
@@ -157,12 +194,12 @@ TEST_F(ProcessMonitorTest, RowsOfTwoRulesAreNumberedInOrderAndRenumberedEveryPas
   processes.Start("main.exe");
   processes.Start("other.exe");
   for (int pass = 0; pass < 2; ++pass) {
-    RunResidualPass(app);
+    app.Leftovers().RunResidualPass();
     EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(Column(1), (std::vector<std::string>{"甲", "乙", "丙", "丁"}));
     EXPECT_EQ(Column(2), (std::vector<std::string>{"a.exe", "b.exe", "c.exe", "D.EXE"}));
     EXPECT_EQ(Column(3), (std::vector<std::string>{"main.exe", "main.exe", "other.exe", "other.exe"}));
-    EXPECT_EQ(Column(4), (std::vector<std::string>{kChildNotRunning, kChildNotRunning, kChildNotRunning,
+    EXPECT_EQ(Column(4), (std::vector<std::string>{text::kChildNotRunning, text::kChildNotRunning, text::kChildNotRunning,
                                                    R"(C:\Games\d.exe)"}));
   }
 }
@@ -171,10 +208,10 @@ TEST_F(ProcessMonitorTest, EntriesWithoutAColonGiveEmptyNamesAndEndNothing) {
   Monitoring();
   AddRule("main.exe", "a；x.exe**x.exe");
   processes.Start("x.exe");
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(Column(1), (std::vector<std::string>{"", "", ""}));
   EXPECT_EQ(Column(2), (std::vector<std::string>{"", "", ""}));
-  EXPECT_EQ(Column(4), (std::vector<std::string>(3, kChildNotRunning)));
+  EXPECT_EQ(Column(4), (std::vector<std::string>(3, text::kChildNotRunning)));
   EXPECT_TRUE(processes.attempts.empty());
   EXPECT_TRUE(Log().empty());
 }
@@ -184,7 +221,7 @@ TEST_F(ProcessMonitorTest, AnAsciiColonRuleEndsItsChildren) {
   AddRule("main.exe", "updater:updater.exe*pushd:pushd.exe");
   const std::uint32_t updater = processes.Start("updater.exe", R"(C:\Apps\updater.exe)");
   const std::uint32_t pushd = processes.Start("pushd.exe", R"(C:\Apps\pushd.exe)");
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(Column(1), (std::vector<std::string>{"updater", "pushd"}));
   EXPECT_EQ(Column(2), (std::vector<std::string>{"updater.exe", "pushd.exe"}));
   EXPECT_EQ(processes.terminated, (std::vector<std::uint32_t>{updater, pushd}));
@@ -195,46 +232,46 @@ TEST_F(ProcessMonitorTest, ALeftoverChildIsEndedLoggedWithItsLabelAndCounted) {
   Monitoring();
   AddRule("main.exe", "助手：Child.EXE");
   const std::uint32_t child = processes.Start("child.exe", R"(C:\Apps\child.exe)");
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{child});
   EXPECT_EQ(Log(), std::vector<std::string>{"     终结进程 助手"});
-  EXPECT_EQ(app.Model().closeCount, "1");
+  EXPECT_EQ(app.Model().closeCount, 1u);
   EXPECT_EQ(Column(4), std::vector<std::string>{R"(C:\Apps\child.exe)"}) << "the path read before the end";
   EXPECT_EQ(desktop.view.panes[6], "关闭次数：1") << "the pass refreshes the panel it changed";
 
-  RunResidualPass(app);
-  EXPECT_EQ(Column(4), std::vector<std::string>{kChildNotRunning});
-  EXPECT_EQ(app.Model().closeCount, "1");
+  app.Leftovers().RunResidualPass();
+  EXPECT_EQ(Column(4), std::vector<std::string>{text::kChildNotRunning});
+  EXPECT_EQ(app.Model().closeCount, 1u);
 }
 
 TEST_F(ProcessMonitorTest, APassRefreshesTheStatusBarOnlyWhenAPaneWouldChange) {
   Monitoring();
   app.RefreshStatusPanel();  // as start-up leaves it
   const int startWrites = desktop.view.paneWrites;
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(desktop.view.paneWrites, startWrites) << "nothing changed: nothing rewritten";
 
   // The rules come and go without a reload (a rule added or the list filled elsewhere):
   // the pass's rows are what the bar must count.
   AddRule("main.exe", "助手：child.exe*更新：updater.exe");
   const std::uint32_t child = processes.Start("child.exe");
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(desktop.view.panes[5], "残留进程：2");
   EXPECT_EQ(desktop.view.panes[6], "关闭次数：1");
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{child});
 
   const int writes = desktop.view.paneWrites;
-  RunResidualPass(app);  // the same two rows, nothing ended
+  app.Leftovers().RunResidualPass();  // the same two rows, nothing ended
   EXPECT_EQ(desktop.view.paneWrites, writes);
 
-  PauseProcessMonitoring(app);  // the command itself leaves the bar alone...
+  app.Leftovers().PauseProcessMonitoring();  // the command itself leaves the bar alone...
   EXPECT_EQ(desktop.view.panes[3], "进程监控：监控中");
-  RunResidualPass(app);  // ...and the next pass shows the new state
+  app.Leftovers().RunResidualPass();  // ...and the next pass shows the new state
   EXPECT_EQ(desktop.view.panes[3], "进程监控：未监控");
 
   app.Model().程序终结列表.Clear();
   app.Model().进程列表.Clear();
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(desktop.view.panes[5], "残留进程：0");
 }
 
@@ -243,7 +280,7 @@ TEST_F(ProcessMonitorTest, AChildOfARunningMainProgramIsLeftAlone) {
   AddRule("MAIN.exe", "助手：child.exe");
   processes.Start("child.exe", R"(C:\Apps\child.exe)");
   processes.Start("main.EXE");
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_TRUE(processes.attempts.empty());
   EXPECT_TRUE(Log().empty());
   EXPECT_EQ(Column(4), std::vector<std::string>{R"(C:\Apps\child.exe)"});
@@ -252,22 +289,22 @@ TEST_F(ProcessMonitorTest, AChildOfARunningMainProgramIsLeftAlone) {
 TEST_F(ProcessMonitorTest, WhileNotMonitoringTheTableIsRebuiltAndNothingEnded) {
   AddRule("main.exe", "助手：child.exe");
   processes.Start("child.exe", R"(C:\Apps\child.exe)");
-  app.Model().closeCount = "0";
-  for (const char* state : {"未监控", "", "监控中 "}) {
+  app.Model().closeCount = 0;
+  for (const MonitoringState state : {MonitoringState::kNotMonitoring, MonitoringState::kUnset}) {
     app.Model().processMonitorState = state;
-    RunResidualPass(app);
-    EXPECT_EQ(Column(4), std::vector<std::string>{R"(C:\Apps\child.exe)"}) << state;
+    app.Leftovers().RunResidualPass();
+    EXPECT_EQ(Column(4), std::vector<std::string>{R"(C:\Apps\child.exe)"}) << StateText(state);
   }
   EXPECT_TRUE(processes.attempts.empty());
   EXPECT_TRUE(Log().empty());
-  EXPECT_EQ(app.Model().closeCount, "0");
+  EXPECT_EQ(app.Model().closeCount, 0u);
 }
 
 TEST_F(ProcessMonitorTest, AnEmptyMainNameCountsAsNotRunning) {
   Monitoring();
   AddRule("", "助手：child.exe");
   processes.Start("child.exe");
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(processes.terminated.size(), 1u);
   EXPECT_EQ(Log(), std::vector<std::string>{"     终结进程 助手"});
 }
@@ -276,10 +313,10 @@ TEST_F(ProcessMonitorTest, ASurvivingChildIsAttemptedLoggedAndCountedEveryPass) 
   Monitoring();
   AddRule("main.exe", "助手：guarded.exe");
   processes.protectedIds.insert(processes.Start("guarded.exe"));
-  for (int pass = 0; pass < 3; ++pass) RunResidualPass(app);
+  for (int pass = 0; pass < 3; ++pass) app.Leftovers().RunResidualPass();
   EXPECT_EQ(processes.attempts.size(), 3u);
   EXPECT_EQ(Log(), std::vector<std::string>(3, "     终结进程 助手"));
-  EXPECT_EQ(app.Model().closeCount, "3");
+  EXPECT_EQ(app.Model().closeCount, 3u);
 }
 
 TEST_F(ProcessMonitorTest, AChildListedTwiceIsAttemptedTwice) {
@@ -287,10 +324,10 @@ TEST_F(ProcessMonitorTest, AChildListedTwiceIsAttemptedTwice) {
   AddRule("main.exe", "一：guarded.exe*二：GUARDED.exe");
   const std::uint32_t id = processes.Start("guarded.exe");
   processes.protectedIds.insert(id);
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(processes.attempts, (std::vector<std::uint32_t>{id, id}));
   EXPECT_EQ(Log(), (std::vector<std::string>{"     终结进程 一", "     终结进程 二"}));
-  EXPECT_EQ(app.Model().closeCount, "2");
+  EXPECT_EQ(app.Model().closeCount, 2u);
 }
 
 TEST_F(ProcessMonitorTest, TwoProcessesOfOneNameEndOnePerPassInSnapshotOrder) {
@@ -299,26 +336,26 @@ TEST_F(ProcessMonitorTest, TwoProcessesOfOneNameEndOnePerPassInSnapshotOrder) {
   const std::uint32_t first = processes.Start("child.exe");
   processes.Start("unrelated.exe");
   const std::uint32_t second = processes.Start("CHILD.exe");
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{first});
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(processes.terminated, (std::vector<std::uint32_t>{first, second}));
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(processes.attempts.size(), 2u);
-  EXPECT_EQ(app.Model().closeCount, "2");
+  EXPECT_EQ(app.Model().closeCount, 2u);
 }
 
 TEST_F(ProcessMonitorTest, ARuleNeverEndsTheProgramItself) {
   Monitoring();
   desktop.self.processId = processes.Start("Vantrel.exe", R"(C:\V\Vantrel.exe)");
   AddRule("absent.exe", "自己：vantrel.exe");
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_TRUE(processes.attempts.empty());
   EXPECT_TRUE(Log().empty());
   EXPECT_EQ(Column(4), std::vector<std::string>{R"(C:\V\Vantrel.exe)"}) << "shown as running all the same";
 
   const std::uint32_t other = processes.Start("VANTREL.EXE");
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{other}) << "another copy of the name is fair game";
 }
 
@@ -341,7 +378,7 @@ TEST_F(ProcessMonitorTest, OnePassTakesOneSnapshot) {
     AddRule("main" + std::to_string(rule) + ".exe", "a：x" + std::to_string(rule) + ".exe*b：y.exe");
   for (int child = 0; child < 20; child += 2) processes.Start("x" + std::to_string(child) + ".exe");
   processes.snapshots = 0;
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(processes.snapshots, 1);
   EXPECT_EQ(processes.terminated.size(), 10u);
 }
@@ -355,13 +392,13 @@ TEST_F(ProcessMonitorTest, APassOverUnchangedInputsKeepsTheTableAndAnyChangeRebu
   processes.Start("a.exe", "C:\\A\\a.exe");
   const auto refreshes = [&] { return std::count(desktop.view.changedLists.begin(), desktop.view.changedLists.end(),
                                                  ListId::程序终结列表); };
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   const std::vector<std::string> paths = Column(kResidualPathColumn);
   ASSERT_EQ(refreshes(), 1);
   const int reads = processes.pathReads;
   processes.snapshots = 0;
-  RunResidualPass(app);
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(processes.snapshots, 2);
   EXPECT_EQ(processes.pathReads, reads);
   EXPECT_EQ(refreshes(), 1);
@@ -375,7 +412,7 @@ TEST_F(ProcessMonitorTest, APassOverUnchangedInputsKeepsTheTableAndAnyChangeRebu
       {"a process started", [&] { processes.Start("b.exe", "C:\\B\\b.exe"); }},
       {"a process ended", [&] { processes.running.pop_back(); }},
       {"the rules changed", [&] { app.Model().进程列表.SetCell(0, kRuleTextColumn, "甲：a.exe"); }},
-      {"monitoring switched off", [&] { app.Model().processMonitorState = "未监控"; }},
+      {"monitoring switched off", [&] { app.Model().processMonitorState = MonitoringState::kNotMonitoring; }},
       {"the table changed elsewhere", [&] { app.Model().程序终结列表.Clear(); }},
       {"a process took an ended one's id", [&] {
          const std::uint32_t id = processes.running.back().processId;
@@ -386,9 +423,9 @@ TEST_F(ProcessMonitorTest, APassOverUnchangedInputsKeepsTheTableAndAnyChangeRebu
   for (const Change& change : changes) {
     const int before = refreshes();
     change.apply();
-    RunResidualPass(app);
+    app.Leftovers().RunResidualPass();
     EXPECT_EQ(refreshes(), before + 1) << change.name;
-    RunResidualPass(app);
+    app.Leftovers().RunResidualPass();
     EXPECT_EQ(refreshes(), before + 1) << change.name << ", then nothing more";
   }
   EXPECT_EQ(Column(kResidualPathColumn), std::vector<std::string>{"C:\\Other\\a.exe"});
@@ -397,30 +434,30 @@ TEST_F(ProcessMonitorTest, APassOverUnchangedInputsKeepsTheTableAndAnyChangeRebu
 TEST_F(ProcessMonitorTest, APathThatCouldNotBeReadOrAChildAttemptedKeepsThePassesBuilding) {
   AddRule("main.exe", "甲：a.exe");
   processes.Start("a.exe", "");  // its modules cannot be read yet
-  RunResidualPass(app);
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(processes.pathReads, 2);
   processes.paths[processes.running.front().processId] = "C:\\A\\a.exe";
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(Column(kResidualPathColumn), std::vector<std::string>{"C:\\A\\a.exe"});
 
   Monitoring();
   processes.protectedIds.insert(processes.running.front().processId);  // survives every attempt
-  RunResidualPass(app);
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(processes.attempts.size(), 2u);
-  EXPECT_EQ(app.Model().closeCount, "2");
+  EXPECT_EQ(app.Model().closeCount, 2u);
 }
 
 TEST_F(ProcessMonitorTest, TheSelectionStaysOnItsRowAcrossPasses) {
   AddRule("main.exe", "甲：a.exe*乙：b.exe");
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   app.Model().程序终结列表.Select(1);
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(app.Model().程序终结列表.Selection(), 1);
   app.Model().进程列表.Clear();
   AddRule("main.exe", "甲：a.exe");
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(app.Model().程序终结列表.Selection(), -1) << "a row that is gone takes the selection with it";
 }
 
@@ -555,18 +592,24 @@ struct CommandCase {
   void (*command)(App&);
   const char* name;
   int period;  // -1: left as it was
-  const char* state;
+  MonitoringState state;
   const char* message;
 };
 
 TEST_F(ProcessMonitorTest, EachCommandSetsItsStateAndPeriodAndLogsWithoutRefreshing) {
   const CommandCase cases[] = {
-      {StartProcessMonitoring, "start", 3000, "监控中", "     监控进程 开启"},
-      {ResumeProcessMonitoring, "resume", 1000, "监控中", "     监控进程 开启"},
-      {OpenProcessMonitoring, "open", 1000, "监控中", "     监控进程 开启"},
-      {StopProcessMonitoring, "stop", -1, "未监控", "     监控进程 关闭"},
-      {PauseProcessMonitoring, "pause", -1, "未监控", "     监控进程 关闭"},
-      {CloseProcessMonitoring, "close", -1, "未监控", "     监控进程 关闭"},
+      {[](App& a) { a.Leftovers().StartProcessMonitoring(); }, "start", 3000, MonitoringState::kMonitoring,
+       "     监控进程 开启"},
+      {[](App& a) { a.Leftovers().ResumeProcessMonitoring(); }, "resume", 1000, MonitoringState::kMonitoring,
+       "     监控进程 开启"},
+      {[](App& a) { a.Leftovers().OpenProcessMonitoring(); }, "open", 1000, MonitoringState::kMonitoring,
+       "     监控进程 开启"},
+      {[](App& a) { a.Leftovers().StopProcessMonitoring(); }, "stop", -1, MonitoringState::kNotMonitoring,
+       "     监控进程 关闭"},
+      {[](App& a) { a.Leftovers().PauseProcessMonitoring(); }, "pause", -1, MonitoringState::kNotMonitoring,
+       "     监控进程 关闭"},
+      {[](App& a) { a.Leftovers().CloseProcessMonitoring(); }, "close", -1, MonitoringState::kNotMonitoring,
+       "     监控进程 关闭"},
   };
   for (const CommandCase& c : cases) {
     for (const int before : {0, 3000, 1000}) {
@@ -587,13 +630,13 @@ TEST_F(ProcessMonitorTest, EachCommandSetsItsStateAndPeriodAndLogsWithoutRefresh
 TEST_F(ProcessMonitorTest, StopAfterOpenKeepsThePassesGoingEverySecondWithoutEnding) {
   AddRule("main.exe", "助手：child.exe");
   processes.Start("child.exe");
-  OpenProcessMonitoring(app);
-  StopProcessMonitoring(app);
+  app.Leftovers().OpenProcessMonitoring();
+  app.Leftovers().StopProcessMonitoring();
   EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 1000);
   app.OnTimer(TimerId::软件进程监控);
   EXPECT_EQ(app.Model().程序终结列表.RowCount(), 1u);
   EXPECT_TRUE(processes.attempts.empty());
-  StartProcessMonitoring(app);
+  app.Leftovers().StartProcessMonitoring();
   app.OnTimer(TimerId::软件进程监控);
   EXPECT_EQ(processes.terminated.size(), 1u) << "the timer's tick runs the pass";
 }
@@ -654,14 +697,14 @@ TEST_F(ProcessListTest, BothMenusShowTheirItemsInOrder) {
 TEST_F(ProcessListTest, MonitoringItemsRunTheirCommands) {
   Choose(ListId::进程列表, 8);
   EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 3000);
-  EXPECT_EQ(app.Model().processMonitorState, "监控中");
+  EXPECT_EQ(app.Model().processMonitorState, MonitoringState::kMonitoring);
   Choose(ListId::进程列表, 9);
-  EXPECT_EQ(app.Model().processMonitorState, "未监控");
+  EXPECT_EQ(app.Model().processMonitorState, MonitoringState::kNotMonitoring);
   Choose(ListId::程序终结列表, 0);
   EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 1000);
-  EXPECT_EQ(app.Model().processMonitorState, "监控中");
+  EXPECT_EQ(app.Model().processMonitorState, MonitoringState::kMonitoring);
   Choose(ListId::程序终结列表, 1);
-  EXPECT_EQ(app.Model().processMonitorState, "未监控");
+  EXPECT_EQ(app.Model().processMonitorState, MonitoringState::kNotMonitoring);
   EXPECT_EQ(Log(), (std::vector<std::string>{"     监控进程 开启", "     监控进程 关闭", "     监控进程 开启",
                                              "     监控进程 关闭"}));
 }
@@ -727,7 +770,7 @@ TEST_F(ProcessListTest, EndMainProcessLogsThenEndsTheFirstProcessOfTheName) {
   Choose(ListId::进程列表, 5);
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{first});
   EXPECT_EQ(Log(), std::vector<std::string>{"     主动结束进程 Main.exe"});
-  EXPECT_EQ(app.Model().closeCount, "") << "not counted";
+  EXPECT_EQ(app.Model().closeCount, std::nullopt) << "not counted";
 }
 
 TEST_F(ProcessListTest, EndMainProcessWithoutASelectionOnlyLogs) {
@@ -757,14 +800,14 @@ TEST_F(ProcessListTest, LocateResidualFileIgnoresAChildThatDoesNotRun) {
   AddRule("main.exe", "甲：a.exe*乙：b.exe");
   processes.Start("b.exe", R"(C:\Apps\b.exe)");
   desktop.shell.existing.insert(R"(C:\Apps\b.exe)");
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   app.Model().程序终结列表.Select(0);
   Choose(ListId::程序终结列表, 3);
   EXPECT_TRUE(desktop.shell.revealed.empty());
   EXPECT_TRUE(Log().empty());
 
   app.Model().程序终结列表.Select(1);
-  RunResidualPass(app);  // a tick while the menu is open keeps the choice
+  app.Leftovers().RunResidualPass();  // a tick while the menu is open keeps the choice
   Choose(ListId::程序终结列表, 3);
   EXPECT_EQ(desktop.shell.revealed, std::vector<std::string>{R"(C:\Apps\b.exe)"});
   EXPECT_EQ(Log(), std::vector<std::string>{R"(     进程监控定位文件 C:\Apps\b.exe)"});
@@ -779,11 +822,11 @@ TEST_F(ProcessListTest, TheResidualSelectionFollowsItsMainProgramAndChild) {
   processes.Start("a1.exe", R"(C:\Apps\a1.exe)");
   processes.Start("b2.exe", R"(C:\Apps\b2.exe)");
   desktop.shell.existing = {R"(C:\Apps\a1.exe)", R"(C:\Apps\b2.exe)"};
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   app.Model().程序终结列表.Select(2);  // b.exe's b2.exe
   app.Model().进程列表.Select(0);
   Choose(ListId::进程列表, 2);  // 删除选中: a.exe's rule goes, every row below moves up
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(app.Model().程序终结列表.Selection(), 1);
   Choose(ListId::程序终结列表, 3);
   EXPECT_EQ(desktop.shell.revealed, std::vector<std::string>{R"(C:\Apps\b2.exe)"});
@@ -791,13 +834,13 @@ TEST_F(ProcessListTest, TheResidualSelectionFollowsItsMainProgramAndChild) {
   // Another rule added and the lists reloaded: it still follows.
   StoreRule("c.exe", "丁：c1.exe", "");
   app.LoadProcessRules();
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(app.Model().程序终结列表.Cell(static_cast<std::size_t>(app.Model().程序终结列表.Selection()), 2), "b2.exe");
 
   // Its rule deleted: nothing stays selected rather than a neighbour.
   app.Model().进程列表.Select(0);
   Choose(ListId::进程列表, 2);
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(app.Model().程序终结列表.Selection(), -1);
   Choose(ListId::程序终结列表, 3);
   EXPECT_EQ(desktop.shell.revealed.size(), 1u);
@@ -806,7 +849,7 @@ TEST_F(ProcessListTest, TheResidualSelectionFollowsItsMainProgramAndChild) {
 TEST_F(ProcessListTest, DoubleClickAndEditorItemsOpenTheEditorInTheirModes) {
   StoreRule("main.exe", "", "");
   app.LoadProcessRules();
-  std::vector<std::string> modes;
+  std::vector<EditorMode> modes;
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, fakes::FakeProcessEditorView&) {
     modes.push_back(dynamic_cast<ProcessRuleEditor&>(editor).Opening().mode);
   };
@@ -816,7 +859,7 @@ TEST_F(ProcessListTest, DoubleClickAndEditorItemsOpenTheEditorInTheirModes) {
   app.OnListDoubleClick(ListId::进程列表);
   Choose(ListId::进程列表, 0);
   Choose(ListId::进程列表, 1);
-  EXPECT_EQ(modes, (std::vector<std::string>{"修改", "添加", "修改"}));
+  EXPECT_EQ(modes, (std::vector<EditorMode>{EditorMode::kModify, EditorMode::kAdd, EditorMode::kModify}));
   EXPECT_EQ(desktop.view.visible, 1) << "shown again after each editor";
   EXPECT_TRUE(desktop.dialogs.events.empty()) << "nothing typed, nothing asked";
   EXPECT_TRUE(desktop.view.log.empty());

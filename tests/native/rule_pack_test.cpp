@@ -381,7 +381,7 @@ TEST_F(RulePackTest, ImportSkipsDuplicatesAndAddsTheRestInFileOrder) {
   const std::string file = PathIn("rules.json");
   WriteBytes(Utf8Path(file), PopupPack(PopupEntry("a") + "," + PopupEntry("b") + "," + PopupEntry("c") + "," +
                                        PopupEntry("a")));
-  ImportRuleFile(app, file);
+  app.RulePacks().ImportRuleFile(file);
   EXPECT_EQ(StoredPopups(), (std::vector<std::vector<std::string>>{{"b", "C", "0 x 0", "关闭", ""},
                                                                     {"a", "C", "0 x 0", "关闭", ""},
                                                                     {"c", "C", "0 x 0", "关闭", ""}}));
@@ -389,7 +389,7 @@ TEST_F(RulePackTest, ImportSkipsDuplicatesAndAddsTheRestInFileOrder) {
 
   // The same file again: everything is there already, nothing is added.
   const std::string before = DatabaseBytes();
-  ImportRuleFile(app, file);
+  app.RulePacks().ImportRuleFile(file);
   EXPECT_EQ(DatabaseBytes(), before);
   EXPECT_EQ(desktop.dialogs.events.back(), "message:导入规则 0 条，跳过重复 4 条");
 }
@@ -466,7 +466,7 @@ TEST_F(RulePackTest, AWriteThatFailsHalfwayAddsNothing) {
   const std::string file = PathIn("rules.json");
   WriteBytes(Utf8Path(file), PopupPack(PopupEntry("first") + "," + PopupEntry("second") + "," + PopupEntry("third") +
                                        "," + PopupEntry("fourth")));
-  ImportRuleFile(app, file);
+  app.RulePacks().ImportRuleFile(file);
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{"beep", "message:导入规则失败：写入规则数据库失败，没有添加任何规则"}));
   EXPECT_TRUE(StoredPopups().empty());
@@ -541,7 +541,7 @@ TEST_F(RulePackTest, TheReviewAsksBeforeAddingAndNoLeavesTheDatabaseAsItWas) {
              R"({"title":"w","program":"main.exe","ruleText":"助手：child.exe","path":""}]})");
   const std::string before = DatabaseBytes();
   desktop.dialogs.answers = {false};
-  ImportRuleFile(app, file);
+  app.RulePacks().ImportRuleFile(file);
   ASSERT_EQ(desktop.dialogs.events.size(), 1u);
   EXPECT_EQ(desktop.dialogs.events[0],
             "ask:导入的规则中有以下需要注意的地方：\n"
@@ -550,14 +550,14 @@ TEST_F(RulePackTest, TheReviewAsksBeforeAddingAndNoLeavesTheDatabaseAsItWas) {
   EXPECT_TRUE(desktop.view.log.empty());
 
   desktop.dialogs.answers = {true};
-  ImportRuleFile(app, file);
+  app.RulePacks().ImportRuleFile(file);
   EXPECT_EQ(StoredProcesses().size(), 2u);
   EXPECT_EQ(desktop.dialogs.events.back(), "message:导入规则 2 条，跳过重复 0 条");
   EXPECT_EQ(desktop.processes.terminated, std::vector<std::uint32_t>{}) << "an import ends nothing itself";
 
   // A rule already present is not added, so it is not asked about again.
   desktop.dialogs.events.clear();
-  ImportRuleFile(app, file);
+  app.RulePacks().ImportRuleFile(file);
   EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"message:导入规则 0 条，跳过重复 2 条"}));
 }
 
@@ -566,7 +566,7 @@ TEST_F(RulePackTest, TheReviewNamesAPopUpRuleBySourceOnTheNetworkByItsPlaceInThe
   WriteBytes(Utf8Path(file), PopupPack(PopupEntry("a") + "," +
                                        R"({"title":"b","class":"C","size":"0 x 0","action":"关闭","source":"\\\\server\\share\\ad.exe"})"));
   desktop.dialogs.answers = {true};
-  ImportRuleFile(app, file);
+  app.RulePacks().ImportRuleFile(file);
   ASSERT_FALSE(desktop.dialogs.events.empty());
   EXPECT_TRUE(desktop.dialogs.events[0].starts_with("ask:")) << desktop.dialogs.events[0];
   EXPECT_NE(desktop.dialogs.events[0].find("第 2 条规则：来源路径位于网络位置"), std::string::npos)

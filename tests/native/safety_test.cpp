@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/rule_review.h"
-#include "app/safety_texts.h"
+#include "app/texts.h"
 #include "app/settings.h"
 #include "fakes/fake_desktop.h"
 #include "platform/name_checks.h"
@@ -294,8 +294,8 @@ TEST(RuleReview, ConcernsCarryTheIndexOfTheirRule) {
 class ProtectedPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app.Model().processMonitorState = text::kProcessMonitoring;
-    app.Model().closeCount = "0";
+    app.Model().processMonitorState = MonitoringState::kMonitoring;
+    app.Model().closeCount = 0;
   }
   void AddRule(const std::string& mainName, const std::string& ruleText) {
     TableModel& rules = app.Model().进程列表;
@@ -314,9 +314,9 @@ TEST_F(ProtectedPassTest, TheShellNamedAsAChildIsNeverEndedAndToldOncePerRule) {
   const std::uint32_t shell = processes.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
   AddRule("absent.exe", "桌面：Explorer.EXE");
   AddRule("gone.exe", "壳：explorer.exe*壳2：EXPLORER.exe");
-  for (int pass = 0; pass < 10; ++pass) RunResidualPass(app);
+  for (int pass = 0; pass < 10; ++pass) app.Leftovers().RunResidualPass();
   EXPECT_TRUE(processes.attempts.empty());
-  EXPECT_EQ(app.Model().closeCount, "0");
+  EXPECT_EQ(app.Model().closeCount, 0u);
   EXPECT_EQ(Log(), (std::vector<std::string>{Spared("Explorer.EXE"), Spared("explorer.exe")}))
       << "one line per rule, not per pass or entry";
   EXPECT_EQ(app.Model().程序终结列表.Cell(0, 4), R"(C:\Windows\explorer.exe)") << "listed as running all the same";
@@ -328,10 +328,10 @@ TEST_F(ProtectedPassTest, ALookAlikeOutsideTheWindowsFolderIsEndedAndTheShellIsN
   const std::uint32_t shell = processes.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
   const std::uint32_t lookAlike = processes.Start("EXPLORER.EXE", R"(D:\Games\explorer.exe)");
   AddRule("absent.exe", "假壳：explorer.exe");
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{lookAlike});
   EXPECT_EQ(Log(), std::vector<std::string>{"     终结进程 假壳"});
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   EXPECT_EQ(processes.attempts, std::vector<std::uint32_t>{lookAlike}) << "the shell is never attempted";
   EXPECT_EQ(Log().back(), Spared("explorer.exe")) << "the next pass meets only the shell";
   EXPECT_TRUE(ProcessExists(processes, "explorer.exe", false));
@@ -345,8 +345,8 @@ TEST_F(ProtectedPassTest, EveryProtectedNameAndTheSystemsOwnProcessesAreSpared) 
     ruleText += "x：" + std::string(name) + "*";
   }
   AddRule("", ruleText);
-  RunResidualPass(app);
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
+  app.Leftovers().RunResidualPass();
   EXPECT_TRUE(processes.attempts.empty());
   EXPECT_EQ(Log().size(), ProtectedProcessNames().size());
   for (const std::string& line : Log()) EXPECT_TRUE(line.starts_with(text::kLogProtectedSpared)) << line;
@@ -356,11 +356,11 @@ TEST_F(ProtectedPassTest, WhileNotMonitoringOrWithTheMainProgramRunningNothingIs
   processes.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
   processes.Start("main.exe");
   AddRule("main.exe", "壳：explorer.exe");
-  RunResidualPass(app);
+  app.Leftovers().RunResidualPass();
   app.Model().进程列表.Clear();
   AddRule("absent.exe", "壳：explorer.exe");
-  app.Model().processMonitorState = text::kProcessNotMonitoring;
-  RunResidualPass(app);
+  app.Model().processMonitorState = MonitoringState::kNotMonitoring;
+  app.Leftovers().RunResidualPass();
   EXPECT_TRUE(Log().empty());
   EXPECT_TRUE(processes.attempts.empty());
 }
@@ -374,12 +374,12 @@ TEST_F(ProtectedPassTest, ChildNamesThatAreNoFileNamesAreIgnoredOnceAndNeverLook
     ruleText += "标签：" + name + "*";
   }
   AddRule("absent.exe", ruleText);
-  for (int pass = 0; pass < 3; ++pass) RunResidualPass(app);
+  for (int pass = 0; pass < 3; ++pass) app.Leftovers().RunResidualPass();
   EXPECT_TRUE(processes.attempts.empty());
   const TableModel& residual = app.Model().程序终结列表;
   ASSERT_EQ(residual.RowCount(), 3u);
   for (std::size_t row = 0; row < 3; ++row) {
-    EXPECT_EQ(residual.Cell(row, 4), kChildNotRunning) << row;
+    EXPECT_EQ(residual.Cell(row, 4), text::kChildNotRunning) << row;
     EXPECT_EQ(residual.Cell(row, 2), names[row]) << "shown as written";
   }
   const std::string ignored = text::kLogChildNameIgnored;
@@ -414,7 +414,7 @@ TEST_F(ProtectedPassTest, EndMainProcessRefusesAProtectedProcessWithAMessage) {
   processes.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
   AddRule("Explorer.exe", "");
   app.Model().进程列表.Select(0);
-  EndMainProcess(app);
+  app.ProcessList().EndMainProcess();
   EXPECT_TRUE(processes.attempts.empty());
   EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{std::string("message:") + text::kProtectedNotEnded +
                                                              "Explorer.exe"});
@@ -427,9 +427,9 @@ TEST_F(ProtectedPassTest, EndMainProcessEndsALookAlikeAndANameThatIsNotRunningOn
   AddRule("explorer.exe", "");
   AddRule("csrss.exe", "");
   app.Model().进程列表.Select(0);
-  EndMainProcess(app);
+  app.ProcessList().EndMainProcess();
   app.Model().进程列表.Select(1);
-  EndMainProcess(app);
+  app.ProcessList().EndMainProcess();
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{lookAlike});
   EXPECT_TRUE(desktop.dialogs.events.empty());
   EXPECT_EQ(Log(), (std::vector<std::string>{"     主动结束进程 explorer.exe", "     主动结束进程 csrss.exe"}));
@@ -470,7 +470,7 @@ TEST_F(StandardUserAutostartTest, SwitchingOnFallsBackToTheUsersRunKeyAndSaysSo)
   fakes::FakeDesktop next;
   next.autostart.userValue = registry.userValue;
   App nextApp(next.Ports());
-  LoadAndApplySettings(nextApp);
+  nextApp.SettingsCenter().LoadAndApply();
   EXPECT_TRUE(next.view.IsChecked(CheckBoxId::是否自启));
 }
 

@@ -33,7 +33,7 @@ TEST_F(SettingsTest, ReadingRuleEveryTextButFalseIsOn) {
 }
 
 TEST_F(SettingsTest, MissingFileTicksEveryBoxAndStartsInterception) {
-  LoadAndApplySettings(app);
+  app.SettingsCenter().LoadAndApply();
   EXPECT_TRUE(Checked(CheckBoxId::是否到托盘));
   EXPECT_TRUE(Checked(CheckBoxId::弹窗拦截_选择框));
   EXPECT_TRUE(Checked(CheckBoxId::进程终结_选择框));
@@ -41,20 +41,20 @@ TEST_F(SettingsTest, MissingFileTicksEveryBoxAndStartsInterception) {
   EXPECT_TRUE(Checked(CheckBoxId::强制关闭_选择框));
   EXPECT_FALSE(Checked(CheckBoxId::是否自启)) << "follows the registry, which has no value";
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000);
-  EXPECT_EQ(app.Model().popupMonitorState, "拦截中");
+  EXPECT_EQ(app.Model().popupMonitorState, InterceptionState::kIntercepting);
   EXPECT_NE(desktop.view.log.find("     弹窗拦截 开启"), std::string::npos);
-  EXPECT_EQ(app.Model().settings.强制关闭, "");
+  EXPECT_TRUE(app.Model().settings.强制关闭) << "a missing value counts as on";
 }
 
 TEST_F(SettingsTest, AllOffTicksNothingAndStopsInterception) {
   for (const char* key : {"托盘事件", "弹窗拦截", "进程终结", "强力拦截", "强制关闭"}) SetFlag(key, "假");
   desktop.autostart.value = "\"C:\\V.exe\"-kqx";
-  LoadAndApplySettings(app);
+  app.SettingsCenter().LoadAndApply();
   EXPECT_EQ(desktop.view.checks, (std::array<bool, 6>{true, false, false, false, false, false}));
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 0);
-  EXPECT_EQ(app.Model().popupMonitorState, "未开启");
+  EXPECT_EQ(app.Model().popupMonitorState, InterceptionState::kStopped);
   EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 0) << "the stopped process monitor stays idle";
-  EXPECT_EQ(app.Model().processMonitorState, "未监控");
+  EXPECT_EQ(app.Model().processMonitorState, MonitoringState::kNotMonitoring);
   EXPECT_EQ(desktop.view.log,
             "\r\n\r\n 2018-01-08 09:05:03     弹窗拦截 关闭\r\n\r\n 2018-01-08 09:05:03     监控进程 关闭");
 }
@@ -64,16 +64,16 @@ TEST_F(SettingsTest, OddValuesCountAsOn) {
   SetFlag("弹窗拦截", "0");
   SetFlag("强制关闭", "");
   SetFlag("强力拦截", "假");
-  LoadAndApplySettings(app);
+  app.SettingsCenter().LoadAndApply();
   EXPECT_TRUE(Checked(CheckBoxId::是否到托盘));
   EXPECT_TRUE(Checked(CheckBoxId::弹窗拦截_选择框));
   EXPECT_TRUE(Checked(CheckBoxId::强制关闭_选择框));
   EXPECT_FALSE(Checked(CheckBoxId::强力拦截_选择框));
-  EXPECT_EQ(app.Model().settings.托盘事件, "否") << "the text read is kept as it is";
+  EXPECT_TRUE(app.Model().settings.托盘事件) << "any text but 假 counts as on";
 }
 
 TEST_F(SettingsTest, ClicksWriteTheFlagAndDoNothingElse) {
-  LoadAndApplySettings(app);
+  app.SettingsCenter().LoadAndApply();
   const std::string logBefore = desktop.view.log;
   Click(CheckBoxId::弹窗拦截_选择框, false);
   Click(CheckBoxId::进程终结_选择框, false);
@@ -83,7 +83,7 @@ TEST_F(SettingsTest, ClicksWriteTheFlagAndDoNothingElse) {
   EXPECT_EQ(Flag("进程终结"), "假");
   EXPECT_EQ(Flag("托盘事件"), "假");
   EXPECT_EQ(Flag("强制关闭"), "真");
-  EXPECT_EQ(app.Model().settings.弹窗拦截, "假");
+  EXPECT_FALSE(app.Model().settings.弹窗拦截);
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000) << "the monitor keeps running";
   EXPECT_EQ(desktop.view.log, logBefore);
   EXPECT_TRUE(desktop.dialogs.events.empty());
@@ -92,7 +92,7 @@ TEST_F(SettingsTest, ClicksWriteTheFlagAndDoNothingElse) {
 TEST_F(SettingsTest, UnwritableFileStillChangesTheFlagInMemory) {
   desktop.settingsFile.unwritable.insert(kFile);
   Click(CheckBoxId::强制关闭_选择框, false);
-  EXPECT_EQ(app.Model().settings.强制关闭, "假");
+  EXPECT_FALSE(app.Model().settings.强制关闭);
   EXPECT_TRUE(desktop.dialogs.events.empty());
 }
 
@@ -178,11 +178,11 @@ TEST_F(SettingsTest, ForceCloseBoxAffectsTheVeryNextPass) {
   fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdClass"};
   stubborn.ignoresClose = true;
   desktop.windows.Add(stubborn);
-  app.Model().settings.强制关闭 = "假";
+  app.Model().settings.强制关闭 = false;
   app.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdClass", "0 x 0", "关闭", "", "", "1"});
   Click(CheckBoxId::强制关闭_选择框, true);
   app.OnTimer(TimerId::弹窗拦截监控);
-  EXPECT_EQ(app.Model().forceClose.pending.size(), 1u) << "the window awaits its force-close";
+  EXPECT_EQ(app.Interception().ForceClose().Pending().size(), 1u) << "the window awaits its force-close";
   desktop.clock.ticks += 1000;
   app.OnTimer(TimerId::强制关闭);
   EXPECT_TRUE(desktop.windows.windows.empty());

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/statement_failure.h"
+#include "common/statement_failure.h"
 #include "fakes/fake_desktop.h"
 #include "platform/utf8_path.h"
 #include "popup/popup_list_commands.h"
@@ -42,7 +42,7 @@ class StorageFaultTest : public ::testing::Test {
     m_path = PathToUtf8(m_folder / "Orvane数据库.mdb");
     ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(m_path));
     ASSERT_TRUE(Db().ConnectDatabase(m_path));
-    app.Model().settings.强制关闭 = "假";
+    app.Model().settings.强制关闭 = false;
   }
   void TearDown() override {
     std::error_code ec;
@@ -62,7 +62,7 @@ class StorageFaultTest : public ::testing::Test {
       editor.OnIconRelease();
     };
     desktop.dialogs.events.clear();
-    OpenPopupRuleEditor(app, "添加");
+    app.PopupList().OpenEditor(EditorMode::kAdd);
   }
 
   // What the file holds, read through a connection of its own.
@@ -124,7 +124,7 @@ TEST_F(StorageFaultTest, ADeletedDatabaseFailsTheNextSavesAndIsNotRecreated) {
   EXPECT_EQ(desktop.dialogs.events, AddFailed(StatementFault::kFileMissing));
   desktop.dialogs.events.clear();
   app.Model().进程列表.Select(0);
-  DeleteProcessRule(app);
+  app.ProcessList().DeleteProcessRule();
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{"beep", "warning:" + FailureText("删除数据失败", StatementFault::kFileMissing)}));
   EXPECT_FALSE(fs::exists(Utf8Path(m_path)));
@@ -146,7 +146,7 @@ TEST_F(StorageFaultTest, AnotherProcessHoldingTheFileLockedFailsTheSaveWithItsMe
   EXPECT_EQ(desktop.dialogs.events, AddFailed(StatementFault::kLocked));
   desktop.dialogs.events.clear();
   app.Model().进程列表.Select(0);
-  DeleteProcessRule(app);
+  app.ProcessList().DeleteProcessRule();
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{"beep", "warning:" + FailureText("删除数据失败", StatementFault::kLocked)}));
   std::printf("a save against the held lock gave up after %lld ms\n",

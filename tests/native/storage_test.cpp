@@ -13,6 +13,7 @@
 #include "fakes/fake_version_info.h"
 #include "platform/utf8_path.h"
 #include "storage/rule_database.h"
+#include "app/list_columns.h"
 #include "storage/rule_lists.h"
 #include "storage/statements.h"
 

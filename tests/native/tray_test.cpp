@@ -55,19 +55,19 @@ TEST_F(TrayTest, TheSecondlyCheckListsNoProcessesWhileTheTaskbarOwnerStays) {
 
 TEST_F(TrayTest, RefreshAddsTheIconOnlyWhenTheShellChanged) {
   desktop.notificationArea.toolbar = ClientSize{10, 6};
-  RefreshTrayIcon(app);  // start-up: no shell seen yet, even with none running
-  EXPECT_EQ(app.Model().lastShellProcessId, "0");
+  app.TrayArea().RefreshIcon();  // start-up: no shell seen yet, even with none running
+  EXPECT_EQ(app.TrayArea().LastShellProcessId(), 0u);
   EXPECT_EQ(desktop.trayIcon.events, (std::vector<std::string>{"remove", "add"}));
   EXPECT_EQ(desktop.notificationArea.moves.size(), 15u);
 
-  RefreshTrayIcon(app);
+  app.TrayArea().RefreshIcon();
   EXPECT_EQ(desktop.trayIcon.events.size(), 2u) << "same shell: nothing";
   EXPECT_EQ(desktop.notificationArea.moves.size(), 15u) << "and no sweep";
 
   desktop.processes.Start("explorer.exe");  // a file browser: not the shell
   desktop.notificationArea.shellProcessId = 4242;  // the taskbar's owner
-  RefreshTrayIcon(app);
-  EXPECT_EQ(app.Model().lastShellProcessId, "4242");
+  app.TrayArea().RefreshIcon();
+  EXPECT_EQ(app.TrayArea().LastShellProcessId(), 4242u);
   EXPECT_EQ(desktop.trayIcon.events.size(), 4u);
   EXPECT_TRUE(desktop.trayIcon.present);
   EXPECT_EQ(desktop.notificationArea.moves.size(), 30u);
@@ -78,18 +78,18 @@ TEST_F(TrayTest, RefreshAddsTheIconOnlyWhenTheShellChanged) {
 
 TEST_F(TrayTest, AFileBrowserNamedExplorerIsNotTheShell) {
   desktop.notificationArea.shellProcessId = 4242;
-  RefreshTrayIcon(app);
+  app.TrayArea().RefreshIcon();
   const std::size_t before = desktop.trayIcon.events.size();
   desktop.processes.Start("explorer.exe");  // opened and closed by the user
-  RefreshTrayIcon(app);
+  app.TrayArea().RefreshIcon();
   desktop.processes.running.clear();
-  RefreshTrayIcon(app);
+  app.TrayArea().RefreshIcon();
   EXPECT_EQ(desktop.trayIcon.events.size(), before) << "no re-add for a file browser";
 }
 
 TEST_F(TrayTest, TheTaskbarCreatedBroadcastPutsTheIconBackAtOnce) {
   desktop.notificationArea.shellProcessId = 4242;
-  RefreshTrayIcon(app);
+  app.TrayArea().RefreshIcon();
   desktop.trayIcon.present = false;  // the shell restarted and lost it; same owner id
   app.OnTaskbarCreated();
   EXPECT_TRUE(desktop.trayIcon.present);
@@ -99,33 +99,33 @@ TEST_F(TrayTest, TheTaskbarCreatedBroadcastPutsTheIconBackAtOnce) {
 TEST_F(TrayTest, AShellThatRefusesTheIconIsTriedAgainOnTheNextTick) {
   desktop.notificationArea.shellProcessId = 4242;
   desktop.trayIcon.shellAccepts = false;  // just started, its tray not ready yet
-  RefreshTrayIcon(app);
+  app.TrayArea().RefreshIcon();
   EXPECT_FALSE(desktop.trayIcon.present);
-  EXPECT_EQ(app.Model().lastShellProcessId, "");
+  EXPECT_EQ(app.TrayArea().LastShellProcessId(), std::nullopt);
   desktop.trayIcon.shellAccepts = true;
-  RefreshTrayIcon(app);
+  app.TrayArea().RefreshIcon();
   EXPECT_TRUE(desktop.trayIcon.present);
-  RefreshTrayIcon(app);
+  app.TrayArea().RefreshIcon();
   EXPECT_EQ(desktop.trayIcon.events, (std::vector<std::string>{"remove", "add", "remove", "add"}));
 }
 
 TEST_F(TrayTest, ShellWithoutTheToolbarChainGetsNoSweep) {
-  RefreshTrayIcon(app);
+  app.TrayArea().RefreshIcon();
   EXPECT_TRUE(desktop.trayIcon.present);
   EXPECT_TRUE(desktop.notificationArea.moves.empty());
 }
 
 TEST_F(TrayTest, ClicksShowTheWindowCentredAndTheRightClickOpensTheMenu) {
   desktop.view.visible = 0;
-  app.OnTrayEvent(1);
-  app.OnTrayEvent(2);
+  app.OnTrayEvent(TrayEvent::LeftClick);
+  app.OnTrayEvent(TrayEvent::DoubleClick);
   EXPECT_EQ(desktop.view.centred, 2);
   EXPECT_EQ(desktop.view.visible, 1);
   app.OnTrayEvent(7);  // not one of the three kinds
   EXPECT_EQ(desktop.view.centred, 2);
   EXPECT_TRUE(desktop.menus.shown.empty());
 
-  app.OnTrayEvent(3);
+  app.OnTrayEvent(TrayEvent::RightClick);
   ASSERT_EQ(desktop.menus.shown.size(), 1u);
   std::vector<std::string> texts;
   for (const MenuItem& item : desktop.menus.shown[0]) texts.push_back(item.text);
@@ -136,20 +136,20 @@ TEST_F(TrayTest, ClicksShowTheWindowCentredAndTheRightClickOpensTheMenu) {
 
 TEST_F(TrayTest, MenuItemsPauseResumeAndExit) {
   desktop.menus.choices = {3, 4, 6, 7, 9};
-  app.OnTrayEvent(3);
+  app.OnTrayEvent(TrayEvent::RightClick);
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 0);
-  EXPECT_EQ(app.Model().popupMonitorState, "未开启");
-  app.OnTrayEvent(3);
+  EXPECT_EQ(app.Model().popupMonitorState, InterceptionState::kStopped);
+  app.OnTrayEvent(TrayEvent::RightClick);
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 1000);
-  app.OnTrayEvent(3);
-  EXPECT_EQ(app.Model().processMonitorState, "未监控");
-  app.OnTrayEvent(3);
-  EXPECT_EQ(app.Model().processMonitorState, "监控中");
+  app.OnTrayEvent(TrayEvent::RightClick);
+  EXPECT_EQ(app.Model().processMonitorState, MonitoringState::kNotMonitoring);
+  app.OnTrayEvent(TrayEvent::RightClick);
+  EXPECT_EQ(app.Model().processMonitorState, MonitoringState::kMonitoring);
   EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 1000);
   EXPECT_FALSE(desktop.self.exited);
-  app.Model().settings.托盘事件 = "真";
+  app.Model().settings.托盘事件 = true;
   desktop.trayIcon.present = true;
-  EXPECT_THROW(app.OnTrayEvent(3), fakes::ProcessEnded);
+  EXPECT_THROW(app.OnTrayEvent(TrayEvent::RightClick), fakes::ProcessEnded);
   EXPECT_TRUE(desktop.self.exited) << "exit ignores the close-to-tray setting";
   EXPECT_FALSE(desktop.trayIcon.present) << "the icon is taken out first";
 }
@@ -175,7 +175,7 @@ TEST_F(TrayTest, ASweepRunsOncePerShellWhileItKeepsRefusingTheIcon) {
 TEST_F(TrayTest, AShellThatStopsAnsweringEndsTheSweep) {
   desktop.notificationArea.toolbar = ClientSize{200, 40};
   desktop.notificationArea.answersLeft = 3;
-  RefreshTrayIcon(app);
+  app.TrayArea().RefreshIcon();
   EXPECT_EQ(desktop.notificationArea.moves.size(), 4u) << "three answered, the fourth timed out, no more sent";
   EXPECT_TRUE(desktop.trayIcon.present);
 }
@@ -189,7 +189,7 @@ TEST_F(TrayTest, CloseHidesUnlessTheFlagIsFalse) {
     fakes::FakeDesktop d;
     App a(d.Ports());
     d.view.visible = 1;
-    a.Model().settings.托盘事件 = c.flag;
+    a.Model().settings.托盘事件 = IsOn(c.flag);
     EXPECT_EQ(a.OnCloseRequest(), c.closes) << c.flag;
     EXPECT_EQ(d.view.visible, c.closes ? 1 : 0) << c.flag;
   }

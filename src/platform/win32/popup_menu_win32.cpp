@@ -8,12 +8,13 @@ namespace vantrel::win32 {
 
 int Win32PopupMenus::ShowMenu(const std::vector<MenuItem>& items, MenuPlacement placement) {
   const UniqueMenu menu(CreatePopupMenu());
-  if (!menu) return -1;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (items[i].text.empty()) {
+  if (!menu) return kMenuDismissed;
+  for (const MenuItem& item : items) {
+    if (item.text.empty()) {
       AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     } else {
-      AppendMenuW(menu.Get(), MF_STRING | (items[i].enabled ? 0 : MF_GRAYED), i + 1, Widen(items[i].text).c_str());
+      AppendMenuW(menu.Get(), MF_STRING | (item.enabled ? 0 : MF_GRAYED), static_cast<UINT_PTR>(item.command),
+                  Widen(item.text).c_str());
     }
   }
   POINT at;
@@ -27,9 +28,10 @@ int Win32PopupMenus::ShowMenu(const std::vector<MenuItem>& items, MenuPlacement 
     at.x -= 5;
     at.y -= 5;
   }
+  // The item's command, 0 when the menu was dismissed.
   const int chosen = static_cast<int>(TrackPopupMenu(menu.Get(), flags, at.x, at.y, 0, m_owner, nullptr));
   PostMessageW(m_owner, WM_NULL, 0, 0);
-  return chosen - 1;
+  return chosen;
 }
 
 }  // namespace vantrel::win32

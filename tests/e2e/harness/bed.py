@@ -8,6 +8,8 @@ script run on its own prepares what is missing and stops what it started itself.
 
 from __future__ import annotations
 
+import fcntl
+import functools
 import json
 import os
 import select
@@ -60,6 +62,19 @@ FONT_LINK_TARGET = "wqy-microhei.ttc,WenQuanYi Micro Hei"
 # emulation and takes seconds a call even for a 64-bit program.
 WINE64 = "/usr/lib/wine/wine64"
 WINESERVER64 = "/usr/lib/wine/wineserver64"
+# Wine's 32-bit loader (wine32:i386), for the 32-bit smoke test only. This kernel runs no
+# 32-bit Linux programs: it runs under qemu-i386 (scripts/setup.sh registers it), which
+# must keep the top of the 4 GiB space for the loader to map Windows' shared user data.
+WINE32 = "/usr/lib/wine/wine"
+X86_RESERVED_VA = "0xffff0000"
+# Where qemu-i386 puts an emulated process's 4 GiB in its Unix process: fixed, so the probe
+# can reach that memory through Wine's server (which knows nothing of the emulation).
+X86_GUEST_BASE = "0x100000000000"
+# In a 64-bit lane a 32-bit process (wineboot's WoW64 part of a new prefix) fails at once
+# under qemu-i386 instead of running for minutes: those prefixes stay 64-bit only, as
+# they were before wine32 was installed. Ignored where the kernel runs i386 natively.
+NO_X86_RESERVED_VA = "0x1000"
+X86_LANE = "x86"
 
 
 def wine_argv(args: list[str]) -> list[str]:
@@ -78,6 +93,13 @@ def wine_argv(args: list[str]) -> list[str]:
 
 
 MARLETT = Path("/usr/share/wine/fonts/marlett.ttf")  # Debian's fonts-wine
+# Files of a prefix that Wine never writes once it is laid out: a copy of a prefix links them.
+_IMMUTABLE_SUFFIXES = {".dll", ".exe", ".drv", ".sys", ".ocx", ".cpl", ".acm", ".ax", ".tlb", ".ds",
+                       ".ttf", ".ttc", ".fon", ".nls", ".mui"}
+
+
+def _file_key(text: str) -> str:
+    return "".join(c if c.isalnum() or c in ".~+_" else "_" for c in text).strip("_")
 
 
 class BedError(AssertionError):
@@ -101,6 +123,11 @@ def program_path() -> Path:
     return _env_path("VANTREL_EXE", win64_dir() / "Vantrel.exe")
 
 
+def x86_program_path() -> Path:
+    """The 32-bit release build."""
+    return _env_path("VANTREL_X86_EXE", win32_dir() / "Vantrel.exe")
+
+
 def tools_dir() -> Path:
     """Where vprobe.exe and friends are: the win64 tree, else the tools' own tree."""
     explicit = os.environ.get("VANTREL_E2E_TOOLS")
@@ -113,6 +140,36 @@ def tools_dir() -> Path:
                    ": build the win64 preset (or tests/e2e/tools on its own)")
 
 
+def win32_dir() -> Path:
+    return _env_path("VANTREL_WIN32_BUILD", REPO / "build" / "win32")
+
+
+def cache_dir() -> Path:
+    """Outside the repository, so a clean clone finds what an earlier one made."""
+    base = os.environ.get("XDG_CACHE_HOME") or str(Path.home() / ".cache")
+    return Path(base) / "vantrel-e2e"
+
+
+@functools.lru_cache(maxsize=None)
+def wine_version() -> str:
+    r = subprocess.run([WINE64, "--version"], stdin=subprocess.DEVNULL, capture_output=True,
+                       text=True, timeout=60)
+    return r.stdout.strip()
+
+
+@functools.lru_cache(maxsize=None)
+def x86_emulated() -> bool:
+    """Whether i386 programs run under qemu-i386 (registered here or by the host of a
+    container): then Wine's 32-bit loader cannot start in the small space the 64-bit lanes
+    leave it, a setting the kernel's own loader ignores."""
+    try:
+        r = subprocess.run([WINE32, "--version"], env=dict(os.environ, QEMU_RESERVED_VA=NO_X86_RESERVED_VA),
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    except OSError:
+        return False
+    return r.returncode != 0
+
+
 def locale_tag(lang: str) -> str:
     return lang.split("_")[0].split(".")[0].lower()
 
@@ -121,8 +178,14 @@ def default_lang() -> str:
     return os.environ.get("VANTREL_E2E_LANG", "zh_CN.UTF-8")
 
 
+# Every wait's time-out is multiplied by this. The 32-bit smoke test raises it: there
+# everything the program does runs under emulation, many times slower.
+time_scale = 1.0
+
+
 def wait_until(condition, timeout: float, interval: float = 0.1, what: str = "condition"):
     """Polls ``condition`` until it gives a true value, which is returned."""
+    timeout *= time_scale
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
@@ -227,11 +290,18 @@ class Prefix:
     drive_d: Path
     display: str = ""
     log_dir: Path = field(default_factory=lambda: work_dir() / "logs")
+    wow64: bool = False  # a WoW64 prefix: 32-bit programs run in it too (under emulation)
 
     @classmethod
     def for_lang(cls, lang: str) -> "Prefix":
         tag = locale_tag(lang)
         return cls(lang, work_dir() / f"prefix-{tag}", work_dir() / f"drive-d-{tag}")
+
+    @classmethod
+    def for_x86(cls) -> "Prefix":
+        """The 32-bit smoke test's lane: a copy of the cached WoW64 prefix."""
+        return cls("zh_CN.UTF-8", work_dir() / f"prefix-{X86_LANE}", work_dir() / f"drive-d-{X86_LANE}",
+                   wow64=True)
 
     # -- environment
 
@@ -240,7 +310,12 @@ class Prefix:
         for k in ("LANGUAGE", "LC_CTYPE", "LC_MESSAGES", "WINEDLLOVERRIDES", "WINEARCH"):
             env.pop(k, None)
         env.update(WINEPREFIX=str(self.path), WINEDEBUG="-all", LANG=self.lang, LC_ALL=self.lang,
-                   WINELOADER=WINE64, WINESERVER=WINESERVER64)
+                   WINELOADER=WINE64, WINESERVER=WINESERVER64,
+                   QEMU_RESERVED_VA=X86_RESERVED_VA if self.wow64 else NO_X86_RESERVED_VA)
+        if self.wow64:
+            env["QEMU_GUEST_BASE"] = X86_GUEST_BASE
+            if x86_emulated():
+                env["VANTREL_PROBE_X86_MEMORY_BASE"] = X86_GUEST_BASE
         if self.display:
             env["DISPLAY"] = self.display
         if extra:
@@ -277,9 +352,16 @@ class Prefix:
     def marker(self) -> Path:
         return self.path / ".vantrel-e2e"
 
+    def recipe(self) -> list[str]:
+        """What the marker of a ready prefix reads; a WoW64 prefix also names the Wine it
+        was made with, since it is kept outside the build tree."""
+        if not self.wow64:
+            return [PREFIX_RECIPE, self.lang]
+        return [PREFIX_RECIPE, self.lang, "wow64", _file_key(wine_version())]
+
     def ready(self) -> bool:
         try:
-            return self.marker.read_text().split() == [PREFIX_RECIPE, self.lang]
+            return self.marker.read_text().split() == self.recipe()
         except OSError:
             return False
 
@@ -300,10 +382,14 @@ class Prefix:
 
     def create(self, keep_drive: bool = False):
         """Builds the prefix from nothing (6-8 s) unless a ready one is cached. The D:
-        folder is emptied too, unless it holds a person's files (keep_drive)."""
+        folder is emptied too, unless it holds a person's files (keep_drive). A WoW64
+        prefix is copied from the one in the cache, made there once (minutes)."""
         if self.ready():
             return
         self.stop_server()
+        if self.wow64 and self.path.parent != self._wow64_cache():
+            self._copy_from_cache(keep_drive)
+            return
         if self.path.exists():
             shutil.rmtree(self.path)
         if self.drive_d.exists() and not keep_drive:
@@ -311,8 +397,11 @@ class Prefix:
         self.path.parent.mkdir(parents=True, exist_ok=True)
         # Wine lays out a new prefix only when its folder does not exist yet. No Mono or
         # Gecko installer dialogs during creation.
-        self.run(["wineboot", "-i"], timeout=300, extra_env={"WINEDLLOVERRIDES": "mscoree,mshtml="})
-        self.run(["wineserver", "-w"], timeout=60)
+        # A WoW64 prefix runs Wine's 32-bit set-up under emulation, for minutes, part of it
+        # after wineboot has returned.
+        slow = 30 if self.wow64 else 1
+        self.run(["wineboot", "-i"], timeout=300 * slow, extra_env={"WINEDLLOVERRIDES": "mscoree,mshtml="})
+        self.run(["wineserver", "-w"], timeout=60 * slow)
         # Wine draws caption buttons with Marlett glyphs; without the font in the prefix
         # they show as the letters "0 1 r".
         shutil.copyfile(MARLETT, self.path / "drive_c" / "windows" / "Fonts" / "marlett.ttf")
@@ -329,8 +418,8 @@ class Prefix:
             lines.append(f'"{name}"=hex(7):{hexed}')
         reg = self.path / "vantrel-e2e.reg"
         reg.write_bytes(("\r\n".join(lines) + "\r\n").encode("utf-16"))
-        self.wine("regedit", "/S", str(reg), timeout=120)
-        self.run(["wineserver", "-w"], timeout=60)
+        self.wine("regedit", "/S", str(reg), timeout=120 * slow)
+        self.run(["wineserver", "-w"], timeout=60 * slow)
         checks = [
             (r"HKCU\Software\Wine\X11 Driver", "Managed", "N"),
             (r"HKCR\.exe", None, "exefile"),
@@ -341,8 +430,44 @@ class Prefix:
             got = self.reg_query(key, value)
             if got is None or expect not in got:
                 raise BedError(f"prefix set-up: {key} {value or '(default)'} reads {got!r}")
-        self.run(["wineserver", "-w"], timeout=60)
-        self.marker.write_text(f"{PREFIX_RECIPE} {self.lang}\n")
+        self.run(["wineserver", "-w"], timeout=60 * slow)
+        self.marker.write_text(" ".join(self.recipe()) + "\n")
+
+    # -- the WoW64 prefix of the 32-bit smoke test
+
+    def _wow64_cache(self) -> Path:
+        return cache_dir() / "wow64"
+
+    def _copy_from_cache(self, keep_drive: bool):
+        """Makes the cached WoW64 prefix once (under a lock: another clone may be making
+        it), then copies it here. Wine's program files are the bulk of it and are never
+        written, so they are hard links; what Wine or a test writes is copied."""
+        key = "-".join(self.recipe()[:2] + self.recipe()[3:])
+        cache = Prefix(self.lang, self._wow64_cache() / key, self._wow64_cache() / f"{key}-drive-d",
+                       display=self.display, wow64=True)
+        cache.path.parent.mkdir(parents=True, exist_ok=True)
+        with open(cache.path.parent / f"{key}.lock", "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            if not cache.ready():
+                cache.create()
+        if self.path.exists():
+            shutil.rmtree(self.path)
+        if self.drive_d.exists() and not keep_drive:
+            shutil.rmtree(self.drive_d)
+
+        def copy(src, dst):
+            if Path(src).suffix.lower() in _IMMUTABLE_SUFFIXES:
+                try:
+                    os.link(src, dst)
+                    return dst
+                except OSError:
+                    pass
+            return shutil.copy2(src, dst)
+
+        shutil.copytree(cache.path, self.path, symlinks=True, copy_function=copy)
+        self.marker.unlink()
+        self.link_drive_d()
+        self.marker.write_text(" ".join(self.recipe()) + "\n")
 
     def reg_query(self, key: str, value: str | None) -> str | None:
         """The data of one registry value as `reg query` prints it, None when missing."""
@@ -441,6 +566,7 @@ class Program:
         return self.popen.poll()
 
     def wait_exit(self, timeout: float) -> int:
+        timeout *= time_scale
         try:
             return self.popen.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -527,6 +653,8 @@ class Bed:
     def __init__(self, lang: str | None = None, prefix: Prefix | None = None):
         self.lang = prefix.lang if prefix else (lang or default_lang())
         self.prefix = prefix or Prefix.for_lang(self.lang)
+        # The lane's name in the suite's state and in the folders of copies.
+        self.lane = X86_LANE if self.prefix.wow64 else self.lang
         self.display: Display | None = None
         self.owns_server = False
         self.programs: list[Program] = []
@@ -537,7 +665,7 @@ class Bed:
     # -- life cycle
 
     def open(self) -> "Bed":
-        lane = _State().load().get("lanes", {}).get(self.lang, {})
+        lane = _State().load().get("lanes", {}).get(self.lane, {})
         if os.environ.get("VANTREL_E2E_DISPLAY"):
             self.display = Display(os.environ["VANTREL_E2E_DISPLAY"], None, owned=False)
         elif lane.get("display") and _alive(lane.get("xvfb_pid")):
@@ -553,7 +681,11 @@ class Bed:
         # program also keeps it from inheriting a pipe of ours.
         if self.prefix.server_running():
             self.prefix.stop_server()
+            # A new server would find the old one's lock and leave, and the old one end.
+            wait_until(lambda: not self.prefix.server_running(), 15, interval=0.05,
+                       what="the prefix's previous server to end")
         self.prefix.start_server()
+        wait_until(self.prefix.server_running, 15, interval=0.05, what="the prefix's server to start")
         self.owns_server = True
         self.restore_drive_d()
         return self
@@ -581,15 +713,18 @@ class Bed:
             self._tools = tools_dir()
         return self._tools
 
-    def start(self, exe: Path | str, *args: str, name: str | None = None) -> Program:
-        """Starts a Windows program; ``name`` copies it first under that file name."""
+    def start(self, exe: Path | str, *args: str, name: str | None = None,
+              loader: str | None = None) -> Program:
+        """Starts a Windows program; ``name`` copies it first under that file name.
+        ``loader`` is Wine's loader to start it with (the 64-bit one by default)."""
         exe = Path(exe)
         if not exe.is_file():
             raise BedError(f"{exe} does not exist: build the win64 preset first")
         if name:
             # One folder of copies per lane: the other lane may be running a copy of the
             # same name, and rewriting a file Wine has mapped would pull it from under it.
-            copies = work_dir() / f"lane-{locale_tag(self.lang)}" / "copies"
+            tag = X86_LANE if self.prefix.wow64 else locale_tag(self.lang)
+            copies = work_dir() / f"lane-{tag}" / "copies"
             copies.mkdir(parents=True, exist_ok=True)
             target = copies / name
             shutil.copyfile(exe, target)
@@ -597,7 +732,8 @@ class Bed:
         self.prefix.log_dir.mkdir(parents=True, exist_ok=True)
         log = self.prefix.log_dir / f"{exe.stem}-{len(self.programs)}-{os.getpid()}.log"
         with open(log, "wb") as out:
-            popen = subprocess.Popen(wine_argv(["wine", str(exe), *args]), env=self.prefix.env(),
+            argv = [loader, str(exe), *args] if loader else wine_argv(["wine", str(exe), *args])
+            popen = subprocess.Popen(argv, env=self.prefix.env(),
                                      stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
                                      cwd=str(exe.parent))
         program = Program(self, exe, list(args), popen, log)
@@ -605,6 +741,10 @@ class Bed:
         return program
 
     def start_program(self, *args: str) -> Program:
+        """The program under test: in the WoW64 lane its 32-bit build, started by the
+        32-bit loader itself (so the Unix process is the program's, not start.exe's)."""
+        if self.prefix.wow64:
+            return self.start(x86_program_path(), *args, loader=WINE32)
         return self.start(program_path(), *args)
 
     def start_popup(self, *args: str) -> Program:
@@ -774,6 +914,17 @@ class Bed:
     def right_click(self, x: int, y: int):
         self.click(x, y, button=3)
 
+    def context_menu(self, x: int, y: int, timeout: float = 10) -> dict:
+        """Right-clicks and gives the menu that opens. A click that lands while Wine is
+        still activating a window just shown is now and then lost: a person would click
+        again, and so does this, once."""
+        self.right_click(x, y)
+        try:
+            return self.wait_window(cls="#32768", visible=True, timeout=timeout / 2)
+        except BedError:
+            self.right_click(x, y)
+            return self.wait_window(cls="#32768", visible=True, timeout=timeout)
+
     def double_click(self, x: int, y: int):
         self.click(x, y, repeat=2)
 
@@ -874,7 +1025,9 @@ class Bed:
 
 def sql(database: Path | str, statement: str, readonly: bool = False) -> list[dict]:
     """Runs SQL with the sqlite3 command-line shell and gives the result rows."""
-    args = ["sqlite3", "-bail", "-json"] + (["-readonly"] if readonly else []) + [str(database), statement]
+    # Waits for the program's own write to end, as the program waits for others (2 s).
+    args = (["sqlite3", "-bail", "-json", "-cmd", ".timeout 5000"] + (["-readonly"] if readonly else [])
+            + [str(database), statement])
     r = subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
     if r.returncode != 0:
         raise BedError(f"sqlite3 {database}: {statement}: {r.stderr.decode(errors='replace').strip()}")

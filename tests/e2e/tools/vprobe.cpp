@@ -166,8 +166,16 @@ class RemoteBuffer {
  public:
   RemoteBuffer(HWND h, size_t size) : size_(size) {
     DWORD pid = PidOf(h);
-    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE |
+                           PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (process_) address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    // A 32-bit process emulated by qemu-i386 keeps its memory at a fixed base in its Unix
+    // process (the test bed sets it), where Wine's server reads and writes it: the
+    // buffer's address as that process sees it is offset by the base for those calls.
+    if (wow64()) {
+      if (const wchar_t* base = _wgetenv(L"VANTREL_PROBE_X86_MEMORY_BASE"))
+        memory_base_ = static_cast<uintptr_t>(std::wcstoull(base, nullptr, 0));
+    }
   }
   ~RemoteBuffer() {
     if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
@@ -177,14 +185,19 @@ class RemoteBuffer {
   RemoteBuffer& operator=(const RemoteBuffer&) = delete;
 
   bool ok() const { return address_ != nullptr; }
+  // A 32-bit process (WoW64) reads the structures below in its own layout: 32-bit pointers.
+  bool wow64() const {
+    BOOL under = FALSE;
+    return process_ && IsWow64Process(process_, &under) && under;
+  }
   char* at(size_t offset) const { return static_cast<char*>(address_) + offset; }
   bool Write(size_t offset, const void* data, size_t n) {
     SIZE_T done = 0;
-    return WriteProcessMemory(process_, at(offset), data, n, &done) && done == n;
+    return WriteProcessMemory(process_, at(offset) + memory_base_, data, n, &done) && done == n;
   }
   bool Read(size_t offset, void* data, size_t n) {
     SIZE_T done = 0;
-    return ReadProcessMemory(process_, at(offset), data, n, &done) && done == n;
+    return ReadProcessMemory(process_, at(offset) + memory_base_, data, n, &done) && done == n;
   }
   std::wstring ReadText(size_t offset, size_t max_chars) {
     std::wstring buf(max_chars, L'\0');
@@ -197,6 +210,7 @@ class RemoteBuffer {
  private:
   HANDLE process_ = nullptr;
   void* address_ = nullptr;
+  uintptr_t memory_base_ = 0;
   size_t size_;
 };
 
@@ -343,6 +357,44 @@ int CmdStatusBar(HWND h) {
   return 0;
 }
 
+// The fields the probe uses of HDITEMW, LVITEMW and TCITEMW as a 32-bit process lays them
+// out; the buffer the probe allocates there lies below 4 GiB, so its address fits.
+struct HdItem32 {
+  UINT mask;
+  int cxy;
+  UINT32 pszText, hbm;
+  int cchTextMax, fmt;
+  UINT32 lParam;
+  int iImage, iOrder;
+  UINT type;
+  UINT32 pvFilter;
+  UINT state;
+};
+struct LvItem32 {
+  UINT mask;
+  int iItem, iSubItem;
+  UINT state, stateMask;
+  UINT32 pszText;
+  int cchTextMax, iImage;
+  UINT32 lParam;
+  int iIndent, iGroupId;
+  UINT cColumns;
+  UINT32 puColumns, piColFmt;
+  int iGroup;
+};
+struct TcItem32 {
+  UINT mask;
+  DWORD dwState, dwStateMask;
+  UINT32 pszText;
+  int cchTextMax, iImage;
+  UINT32 lParam;
+};
+
+static_assert(sizeof(HdItem32) == 48 && sizeof(LvItem32) == 60 && sizeof(TcItem32) == 28,
+              "the 32-bit layouts of the common controls' structures");
+
+UINT32 Address32(const char* p) { return static_cast<UINT32>(reinterpret_cast<uintptr_t>(p)); }
+
 int CmdListView(HWND h) {
   const size_t kMaxChars = 2048;
   // Layout of the remote block: the structure, then the text buffer.
@@ -353,14 +405,20 @@ int CmdListView(HWND h) {
   std::vector<std::string> columns;
   HWND header = reinterpret_cast<HWND>(Send(h, LVM_GETHEADER, 0, 0));
   int column_count = header ? static_cast<int>(Send(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  const bool wow64 = remote.wow64();
   for (int c = 0; c < column_count; ++c) {
     HDITEMW item{};
     item.mask = HDI_TEXT | HDI_WIDTH;
     item.pszText = reinterpret_cast<LPWSTR>(remote.at(text_at));
     item.cchTextMax = static_cast<int>(kMaxChars);
+    HdItem32 item32{};
+    item32.mask = item.mask;
+    item32.pszText = Address32(remote.at(text_at));
+    item32.cchTextMax = item.cchTextMax;
     wchar_t zero = 0;
     remote.Write(text_at, &zero, sizeof zero);
-    remote.Write(0, &item, sizeof item);
+    if (wow64) remote.Write(0, &item32, sizeof item32);
+    else remote.Write(0, &item, sizeof item);
     Send(header, HDM_GETITEMW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(remote.at(0)));
     std::wstring title = remote.ReadText(text_at, kMaxChars);
     LRESULT width = Send(h, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0);
@@ -377,15 +435,28 @@ int CmdListView(HWND h) {
       item.iSubItem = c;
       item.pszText = reinterpret_cast<LPWSTR>(remote.at(text_at));
       item.cchTextMax = static_cast<int>(kMaxChars);
+      LvItem32 item32{};
+      item32.iSubItem = c;
+      item32.pszText = Address32(remote.at(text_at));
+      item32.cchTextMax = item.cchTextMax;
       wchar_t zero = 0;
       remote.Write(text_at, &zero, sizeof zero);
-      remote.Write(0, &item, sizeof item);
+      if (wow64) remote.Write(0, &item32, sizeof item32);
+      else remote.Write(0, &item, sizeof item);
       Send(h, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(remote.at(0)));
       // The control may answer with a pointer of its own instead of filling our buffer.
-      LVITEMW back{};
-      remote.Read(0, &back, sizeof back);
+      bool ours = false;
+      if (wow64) {
+        LvItem32 back{};
+        remote.Read(0, &back, sizeof back);
+        ours = back.pszText == item32.pszText;
+      } else {
+        LVITEMW back{};
+        remote.Read(0, &back, sizeof back);
+        ours = back.pszText == item.pszText;
+      }
       std::wstring text;
-      if (back.pszText == item.pszText) text = remote.ReadText(text_at, kMaxChars);
+      if (ours) text = remote.ReadText(text_at, kMaxChars);
       cells.push_back(JsonString(text));
     }
     rows.push_back(JoinArray(cells));
@@ -408,9 +479,14 @@ int CmdTabs(HWND h) {
     item.mask = TCIF_TEXT;
     item.pszText = reinterpret_cast<LPWSTR>(remote.at(text_at));
     item.cchTextMax = static_cast<int>(kMaxChars);
+    TcItem32 item32{};
+    item32.mask = item.mask;
+    item32.pszText = Address32(remote.at(text_at));
+    item32.cchTextMax = item.cchTextMax;
     wchar_t zero = 0;
     remote.Write(text_at, &zero, sizeof zero);
-    remote.Write(0, &item, sizeof item);
+    if (remote.wow64()) remote.Write(0, &item32, sizeof item32);
+    else remote.Write(0, &item, sizeof item);
     Send(h, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote.at(0)));
     std::wstring text = remote.ReadText(text_at, kMaxChars);
     RECT r{};

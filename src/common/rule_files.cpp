@@ -1,22 +1,20 @@
-#include "app/rule_files.h"
+#include "common/rule_files.h"
 
-#include "app/app.h"
-#include "app/safety_texts.h"
+#include "common/common_texts.h"
 #include "platform/bmp_image.h"
 #include "platform/name_checks.h"
 #include "platform/path_kinds.h"
 
 namespace vantrel {
 
-std::vector<std::uint8_t> RuleFileIcon(const AppPorts& ports, const std::string& path) {
-  if (!MayOpenToShow(path, &ports.files)) return WhiteSquareBmp32();
-  return ports.icons.FileIconPicture(path);
+std::vector<std::uint8_t> RuleFileIcon(const FileSystem& files, const IconPictures& icons, const std::string& path) {
+  if (!MayOpenToShow(path, &files)) return WhiteSquareBmp32();
+  return icons.FileIconPicture(path);
 }
 
-bool RevealRuleFile(App& app, const std::string& path) {
-  const AppPorts& ports = app.Ports();
+bool RevealRuleFile(const RevealPorts& ports, const std::string& path) {
   if (CheckRulePath(path) != TextProblem::kNone) {
-    app.AppendLogLine(text::kLogPathIgnored + ShownText(path));
+    ports.log.AppendLogLine(text::kLogPathIgnored + ShownText(path));
     return false;
   }
   if (ReachesBeyondLocalDisks(path, ports.files)) {

@@ -3,11 +3,10 @@
 // first line is the operation's fixed text and whose second says why, when that is known.
 #include <string>
 
+#include "platform/dialogs.h"
 #include "storage/rule_database.h"
 
 namespace vantrel {
-
-class App;
 
 // The cause line for a fault; "" when there is nothing the user could act on.
 std::string FaultCause(StatementFault fault);
@@ -16,6 +15,6 @@ std::string FaultCause(StatementFault fault);
 std::string FailureText(const std::string& fixedText, StatementFault fault);
 
 // Beep and the warning for the last statement of the rule database.
-void ReportFailedStatement(App& app, const std::string& fixedText);
+void ReportFailedStatement(Dialogs& dialogs, const RuleDatabase& db, const std::string& fixedText);
 
 }  // namespace vantrel

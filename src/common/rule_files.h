@@ -6,18 +6,28 @@
 #include <string>
 #include <vector>
 
-namespace vantrel {
+#include "common/logic_ports.h"
+#include "platform/dialogs.h"
+#include "platform/file_system.h"
+#include "platform/icon_pictures.h"
+#include "platform/shell.h"
 
-class App;
-struct AppPorts;
+namespace vantrel {
 
 // The file's icon picture; the plain white square, without asking the shell, for a path
 // that may not be opened to show it.
-std::vector<std::uint8_t> RuleFileIcon(const AppPorts& ports, const std::string& path);
+std::vector<std::uint8_t> RuleFileIcon(const FileSystem& files, const IconPictures& icons, const std::string& path);
+
+struct RevealPorts {
+  const FileSystem& files;
+  Dialogs& dialogs;
+  Shell& shell;
+  ActivityLog& log;
+};
 
 // Explorer on the file. A path no system call should take is logged and not handed on
 // (false); one on the network or a device is handed on only when the user agrees. True
 // when the path was usable, whatever the answer and whatever Explorer did.
-bool RevealRuleFile(App& app, const std::string& path);
+bool RevealRuleFile(const RevealPorts& ports, const std::string& path);
 
 }  // namespace vantrel

@@ -1,4 +1,4 @@
-#include "popup/window_picker.h"
+#include "common/window_picker.h"
 
 namespace vantrel {
 

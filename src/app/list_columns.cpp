@@ -1,0 +1,41 @@
+#include "app/list_columns.h"
+
+#include <vector>
+
+#include "app/texts.h"
+#include "process/residual_pass.h"
+#include "storage/rule_lists.h"
+
+namespace vantrel {
+
+namespace {
+
+// Titles from texts.h, in the columns' order, each with its width.
+template <std::size_t N>
+TableModel TableOf(const char* const (&titles)[N], const int (&widths)[N]) {
+  std::vector<TableColumn> columns;
+  for (std::size_t i = 0; i < N; ++i) columns.push_back({titles[i], widths[i]});
+  return TableModel(std::move(columns));
+}
+
+}  // namespace
+
+TableModel MakePopupRuleTable() {
+  static_assert(std::size(text::kPopupColumnTitles) == kPopupColumnCount);
+  static constexpr int kWidths[] = {50, 165, 165, 165, 165, 165, 165, 0};
+  return TableOf(text::kPopupColumnTitles, kWidths);
+}
+
+TableModel MakeProcessRuleTable() {
+  static_assert(std::size(text::kProcessColumnTitles) == kProcessColumnCount);
+  static constexpr int kWidths[] = {50, 200, 200, 200, 380, 0};
+  return TableOf(text::kProcessColumnTitles, kWidths);
+}
+
+TableModel MakeResidualTable() {
+  static_assert(std::size(text::kResidualColumnTitles) == kResidualColumnCount);
+  static constexpr int kWidths[] = {50, 200, 200, 200, 380};
+  return TableOf(text::kResidualColumnTitles, kWidths);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,41 @@
+#pragma once
+// Every text the storage shows or logs: what is wrong with a rule file, and the log line
+// of an earlier version's database taken over. Table and column names are the files'
+// format, not texts, and stay with their statements.
+
+namespace vantrel::text {
+
+// A bad rule file: the head, then what is wrong.
+inline constexpr const char* kPackFailed = "导入规则失败：";
+inline constexpr const char* kPackRulePrefix = "第 ";       // + the rule's place
+inline constexpr const char* kPackRuleSuffix = " 条规则";
+inline constexpr const char* kPackFieldPrefix = "字段“";   // + the field's name
+inline constexpr const char* kPackFieldSuffix = "”";
+inline constexpr const char* kPackNotJson = "文件不是可读的 JSON 文本（第 ";  // + offset
+inline constexpr const char* kPackNotJsonEnd = " 个字节处出错）";
+inline constexpr const char* kPackNotAnObject = "文件不是 Vantrel 规则文件（内容不是一个 JSON 对象）";
+inline constexpr const char* kPackWrongFormat = "文件不是 Vantrel 规则文件（format 不是“";  // + format
+inline constexpr const char* kPackWrongFormatEnd = "”）";
+inline constexpr const char* kPackBadVersion = "文件的版本号无效（version 应为从 1 起的整数）";
+inline constexpr const char* kPackNewerVersion = "文件的版本 ";  // + the file's version
+inline constexpr const char* kPackNewerVersionMiddle = " 比本程序能读的版本 ";  // + ours
+inline constexpr const char* kPackNewerVersionEnd = " 新，请先更新 Vantrel";
+inline constexpr const char* kPackBadKind = "规则种类无效（kind 应为“popup”或“process”）";
+inline constexpr const char* kPackNoRuleList = "文件中没有规则列表（rules 应为数组）";
+inline constexpr const char* kPackRuleNotAnObject = "不是一个对象";
+inline constexpr const char* kPackFieldMissing = "缺少";
+inline constexpr const char* kPackOf = "的";
+inline constexpr const char* kPackFieldNotText = "不是文本";
+inline constexpr const char* kPackFieldTooLong = "超过 ";  // + the limit
+inline constexpr const char* kPackCharacters = " 个字符";
+inline constexpr const char* kPackFieldHasNul = "含有空字符";
+inline constexpr const char* kPackTooLarge = "文件超过 ";  // + megabytes
+inline constexpr const char* kPackMegabytes = " MB";
+inline constexpr const char* kPackUnreadable = "无法读取文件";
+
+// "     接管旧版规则 弹窗规则 N 条，进程规则 M 条，旧数据库保留为 " + path
+inline constexpr const char* kLogTakenOver = "     接管旧版规则 弹窗规则 ";
+inline constexpr const char* kLogTakenOverProcesses = " 条，进程规则 ";
+inline constexpr const char* kLogTakenOverKeptAs = " 条，旧数据库保留为 ";
+
+}  // namespace vantrel::text
