@@ -3,7 +3,8 @@
 # SQLite amalgamation for the Windows builds. Idempotent: a second run only checks.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-third="$here/third_party/sqlite"
+# Generated, never committed: beside the build trees, which find it there.
+third="$here/build/sqlite-amalgamation"
 
 packages=(
   cmake ninja-build g++ pkg-config

@@ -6,6 +6,9 @@
 #include <optional>
 
 #include "app/app.h"
+#include "popup/popup_rule_editor.h"
+#include "process/child_entries.h"
+#include "process/process_rule_editor.h"
 #include "platform/win32/desktop_ports.h"
 #include "platform/win32/file_dialogs_win32.h"
 #include "platform/win32/icon_pictures_win32.h"
@@ -13,6 +16,7 @@
 #include "platform/win32/pointer_windows_win32.h"
 #include "platform/win32/popup_editor_window.h"
 #include "platform/win32/tray_win32.h"
+#include "platform/win32/window_base.h"
 #include "platform/win32/window_events_win32.h"
 #include "platform/win32/popup_menu_win32.h"
 #include "platform/win32/shell_win32.h"
@@ -39,7 +43,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   win32::Win32Shell shell;
   win32::Win32PointerWindows pointer;
   win32::IconPicturesWin32 icons;
-  win32::Win32EditorWindows editors;
+  win32::Win32EditorWindows editors(
+      {.caption = kPopupEditorCaption,
+       .hint = kPopupEditorHint,
+       .captureIconHelp = kCaptureIconHelp,
+       .sizeButtonHelp = kSizeButtonHelp,
+       .testButtonHelp = kTestButtonHelp,
+       .pictureHelp = {PictureHelp(PopupPicture::鼠标捕获图片), PictureHelp(PopupPicture::祖句柄图片),
+                       PictureHelp(PopupPicture::关闭窗口_图片), PictureHelp(PopupPicture::隐藏窗口_图片)}},
+      {.caption = kProcessEditorCaption, .captureIconHelp = kProcessCaptureIconHelp, .ruleTextPattern = kRuleTextPattern});
   win32::Win32TrayIcon trayIcon;
   win32::Win32NotificationArea notificationArea;
   win32::Win32FileDialogs fileDialogs;
@@ -63,11 +75,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (!windowEventsOff) windowEvents.emplace([&app] { app.OnWindowEvent(); });
 
   MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (IsDialogMessageW(window.Handle(), &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) win32::DispatchQueued(message);
   trayIcon.Remove();
   if (IsWindow(window.Handle())) DestroyWindow(window.Handle());
   return static_cast<int>(message.wParam);

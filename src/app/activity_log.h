@@ -12,7 +12,4 @@ std::string FormatLogTime(const LocalTime& time, bool uses24HourClock);
 // The text one log entry appends: an empty line, a blank, the time, the message.
 std::string LogLineText(const std::string& timeText, const std::string& message);
 
-// Several weeks of entries at one a second, so the log never stops taking lines silently.
-inline constexpr unsigned kActivityLogCharacterLimit = 64u * 1024u * 1024u;
-
 }  // namespace vantrel

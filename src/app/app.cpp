@@ -96,6 +96,15 @@ void App::OnListRightClick(ListId list) {
   }
 }
 
+TableModel& App::Table(ListId list) {
+  switch (list) {
+    case ListId::弹窗拦截列表: return m_model.弹窗拦截列表;
+    case ListId::进程列表: return m_model.进程列表;
+    case ListId::程序终结列表: break;
+  }
+  return m_model.程序终结列表;
+}
+
 void App::OnListDoubleClick(ListId list) {
   if (list == ListId::弹窗拦截列表) m_popupList.OnDoubleClick();
   if (list == ListId::进程列表) m_processList.OnProcessRuleDoubleClick();

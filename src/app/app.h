@@ -20,6 +20,7 @@
 #include "platform/icon_pictures.h"
 #include "platform/instance_marker.h"
 #include "platform/main_view.h"
+#include "platform/main_window_events.h"
 #include "platform/own_process.h"
 #include "platform/pointer_windows.h"
 #include "platform/popup_menu.h"
@@ -65,7 +66,7 @@ struct AppPorts {
   FileDialogs& fileDialogs;
 };
 
-class App final : public ActivityLog, public StatusRefresh, public RuleListReload {
+class App final : public MainWindowEvents, public ActivityLog, public StatusRefresh, public RuleListReload {
  public:
   explicit App(AppPorts ports);
   App(const App&) = delete;
@@ -84,25 +85,23 @@ class App final : public ActivityLog, public StatusRefresh, public RuleListReloa
   Tray& TrayArea() { return m_tray; }
   TutorialPages& Tutorials() { return m_tutorials; }
 
-  // The created-event handler of the main window. Returns early when the process ends
-  // (elevated relaunch, second instance).
-  void RunStartup();
-  // Events of the main window's controls, decoded by the Win32 side.
-  void OnTimer(TimerId timer);
-  void OnCheckBoxClicked(CheckBoxId box);
-  void OnListRightClick(ListId list);
-  void OnListDoubleClick(ListId list);
-  void OnTrayEvent(TrayEvent event);
-  // The tray callback's mouse message as a number (1 left click, 2 double click, 3 right
-  // click), until the Win32 side hands over TrayEvent itself.
+  // MainWindowEvents: start-up runs as the main window's created-event handler and
+  // returns early when the process ends (elevated relaunch, second instance).
+  void RunStartup() override;
+  void OnTimer(TimerId timer) override;
+  void OnCheckBoxClicked(CheckBoxId box) override;
+  void OnListRightClick(ListId list) override;
+  void OnListDoubleClick(ListId list) override;
+  void OnTrayEvent(TrayEvent event) override;
+  // The tray callback's kind as a number (1 left click, 2 double click, 3 right click);
+  // any other number is ignored.
   void OnTrayEvent(int kind);
-  // Another program's top-level window was created, shown or renamed.
-  void OnWindowEvent();
-  void OnTaskbarCreated();
-  void OnTutorialButton(int button);
-  bool OnCloseRequest();
-  // Files dropped on the main window, in the order the shell gives them.
-  void OnFilesDropped(const std::vector<std::string>& paths);
+  void OnWindowEvent() override;
+  void OnTaskbarCreated() override;
+  void OnTutorialButton(int button) override;
+  bool OnCloseRequest() override;
+  void OnFilesDropped(const std::vector<std::string>& paths) override;
+  TableModel& Table(ListId list) override;
 
   void LoadPopupRules() override;
   void LoadProcessRules() override;

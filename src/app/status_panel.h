@@ -5,11 +5,9 @@
 #include <string>
 
 #include "app/main_model.h"
+#include "platform/main_view.h"
 
 namespace vantrel {
-
-inline constexpr int kStatusPaneCount = 7;
-inline constexpr int kStatusPaneWidth = 152;
 
 // The seven panes' texts from the current state.
 std::array<std::string, kStatusPaneCount> StatusPaneTexts(const MainModel& model);

@@ -3,12 +3,8 @@
 // rule files' export and import show, as the user sees it. The messages about a bad rule
 // file itself come from DescribeRulePackError.
 
-#include "vantrel_version.h"
-
 namespace vantrel::text {
 
-inline constexpr const char* kWindowTitle = "KQX Vantrel " VANTREL_VERSION;
-inline constexpr const char* kMessageCaption = "信息：";
 inline constexpr const char* kInstanceEventName = "Vantrel，拦截弹窗广告，终结残留进程";
 
 // The tutorial buttons, followed by the page's path.
@@ -85,17 +81,7 @@ inline constexpr const char* kConfigFolder = "软件配置\\Vantrel";
 inline constexpr const char* kSettingsFile = "软件配置\\Vantrel\\配置文本.ini";
 inline constexpr const char* kDatabaseFile = "软件配置\\Vantrel\\Orvane数据库.mdb";
 
-inline constexpr const char* kTabCaptions[] = {"弹窗拦截", "程序列表", "残留进程", "监控记录",
-                                               "设置中心", "使用教程", "更新日志"};
-
-inline constexpr const char* kLabelAutostart = "开机自启：";
-inline constexpr const char* kLabelCloseButton = "关闭按钮：";
-inline constexpr const char* kLabelInterception = "拦截设置：";
-inline constexpr const char* kLabelEnhancement = "软件增强：";
-
-// Status bar panes as the window is created, and their labels from the first refresh on.
-inline constexpr const char* kInitialPanes[] = {"弹窗拦截：", "拦截规则：", "拦截数量：0", "进程监控：",
-                                                "软件管理：", "残留进程：", "关闭次数：0"};
+// The status bar panes' labels from the first refresh on.
 inline constexpr const char* kPaneLabels[] = {"弹窗拦截：", "弹窗规则：", "拦截数量：", "进程监控：",
                                               "程序列表：", "残留进程：", "关闭次数："};
 

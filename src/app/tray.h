@@ -19,8 +19,6 @@
 
 namespace vantrel {
 
-enum class TrayEvent { LeftClick = 1, DoubleClick = 2, RightClick = 3 };
-
 // The tray menu's items, as their commands.
 enum class TrayCommand { kAddPopupRule = 1, kAddProcessRule, kPauseInterception, kResumeInterception,
                          kPauseMonitoring, kResumeMonitoring, kExit };

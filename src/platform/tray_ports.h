@@ -5,6 +5,9 @@
 
 namespace vantrel {
 
+// The clicks on the tray icon that the program answers, decoded where the message arrives.
+enum class TrayEvent { LeftClick = 1, DoubleClick = 2, RightClick = 3 };
+
 class TrayIcon {
  public:
   virtual ~TrayIcon() = default;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/main_layout.h"
 #include "platform/command_line.h"
+#include "platform/main_layout.h"
 
 namespace vantrel {
 namespace {

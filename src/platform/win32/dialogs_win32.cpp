@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "app/texts.h"
 #include "platform/win32/system_ports.h"
 #include "platform/win32/text_encoding.h"
+#include "platform/win32/window_texts.h"
 
 namespace vantrel::win32 {
 

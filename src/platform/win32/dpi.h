@@ -2,7 +2,7 @@
 // The DPI a window is shown at, and placing controls by their 96-DPI layout.
 #include <windows.h>
 
-#include "app/main_layout.h"
+#include "platform/geometry.h"
 
 namespace vantrel::win32 {
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/win32/desktop_ports.h"
+#include "platform/win32/window_base.h"
 
 namespace vantrel::win32 {
 
@@ -24,8 +25,7 @@ void Win32EventLoop::DispatchPending() {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    DispatchQueued(message);
   }
 }
 

@@ -2,16 +2,13 @@
 
 #include <commctrl.h>
 
-#include "app/activity_log.h"
-#include "app/help_texts.h"
-#include "app/status_panel.h"
-#include "app/texts.h"
 #include "platform/control_ids.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/file_dialogs_win32.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/tray_win32.h"
 #include "platform/win32/ui_font.h"
+#include "platform/win32/window_texts.h"
 
 namespace vantrel::win32 {
 
@@ -28,38 +25,20 @@ HMENU ChildId(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id))
 }  // namespace
 
 bool MainWindow::Create(HINSTANCE instance) {
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId));
-  windowClass.hIconSm = windowClass.hIcon;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  windowClass.lpszClassName = kClassName;
-  if (!RegisterClassExW(&windowClass)) return false;
-
-  const std::wstring title = Widen(text::kWindowTitle);
-  CreateWindowExW(0, kClassName, title.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
-                  CW_USEDEFAULT, CW_USEDEFAULT, kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance, this);
-  return m_hwnd != nullptr;
+  if (!Register({.name = kClassName,
+                 .icon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId)),
+                 .background = GetSysColorBrush(COLOR_BTNFACE)}))
+    return false;
+  CreateBound(0, kClassName, text::kWindowTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
+              CW_USEDEFAULT, CW_USEDEFAULT, kMainWindowWidth, kMainWindowHeight, nullptr);
+  // A start-up that ended the program may have closed the window already; the message loop
+  // still runs to take its quit.
+  return m_bound;
 }
 
-LRESULT CALLBACK MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (message == WM_NCCREATE) {
-    self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->m_hwnd = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    if (self->m_onHandle) self->m_onHandle(hwnd);
-  }
-  if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
-  try {
-    return self->HandleMessage(message, wParam, lParam);
-  } catch (...) {
-    // Nothing may unwind through Windows' frames; the event is dropped, the program goes on.
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
+void MainWindow::OnBound() {
+  m_bound = true;
+  if (m_onHandle) m_onHandle(m_hwnd);
 }
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -68,7 +47,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnCreate();
       return 0;
     case WM_TIMER:
-      if (wParam >= 1 && wParam <= kTimerCount) m_app->OnTimer(static_cast<TimerId>(wParam - 1));
+      if (wParam >= 1 && wParam <= kTimerCount) m_events->OnTimer(static_cast<TimerId>(wParam - 1));
       return 0;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lParam));
@@ -83,11 +62,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       UpdatePageBrush();
       InvalidateRect(m_hwnd, nullptr, TRUE);
       return 0;
-    case WM_DPICHANGED:
-      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
-      return 0;
     case WM_CLOSE:
-      if (m_app->OnCloseRequest()) DestroyWindow(m_hwnd);
+      if (m_events->OnCloseRequest()) DestroyWindow(m_hwnd);
       return 0;
     case WM_ENDSESSION:
       // Windows is ending the session, or an installer closes the program to replace its
@@ -98,23 +74,22 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnTrayCallback(static_cast<UINT>(lParam));
       return 0;
     case WM_DROPFILES:
-      m_app->OnFilesDropped(TakeDroppedFiles(reinterpret_cast<HDROP>(wParam)));
+      m_events->OnFilesDropped(TakeDroppedFiles(reinterpret_cast<HDROP>(wParam)));
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
     default:
       if (message == m_taskbarCreated && m_taskbarCreated != 0) {
-        m_app->OnTaskbarCreated();
+        m_events->OnTaskbarCreated();
         return 0;
       }
-      return DefWindowProcW(m_hwnd, message, wParam, lParam);
+      return Default(message, wParam, lParam);
   }
 }
 
 void MainWindow::OnCreate() {
-  m_dpi = DpiOf(m_hwnd);
-  m_font = CreateUiFont(m_dpi);
+  AdoptDpi();
   // A restarted shell broadcasts this; an elevated program must let it through.
   m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
   ChangeWindowMessageFilterEx(m_hwnd, m_taskbarCreated, MSGFLT_ALLOW, nullptr);
@@ -133,7 +108,7 @@ void MainWindow::OnCreate() {
 
   UpdatePageBrush();
   SetPeriod(TimerId::刷新检测图标, 1000);
-  m_app->RunStartup();
+  m_events->RunStartup();
 }
 
 void MainWindow::CreateControls() {
@@ -146,16 +121,15 @@ void MainWindow::CreateControls() {
                                 0, 0, 0, 0, m_hwnd, ChildId(kIdStatusBar), instance, nullptr);
   setFont(m_statusBar);
 
-  MainModel& model = m_app->Model();
-  TableModel* tables[] = {&model.弹窗拦截列表, &model.进程列表, &model.程序终结列表};
   for (const ControlPlace& place : MainWindowControls()) {
     HWND hwnd = nullptr;
     const std::wstring caption = Widen(place.caption);
     const DWORD child = WS_CHILD | WS_CLIPSIBLINGS;
     switch (place.kind) {
       case ControlKind::ListView: {
-        TableView& view = m_tables[place.id - kIdPopupList];
-        view.Create(m_hwnd, place.id, *tables[place.id - kIdPopupList], font);
+        const int index = place.id - kIdPopupList;
+        TableView& view = m_tables[index];
+        view.Create(m_hwnd, place.id, m_events->Table(static_cast<ListId>(index)), font);
         hwnd = view.Handle();
         break;
       }
@@ -231,11 +205,11 @@ LRESULT MainWindow::OnNotify(NMHDR* header) {
   }
   for (int i = 0; i < 3; ++i) {
     const auto list = static_cast<ListId>(i);
-    switch (m_tables[i].HandleNotify(header, ModelOf(list))) {
+    switch (m_tables[i].HandleNotify(header, m_events->Table(list))) {
       case TableView::Event::NotOurs: continue;
       case TableView::Event::Handled: return 0;
-      case TableView::Event::RightClick: m_app->OnListRightClick(list); return 0;
-      case TableView::Event::DoubleClick: m_app->OnListDoubleClick(list); return 0;
+      case TableView::Event::RightClick: m_events->OnListRightClick(list); return 0;
+      case TableView::Event::DoubleClick: m_events->OnListDoubleClick(list); return 0;
     }
   }
   return 0;
@@ -243,16 +217,16 @@ LRESULT MainWindow::OnNotify(NMHDR* header) {
 
 void MainWindow::OnCommand(int id, int code) {
   if (code != BN_CLICKED) return;
-  if (id >= kIdAutostartBox && id <= kIdStrongBox) m_app->OnCheckBoxClicked(static_cast<CheckBoxId>(id - kIdAutostartBox));
-  if (id == kIdButton1 || id == kIdButton2) m_app->OnTutorialButton(id == kIdButton1 ? 1 : 2);
+  if (id >= kIdAutostartBox && id <= kIdStrongBox) m_events->OnCheckBoxClicked(static_cast<CheckBoxId>(id - kIdAutostartBox));
+  if (id == kIdButton1 || id == kIdButton2) m_events->OnTutorialButton(id == kIdButton1 ? 1 : 2);
 }
 
 void MainWindow::OnTrayCallback(UINT mouseMessage) {
   switch (mouseMessage) {
-    case WM_LBUTTONUP: m_app->OnTrayEvent(1); break;
-    case WM_LBUTTONDBLCLK: m_app->OnTrayEvent(2); break;
+    case WM_LBUTTONUP: m_events->OnTrayEvent(TrayEvent::LeftClick); break;
+    case WM_LBUTTONDBLCLK: m_events->OnTrayEvent(TrayEvent::DoubleClick); break;
     case WM_RBUTTONUP:
-    case WM_CONTEXTMENU: m_app->OnTrayEvent(3); break;
+    case WM_CONTEXTMENU: m_events->OnTrayEvent(TrayEvent::RightClick); break;
     default: break;
   }
 }
@@ -296,32 +270,9 @@ void MainWindow::UpdatePageBrush() {
   m_pageBackground.Reset(CreateSolidBrush(colour));
 }
 
-void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
-  m_dpi = dpi;
-  UniqueFont font = CreateUiFont(dpi);
-  for (const Control& control : m_controls) SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
-  SendMessageW(m_tab, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
-  SendMessageW(m_statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
-  m_font = std::move(font);  // the old font is freed only after no control uses it
-  ApplyLayout();
-  SetWindowPos(m_hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  RedrawWindow(m_hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-}
-
 HWND MainWindow::ControlById(int id) const { return GetDlgItem(m_hwnd, id); }
 
 TableView& MainWindow::ViewOf(ListId list) { return m_tables[static_cast<int>(list)]; }
-
-TableModel& MainWindow::ModelOf(ListId list) {
-  MainModel& model = m_app->Model();
-  switch (list) {
-    case ListId::弹窗拦截列表: return model.弹窗拦截列表;
-    case ListId::进程列表: return model.进程列表;
-    case ListId::程序终结列表: break;
-  }
-  return model.程序终结列表;
-}
 
 void MainWindow::SetChecked(CheckBoxId box, bool checked) {
   SendMessageW(ControlById(kIdAutostartBox + static_cast<int>(box)), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);

@@ -7,28 +7,25 @@
 #include <functional>
 #include <vector>
 
-#include "app/app.h"
-#include "app/main_layout.h"
+#include "platform/main_layout.h"
 #include "platform/main_view.h"
+#include "platform/main_window_events.h"
 #include "platform/timers.h"
 #include "platform/win32/table_view.h"
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/window_base.h"
 
 namespace vantrel::win32 {
 
-class MainWindow final : public MainView, public Timers {
+class MainWindow final : public WindowBase, public MainView, public Timers {
  public:
-  MainWindow() = default;
-  MainWindow(const MainWindow&) = delete;
-  MainWindow& operator=(const MainWindow&) = delete;
 
-  // The app is bound before the window exists: its start-up runs inside WM_CREATE.
-  void Bind(App& app) { m_app = &app; }
+  // The events are bound before the window exists: start-up runs inside WM_CREATE.
+  void Bind(MainWindowEvents& events) { m_events = &events; }
   // Called with the window's handle as soon as it exists, before start-up runs, for the
   // parts that belong to the window (tray icon, menus, editors).
   void OnHandle(std::function<void(HWND)> handler) { m_onHandle = std::move(handler); }
   bool Create(HINSTANCE instance);
-  HWND Handle() const { return m_hwnd; }
 
   // MainView
   void SetChecked(CheckBoxId box, bool checked) override;
@@ -50,30 +47,26 @@ class MainWindow final : public MainView, public Timers {
     const ControlPlace* place;
   };
 
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnBound() override;
+  void ApplyLayout() override;
   void OnCreate();
   void CreateControls();
-  void ApplyLayout();
   void ShowTab(int tab);
   LRESULT OnNotify(NMHDR* header);
   void OnCommand(int id, int code);
   void OnTrayCallback(UINT mouseMessage);
   LRESULT OnControlColor(HDC dc, HWND control);
   void UpdatePageBrush();
-  void OnDpiChanged(int dpi, const RECT& suggested);
   HWND ControlById(int id) const;
   TableView& ViewOf(ListId list);
-  TableModel& ModelOf(ListId list);
 
-  App* m_app = nullptr;
+  MainWindowEvents* m_events = nullptr;
   std::function<void(HWND)> m_onHandle;
-  HWND m_hwnd = nullptr;
   HWND m_tab = nullptr;
   HWND m_statusBar = nullptr;
-  int m_dpi = 96;
   UINT m_taskbarCreated = 0;
-  UniqueFont m_font;
+  bool m_bound = false;
   UniqueBrush m_editBackground;
   UniqueBrush m_pageBackground;  // what the tab control paints its page with
   std::vector<Control> m_controls;

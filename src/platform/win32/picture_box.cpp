@@ -27,31 +27,12 @@ int CrispIconSize(int wanted) {
 
 }  // namespace
 
-PictureBox::~PictureBox() {
-  // The window may outlive us only if the parent destroys it later; it must not call back.
-  if (m_hwnd != nullptr && IsWindow(m_hwnd)) {
-    SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
-    DestroyWindow(m_hwnd);
-  }
-}
-
 bool PictureBox::Create(HWND parent, int id, Events events) {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    // No CS_DBLCLKS: a quick second click on a switch must arrive as a second press.
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &PictureBox::WindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  }();
+  // No CS_DBLCLKS: a quick second click on a switch must arrive as a second press.
+  static const bool registered = Register({.name = kClassName, .style = CS_HREDRAW | CS_VREDRAW});
   if (!registered || m_hwnd != nullptr) return false;
   m_events = std::move(events);
-  CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
-                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), this);
-  return m_hwnd != nullptr;
+  return CreateBound(0, kClassName, "", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent, id) != nullptr;
 }
 
 void PictureBox::ShowBmp(const std::vector<std::uint8_t>& bmpFileBytes) {
@@ -99,22 +80,6 @@ void PictureBox::EndPress() {
   if (m_events.onLeftRelease) m_events.onLeftRelease();
 }
 
-LRESULT CALLBACK PictureBox::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  auto* self = reinterpret_cast<PictureBox*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (message == WM_NCCREATE) {
-    self = static_cast<PictureBox*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->m_hwnd = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
-  try {
-    return self->HandleMessage(message, wParam, lParam);
-  } catch (...) {
-    // Nothing may unwind through Windows' frames; the event is dropped.
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-}
-
 LRESULT PictureBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -148,17 +113,14 @@ LRESULT PictureBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(m_hwnd, &ps);
       return 0;
     }
-    case WM_NCDESTROY: {
-      // Destroyed with its parent: no events after this, and the object may go on alone.
-      HWND hwnd = std::exchange(m_hwnd, nullptr);
+    case WM_NCDESTROY:
+      // Destroyed with its parent: no press outlives the window (WindowBase unbinds it).
       m_pressed = false;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+      break;
     default:
       break;
   }
-  return DefWindowProcW(m_hwnd, message, wParam, lParam);
+  return Default(message, wParam, lParam);
 }
 
 void PictureBox::Paint(HDC dc, const RECT& client) {

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/window_base.h"
 
 namespace vantrel::win32 {
 
-class PictureBox {
+class PictureBox final : public WindowBase {
  public:
   struct Events {
     std::function<void()> onLeftPress;
@@ -22,14 +23,8 @@ class PictureBox {
     std::function<void()> onRightPress;
   };
 
-  PictureBox() = default;
-  ~PictureBox();
-  PictureBox(const PictureBox&) = delete;
-  PictureBox& operator=(const PictureBox&) = delete;
-
   // A child window, hidden until the caller shows it and placed by the caller (SetWindowPos).
   bool Create(HWND parent, int id, Events events);
-  HWND Handle() const { return m_hwnd; }
   // Between a left press and its release. A handler that dispatches messages before it
   // calls SetCapture should look again: a quick click may have ended meanwhile.
   bool IsPressed() const { return m_pressed; }
@@ -46,15 +41,13 @@ class PictureBox {
  private:
   enum class Content { Nothing, Bmp, Icon };
 
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void Paint(HDC dc, const RECT& client);
   void PaintBmp(HDC dc, const RECT& client) const;
   void PaintIcon(HDC dc, const RECT& client);
   void EndPress();
   void Redraw();
 
-  HWND m_hwnd = nullptr;
   Events m_events;
   HCURSOR m_cursor = nullptr;
   bool m_pressed = false;

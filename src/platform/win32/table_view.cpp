@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "app/main_layout.h"
+#include "platform/geometry.h"
 #include "platform/win32/text_encoding.h"
 
 namespace vantrel::win32 {

@@ -3,16 +3,15 @@
 // Places inside a tab are measured from the tab control's top-left corner.
 #include <span>
 
-namespace vantrel {
+#include "platform/geometry.h"
 
-struct Rect {
-  int left = 0, top = 0, width = 0, height = 0;
-};
+namespace vantrel {
 
 inline constexpr int kMainWindowWidth = 1070;
 inline constexpr int kMainWindowHeight = 570;
 inline constexpr Rect kTabControlPlace{0, 0, 1224, 521};
 inline constexpr Rect kStatusBarPlace{0, 510, 1044, 20};
+inline constexpr int kStatusPaneWidth = 152;
 
 enum class ControlKind { ListView, LogEdit, Label, CheckBox, Button, TextEdit };
 
@@ -29,11 +28,5 @@ struct ControlPlace {
 };
 
 std::span<const ControlPlace> MainWindowControls();
-
-// A length at 96 DPI scaled to the monitor's DPI, rounded to the nearest pixel.
-inline int ScaleForDpi(int length, int dpi) {
-  const long long scaled = static_cast<long long>(length) * dpi;
-  return static_cast<int>(scaled >= 0 ? (scaled + 48) / 96 : -((-scaled + 48) / 96));
-}
 
 }  // namespace vantrel

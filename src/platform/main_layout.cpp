@@ -1,6 +1,5 @@
-#include "app/main_layout.h"
+#include "platform/main_layout.h"
 
-#include "app/texts.h"
 #include "platform/control_ids.h"
 
 namespace vantrel {
@@ -14,17 +13,17 @@ constexpr ControlPlace kControls[] = {
     {kIdProcessList, ControlKind::ListView, Tab::程序列表, {0, 20, 1065, 500}, ""},
     {kIdResidualList, ControlKind::ListView, Tab::残留进程, {0, 20, 1065, 500}, ""},
     {kIdActivityLog, ControlKind::LogEdit, Tab::监控记录, {0, 20, 1064, 499}, ""},
-    {kLabelId, ControlKind::Label, Tab::设置中心, {30, 50, 60, 25}, text::kLabelAutostart},
+    {kLabelId, ControlKind::Label, Tab::设置中心, {30, 50, 60, 25}, "开机自启："},
     {kIdAutostartBox, ControlKind::CheckBox, Tab::设置中心, {100, 50, 476, 25},
      " 开机自动运行（Windows 10 系统 请以管理员身份运行此软件，否则将设置失败）"},
-    {kLabelId, ControlKind::Label, Tab::设置中心, {30, 90, 60, 25}, text::kLabelCloseButton},
+    {kLabelId, ControlKind::Label, Tab::设置中心, {30, 90, 60, 25}, "关闭按钮："},
     {kIdTrayBox, ControlKind::CheckBox, Tab::设置中心, {100, 90, 400, 25}, " 最小化到托盘（点击关闭按钮，不退出）"},
-    {kLabelId, ControlKind::Label, Tab::设置中心, {30, 130, 60, 25}, text::kLabelInterception},
+    {kLabelId, ControlKind::Label, Tab::设置中心, {30, 130, 60, 25}, "拦截设置："},
     {kIdPopupBox, ControlKind::CheckBox, Tab::设置中心, {100, 130, 270, 25},
      " 弹窗拦截（软件启动时，自动开启拦截监控）"},
     {kIdProcessBox, ControlKind::CheckBox, Tab::设置中心, {400, 130, 300, 25},
      " 进程终结（软件启动时，自动开启进程监控）"},
-    {kLabelId, ControlKind::Label, Tab::设置中心, {30, 170, 60, 25}, text::kLabelEnhancement},
+    {kLabelId, ControlKind::Label, Tab::设置中心, {30, 170, 60, 25}, "软件增强："},
     {kIdForceCloseBox, ControlKind::CheckBox, Tab::设置中心, {100, 170, 276, 25},
      " 强制关闭 (弹窗无法正常拦截，将强制关闭）"},
     {kIdStrongBox, ControlKind::CheckBox, Tab::设置中心, {400, 170, 476, 25},

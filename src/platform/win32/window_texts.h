@@ -1,7 +1,19 @@
 #pragma once
-// The static texts of the tabs "使用教程" and "更新日志".
+// The texts the windows show by themselves: the main window's title, tabs and first status
+// panes, the message boxes' caption, and the static texts of the tabs "使用教程" and "更新日志".
+#include "vantrel_version.h"
 
 namespace vantrel::text {
+
+inline constexpr const char* kWindowTitle = "KQX Vantrel " VANTREL_VERSION;
+inline constexpr const char* kMessageCaption = "信息：";
+
+inline constexpr const char* kTabCaptions[] = {"弹窗拦截", "程序列表", "残留进程", "监控记录",
+                                               "设置中心", "使用教程", "更新日志"};
+
+// The status bar panes as the window is created; the logic rewrites them from the first refresh on.
+inline constexpr const char* kInitialPanes[] = {"弹窗拦截：", "拦截规则：", "拦截数量：0", "进程监控：",
+                                                "软件管理：", "残留进程：", "关闭次数：0"};
 
 inline constexpr const char* kHelpText =
     "\r\n"
