@@ -1,5 +1,5 @@
 ; The Windows installer, built by scripts/package.sh with Debian's makensis:
-;   makensis -INPUTCHARSET UTF8 -DVERSION=1.2.0 -DARCH=x64|x86 -DSOURCE=<folder> -DOUTFILE=<exe> vantrel.nsi
+;   makensis -INPUTCHARSET UTF8 -DVERSION=<version> -DARCH=x64|x86 -DSOURCE=<folder> -DOUTFILE=<exe> vantrel.nsi
 ; SOURCE holds what goes into the program folder: Vantrel.exe, tutorials\ and 说明.txt.
 ; The rules and settings folder (D:\软件配置\Vantrel or its fallback) belongs to the user:
 ; neither an upgrade nor the uninstaller touches it.

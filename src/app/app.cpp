@@ -67,10 +67,6 @@ void App::OnTaskbarCreated() { m_tray.OnTaskbarCreated(); }
 
 void App::OnTrayEvent(TrayEvent event) { m_tray.HandleEvent(event); }
 
-void App::OnTrayEvent(int kind) {
-  if (kind >= 1 && kind <= 3) OnTrayEvent(static_cast<TrayEvent>(kind));
-}
-
 void App::OnTutorialButton(int button) {
   m_tutorials.Open(ProgramFolder(),
                    button == 1 ? TutorialPage::PopupInterception : TutorialPage::LeftoverProcesses);

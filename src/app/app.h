@@ -93,9 +93,6 @@ class App final : public MainWindowEvents, public ActivityLog, public StatusRefr
   void OnListRightClick(ListId list) override;
   void OnListDoubleClick(ListId list) override;
   void OnTrayEvent(TrayEvent event) override;
-  // The tray callback's kind as a number (1 left click, 2 double click, 3 right click);
-  // any other number is ignored.
-  void OnTrayEvent(int kind);
   void OnWindowEvent() override;
   void OnTaskbarCreated() override;
   void OnTutorialButton(int button) override;

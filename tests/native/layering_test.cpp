@@ -54,5 +54,20 @@ TEST(Layering, EachLogicFolderIncludesOnlyFoldersBelowIt) {
   EXPECT_GT(filesRead, 50) << "the source tree was not where it was looked for";
 }
 
+// The Win32 side talks to the logic only through the interfaces in platform (MainView,
+// MainWindowEvents, the editor views): it includes nothing of the logic's folders.
+TEST(Layering, ThePlatformIncludingItsWin32SideIncludesNoLogicFolder) {
+  int filesRead = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(SourceDir() / "platform")) {
+    const fs::path& file = entry.path();
+    if (!entry.is_regular_file() || (file.extension() != ".h" && file.extension() != ".cpp")) continue;
+    ++filesRead;
+    for (const std::string& included : IncludedFolders(file))
+      EXPECT_TRUE(kLevels.find(included) == kLevels.end() || included == "platform")
+          << fs::relative(file, SourceDir()) << " includes " << included << "/";
+  }
+  EXPECT_GT(filesRead, 40) << "the source tree was not where it was looked for";
+}
+
 }  // namespace
 }  // namespace vantrel

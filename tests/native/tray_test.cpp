@@ -122,7 +122,8 @@ TEST_F(TrayTest, ClicksShowTheWindowCentredAndTheRightClickOpensTheMenu) {
   app.OnTrayEvent(TrayEvent::DoubleClick);
   EXPECT_EQ(desktop.view.centred, 2);
   EXPECT_EQ(desktop.view.visible, 1);
-  app.OnTrayEvent(7);  // not one of the three kinds
+  // Other callback messages never become a TrayEvent: the Win32 side converts only these
+  // three where the message arrives. Neither click opened the menu.
   EXPECT_EQ(desktop.view.centred, 2);
   EXPECT_TRUE(desktop.menus.shown.empty());
 

@@ -12,6 +12,7 @@ import fcntl
 import functools
 import json
 import os
+import re
 import select
 import shutil
 import signal
@@ -28,7 +29,18 @@ REPO = Path(__file__).resolve().parents[3]
 PREFIX_RECIPE = "4"
 
 MAIN_CLASS = "VantrelMainWindow"
-MAIN_TITLE = "KQX Vantrel 1.2.0"
+
+
+def _project_version() -> str:
+    """The version set once, in CMakeLists.txt's project(); the window title carries it."""
+    text = (REPO / "CMakeLists.txt").read_text(encoding="utf-8")
+    found = re.search(r"project\(\s*Vantrel\s+VERSION\s+([0-9.]+)", text)
+    if not found:
+        raise RuntimeError("no project(Vantrel VERSION ...) in CMakeLists.txt")
+    return found.group(1)
+
+
+MAIN_TITLE = f"KQX Vantrel {_project_version()}"
 BOX_CAPTION = "信息："
 CONFIG_RELATIVE = ("软件配置", "Vantrel")
 DATABASE_NAME = "Orvane数据库.mdb"
