@@ -80,8 +80,11 @@ class PackageContentTest(unittest.TestCase):
 
     def check_program(self, data: bytes, machine: int):
         self.assertEqual(pe_machine(data), machine)
-        # The title comes from the project version, as the package names do.
-        self.assertIn(f"KQX Vantrel {project_version()}".encode(), data)
+        # The version resource and the manifest come from the project version, as the
+        # package names do. (The title, made from the same number, is checked where the
+        # program runs: the compiler may build its text in code rather than keep it whole.)
+        product_version = "ProductVersion".encode("utf-16-le") + b"\0\0" + project_version().encode("utf-16-le")
+        self.assertIn(product_version, data, "the version resource's product version")
         self.assertIn(f'version="{project_version()}.0"'.encode(), data, "the manifest's version")
 
     def check_zip(self, arch: str, machine: int):
