@@ -25,7 +25,7 @@ import harness.bed as bed_module  # noqa: E402
 import test_popup_editor as popup_editor  # noqa: E402  (a module: its tests do not run here)
 import test_startup as startup  # noqa: E402
 from harness import (  # noqa: E402
-    ID_ACTIVITY_LOG, ID_POPUP_LIST, WINE32, X86_RESERVED_VA, Bed, BedError, Prefix, cache_dir,
+    ID_ACTIVITY_LOG, ID_POPUP_LIST, WINE32, X86_RESERVED_VA, Bed, BedError, BedTestCase, Prefix, cache_dir,
     program_path, sql, wait_until, x86_program_path)
 
 # Everything 32-bit runs emulated: every wait of the harness and the borrowed helpers is
@@ -73,9 +73,11 @@ def distinct_colours(png: Path) -> int:
     return int(r.stdout.strip())
 
 
-class X86SmokeTest(unittest.TestCase):
+class X86SmokeTest(BedTestCase):
 
-    bed: Bed
+    @classmethod
+    def make_bed(cls) -> Bed:
+        return Bed(prefix=Prefix.for_x86())
 
     @classmethod
     def setUpClass(cls):
@@ -86,23 +88,12 @@ class X86SmokeTest(unittest.TestCase):
             raise BedError(f"{x86_program_path()} does not exist: build the win32 preset first "
                            "(cmake --preset win32 && cmake --build --preset win32 --target Vantrel)")
         bed_module.time_scale = TIME_SCALE
-        cls.bed = Bed(prefix=Prefix.for_x86())
-        try:
-            cls.bed.open()
-        except BedError:
-            cls.bed.close()
-            raise
+        super().setUpClass()
 
     @classmethod
     def tearDownClass(cls):
-        cls.bed.close()
+        super().tearDownClass()
         bed_module.time_scale = 1.0
-
-    def setUp(self):
-        self.bed.stop_programs()
-        self.bed.reset_files()
-        self.addCleanup(self.bed.restore_drive_d)
-        self.addCleanup(self.bed.stop_programs)
 
     # The pop-up editor's helpers, driving the 32-bit program's editor.
     choose_menu_item = popup_editor.PopupEditorTest.choose_menu_item

@@ -18,8 +18,12 @@ class BedTestCase(unittest.TestCase):
     bed: Bed
 
     @classmethod
+    def make_bed(cls) -> Bed:
+        return Bed(os.environ.get("VANTREL_E2E_LANG"))
+
+    @classmethod
     def setUpClass(cls):
-        cls.bed = Bed(os.environ.get("VANTREL_E2E_LANG"))
+        cls.bed = cls.make_bed()
         try:
             cls.bed.open()
         except BedError:
