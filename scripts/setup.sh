@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64
   wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick fonts-wqy-microhei locales
   libsqlite3-dev sqlite3 nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  tcl dpkg-dev mdbtools clang qemu-user-static
+  tcl dpkg-dev mdbtools clang
   nsis 7zip ccache
 )
 
@@ -55,8 +55,12 @@ fi
 # The 32-bit smoke test runs the release build under Wine's 32-bit loader. A kernel that
 # runs no 32-bit Linux programs (as here) runs them under user-mode emulation: qemu-i386,
 # registered with binfmt_misc. Where the machine refuses that, say so and leave a note:
-# the smoke test then skips (and only then).
+# the smoke test then skips (and only then). A kernel that runs them itself keeps doing
+# so: binfmt_misc is asked before the kernel's own loader, so an emulator registered there
+# (Debian's qemu-user-static registers itself when installed) would slow every 32-bit
+# program down for nothing.
 x86_note="${XDG_CACHE_HOME:-$HOME/.cache}/vantrel-e2e/x86-refused"
+binfmt=/proc/sys/fs/binfmt_misc
 x86_refused() {
   echo "setup: this machine refuses 32-bit programs ($1): the 32-bit smoke test will be skipped" >&2
   echo "$1" > "$x86_note"
@@ -72,9 +76,14 @@ x86_runs() {
   [ "$rc" = 42 ]
 }
 x86_register() {
-  local dir=/proc/sys/fs/binfmt_misc
+  local dir=$binfmt
   [ "$(id -u)" = 0 ] || { echo "setup: run as root to register qemu-i386 with binfmt_misc" >&2; exit 1; }
-  [ -x /usr/bin/qemu-i386-static ] || { x86_refused "qemu-i386-static is missing"; return 1; }
+  if [ ! -x /usr/bin/qemu-i386-static ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends qemu-user-static >/dev/null \
+      || { x86_refused "qemu-user-static cannot be installed"; return 1; }
+  fi
   if [ ! -e "$dir/register" ]; then
     modprobe binfmt_misc 2>/dev/null || true
     mount -t binfmt_misc binfmt_misc "$dir" 2>/dev/null || true
@@ -91,8 +100,26 @@ x86_register() {
     > "$dir/register" 2>/dev/null || { x86_refused "writing $dir/register failed"; return 1; }
 }
 mkdir -p "$(dirname "$x86_note")"
+# Whether the kernel itself runs them: asked with an emulator's entry switched off, which
+# stays off when it does.
+x86_native() {
+  local entry=$binfmt/qemu-i386
+  if [ -f "$entry" ] && head -n1 "$entry" | grep -qx enabled; then
+    [ "$(id -u)" = 0 ] || { x86_runs; return; }
+    echo 0 > "$entry" 2>/dev/null || { x86_runs; return; }
+    if x86_runs; then
+      echo "setup: the kernel runs 32-bit programs itself: qemu-i386's binfmt entry switched off"
+      return 0
+    fi
+    echo 1 > "$entry"
+    return 1
+  fi
+  x86_runs
+}
 x86_ok=0
-if x86_runs; then
+if x86_native; then
+  x86_ok=1
+elif x86_runs; then
   x86_ok=1
 elif x86_register; then
   if x86_runs; then x86_ok=1; else x86_refused "the kernel does not run i386 programs through qemu-i386"; fi

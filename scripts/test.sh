@@ -32,8 +32,8 @@ cat build/fuzz.log
 [ "$fuzz" -eq 0 ] || { echo "test: fuzzing failed" >&2; exit "$fuzz"; }
 
 # Last, so its summary closes the run: native, crash and end-to-end tests. The end-to-end
-# tests run in one lane per locale, side by side (each its own display and prefix); the
-# third job takes the native tests meanwhile. A test that fails is run once more before it
+# tests run in two lanes per locale, side by side (each its own display and prefix); the
+# fifth job takes the native tests meanwhile. A test that fails is run once more before it
 # counts as failed: under a loaded Wine an input event or a focus change is now and then
 # lost (the log shows every first failure).
-ctest --preset native -j3 --repeat until-pass:2
+ctest --preset native -j5 --repeat until-pass:2

@@ -172,8 +172,8 @@ def bench_capture(bed: Bed, seconds: float):
     b = sample(bed, program, pid, None)
     idle_rate = (b["cpu"] - a["cpu"]) / (b["t"] - a["t"])
 
-    bed.xdotool("mousemove", "--sync", *start, "mousedown", 1)
-    bed.xdotool("mousemove", "--sync", *end)
+    bed.xdotool(*bed.move_args(*start), "mousedown", 1)
+    bed.move(*end)
     c = sample(bed, program, pid, None)
     held_until = time.monotonic() + seconds
     wiggle = 0

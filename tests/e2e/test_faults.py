@@ -8,6 +8,7 @@ under Wine again and again: every save it reported is in the file."""
 
 from __future__ import annotations
 
+import functools
 import os
 import random
 import re
@@ -34,13 +35,14 @@ ADD_QUESTION = "已获取到广告窗口数据，是否添加并拦截此广告�
 CRASH_KILLS = int(os.environ.get("VANTREL_WINE_CRASH_KILLS", "100"))
 
 
+@functools.lru_cache(maxsize=None)
 def saver_value(sequence: int, field: int) -> bytes:
-    """The value tests/crash/crash_rules.h gives a field of the rule with this number."""
+    """The value tests/crash/crash_rules.h gives a field of the rule with this number: the
+    letter at offset i of the padding is 'a' + (sequence + i) % 26. Cached: every kill
+    checks every stored rule again."""
     value = f"规则{sequence}'--;\\{field}".encode()
     length = (sequence * 37 + field * 61) % 240
-    while len(value) < length:
-        value += bytes([ord("a") + (sequence + len(value)) % 26])
-    return value
+    return value + bytes(ord("a") + (sequence + i) % 26 for i in range(len(value), length))
 
 
 class FaultTest(BedTestCase):

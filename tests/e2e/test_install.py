@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The release packages (bash scripts/package.sh makes them in dist/ first).
 
-Under Wine, in a prefix made afresh for this script: the x64 installer runs silently,
-puts the program, its pages and its shortcuts in place; the installed program starts and
-makes its database; a second install over the running program closes it and keeps the
-rules; the uninstaller removes the program, its shortcuts, its Apps & features entry and
-the autostart values, and leaves the rules folder as it was. A lone copy of the .exe opens
-the tutorial pages built into it, or names the page when no program can show it.
+Under Wine, in a fresh copy of the cached prefix (no program has run in it): the x64
+installer runs silently, puts the program, its pages and its shortcuts in place; the
+installed program starts and makes its database; a second install over the running
+program closes it and keeps the rules; the uninstaller removes the program, its
+shortcuts, its Apps & features entry and the autostart values, and leaves the rules
+folder as it was. A lone copy of the .exe opens the tutorial pages built into it, or
+names the page when no program can show it.
 
 Without Wine: the x86 installer and both zips hold what they should, each .exe of the
 right machine type (32-bit programs cannot run on this machine)."""
@@ -29,7 +30,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import (ID_BUTTON1, ID_BUTTON2, ID_POPUP_LIST, MAIN_TITLE, Bed, Prefix,  # noqa: E402
                      default_lang, program_path, sql, wait_until)
-from harness.bed import REPO, locale_tag, work_dir  # noqa: E402
+from harness.bed import REPO, lane_of, work_dir  # noqa: E402
 
 RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
 RUN_KEY_USER = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
@@ -136,15 +137,16 @@ class PackageContentTest(unittest.TestCase):
 
 
 class InstallTest(unittest.TestCase):
-    """The x64 installer and the lone .exe in a prefix of their own, made afresh."""
+    """The x64 installer and the lone .exe in a prefix of their own, copied afresh."""
 
     bed: Bed
 
     @classmethod
     def setUpClass(cls):
         lang = os.environ.get("VANTREL_E2E_LANG") or default_lang()
-        tag = locale_tag(lang)
-        prefix = Prefix(lang, work_dir() / f"prefix-install-{tag}", work_dir() / f"drive-d-install-{tag}")
+        lane = lane_of(lang)
+        prefix = Prefix(lang, work_dir() / f"prefix-install-{lane}", work_dir() / f"drive-d-install-{lane}",
+                        cached=True)
         prefix.stop_server()
         for folder in (prefix.path, prefix.drive_d):
             if folder.exists():

@@ -92,7 +92,7 @@ class LongRunTest(BedTestCase):
         def drag(ticks: int):
             """Holds the capture icon down, moving between the target and the editor so
             the ticks see a new window now and then."""
-            self.bed.xdotool("mousemove", "--sync", *start, "mousedown", 1)
+            self.bed.xdotool(*self.bed.move_args(*start), "mousedown", 1)
             until = time.monotonic() + ticks * TICK_MS / 1000
             step = 0
             while time.monotonic() < until:
@@ -100,7 +100,7 @@ class LongRunTest(BedTestCase):
                 x, y = end if step % 4 else start
                 self.bed.xdotool("mousemove", x + step % 3, y)
                 time.sleep(0.5)
-            self.bed.xdotool("mousemove", "--sync", *end)
+            self.bed.move(*end)
             time.sleep(0.3)
             self.bed.xdotool("mouseup", 1)
 

@@ -64,7 +64,7 @@ class ProcessEditorTest(BedTestCase):
     def choose(self, main: str, item: str):
         """Right-clicks the process list and picks the item with the arrow keys."""
         x, y = self.first_row_point(main)
-        self.bed.xdotool("mousemove", "--sync", x + 12, y + 2)
+        self.bed.move(x + 12, y + 2)
         self.bed.context_menu(x, y)
         self.bed.key(*(["Down"] * (PROCESS_MENU.index(item) + 1)), "Return")
 

@@ -21,7 +21,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import (  # noqa: E402
     ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, IDYES, MAIN_CLASS, Bed, BedTestCase, Prefix, sql, wait_until)
-from harness.bed import locale_tag, work_dir  # noqa: E402
+from harness.bed import work_dir  # noqa: E402
 
 MENU_CLASS = "#32768"
 DIALOG_CLASS = "#32770"
@@ -68,8 +68,9 @@ class RulePackTest(BedTestCase):
     def other_bed(self) -> Bed:
         cls = type(self)
         if cls.other is None:
-            tag = locale_tag(self.bed.lang)
-            prefix = Prefix(self.bed.lang, work_dir() / f"prefix-{tag}-other", work_dir() / f"drive-d-{tag}-other")
+            lane = self.bed.lane
+            prefix = Prefix(self.bed.lang, work_dir() / f"prefix-{lane}-other", work_dir() / f"drive-d-{lane}-other",
+                            cached=True)
             bed = Bed(prefix=prefix)
             try:
                 bed.open()

@@ -1,6 +1,6 @@
 """Suite-level steps, run by CTest's fixtures:
 
-  python3 -m harness setup [LANG...]    prepare the prefixes, start Xvfb and the servers
+  python3 -m harness setup [LANE=LANG...]  prepare the lanes' prefixes, start Xvfb and the servers
   python3 -m harness cleanup            stop the programs' servers and Xvfb
   python3 -m harness list FILE.py       the test ids of one script, for registration
   python3 -m harness run --prefix DIR --drive DIR [--lang L] [--screenshot PNG] [--keep] [ARG...]
@@ -15,12 +15,12 @@ import time
 import unittest
 from pathlib import Path
 
-from .bed import Bed, BedError, Display, Prefix, _State, _alive, program_path, tools_dir
+from .bed import Bed, BedError, Display, Prefix, _State, _alive, locale_tag, program_path, tools_dir
 
 
-def setup(langs: list[str]) -> int:
-    """One lane per locale: its prefix, its kept-alive server and its own display, so the
-    lanes' tests can run at the same time."""
+def setup(lanes: list[str]) -> int:
+    """Each lane (LANE=LANG, or a bare LANG for the locale's first lane) gets its prefix,
+    a server and its own display, so the lanes' tests can run at the same time."""
     state = _State()
     old = state.load().get("lanes", {})
     data = {"lanes": {}}
@@ -28,24 +28,26 @@ def setup(langs: list[str]) -> int:
     print(f"tools: {tools}")
     exe = program_path()
     print(f"program: {exe}{'' if exe.is_file() else ' (missing: build the win64 preset)'}")
-    for lang in langs:
+    for word in lanes:
+        lane, _, lang = word.rpartition("=")
+        lane = lane or f"{locale_tag(lang)}_1"
         t0 = time.monotonic()
-        kept = old.get(lang, {})
+        kept = old.get(lane, {})
         if kept.get("display") and _alive(kept.get("xvfb_pid")):
             display = Display(kept["display"], kept["xvfb_pid"], owned=False)
         else:
             display = Display.start()
-        data["lanes"][lang] = {"display": display.name, "xvfb_pid": display.pid}
+        data["lanes"][lane] = {"lang": lang, "display": display.name, "xvfb_pid": display.pid}
         state.save(data)
-        prefix = Prefix.for_lang(lang)
+        prefix = Prefix.for_lane(lane, lang)
         prefix.display = display.name
         fresh = not prefix.ready()
         prefix.create()
         if not prefix.server_running():
             prefix.start_server()
-        data["lanes"][lang]["server"] = True
+        data["lanes"][lane]["server"] = True
         state.save(data)
-        print(f"{lang}: prefix {prefix.path} ({'created' if fresh else 'cached'}, "
+        print(f"{lane} ({lang}): prefix {prefix.path} ({'created' if fresh else 'cached'}, "
               f"{time.monotonic() - t0:.1f} s), D: -> {prefix.drive_d}, "
               f"display {display.name} (Xvfb pid {display.pid})")
     return 0
@@ -53,13 +55,13 @@ def setup(langs: list[str]) -> int:
 
 def cleanup() -> int:
     state = _State()
-    for lang, lane in state.load().get("lanes", {}).items():
-        if lane.get("server"):
-            Prefix.for_lang(lang).stop_server()
-            print(f"{lang}: server stopped")
+    for name, lane in state.load().get("lanes", {}).items():
+        if lane.get("server") and lane.get("lang"):
+            Prefix.for_lane(name, lane["lang"]).stop_server()
+            print(f"{name}: server stopped")
         if lane.get("xvfb_pid"):
             Display(lane.get("display", ""), lane["xvfb_pid"], owned=True).stop()
-            print(f"{lang}: display {lane.get('display')} stopped")
+            print(f"{name}: display {lane.get('display')} stopped")
     state.clear()
     return 0
 

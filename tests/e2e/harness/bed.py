@@ -1,5 +1,6 @@
-"""The Wine test bed: one prefix per locale, a kept-alive wineserver, an Xvfb display,
-the program under test and the probe that reads its windows from outside.
+"""The Wine test bed: lanes of one locale each, every lane with its own prefix, Xvfb
+display and wineserver; the program under test and the probe that reads its windows
+from outside.
 
 Everything here runs the 64-bit Windows build under Wine. A run of the suite prepares the
 bed once (``python3 -m harness setup``) and stops it at the end (``... cleanup``); a test
@@ -190,6 +191,35 @@ def default_lang() -> str:
     return os.environ.get("VANTREL_E2E_LANG", "zh_CN.UTF-8")
 
 
+def lane_of(lang: str) -> str:
+    """The lane a test of this locale runs in: the one CTest handed it (a resource of
+    type lane_<tag>: tests/e2e/CMakeLists.txt), else VANTREL_E2E_LANE, else the locale's
+    first, as for a script run on its own."""
+    tag = locale_tag(lang)
+    for word in os.environ.get(f"CTEST_RESOURCE_GROUP_0_LANE_{tag.upper()}", "").split(","):
+        key, _, value = word.partition(":")
+        if key == "id" and value:
+            return value
+    return os.environ.get("VANTREL_E2E_LANE") or f"{tag}_1"
+
+
+_held_lanes: dict[str, int] = {}
+
+
+def hold_lane(lane: str):
+    """Keeps the lane to this process until it ends: a lane's display has one pointer and
+    its prefix one set of files. CTest hands each lane to one test at a time; this lock
+    makes tests started otherwise (ctest without the preset's lanes, a script run by hand
+    beside the suite) wait their turn instead of meeting."""
+    if lane in _held_lanes:
+        return
+    path = work_dir() / f"lane-{lane}.lock"
+    path.parent.mkdir(parents=True, exist_ok=True)
+    fd = os.open(path, os.O_RDWR | os.O_CREAT, 0o644)
+    fcntl.flock(fd, fcntl.LOCK_EX)
+    _held_lanes[lane] = fd
+
+
 # Every wait's time-out is multiplied by this. The 32-bit smoke test raises it: there
 # everything the program does runs under emulation, many times slower.
 time_scale = 1.0
@@ -303,17 +333,19 @@ class Prefix:
     display: str = ""
     log_dir: Path = field(default_factory=lambda: work_dir() / "logs")
     wow64: bool = False  # a WoW64 prefix: 32-bit programs run in it too (under emulation)
+    # Made once in the cache outside the build tree and copied from there: a clean clone
+    # on a machine that ran the tests before gets its prefixes in a second, not in minutes.
+    cached: bool = False
 
     @classmethod
-    def for_lang(cls, lang: str) -> "Prefix":
-        tag = locale_tag(lang)
-        return cls(lang, work_dir() / f"prefix-{tag}", work_dir() / f"drive-d-{tag}")
+    def for_lane(cls, lane: str, lang: str) -> "Prefix":
+        return cls(lang, work_dir() / f"prefix-{lane}", work_dir() / f"drive-d-{lane}", cached=True)
 
     @classmethod
     def for_x86(cls) -> "Prefix":
         """The 32-bit smoke test's lane: a copy of the cached WoW64 prefix."""
         return cls("zh_CN.UTF-8", work_dir() / f"prefix-{X86_LANE}", work_dir() / f"drive-d-{X86_LANE}",
-                   wow64=True)
+                   wow64=True, cached=True)
 
     # -- environment
 
@@ -365,11 +397,10 @@ class Prefix:
         return self.path / ".vantrel-e2e"
 
     def recipe(self) -> list[str]:
-        """What the marker of a ready prefix reads; a WoW64 prefix also names the Wine it
-        was made with, since it is kept outside the build tree."""
-        if not self.wow64:
-            return [PREFIX_RECIPE, self.lang]
-        return [PREFIX_RECIPE, self.lang, "wow64", _file_key(wine_version())]
+        """What the marker of a ready prefix reads; a cached prefix also names the Wine it
+        was made with, since the cache outlives the build tree."""
+        recipe = [PREFIX_RECIPE, self.lang] + (["wow64"] if self.wow64 else [])
+        return recipe + ([_file_key(wine_version())] if self.cached else [])
 
     def ready(self) -> bool:
         try:
@@ -393,13 +424,13 @@ class Prefix:
             link.unlink()
 
     def create(self, keep_drive: bool = False):
-        """Builds the prefix from nothing (6-8 s) unless a ready one is cached. The D:
-        folder is emptied too, unless it holds a person's files (keep_drive). A WoW64
-        prefix is copied from the one in the cache, made there once (minutes)."""
+        """Builds the prefix from nothing (6-8 s, a WoW64 one minutes under emulation)
+        unless a ready one is here; a cached prefix is copied from the cache, made there
+        once. The D: folder is emptied too, unless it holds a person's files (keep_drive)."""
         if self.ready():
             return
         self.stop_server()
-        if self.wow64 and self.path.parent != self._wow64_cache():
+        if self.cached and self.path.parent != self._cache_root():
             self._copy_from_cache(keep_drive)
             return
         if self.path.exists():
@@ -445,18 +476,19 @@ class Prefix:
         self.run(["wineserver", "-w"], timeout=60 * slow)
         self.marker.write_text(" ".join(self.recipe()) + "\n")
 
-    # -- the WoW64 prefix of the 32-bit smoke test
+    # -- the cache
 
-    def _wow64_cache(self) -> Path:
-        return cache_dir() / "wow64"
+    @staticmethod
+    def _cache_root() -> Path:
+        return cache_dir() / "prefixes"
 
     def _copy_from_cache(self, keep_drive: bool):
-        """Makes the cached WoW64 prefix once (under a lock: another clone may be making
+        """Makes the cached prefix once (under a lock: another lane or clone may be making
         it), then copies it here. Wine's program files are the bulk of it and are never
         written, so they are hard links; what Wine or a test writes is copied."""
-        key = "-".join(self.recipe()[:2] + self.recipe()[3:])
-        cache = Prefix(self.lang, self._wow64_cache() / key, self._wow64_cache() / f"{key}-drive-d",
-                       display=self.display, wow64=True)
+        key = "-".join(self.recipe())
+        cache = Prefix(self.lang, self._cache_root() / key, self._cache_root() / f"{key}-drive-d",
+                       display=self.display, wow64=self.wow64, cached=True)
         cache.path.parent.mkdir(parents=True, exist_ok=True)
         with open(cache.path.parent / f"{key}.lock", "w") as lock:
             fcntl.flock(lock, fcntl.LOCK_EX)
@@ -664,9 +696,11 @@ class Bed:
 
     def __init__(self, lang: str | None = None, prefix: Prefix | None = None):
         self.lang = prefix.lang if prefix else (lang or default_lang())
-        self.prefix = prefix or Prefix.for_lang(self.lang)
-        # The lane's name in the suite's state and in the folders of copies.
-        self.lane = X86_LANE if self.prefix.wow64 else self.lang
+        # The lane's name in the suite's state and in the folders of copies. A bed of a
+        # prefix of the test's own (the installer's, a second computer's) shares the
+        # lane's display.
+        self.lane = X86_LANE if prefix and prefix.wow64 else lane_of(self.lang)
+        self.prefix = prefix or Prefix.for_lane(self.lane, self.lang)
         self.display: Display | None = None
         self.owns_server = False
         self.programs: list[Program] = []
@@ -677,11 +711,12 @@ class Bed:
     # -- life cycle
 
     def open(self) -> "Bed":
+        hold_lane(self.lane)
         lane = _State().load().get("lanes", {}).get(self.lane, {})
         if os.environ.get("VANTREL_E2E_DISPLAY"):
             self.display = Display(os.environ["VANTREL_E2E_DISPLAY"], None, owned=False)
         elif lane.get("display") and _alive(lane.get("xvfb_pid")):
-            # The suite's lane of this locale: its own display, so lanes run side by side
+            # The suite's lane: its own display, so lanes run side by side
             # without sharing a pointer or a keyboard focus.
             self.display = Display(lane["display"], lane["xvfb_pid"], owned=False)
         else:
@@ -733,10 +768,9 @@ class Bed:
         if not exe.is_file():
             raise BedError(f"{exe} does not exist: build the win64 preset first")
         if name:
-            # One folder of copies per lane: the other lane may be running a copy of the
+            # One folder of copies per lane: another lane may be running a copy of the
             # same name, and rewriting a file Wine has mapped would pull it from under it.
-            tag = X86_LANE if self.prefix.wow64 else locale_tag(self.lang)
-            copies = work_dir() / f"lane-{tag}" / "copies"
+            copies = work_dir() / f"lane-{self.lane}" / "copies"
             copies.mkdir(parents=True, exist_ok=True)
             target = copies / name
             shutil.copyfile(exe, target)
@@ -920,8 +954,28 @@ class Bed:
         if r.returncode != 0:
             raise BedError(f"xdotool {' '.join(map(str, args))}: {r.stderr.decode(errors='replace')}")
 
+    def pointer(self) -> tuple[int, int]:
+        r = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=self.prefix.env(),
+                           stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+        where = dict(line.split("=", 1) for line in r.stdout.split() if "=" in line)
+        try:
+            return int(where["X"]), int(where["Y"])
+        except (KeyError, ValueError):
+            raise BedError(f"xdotool getmouselocation: {r.stdout!r} {r.stderr!r}")
+
+    def move_args(self, x: int, y: int, start: tuple[int, int] | None = None) -> list:
+        """The xdotool words that bring the pointer to (x, y) from ``start`` (where it is,
+        unless given). A synchronous move waits for the pointer to leave where it is, so
+        one to where it already is would stall for 15 s: then there is nothing to do."""
+        return [] if (start or self.pointer()) == (x, y) else ["mousemove", "--sync", x, y]
+
+    def move(self, x: int, y: int):
+        words = self.move_args(x, y)
+        if words:
+            self.xdotool(*words)
+
     def click(self, x: int, y: int, button: int = 1, repeat: int = 1):
-        self.xdotool("mousemove", "--sync", x, y, "click", "--repeat", repeat, button)
+        self.xdotool(*self.move_args(x, y), "click", "--repeat", repeat, button)
 
     def right_click(self, x: int, y: int):
         self.click(x, y, button=3)
@@ -945,11 +999,14 @@ class Bed:
         """Press, move in steps, release: the pressed control keeps the capture. ``pause``
         waits after each step and ``hold`` at the end before the release, as a person's
         slower hand would (the editors poll every 100 ms while the button is down)."""
-        self.xdotool("mousemove", "--sync", *start, "mousedown", 1)
+        self.xdotool(*self.move_args(*start), "mousedown", 1)
+        at = start
         for i in range(1, steps + 1):
             x = start[0] + (end[0] - start[0]) * i // steps
             y = start[1] + (end[1] - start[1]) * i // steps
-            self.xdotool("mousemove", "--sync", x, y)
+            if (x, y) != at:
+                self.xdotool(*self.move_args(x, y, start=at))
+                at = (x, y)
             if pause:
                 time.sleep(pause)
         if hold:
