@@ -50,6 +50,7 @@ void InstantTrigger::OnTimer() {
   state.actedOnBefore = std::move(state.actedOn);
   state.actedOn.clear();
   state.collecting = true;
+  state.lastPassTick = now;
   m_pass.RunPass();
   state.collecting = false;
   if (state.armed || !InterceptionRunning()) return;
@@ -64,6 +65,11 @@ void InstantTrigger::OnTimer() {
 bool InstantTrigger::ActedOnByThePreviousEventPass(std::uint64_t window) const {
   return m_state.collecting &&
          std::find(m_state.actedOnBefore.begin(), m_state.actedOnBefore.end(), window) != m_state.actedOnBefore.end();
+}
+
+bool InstantTrigger::ActedOnMomentsAgo(std::uint64_t window) const {
+  return !m_state.collecting && m_clock.TickCount() - m_state.lastPassTick < kFollowUpDelayMs &&
+         std::find(m_state.actedOn.begin(), m_state.actedOn.end(), window) != m_state.actedOn.end();
 }
 
 void InstantTrigger::NoteInterceptedWindow(std::uint64_t window) {

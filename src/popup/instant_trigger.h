@@ -35,6 +35,7 @@ struct InstantTriggerState {
   bool collecting = false;
   std::vector<std::uint64_t> actedOn, actedOnBefore;
   bool followUpPending = false;   // one more pass after the next one
+  std::uint64_t lastPassTick = 0;  // when the latest event pass ran
   std::uint64_t windowStart = 0;  // start of the current one-second budget
   int passesInWindow = 0;
 };
@@ -54,6 +55,9 @@ class InstantTrigger {
   void NoteInterceptedWindow(std::uint64_t window);
   // During an event pass: the event pass before it acted on this window.
   bool ActedOnByThePreviousEventPass(std::uint64_t window) const;
+  // Outside an event pass: the latest one acted on this window less than a follow-up's
+  // delay ago, so the window may still be closing.
+  bool ActedOnMomentsAgo(std::uint64_t window) const;
 
   const InstantTriggerState& State() const { return m_state; }
 

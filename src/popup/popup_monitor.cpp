@@ -39,11 +39,14 @@ void PopupMonitor::ResumeInterception() {
   Switch(1000, InterceptionState::kIntercepting, text::kLogInterceptionOn, false);
 }
 
-// A window waiting for its force-close, or closed by the event pass just before (it may
+// A window waiting for its force-close, or closed by an event pass just before (it may
 // not have handled WM_CLOSE yet), has been dealt with already: a rule goes on to the next
-// window it matches, so pop-ups in a row are not held up behind a stubborn one.
+// window it matches, so pop-ups in a row are not held up behind a stubborn one, and a
+// timer pass that happens to come right after an event pass does not close, log and
+// count the same window again.
 bool PopupMonitor::AlreadyDealtWith(WindowHandle window) const {
-  return m_forceClose.IsPending(window) || m_instant.ActedOnByThePreviousEventPass(window);
+  return m_forceClose.IsPending(window) || m_instant.ActedOnByThePreviousEventPass(window) ||
+         m_instant.ActedOnMomentsAgo(window);
 }
 
 void PopupMonitor::Close(WindowHandle window) {

@@ -150,6 +150,30 @@ TEST_F(InstantTriggerTest, TheQuickPassPassesOverAWindowStillClosing) {
   EXPECT_EQ(app.Model().interceptionCount, 2u);
 }
 
+TEST_F(InstantTriggerTest, ATimerPassRightAfterAnEventPassPassesOverAWindowStillClosing) {
+  // The timer's phase is its own: its pass may come a few milliseconds after an event
+  // pass closed a window that has not handled WM_CLOSE yet. Once a follow-up's delay has
+  // passed, a window still there is a stubborn one and acted on again.
+  fakes::FakeWindow closing{0, 1, 1, "Ad", "AdWnd"};
+  closing.ignoresClose = true;
+  desktop.windows.Add(closing);
+  app.OnWindowEvent();
+  Tick(kBurstDelayMs);
+  ASSERT_EQ(app.Model().interceptionCount, 1u);
+  for (const int later : {5, kFollowUpDelayMs - 6}) {
+    desktop.clock.ticks += static_cast<std::uint64_t>(later);
+    app.OnTimer(TimerId::弹窗拦截监控);
+    EXPECT_EQ(app.Model().interceptionCount, 1u) << later << " ms after";
+  }
+  desktop.clock.ticks += 1;
+  app.OnTimer(TimerId::弹窗拦截监控);
+  EXPECT_EQ(app.Model().interceptionCount, 2u) << "a follow-up's delay after the event pass";
+  const std::string& log = desktop.view.log;
+  std::size_t lines = 0;
+  for (auto at = log.find("     拦截弹窗 Ad"); at != std::string::npos; at = log.find("     拦截弹窗 Ad", at + 1)) ++lines;
+  EXPECT_EQ(lines, 2u) << "logged as often as counted";
+}
+
 TEST_F(InstantTriggerTest, TheTimerPassKeepsItsPeriod) {
   app.OnWindowEvent();
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000);

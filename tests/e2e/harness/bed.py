@@ -966,13 +966,14 @@ class Bed:
     def move_args(self, x: int, y: int, start: tuple[int, int] | None = None) -> list:
         """The xdotool words that bring the pointer to (x, y) from ``start`` (where it is,
         unless given). A synchronous move waits for the pointer to leave where it is, so
-        one to where it already is would stall for 15 s: then there is nothing to do."""
-        return [] if (start or self.pointer()) == (x, y) else ["mousemove", "--sync", x, y]
+        one to where it already is would stall for 15 s; a hand is never that still
+        either: the pointer steps aside and back."""
+        if (start or self.pointer()) != (x, y):
+            return ["mousemove", "--sync", x, y]
+        return ["mousemove", "--sync", x - 1 if x > 0 else x + 1, y, "mousemove", "--sync", x, y]
 
     def move(self, x: int, y: int):
-        words = self.move_args(x, y)
-        if words:
-            self.xdotool(*words)
+        self.xdotool(*self.move_args(x, y))
 
     def click(self, x: int, y: int, button: int = 1, repeat: int = 1):
         self.xdotool(*self.move_args(x, y), "click", "--repeat", repeat, button)
