@@ -17,23 +17,30 @@ cmake --build --preset asan
 cmake --preset native >/dev/null
 cmake --build --preset native
 
-# The sanitizer suite and a bounded fuzzing run of every libFuzzer target side by side
-# (longer fuzzing: fuzz/run_fuzz.sh <seconds>). The fuzzing report
-# follows the suite's.
+# The sanitizer suite, a bounded fuzzing run of every libFuzzer target (longer fuzzing:
+# fuzz/run_fuzz.sh <seconds>) and the 32-bit smoke test side by side: where 32-bit
+# programs run under emulation the smoke test takes a core for minutes, and beside the
+# end-to-end lanes it would slow their tests down. Their reports follow the suite's.
 mkdir -p build
 sh fuzz/run_fuzz.sh 15 > build/fuzz.log 2>&1 &
 fuzzing=$!
+ctest --preset native --label-regex x86 --repeat until-pass:2 > build/x86.log 2>&1 &
+smoke=$!
 asan=0
 ctest --preset asan --label-regex native -j2 || asan=$?
 fuzz=0
 wait "$fuzzing" || fuzz=$?
 cat build/fuzz.log
+x86=0
+wait "$smoke" || x86=$?
+cat build/x86.log
 [ "$asan" -eq 0 ] || { echo "test: the sanitizer suite failed" >&2; exit "$asan"; }
 [ "$fuzz" -eq 0 ] || { echo "test: fuzzing failed" >&2; exit "$fuzz"; }
+[ "$x86" -eq 0 ] || { echo "test: the 32-bit smoke test failed" >&2; exit "$x86"; }
 
 # Last, so its summary closes the run: native, crash and end-to-end tests. The end-to-end
 # tests run in two lanes per locale, side by side (each its own display and prefix); the
 # fifth job takes the native tests meanwhile. A test that fails is run once more before it
 # counts as failed: under a loaded Wine an input event or a focus change is now and then
 # lost (the log shows every first failure).
-ctest --preset native -j5 --repeat until-pass:2
+ctest --preset native --label-exclude x86 -j5 --repeat until-pass:2
