@@ -12,20 +12,24 @@ cmake --build --preset win64
 # The release builds of both kinds and their packages (dist/): the installer tests read them.
 bash scripts/package.sh
 
-cmake --preset asan >/dev/null
-cmake --build --preset asan
-cmake --preset native >/dev/null
-cmake --build --preset native
-
-# The sanitizer suite, a bounded fuzzing run of every libFuzzer target (longer fuzzing:
-# fuzz/run_fuzz.sh <seconds>) and the 32-bit smoke test side by side: where 32-bit
-# programs run under emulation the smoke test takes a core for minutes, and beside the
-# end-to-end lanes it would slow their tests down. Their reports follow the suite's.
+# The 32-bit smoke test first, in the background: where 32-bit programs run under
+# emulation it takes a core for minutes, and beside the end-to-end lanes it would slow
+# their tests down. It runs beside the remaining builds, the sanitizer suite and a
+# bounded fuzzing run of every libFuzzer target (longer fuzzing: fuzz/run_fuzz.sh
+# <seconds>); their reports follow the suite's.
 mkdir -p build
-sh fuzz/run_fuzz.sh 15 > build/fuzz.log 2>&1 &
-fuzzing=$!
+cmake --preset native >/dev/null
 ctest --preset native --label-regex x86 --repeat until-pass:2 > build/x86.log 2>&1 &
 smoke=$!
+# A build that fails ends the run: the background jobs end with it.
+trap 'jobs -p | xargs -r kill 2>/dev/null' EXIT
+
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+cmake --build --preset native
+
+sh fuzz/run_fuzz.sh 15 > build/fuzz.log 2>&1 &
+fuzzing=$!
 asan=0
 ctest --preset asan --label-regex native -j2 || asan=$?
 fuzz=0
