@@ -61,17 +61,10 @@ class InteractionTest(BedTestCase):
 
     def open_tray_menu(self) -> dict:
         """Right-clicks our tray icon: the newest one, since the icon of a program killed
-        before may linger until the pointer passes over it; clicked again if no menu came."""
-        for attempt in range(3):
-            icon = wait_until(lambda: self.bed.tray_icons() and self.bed.tray_icons()[-1], 10, what="the tray icon")
-            left, top, right, bottom = icon["rect"]
-            self.bed.click((left + right) // 2, (top + bottom) // 2, button=3)
-            try:
-                return self.bed.wait_window(cls=MENU_CLASS, visible=True, timeout=5)
-            except AssertionError:
-                if attempt == 2:
-                    raise
-        raise AssertionError("unreachable")
+        before may linger until the pointer passes over it."""
+        icon = wait_until(lambda: self.bed.tray_icons() and self.bed.tray_icons()[-1], 10, what="the tray icon")
+        left, top, right, bottom = icon["rect"]
+        return self.bed.context_menu((left + right) // 2, (top + bottom) // 2)
 
     def click_tray_item(self, menu: dict, index: int):
         """Clicks a text item of the tray menu: seven items and three separators of 9

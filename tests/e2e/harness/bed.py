@@ -981,16 +981,23 @@ class Bed:
     def right_click(self, x: int, y: int):
         self.click(x, y, button=3)
 
-    def context_menu(self, x: int, y: int, timeout: float = 10) -> dict:
+    def context_menu(self, x: int, y: int, timeout: float = 10, tries: int = 3) -> dict:
         """Right-clicks and gives the menu that opens. A click that lands while Wine is
-        still activating a window just shown is now and then lost: a person would click
-        again, and so does this, once."""
-        self.right_click(x, y)
-        try:
-            return self.wait_window(cls="#32768", visible=True, timeout=timeout / 2)
-        except BedError:
+        still activating a window just shown, or on a tray icon it has just added, is
+        lost: a person would click again, and so does this, soon, but only while no menu
+        window exists at all: a slow menu already on its way would be closed by the next
+        click."""
+        for attempt in range(tries):
             self.right_click(x, y)
-            return self.wait_window(cls="#32768", visible=True, timeout=timeout)
+            last = attempt == tries - 1
+            try:
+                return self.wait_window(cls="#32768", visible=True, timeout=timeout if last else 1.5)
+            except BedError:
+                if last:
+                    raise
+                if self.windows(cls="#32768"):  # on its way: wait for it
+                    return self.wait_window(cls="#32768", visible=True, timeout=timeout)
+        raise BedError("unreachable")
 
     def double_click(self, x: int, y: int):
         self.click(x, y, repeat=2)
