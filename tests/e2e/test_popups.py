@@ -96,8 +96,9 @@ class PopupInterceptionTest(BedTestCase):
         for round_ in range(3):
             started = time.monotonic()
             self.bed.start_popup("--class", "VInstant", "--title", "Instant ad", "--size", "300x200")
-            # Polled tightly: the window may be gone before a slower look would find it.
-            wait_until(lambda: self.log_count(hwnd, "     拦截弹窗 Instant ad") == round_ + 1, PERIOD * 3,
+            # Polled tightly: the window may be gone before a slower look would find it. The
+            # time allowed includes starting the helper, which takes seconds on a loaded Wine.
+            wait_until(lambda: self.log_count(hwnd, "     拦截弹窗 Instant ad") == round_ + 1, PERIOD * 3 + 10,
                        interval=0.02, what="the pop-up to be intercepted")
             latencies.append(time.monotonic() - started)
             # The line is written as WM_CLOSE goes out; the window ends when its owner reads it.

@@ -984,14 +984,14 @@ class Bed:
     def context_menu(self, x: int, y: int, timeout: float = 10, tries: int = 3) -> dict:
         """Right-clicks and gives the menu that opens. A click that lands while Wine is
         still activating a window just shown, or on a tray icon it has just added, is
-        lost: a person would click again, and so does this, soon, but only while no menu
-        window exists at all: a slow menu already on its way would be closed by the next
-        click."""
+        lost: a person would click again, and so does this, after 3 s, but only while no
+        menu window exists at all: a slow menu already on its way would be closed by the
+        next click."""
         for attempt in range(tries):
             self.right_click(x, y)
             last = attempt == tries - 1
             try:
-                return self.wait_window(cls="#32768", visible=True, timeout=timeout if last else 1.5)
+                return self.wait_window(cls="#32768", visible=True, timeout=timeout if last else 3)
             except BedError:
                 if last:
                     raise
