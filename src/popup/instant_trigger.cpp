@@ -68,8 +68,10 @@ bool InstantTrigger::ActedOnByThePreviousEventPass(std::uint64_t window) const {
 }
 
 bool InstantTrigger::ActedOnMomentsAgo(std::uint64_t window) const {
-  return !m_state.collecting && m_clock.TickCount() - m_state.lastPassTick < kFollowUpDelayMs &&
-         std::find(m_state.actedOn.begin(), m_state.actedOn.end(), window) != m_state.actedOn.end();
+  // Asked for every window of every pass: the short list first, the clock only for a hit.
+  return !m_state.collecting &&
+         std::find(m_state.actedOn.begin(), m_state.actedOn.end(), window) != m_state.actedOn.end() &&
+         m_clock.TickCount() - m_state.lastPassTick < kFollowUpDelayMs;
 }
 
 void InstantTrigger::NoteInterceptedWindow(std::uint64_t window) {
