@@ -1,7 +1,5 @@
 #include "popup/instant_trigger.h"
 
-#include <algorithm>
-
 namespace vantrel {
 
 bool InstantTrigger::InterceptionRunning() const { return m_timers.Period(TimerId::弹窗拦截监控) > 0; }
@@ -47,14 +45,12 @@ void InstantTrigger::OnTimer() {
   ++state.passesInWindow;
   const bool followUp = state.followUpPending;
   state.followUpPending = false;
-  state.actedOnBefore = std::move(state.actedOn);
-  state.actedOn.clear();
+  state.actedOn = false;
   state.collecting = true;
-  state.lastPassTick = now;
   m_pass.RunPass();
   state.collecting = false;
   if (state.armed || !InterceptionRunning()) return;
-  if (!state.actedOn.empty()) {
+  if (state.actedOn) {
     state.followUpPending = state.followUpPending || followUp;
     Arm(kBurstDelayMs);
   } else if (followUp) {
@@ -62,20 +58,8 @@ void InstantTrigger::OnTimer() {
   }
 }
 
-bool InstantTrigger::ActedOnByThePreviousEventPass(std::uint64_t window) const {
-  return m_state.collecting &&
-         std::find(m_state.actedOnBefore.begin(), m_state.actedOnBefore.end(), window) != m_state.actedOnBefore.end();
-}
-
-bool InstantTrigger::ActedOnMomentsAgo(std::uint64_t window) const {
-  // Asked for every window of every pass: the short list first, the clock only for a hit.
-  return !m_state.collecting &&
-         std::find(m_state.actedOn.begin(), m_state.actedOn.end(), window) != m_state.actedOn.end() &&
-         m_clock.TickCount() - m_state.lastPassTick < kFollowUpDelayMs;
-}
-
-void InstantTrigger::NoteInterceptedWindow(std::uint64_t window) {
-  if (m_state.collecting) m_state.actedOn.push_back(window);
+void InstantTrigger::NoteInterception() {
+  if (m_state.collecting) m_state.actedOn = true;
 }
 
 void InstantTrigger::Cancel() {

@@ -4,7 +4,6 @@
 // for a pop-up that gets its title or shows itself a moment after it was created. A flood
 // of windows is capped so that the program's processor time stays bounded.
 #include <cstdint>
-#include <vector>
 
 #include "platform/clock.h"
 #include "platform/timers.h"
@@ -28,14 +27,12 @@ class InterceptionPass {
 struct InstantTriggerState {
   bool armed = false;             // the one-shot timer is set
   bool armedForFollowUp = false;  // ...for the later look only, which a new event brings forward
-  // The windows the last event pass acted on, collected while it runs: a pass that acted on
-  // a window is followed at once by another, since a rule acts on one window per pass and
-  // more of a burst may wait behind it. That next pass passes over the windows just acted
-  // on, which may still be closing.
+  // An event pass that acted on a window is followed at once by another, since a rule acts
+  // on one window per pass and more of a burst may wait behind it. (That next pass passes
+  // over the windows just acted on, which may still be closing.)
   bool collecting = false;
-  std::vector<std::uint64_t> actedOn, actedOnBefore;
+  bool actedOn = false;
   bool followUpPending = false;   // one more pass after the next one
-  std::uint64_t lastPassTick = 0;  // when the latest event pass ran
   std::uint64_t windowStart = 0;  // start of the current one-second budget
   int passesInWindow = 0;
 };
@@ -51,13 +48,8 @@ class InstantTrigger {
   void OnTimer();
   // Interception stopped or paused: nothing more is scheduled.
   void Cancel();
-  // The pass acted on this window (noted only during an event pass).
-  void NoteInterceptedWindow(std::uint64_t window);
-  // During an event pass: the event pass before it acted on this window.
-  bool ActedOnByThePreviousEventPass(std::uint64_t window) const;
-  // Outside an event pass: the latest one acted on this window less than a follow-up's
-  // delay ago, so the window may still be closing.
-  bool ActedOnMomentsAgo(std::uint64_t window) const;
+  // The pass acted on a window (noted only during an event pass).
+  void NoteInterception();
 
   const InstantTriggerState& State() const { return m_state; }
 

@@ -20,7 +20,8 @@ PopupMonitor::PopupMonitor(PopupMonitorPorts ports, PopupMonitorShared shared)
     : m_ports(ports),
       m_shared(shared),
       m_forceClose({ports.timers, ports.clock, ports.windowLookup, ports.windowInspection, ports.windowActions}),
-      m_instant(ports.timers, ports.clock, *this) {}
+      m_instant(ports.timers, ports.clock, *this),
+      m_recent(ports.clock) {}
 
 void PopupMonitor::Switch(int period, InterceptionState state, const char* message, bool refresh) {
   m_ports.timers.SetPeriod(TimerId::弹窗拦截监控, period);
@@ -39,14 +40,12 @@ void PopupMonitor::ResumeInterception() {
   Switch(1000, InterceptionState::kIntercepting, text::kLogInterceptionOn, false);
 }
 
-// A window waiting for its force-close, or closed by an event pass just before (it may
-// not have handled WM_CLOSE yet), has been dealt with already: a rule goes on to the next
-// window it matches, so pop-ups in a row are not held up behind a stubborn one, and a
-// timer pass that happens to come right after an event pass does not close, log and
-// count the same window again.
+// A window waiting for its force-close, or acted on by a pass moments ago (it may not have
+// handled WM_CLOSE yet), has been dealt with already: a rule goes on to the next window it
+// matches, so pop-ups in a row are not held up behind a stubborn one, and a pass that
+// happens to come right after another does not close, log and count the same window again.
 bool PopupMonitor::AlreadyDealtWith(WindowHandle window) const {
-  return m_forceClose.IsPending(window) || m_instant.ActedOnByThePreviousEventPass(window) ||
-         m_instant.ActedOnMomentsAgo(window);
+  return m_forceClose.IsPending(window) || m_recent.StillClosing(window);
 }
 
 void PopupMonitor::Close(WindowHandle window) {
@@ -72,7 +71,8 @@ void PopupMonitor::Intercept(const PopupRuleCells& rule, WindowHandle window) {
     Close(window);
     m_ports.log.AppendLogLine(text::kLogPopupClosed + shown);
   }
-  m_instant.NoteInterceptedWindow(window);
+  m_recent.Note(window);
+  m_instant.NoteInterception();
   m_shared.interceptionCount = m_shared.interceptionCount.value_or(0) + 1;
   m_ports.status.RefreshStatusPanel();
 }
@@ -87,6 +87,7 @@ void PopupMonitor::RunInterceptionPass() {
     bool& running;
     ~PassEnd() { running = false; }
   } passEnd{m_passRunning};
+  m_recent.BeginPass();
   const TableModel& list = m_shared.rules;
   // Rows are acted on in order, each on the window its own look-up would find; one walk
   // of the desktop answers them all. A row whose window an earlier row of this pass has

@@ -13,6 +13,7 @@
 #include "popup/force_close.h"
 #include "popup/instant_trigger.h"
 #include "popup/popup_match.h"
+#include "popup/recent_actions.h"
 
 namespace vantrel {
 
@@ -72,6 +73,7 @@ class PopupMonitor final : public InterceptionPass {
   PopupMonitorShared m_shared;
   ForceCloser m_forceClose;
   InstantTrigger m_instant;
+  RecentActions m_recent;
   PopupRuleIndex m_index;  // 弹窗拦截列表 by what each rule looks for
   bool m_passRunning = false;
 };

@@ -4,6 +4,7 @@
 #include "fakes/fake_desktop.h"
 #include "popup/instant_trigger.h"
 #include "popup/popup_monitor.h"
+#include "popup/recent_actions.h"
 
 namespace vantrel {
 namespace {
@@ -129,10 +130,11 @@ TEST_F(InstantTriggerTest, PopupsOfOneRuleInABurstGetAPassEachRightAway) {
   EXPECT_EQ(app.Model().interceptionCount, 3u);
 }
 
-TEST_F(InstantTriggerTest, TheQuickPassPassesOverAWindowStillClosing) {
+TEST_F(InstantTriggerTest, TheQuickPassesPassOverAWindowStillClosing) {
   // The window closed by one pass may not have handled WM_CLOSE when the next comes 15 ms
-  // later: it is not closed, logged and counted again. Without force-close a window that
-  // ignores WM_CLOSE is acted on again by the follow-up, as by every later pass.
+  // later, nor at the follow-up, on a loaded machine: it is not closed, logged and counted
+  // again. Without force-close a window that ignores WM_CLOSE is acted on again once the
+  // grace has passed, by whichever pass comes next.
   fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
   stubborn.ignoresClose = true;
   desktop.windows.Add(stubborn);
@@ -140,38 +142,59 @@ TEST_F(InstantTriggerTest, TheQuickPassPassesOverAWindowStillClosing) {
   Tick(kBurstDelayMs);
   EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
   Tick(kBurstDelayMs);
-  EXPECT_EQ(app.Model().interceptionCount, 1u);
   EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
   Tick(kFollowUpDelayMs);
-  EXPECT_EQ(app.Model().interceptionCount, 2u);
-  EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
-  Tick(kBurstDelayMs);
   EXPECT_EQ(InstantPeriod(), 0) << "then quiet until the timer pass";
-  EXPECT_EQ(app.Model().interceptionCount, 2u);
+  EXPECT_EQ(app.Model().interceptionCount, 1u);
+  desktop.clock.ticks += kClosingGraceMs;
+  app.OnTimer(TimerId::弹窗拦截监控);
+  EXPECT_EQ(app.Model().interceptionCount, 2u) << "a stubborn window";
 }
 
-TEST_F(InstantTriggerTest, ATimerPassRightAfterAnEventPassPassesOverAWindowStillClosing) {
-  // The timer's phase is its own: its pass may come a few milliseconds after an event
-  // pass closed a window that has not handled WM_CLOSE yet. Once a follow-up's delay has
-  // passed, a window still there is a stubborn one and acted on again.
-  fakes::FakeWindow closing{0, 1, 1, "Ad", "AdWnd"};
-  closing.ignoresClose = true;
-  desktop.windows.Add(closing);
-  app.OnWindowEvent();
-  Tick(kBurstDelayMs);
-  ASSERT_EQ(app.Model().interceptionCount, 1u);
-  for (const int later : {5, kFollowUpDelayMs - 6}) {
-    desktop.clock.ticks += static_cast<std::uint64_t>(later);
-    app.OnTimer(TimerId::弹窗拦截监控);
-    EXPECT_EQ(app.Model().interceptionCount, 1u) << later << " ms after";
+TEST_F(InstantTriggerTest, APassMomentsAfterAnotherPassesOverTheWindowItActedOn) {
+  // The timer's phase is its own: its pass may come a few milliseconds after an event pass
+  // closed a window that has not handled WM_CLOSE yet, and a window event of another
+  // program may bring an event pass right after a timer pass. Once the grace has passed, a
+  // window still there is a stubborn one and acted on again.
+  using Pass = void (*)(fakes::FakeDesktop&, App&, std::uint64_t at);
+  const Pass eventPass = [](fakes::FakeDesktop& d, App& a, std::uint64_t at) {
+    a.OnWindowEvent();
+    d.clock.ticks = at;
+    a.OnTimer(TimerId::即时拦截);
+  };
+  const Pass timerPass = [](fakes::FakeDesktop& d, App& a, std::uint64_t at) {
+    d.clock.ticks = at;
+    a.OnTimer(TimerId::弹窗拦截监控);
+  };
+  const struct {
+    const char* name;
+    Pass first, second;
+  } cases[] = {
+      {"event pass, then timer pass", eventPass, timerPass},
+      {"timer pass, then event pass", timerPass, eventPass},
+  };
+  for (const auto& c : cases) {
+    fakes::FakeDesktop d;
+    App a{d.Ports()};
+    a.Model().settings.强制关闭 = false;
+    a.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
+    a.Interception().StartInterception();
+    fakes::FakeWindow closing{0, 1, 1, "Ad", "AdWnd"};
+    closing.ignoresClose = true;
+    d.windows.Add(closing);
+    c.first(d, a, 1000);
+    ASSERT_EQ(a.Model().interceptionCount, 1u) << c.name;
+    for (const int later : {5, kClosingGraceMs - 1}) {
+      c.second(d, a, 1000 + later);
+      EXPECT_EQ(a.Model().interceptionCount, 1u) << c.name << ", " << later << " ms after";
+    }
+    c.second(d, a, 1000 + kClosingGraceMs);
+    EXPECT_EQ(a.Model().interceptionCount, 2u) << c.name << ": the grace after the first";
+    const std::string& log = d.view.log;
+    std::size_t lines = 0;
+    for (auto at = log.find("     拦截弹窗 Ad"); at != std::string::npos; at = log.find("     拦截弹窗 Ad", at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u) << c.name << ": logged as often as counted";
   }
-  desktop.clock.ticks += 1;
-  app.OnTimer(TimerId::弹窗拦截监控);
-  EXPECT_EQ(app.Model().interceptionCount, 2u) << "a follow-up's delay after the event pass";
-  const std::string& log = desktop.view.log;
-  std::size_t lines = 0;
-  for (auto at = log.find("     拦截弹窗 Ad"); at != std::string::npos; at = log.find("     拦截弹窗 Ad", at + 1)) ++lines;
-  EXPECT_EQ(lines, 2u) << "logged as often as counted";
 }
 
 TEST_F(InstantTriggerTest, TheTimerPassKeepsItsPeriod) {

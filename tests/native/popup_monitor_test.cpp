@@ -134,7 +134,10 @@ TEST_F(PopupMonitorTest, HideActsOnlyOnVisibleWindows) {
 TEST_F(PopupMonitorTest, StubbornWindowWithoutForceCloseCountsEveryPass) {
   const WindowHandle w = AddWindow("Ad", "AdClass", 400, 300, true, true);
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
-  for (int pass = 0; pass < 3; ++pass) app.Interception().RunInterceptionPass();
+  for (int pass = 0; pass < 3; ++pass) {
+    app.Interception().RunInterceptionPass();
+    desktop.clock.ticks += 2000;  // the timer's period
+  }
   EXPECT_EQ(app.Model().interceptionCount, 3u);
   EXPECT_EQ(LogLines(), 3);
   EXPECT_TRUE(desktop.windows.Exists(w));
