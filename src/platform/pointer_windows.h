@@ -20,7 +20,8 @@ class PointerWindows {
   virtual WindowHandle Parent(WindowHandle window) const = 0;
   // The next window in the sibling order; 0 after the last.
   virtual WindowHandle NextSibling(WindowHandle window) const = 0;
-  // The text the window answers when asked (WM_GETTEXT); "" for no window.
+  // The text the window answers when asked (WM_GETTEXT), or the title Windows keeps for it
+  // when it does not answer in time; "" for no window.
   virtual std::string WindowText(WindowHandle window) const = 0;
   // The class name, up to 258 characters.
   virtual std::string LongClassName(WindowHandle window) const = 0;

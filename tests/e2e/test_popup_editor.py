@@ -12,7 +12,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import ID_ACTIVITY_LOG, ID_POPUP_LIST, BedTestCase, sql, wait_until  # noqa: E402
+from harness import ID_ACTIVITY_LOG, ID_POPUP_LIST, BedError, BedTestCase, sql, wait_until  # noqa: E402
 
 EDITOR_CAPTION = " 弹窗信息 1.0.4"
 # Editor controls (src/platform/control_ids.h).
@@ -43,8 +43,7 @@ class PopupEditorTest(BedTestCase):
         """Right-clicks the pop-up rule list and picks the text item `index` with the keys
         (the arrow keys skip separators)."""
         left, top, right, bottom = self.bed.control(main, ID_POPUP_LIST)["rect"]
-        self.bed.context_menu(left + 120, top + 120)
-        self.bed.key(*(["Down"] * (index + 1)), "Return")
+        self.bed.choose_from_menu(left + 120, top + 120, index)
 
     def open_editor(self, main: str) -> str:
         self.choose_menu_item(main, 0)  # 添加规则
@@ -62,6 +61,18 @@ class PopupEditorTest(BedTestCase):
 
     def drag_capture_onto(self, editor: str, point: tuple[int, int]):
         self.bed.drag(self.centre(editor, ID_CAPTURE_ICON), point, steps=8, pause=0.06, hold=0.4)
+
+    def assert_fields(self, editor: str, expected: dict[str, str]):
+        """The fields a capture fills, once the editor's last look under the pointer has
+        finished: on a loaded machine it can still be filling them when the button comes
+        up (the title after asking the window for it, the path after the process)."""
+        def actual():
+            return {name: self.field(editor, name) for name in expected}
+        try:
+            wait_until(lambda: actual() == expected, 5, what="the captured fields")
+        except BedError:
+            pass
+        self.assertEqual(actual(), expected)
 
     def close_editor_answering(self, editor: str, button: str | None) -> str | None:
         self.bed.post(editor, WM_CLOSE)
@@ -83,10 +94,8 @@ class PopupEditorTest(BedTestCase):
         # Onto the pop-up's button: the top ancestor, the pop-up itself, is captured.
         button = self.bed.control(target["hwnd"], 101)
         self.drag_capture_onto(editor, self.centre(button["hwnd"]))
-        self.assertEqual(self.field(editor, "句柄"), str(int(target["hwnd"], 16)))
-        self.assertEqual(self.field(editor, "标题"), "限时优惠 Ad")
-        self.assertEqual(self.field(editor, "类名"), "VAdWindow")
-        self.assertEqual(self.field(editor, "大小"), "400 x 300")
+        self.assert_fields(editor, {"句柄": str(int(target["hwnd"], 16)), "标题": "限时优惠 Ad", "类名": "VAdWindow",
+                                    "大小": "400 x 300"})
         self.assertTrue(self.field(editor, "路径").lower().endswith("vpopup.exe"), self.field(editor, "路径"))
 
         text = self.close_editor_answering(editor, "IDYES")
@@ -113,12 +122,21 @@ class PopupEditorTest(BedTestCase):
         wait_until(lambda: self.field(editor, "捕获方式") == "鼠标捕获", 5, what="the mode switch")
         button = self.bed.control(target["hwnd"], 101)
         self.drag_capture_onto(editor, self.centre(button["hwnd"]))
-        self.assertEqual(self.field(editor, "句柄"), str(int(button["hwnd"], 16)))
-        self.assertEqual(self.field(editor, "类名").lower(), "button")
-        self.assertEqual(self.field(editor, "标题"), "Skip ad")
+        self.assert_fields(editor, {"句柄": str(int(button["hwnd"], 16)), "类名": "Button", "标题": "Skip ad"})
         self.close_editor_answering(editor, "IDNO")
         time.sleep(0.5)
         self.assertEqual(sql(self.bed.database_path(), "SELECT * FROM 弹窗拦截", readonly=True), [])
+
+    def test_a_busy_popup_is_captured_with_its_title(self):
+        # A pop-up that answers for its title only after a second, as one still loading its
+        # page does: taken for an untitled window ("未知窗口"), its rule would match every
+        # untitled window of its class.
+        main = self.start_main()
+        target = self.popup("VBusyAd", "Busy ad", "--slow-text", "1000")
+        editor = self.open_editor(main)
+        self.drag_capture_onto(editor, self.centre(target["hwnd"]))
+        self.assert_fields(editor, {"句柄": str(int(target["hwnd"], 16)), "标题": "Busy ad", "类名": "VBusyAd"})
+        self.close_editor_answering(editor, "IDNO")
 
     def test_closing_without_a_capture_asks_nothing(self):
         main = self.start_main()
@@ -135,7 +153,7 @@ class PopupEditorTest(BedTestCase):
         target = self.popup("VStubborn", "Stubborn", "--ignore-close")
         editor = self.open_editor(main)
         self.drag_capture_onto(editor, self.centre(target["hwnd"]))
-        self.assertEqual(self.field(editor, "类名"), "VStubborn")
+        self.assert_fields(editor, {"类名": "VStubborn"})
         self.bed.click(*self.centre(editor, ID_TEST_BUTTON))
         seen = []
         def finished():

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/stored_title.h"
 #include "platform/win32/text_encoding.h"
 
 namespace vantrel::win32 {
@@ -12,7 +13,7 @@ HWND ToHwnd(WindowHandle window) { return reinterpret_cast<HWND>(static_cast<std
 WindowHandle ToHandle(HWND hwnd) { return reinterpret_cast<std::uintptr_t>(hwnd); }
 
 // A hung program under the cursor must not freeze the drag: the text is asked for with a
-// time limit and reads as empty when no answer comes.
+// time limit.
 constexpr UINT kTextTimeoutMs = 200;
 
 }  // namespace
@@ -33,9 +34,10 @@ WindowHandle Win32PointerWindows::NextSibling(WindowHandle window) const {
   return ToHandle(GetWindow(ToHwnd(window), GW_HWNDNEXT));
 }
 
-std::string Win32PointerWindows::WindowText(WindowHandle window) const {
-  const HWND hwnd = ToHwnd(window);
-  if (!IsWindow(hwnd)) return {};
+namespace {
+
+// The text the window gives when asked; "" when it has none or does not answer in time.
+std::wstring AskedText(HWND hwnd) {
   DWORD_PTR length = 0;
   if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kTextTimeoutMs, &length) || length == 0)
     return {};
@@ -45,7 +47,20 @@ std::string Win32PointerWindows::WindowText(WindowHandle window) const {
                            kTextTimeoutMs, &copied))
     return {};
   text.resize(copied < text.size() ? copied : text.size() - 1);
-  return Narrow(text);
+  return text;
+}
+
+}  // namespace
+
+std::string Win32PointerWindows::WindowText(WindowHandle window) const {
+  const HWND hwnd = ToHwnd(window);
+  if (!IsWindow(hwnd)) return {};
+  // A program too busy to answer in time (a pop-up still loading, a loaded machine) or
+  // hung still has the title Windows keeps for its window, the one rules are matched
+  // against: that, rather than nothing, which would read as an untitled window and make a
+  // rule for every untitled one.
+  const std::wstring asked = AskedText(hwnd);
+  return Narrow(asked.empty() ? StoredTitle(hwnd) : asked);
 }
 
 std::string Win32PointerWindows::LongClassName(WindowHandle window) const {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/win32/desktop_ports.h"
+#include "platform/win32/stored_title.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/unique_handle.h"
 
@@ -28,22 +29,10 @@ BOOL CALLBACK AddTopHandle(HWND hwnd, LPARAM parameter) {
   return TRUE;
 }
 
-// The title as FindWindowExW compares it: the text the window holds, read without sending
-// it a message (so a hung program cannot block the pass), whatever its length.
-std::wstring StoredTitle(HWND hwnd) {
-  std::wstring title(256, L'\0');
-  for (;;) {
-    const int copied = InternalGetWindowText(hwnd, title.data(), static_cast<int>(title.size()));
-    if (copied < static_cast<int>(title.size()) - 1) {
-      title.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
-      return title;
-    }
-    title.assign(title.size() * 2, L'\0');
-  }
-}
-
 }  // namespace
 
+// The title as FindWindowExW compares it: the text the window holds, read without a
+// message, so a hung program cannot block the pass.
 std::vector<TopWindowName> Win32Windows::TopWindowNames() const {
   std::vector<HWND> handles;
   handles.reserve(64);

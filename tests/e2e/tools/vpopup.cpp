@@ -9,6 +9,8 @@
 // Global:
 //   --msgbox TEXT [--msgbox-caption C] [--msgbox-type N] [--result-file PATH]
 //     shows MessageBoxW after the windows exist and writes its result to PATH.
+//   --slow-text MS  answers WM_GETTEXTLENGTH and WM_GETTEXT only after MS milliseconds,
+//     as a busy program does (a pop-up still loading its page).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -37,6 +39,7 @@ struct WindowOptions {
 
 int g_open_windows = 0;
 std::vector<HWND> g_ignore_close;
+DWORD g_text_delay_ms = 0;
 
 LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
@@ -47,6 +50,10 @@ LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
       if (--g_open_windows <= 0) PostQuitMessage(0);
       return 0;
+    case WM_GETTEXTLENGTH:
+    case WM_GETTEXT:
+      Sleep(g_text_delay_ms);
+      break;
   }
   return DefWindowProcW(h, msg, wp, lp);
 }
@@ -100,6 +107,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     else if (a == L"--msgbox-caption" && more) box_caption = argv[++i];
     else if (a == L"--msgbox-type" && more) box_type = static_cast<UINT>(std::wcstoul(argv[++i], nullptr, 0));
     else if (a == L"--result-file" && more) result_file = argv[++i];
+    else if (a == L"--slow-text" && more) g_text_delay_ms = static_cast<DWORD>(std::wcstoul(argv[++i], nullptr, 10));
   }
 
   HWND previous = nullptr;
