@@ -156,8 +156,7 @@ def bench_capture(bed: Bed, seconds: float):
                     "--pos", "700,420")
     target = bed.wait_window(cls="VCaptureTarget", timeout=20)
     left, top, _, _ = bed.control(main, ID_POPUP_LIST)["rect"]
-    bed.context_menu(left + 120, top + 120)
-    bed.key("Down", "Return")  # 添加规则
+    bed.choose_from_menu(left + 120, top + 120, 0)  # 添加规则
     editor = bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
     bed.sync(editor)
     pid = windows_pid(bed, program)

@@ -93,8 +93,7 @@ def main() -> int:
                   "--size", "400x300", "--pos", "760,460")
         target = bed.wait_window(cls="PromoWindow", timeout=20, visible=True)
         left, top, right, bottom = bed.control(hwnd, ID_POPUP_LIST)["rect"]
-        bed.context_menu(left + 120, top + 120)
-        bed.key("Down", "Return")
+        bed.choose_from_menu(left + 120, top + 120, 0)  # 添加规则
         editor = bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
         bed.sync(editor)
         icon = bed.control(editor, ID_CAPTURE_ICON)["rect"]

@@ -67,8 +67,7 @@ class FaultTest(BedTestCase):
         """Opens the pop-up rule editor from the list's menu and drags its capture icon onto
         the target; the editor's handle."""
         left, top, _, _ = self.bed.control(main, ID_POPUP_LIST)["rect"]
-        self.bed.context_menu(left + 120, top + 120)
-        self.bed.key("Down", "Return")  # 添加规则
+        self.bed.choose_from_menu(left + 120, top + 120, 0)  # 添加规则
         editor = self.bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
         self.bed.sync(editor)
         self.bed.drag(self.centre(editor, ID_CAPTURE_ICON), self.centre(target["hwnd"]), steps=8, pause=0.06,

@@ -15,7 +15,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import (  # noqa: E402
-    BOX_CAPTION, ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, BedTestCase, sql, wait_until)
+    BOX_CAPTION, ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, BedError, BedTestCase, sql, wait_until)
 
 MENU_CLASS = "#32768"
 POPUP_EDITOR = " 弹窗信息 1.0.4"
@@ -75,6 +75,23 @@ class InteractionTest(BedTestCase):
         separators_above = sum(1 for after in (1, 4, 6) if index > after)
         self.bed.click((left + right) // 2, top + 2 + index * item + separators_above * 9 + item // 2)
 
+    def choose_tray_item(self, index: int, opened, what: str):
+        """Opens the tray menu and clicks its item ``index`` until ``opened`` gives what the
+        item opens. Wine now and then ends a menu just shown, on a focus change its
+        program read late; the click then lands on what lies below it (an editor's caption
+        icon opens its system menu), so that menu is closed and the tray menu opened again,
+        as a person would."""
+        for attempt in range(3):
+            self.click_tray_item(self.open_tray_menu(), index)
+            try:
+                return wait_until(opened, 8 if attempt < 2 else 15, what=what)
+            except BedError:
+                if attempt == 2:
+                    raise
+            for menu in self.bed.windows(cls=MENU_CLASS, visible=True):
+                self.bed.post(menu["hwnd"], WM_KEYDOWN, VK_ESCAPE)
+            wait_until(lambda: not self.bed.windows(cls=MENU_CLASS, visible=True), 5, what="stray menus to close")
+
     def first_row_point(self, main: str, list_id: int) -> tuple[int, int]:
         view = self.bed.control(main, list_id)
         left, top, _, _ = view["rect"]
@@ -104,8 +121,11 @@ class InteractionTest(BedTestCase):
         main = self.start()
         menu = self.open_tray_menu()
         # Both at once, the stubborn one's rule first: a pass that waited for it inside the
-        # menu's loop would reach the second pop-up only after forcing the first.
-        *windows, summary = self.burst("Burst ad", "--count", "2", "--span", "0", "--stubborn", "1")
+        # menu's loop would reach the second pop-up only after forcing the first. Without
+        # the foreground: Windows gives none to another program while a menu is open, while
+        # Wine would, and its focus change ends the menu.
+        *windows, summary = self.burst("Burst ad", "--count", "2", "--span", "0", "--stubborn", "1",
+                                       "--no-activate")
         self.assertEqual(summary["gone"], 2, windows)
         stubborn, second = windows
         self.assertTrue(stubborn["stubborn"])
@@ -163,15 +183,15 @@ class InteractionTest(BedTestCase):
         self.assertEqual(self.bed.text(editor, ID_SIZE_FIELD), "400 x 300")
 
         # The tray's "残留进程-添加" while the editor is open, closed again without a capture.
-        self.click_tray_item(self.open_tray_menu(), 1)
-        other = self.bed.wait_window(title=PROCESS_EDITOR, visible=True, timeout=15)["hwnd"]
+        other = self.choose_tray_item(1, lambda: self.bed.windows(title=PROCESS_EDITOR, visible=True),
+                                      what="the tray's process editor")[0]["hwnd"]
         self.bed.sync(other)
         self.bed.post(other, WM_CLOSE)
         wait_until(lambda: not self.bed.windows(title=PROCESS_EDITOR), 10, what="the tray's editor to close")
         self.assertEqual(self.bed.message_boxes(), [], "nothing captured there: nothing asked")
 
-        self.bed.click_in(self.bed.control(editor, ID_SIZE_BUTTON)["hwnd"])
-        wait_until(lambda: self.bed.text(editor, ID_SIZE_FIELD) == "0 x 0", 5, what="the size set to any")
+        self.bed.click_until(self.bed.control(editor, ID_SIZE_BUTTON)["hwnd"],
+                             lambda: self.bed.text(editor, ID_SIZE_FIELD) == "0 x 0", what="size set to any")
         self.bed.post(editor, WM_CLOSE)
         box = self.bed.wait_message_box(timeout=15)
         self.assertEqual(box["text"], CHANGE_QUESTION, "still the change, not an addition")

@@ -79,8 +79,7 @@ class LongRunTest(BedTestCase):
                              "--pos", "700,420")
         target = self.bed.wait_window(cls="VLongTarget", timeout=20)
         left, top, _, _ = self.bed.control(main, ID_POPUP_LIST)["rect"]
-        self.bed.context_menu(left + 120, top + 120)
-        self.bed.key("Down", "Return")  # 添加规则
+        self.bed.choose_from_menu(left + 120, top + 120, 0)  # 添加规则
         editor = self.bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
         self.bed.sync(editor)
         pid = windows_pid(self.bed, program)

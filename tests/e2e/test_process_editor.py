@@ -22,7 +22,6 @@ FIELD = {name: 2201 + i for i, name in enumerate(["句柄", "标题", "名称", 
 ID_CAPTURE_ICON = 2211
 WM_CLOSE = 0x0010
 PROCESS_TAB = 1
-MENU_CLASS = "#32768"
 PROCESS_MENU = ["添加数据", "修改信息", "删除选中", "清空列表", "结束进程", "打开路径", "开始监控", "停止监控"]
 PERIOD = 3.0  # the process monitor's period after start-up
 ADD_QUESTION = "已获取到进程数据，是否添加并监控此程序的残留进程？"
@@ -65,8 +64,7 @@ class ProcessEditorTest(BedTestCase):
         """Right-clicks the process list and picks the item with the arrow keys."""
         x, y = self.first_row_point(main)
         self.bed.move(x + 12, y + 2)
-        self.bed.context_menu(x, y)
-        self.bed.key(*(["Down"] * (PROCESS_MENU.index(item) + 1)), "Return")
+        self.bed.choose_from_menu(x, y, PROCESS_MENU.index(item))
 
     def wait_editor(self, main: str) -> str:
         editor = self.bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)

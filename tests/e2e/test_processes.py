@@ -20,7 +20,6 @@ from harness import (  # noqa: E402
 PERIOD = 3.0  # the process monitor's period after start-up
 NOT_RUNNING = "程序未运行或已被关闭"
 PROCESS_TAB, RESIDUAL_TAB = 1, 2
-MENU_CLASS = "#32768"
 # Text items of the two menus in order (separators are skipped by the arrow keys).
 PROCESS_MENU = ["添加数据", "修改信息", "删除选中", "清空列表", "结束进程", "打开路径", "开始监控", "停止监控"]
 RESIDUAL_MENU = ["打开监控", "关闭监控", "文件定位"]
@@ -98,9 +97,7 @@ class LeftoverProcessTest(BedTestCase):
         # Arrive at the row with a real move: a press where the pointer already rests, right
         # after the last menu closed, can reach the list view late under Wine.
         self.bed.xdotool("mousemove", "--sync", x + 12, y + 2)
-        self.bed.context_menu(x, y)
-        self.bed.key(*(["Down"] * (items.index(item) + 1)), "Return")
-        wait_until(lambda: not self.bed.windows(cls=MENU_CLASS, visible=True), 10, what="the menu to close")
+        self.bed.choose_from_menu(x, y, items.index(item))
 
     # -- the monitor
 

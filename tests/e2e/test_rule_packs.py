@@ -23,7 +23,6 @@ from harness import (  # noqa: E402
     ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, IDYES, MAIN_CLASS, Bed, BedTestCase, Prefix, sql, wait_until)
 from harness.bed import work_dir  # noqa: E402
 
-MENU_CLASS = "#32768"
 DIALOG_CLASS = "#32770"
 FILE_NAME_ID = 1148  # the file name box of the open and save dialogs
 PROCESS_TAB = 1
@@ -115,9 +114,7 @@ class RulePackTest(BedTestCase):
         left, top, right, _ = bed.control(hwnd, control_id)["rect"]
         x, y = left + (right - left) // 2, top + 40
         bed.xdotool("mousemove", "--sync", x + 12, y + 2)
-        bed.context_menu(x, y)
-        bed.key(*(["Down"] * (items.index(item) + 1)), "Return")
-        wait_until(lambda: not bed.windows(cls=MENU_CLASS, visible=True), 10, what="the menu to close")
+        bed.choose_from_menu(x, y, items.index(item))
 
     def type_into_file_dialog(self, bed: Bed, title: str, path: str, confirm_replace: bool = False):
         """Types the path into the dialog's file name box, as a person would, and presses

@@ -25,7 +25,6 @@ from harness.bed import program_path  # noqa: E402
 PERIOD = 3.0  # the process monitor's period after start-up
 NOT_RUNNING = "程序未运行或已被关闭"
 SPARED = "     受保护进程，未终结 "
-MENU_CLASS = "#32768"
 POPUP_MENU = ["添加规则", "修改规则", "删除规则", "清空规则", "定位文件", "开始拦截", "停止拦截"]
 UNC_SOURCE = "\\\\somehost\\share\\ad.exe"
 PASSES = 10
@@ -121,8 +120,7 @@ class SafetyTest(BedTestCase):
         self.bed.click(x, y)
         wait_until(lambda: self.bed.list_view(hwnd, ID_POPUP_LIST)["selected"] == 0, 5, what="the first row selected")
         self.bed.xdotool("mousemove", "--sync", x + 12, y + 2)
-        self.bed.context_menu(x, y)
-        self.bed.key(*(["Down"] * (POPUP_MENU.index("定位文件") + 1)), "Return")
+        self.bed.choose_from_menu(x, y, POPUP_MENU.index("定位文件"))
         box = self.bed.wait_message_box(timeout=20)
         self.assertEqual(box["text"], f"该文件位于网络位置 {UNC_SOURCE}，是否打开？")
         self.bed.answer(box, "IDNO")

@@ -275,8 +275,7 @@ class UxTest(BedTestCase):
 
         self.open_tab(main, 0)
         left, top, _, _ = self.bed.control(main, ID_POPUP_LIST)["rect"]
-        self.bed.context_menu(left + 120, top + 120)
-        self.bed.key("Down", "Return")  # 添加规则
+        self.bed.choose_from_menu(left + 120, top + 120, 0)  # 添加规则
         popup_editor = self.bed.wait_window(title=POPUP_EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
         self.bed.sync(popup_editor)
         tips = {2113: "获取信息：鼠标左键单击不放，拖拽至需要拦截的窗口处，获取相关信息",

@@ -43,6 +43,8 @@ def _project_version() -> str:
 
 MAIN_TITLE = f"KQX Vantrel {_project_version()}"
 BOX_CAPTION = "信息："
+MENU_CLASS = "#32768"
+WM_KEYDOWN, VK_RETURN, VK_HOME, VK_DOWN = 0x100, 0x0D, 0x24, 0x28
 CONFIG_RELATIVE = ("软件配置", "Vantrel")
 DATABASE_NAME = "Orvane数据库.mdb"
 SETTINGS_NAME = "配置文本.ini"
@@ -988,16 +990,87 @@ class Bed:
         menu window exists at all: a slow menu already on its way would be closed by the
         next click."""
         for attempt in range(tries):
-            self.right_click(x, y)
+            self._right_click_settled(x, y)
             last = attempt == tries - 1
             try:
-                return self.wait_window(cls="#32768", visible=True, timeout=timeout if last else 3)
-            except BedError:
+                return self.wait_window(cls=MENU_CLASS, visible=True, timeout=timeout if last else 3)
+            except BedError as e:
                 if last:
-                    raise
-                if self.windows(cls="#32768"):  # on its way: wait for it
-                    return self.wait_window(cls="#32768", visible=True, timeout=timeout)
+                    raise BedError(f"{e}; {self._input_state()}") from None
+                if self.windows(cls=MENU_CLASS):  # on its way: wait for it
+                    return self.wait_window(cls=MENU_CLASS, visible=True, timeout=timeout)
         raise BedError("unreachable")
+
+    def _right_click_settled(self, x: int, y: int):
+        """A right-click whose button is held until Wine has given the foreground to the
+        window under the pointer and the window that had it has handled its loss. Wine
+        ends the menu of a foreground window that loses the X focus; released at once, a
+        click on an inactive window (the tray, or the program's window after a pop-up took
+        the focus) lets the program take the foreground back for its menu before that
+        window's thread has read its old focus loss, which then cancels the menu at once."""
+        before = self.probe("foreground")
+        self.xdotool(*self.move_args(x, y), "mousedown", 3)
+        try:
+            def under_pointer():
+                left, top, right, bottom = self.probe("foreground")["rect"]
+                return left <= x < right and top <= y < bottom
+            wait_until(under_pointer, 3, interval=0.05, what="the clicked window in front")
+            if before["hwnd"] != "0x0":
+                self.probe("send", before["hwnd"], "0", check=False)
+        except BedError:
+            pass  # a window that does not take the foreground: the click goes on as it is
+        finally:
+            self.xdotool("mouseup", 3)
+
+    def choose_from_menu(self, x: int, y: int, index: int) -> dict:
+        """Right-clicks at (x, y) and picks the text item ``index`` of the menu that opens
+        with the keys (the arrow keys skip separators). Under Wine without a window
+        manager the X keyboard focus can stay on a window shown just before, a pop-up
+        under test, while the menu's program holds the foreground: the keys then never
+        reach the menu. Once the menu has stayed open after them, the same keys go to the
+        menu's own queue, from the first item."""
+        menu = self.context_menu(x, y)
+        self.key(*["Down"] * (index + 1), "Return")
+        if self._menu_closes(5):
+            return menu
+        for key in [VK_HOME] + [VK_DOWN] * index + [VK_RETURN]:
+            self.post(menu["hwnd"], WM_KEYDOWN, key)
+        if self._menu_closes(10):
+            return menu
+        raise BedError(f"the menu stayed open after its keys; {self._input_state()}")
+
+    def _menu_closes(self, timeout: float) -> bool:
+        try:
+            wait_until(lambda: not self.windows(cls=MENU_CLASS, visible=True), timeout, what="the menu to close")
+            return True
+        except BedError:
+            return False
+
+    def click_until(self, hwnd: str, condition, what: str, tries: int = 3):
+        """Clicks a window's centre until ``condition`` holds: for a click whose effect a
+        second click does not change, and which Wine drops now and then while it
+        activates the window."""
+        for attempt in range(tries):
+            self.click_in(hwnd)
+            try:
+                return wait_until(condition, 3 if attempt < tries - 1 else 5, what=what)
+            except BedError:
+                if attempt == tries - 1:
+                    raise BedError(f"no {what} after {tries} clicks; {self._input_state()}") from None
+
+    def _input_state(self) -> str:
+        """Where a lost click went, for the failure message: the pointer, the foreground
+        window, the visible top-level windows and whether their threads answer."""
+        try:
+            parts = [f"pointer at {self.pointer()}"]
+            for w in self.windows(visible=True):
+                info = self.info(w["hwnd"])
+                answers = self.probe("send", w["hwnd"], "0", check=False).get("result") != -1
+                parts.append(f"{info['class']!r} {info['title']!r} pid {info['pid']} {info['rect']}"
+                             f"{' foreground' if info['foreground'] else ''}{'' if answers else ' NOT ANSWERING'}")
+            return "; ".join(parts)
+        except (BedError, KeyError, OSError) as e:
+            return f"(state unknown: {e})"
 
     def double_click(self, x: int, y: int):
         self.click(x, y, repeat=2)

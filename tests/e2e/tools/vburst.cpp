@@ -4,7 +4,10 @@
 // QueryPerformanceCounter from being shown to receiving WM_CLOSE and to being destroyed.
 //
 //   vburst --class C --title T [--count N] (8) [--span MS] (200) [--stubborn K] (1-based, 0 none)
-//          [--same-title] [--timeout MS] (5000) [--seed N]
+//          [--same-title] [--timeout MS] (5000) [--seed N] [--no-activate]
+//
+// --no-activate shows the windows without taking the foreground, as Windows shows a
+// background program's windows while the user has a menu open.
 //
 // Prints one JSON line per window (close_ms, destroy_ms; -1 when it did not happen) and a
 // summary. The windows open at random moments within the span, in order, the first at 0.
@@ -82,7 +85,7 @@ double Median(std::vector<double> v) {
 int wmain(int argc, wchar_t** argv) {
   std::wstring cls, title;
   int count = 8, span = 200, stubborn = 1, timeout = 5000;
-  bool sameTitle = false;
+  bool sameTitle = false, activate = true;
   unsigned seed = 1;
   for (int i = 1; i < argc; ++i) {
     const std::wstring a = argv[i];
@@ -95,6 +98,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (a == L"--timeout" && more) timeout = static_cast<int>(std::wcstol(argv[++i], nullptr, 10));
     else if (a == L"--seed" && more) seed = static_cast<unsigned>(std::wcstoul(argv[++i], nullptr, 10));
     else if (a == L"--same-title") sameTitle = true;
+    else if (a == L"--no-activate") activate = false;
     else {
       std::fprintf(stderr, "vburst: bad argument %ls\n", a.c_str());
       return 2;
@@ -143,7 +147,7 @@ int wmain(int argc, wchar_t** argv) {
       return 2;
     }
     p.shown = Now();
-    ShowWindow(p.window, SW_SHOWNORMAL);
+    ShowWindow(p.window, activate ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE);
     UpdateWindow(p.window);
   }
   PumpUntil([] { return std::all_of(g_popups.begin(), g_popups.end(), [](const Popup& p) { return p.destroyed; }); },

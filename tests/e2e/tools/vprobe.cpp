@@ -638,15 +638,26 @@ int Usage() {
       "{\"usage\":\"vprobe windows [--class C] [--title T] [--pid N] [--visible] | children H | info H | "
       "control H ID | text H | checked H | statusbar H | listview H | tabs H | msgbox [--caption C] [--pid N] | "
       "answer H IDOK|IDCANCEL|IDYES|IDNO|N | post H MSG [WP [LP]] | send H MSG [WP [LP]] | "
-      "drop-tray-icon H ID | broadcast NAME | move H X Y | serve (requests on stdin); "
+      "drop-tray-icon H ID | broadcast NAME | foreground | move H X Y | serve (requests on stdin); "
       "H is 0xHANDLE or 0xHANDLE#CONTROLID\"}");
   return 2;
+}
+
+// The window Wine gives the keyboard and clicks' activation to, with its rectangle.
+int CmdForeground() {
+  HWND h = GetForegroundWindow();
+  RECT r{};
+  if (h) GetWindowRect(h, &r);
+  Emit("{\"hwnd\":" + Hwnd(h) + ",\"pid\":" + Num(h ? PidOf(h) : 0) + ",\"class\":" +
+       JsonString(h ? ClassOf(h) : L"") + ",\"rect\":" + Rect(r) + "}");
+  return 0;
 }
 
 int Run(int argc, wchar_t** argv) {
   if (argc < 2) return Usage();
   std::wstring cmd = argv[1];
   if (cmd == L"windows") return CmdWindows(argc - 2, argv + 2);
+  if (cmd == L"foreground") return CmdForeground();
   if (cmd == L"msgbox") return CmdMsgBox(argc - 2, argv + 2);
   if (cmd == L"broadcast" && argc >= 3) return CmdBroadcast(argv[2]);
   if (argc < 3) return Usage();
