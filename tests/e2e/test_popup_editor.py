@@ -72,7 +72,9 @@ class PopupEditorTest(BedTestCase):
             wait_until(lambda: actual() == expected, 5, what="the captured fields")
         except BedError:
             pass
-        self.assertEqual(actual(), expected)
+        captured = self.field(editor, "句柄")
+        state = self.bed.probe("info", hex(int(captured)), check=False) if captured.isdigit() else {}
+        self.assertEqual(actual(), expected, f"the captured window now: {state}")
 
     def close_editor_answering(self, editor: str, button: str | None) -> str | None:
         self.bed.post(editor, WM_CLOSE)
