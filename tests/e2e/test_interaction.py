@@ -197,8 +197,13 @@ class InteractionTest(BedTestCase):
         self.assertEqual(box["text"], CHANGE_QUESTION, "still the change, not an addition")
         self.bed.answer(box, "IDYES")
         wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
-        self.assertEqual(self.popup_rules(), [{"窗口标题": "Kept ad", "窗口类名": "VKeptAd", "窗口大小": "0 x 0",
-                                               "拦截方式": "关闭"}])
+        # The window comes back as the box closes; the rule is written right after.
+        changed = [{"窗口标题": "Kept ad", "窗口类名": "VKeptAd", "窗口大小": "0 x 0", "拦截方式": "关闭"}]
+        try:
+            wait_until(lambda: self.popup_rules() == changed, 10, what="the change saved")
+        except BedError:
+            pass
+        self.assertEqual(self.popup_rules(), changed)
         wait_until(lambda: self.bed.list_view(main, ID_POPUP_LIST)["count"] == 1, 5, what="one row in the list")
 
     # -- a database file that is not ours

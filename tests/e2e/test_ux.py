@@ -140,6 +140,8 @@ class UxTest(BedTestCase):
         self.bed.answer(box, "IDYES")
         wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
         wait_until(lambda: self.bed.info(main)["foreground"], 10, what="the main window in front")
+        # The window comes back as the box closes; the rule is written right after.
+        wait_until(lambda: self.rules() != [], 10, what="the rule to be saved")
         self.assertEqual(len(self.rules()), 1)
 
         target_program.kill()
