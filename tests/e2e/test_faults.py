@@ -208,7 +208,17 @@ class FaultTest(BedTestCase):
                 Path(str(database) + "-journal").unlink(missing_ok=True)
                 saved.clear()
             program = self.bed.start(saver, "Z:" + str(database).replace("/", "\\"), str(next_sequence))
-            time.sleep(rng.uniform(0.05, 0.8))  # start-up under Wine takes a good part of this
+            if kill % 2:
+                # Among the saves: on a loaded machine Wine's start-up alone can outlast any
+                # fixed delay, and a run of kills that all land before the first save tests
+                # only the file's creation.
+                wait_until(lambda: not program.running or any(
+                    line.isdigit() for line in program.log.read_text(errors="replace").splitlines()),
+                    30, what="the saver's first save")
+                self.assertTrue(program.running, f"the saver ended by itself: {program.log.read_text(errors='replace')}")
+                time.sleep(rng.uniform(0, 0.3))
+            else:
+                time.sleep(rng.uniform(0.05, 0.8))  # start-up under Wine takes a good part of this
             program.kill()
             self.assertNotEqual(program.returncode, 0, "the saver ended by itself")
             printed = [int(line) for line in program.log.read_text(errors="replace").splitlines()
