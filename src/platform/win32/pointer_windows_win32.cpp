@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "platform/win32/stored_title.h"
 #include "platform/win32/text_encoding.h"
 
@@ -36,16 +38,17 @@ WindowHandle Win32PointerWindows::NextSibling(WindowHandle window) const {
 
 namespace {
 
-// The text the window gives when asked; "" when it has none or does not answer in time.
-std::wstring AskedText(HWND hwnd) {
+// The text the window gives when asked; nothing when it does not answer in time.
+std::optional<std::wstring> AskedText(HWND hwnd) {
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kTextTimeoutMs, &length) || length == 0)
-    return {};
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kTextTimeoutMs, &length))
+    return std::nullopt;
+  if (length == 0) return std::wstring();
   std::wstring text(length + 1, L'\0');
   DWORD_PTR copied = 0;
   if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
                            kTextTimeoutMs, &copied))
-    return {};
+    return std::nullopt;
   text.resize(copied < text.size() ? copied : text.size() - 1);
   return text;
 }
@@ -58,9 +61,9 @@ std::string Win32PointerWindows::WindowText(WindowHandle window) const {
   // A program too busy to answer in time (a pop-up still loading, a loaded machine) or
   // hung still has the title Windows keeps for its window, the one rules are matched
   // against: that, rather than nothing, which would read as an untitled window and make a
-  // rule for every untitled one.
-  const std::wstring asked = AskedText(hwnd);
-  return Narrow(asked.empty() ? StoredTitle(hwnd) : asked);
+  // rule for every untitled one. A window that answers is taken at its word, empty or not.
+  const std::optional<std::wstring> asked = AskedText(hwnd);
+  return Narrow(asked ? *asked : StoredTitle(hwnd));
 }
 
 std::string Win32PointerWindows::LongClassName(WindowHandle window) const {
