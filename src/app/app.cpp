@@ -3,6 +3,8 @@
 #include "app/activity_log.h"
 #include "app/storage_root.h"
 #include "app/texts.h"
+#include "popup/popup_match.h"
+#include "popup/popup_texts.h"
 #include "platform/command_line.h"
 #include "platform/process_names.h"
 #include "platform/process_queries.h"
@@ -13,7 +15,8 @@ namespace vantrel {
 
 App::App(AppPorts p)
     : m_ports(p),
-      m_interception({p.timers, p.clock, p.windowLookup, p.windowInspection, p.windowActions, *this, *this},
+      m_guard({p.windowInspection, p.processes, p.self}),
+      m_interception({p.timers, p.clock, p.windowLookup, p.windowInspection, p.windowActions, *this, *this, m_guard},
                      {m_model.弹窗拦截列表, m_model.popupMonitorState, m_model.interceptionCount,
                       m_model.settings.强制关闭}),
       m_leftovers({p.timers, p.processes, p.self, p.view, *this, *this},
@@ -21,7 +24,7 @@ App::App(AppPorts p)
       m_rulePacks({p.fileDialogs, p.dialogs, p.processes, *this, *this}, m_model.数据库连接1),
       m_popupList({p.menus, p.dialogs, p.view, p.editors, p.shell, p.files, *this, m_rulePacks},
                   {p.dialogs, p.view, p.pointer, p.windowLookup, p.windowActions, p.processes, p.eventLoop, p.files,
-                   p.icons},
+                   p.icons, m_guard},
                   {m_model.数据库连接1, *this, m_model.settings.强制关闭}, m_model.弹窗拦截列表, m_interception),
       m_processList({p.menus, p.dialogs, p.view, p.editors, p.shell, p.files, p.processes, p.self, *this, m_rulePacks},
                     {p.dialogs, p.view, p.pointer, p.windowLookup, p.windowInspection, p.processes, p.eventLoop,
@@ -133,6 +136,14 @@ void App::PrepareStorage() {
   }
   LoadPopupRules();
   LoadProcessRules();
+  ReportTargetlessRules();
+}
+
+// Such rules come only from outside the editor (a database written elsewhere): they stay
+// listed so the user can fix or delete them, and the log says once why they never act.
+void App::ReportTargetlessRules() {
+  const std::size_t count = CountTargetlessRules(m_model.弹窗拦截列表);
+  if (count != 0) AppendLogLine(text::kLogTargetlessRules + std::to_string(count) + text::kLogTargetlessRulesEnd);
 }
 
 // False in a second instance, which must end. An event that cannot be made for another

@@ -33,6 +33,7 @@
 #include "platform/window_ports.h"
 #include "popup/popup_list_commands.h"
 #include "popup/popup_monitor.h"
+#include "popup/window_guard.h"
 #include "process/process_lists.h"
 #include "process/process_monitor.h"
 
@@ -118,10 +119,12 @@ class App final : public MainWindowEvents, public ActivityLog, public StatusRefr
   bool EnsureSingleInstance();
   void ActivateRunningInstance();
   void ApplyStartMode();
+  void ReportTargetlessRules();
 
   AppPorts m_ports;
   MainModel m_model;
   std::array<std::string, kStatusPaneCount> m_shownPanes;  // as last written
+  WindowGuard m_guard;  // before every feature that acts on windows
   PopupMonitor m_interception;
   ProcessMonitor m_leftovers;
   RulePackCommands m_rulePacks;

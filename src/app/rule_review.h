@@ -18,7 +18,8 @@ struct RuleConcern {
   bool operator==(const RuleConcern&) const = default;
 };
 
-// Source paths on the network or a device (shown without being opened).
+// Classes of the shell's or the program's own windows (never acted on); source paths on
+// the network or a device (shown without being opened).
 std::vector<RuleConcern> ReviewPopupRules(const std::vector<PopupRule>& rules);
 
 // Per rule, in its entries' order: protected names among the children; children that run

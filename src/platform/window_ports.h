@@ -71,6 +71,8 @@ class WindowInspection {
   virtual std::string ClassName(WindowHandle window) const = 0;
   // Every top-level window in Z order.
   virtual std::vector<WindowInfo> TopWindows() const = 0;
+  // Whether the window is the desktop itself or the shell's desktop window.
+  virtual bool IsDesktopWindow(WindowHandle window) const = 0;
 };
 
 // Acting on windows; failures are ignored by every caller.
@@ -81,7 +83,15 @@ class WindowActions {
   virtual void HideAsync(WindowHandle window) = 0;
   // Re-parents the window under a new hidden dialog window and destroys that, taking the
   // window down with it even when it ignores WM_CLOSE.
+  // Only for a window whose thread has just answered (Answered): re-parenting waits on
+  // the window's thread, and a hung program would hang the caller with it.
   virtual void ForceClose(WindowHandle window) = 0;
+  // Sends the window's thread a message that asks for nothing and returns at once; its
+  // answer, when the thread gets to it, is noted for Answered.
+  virtual void Ping(WindowHandle window) = 0;
+  // Whether the window's thread has answered a Ping since the last call; the answer is
+  // taken, so the next call needs a new Ping.
+  virtual bool Answered(WindowHandle window) = 0;
   // Restored, brought to the front, not topmost, neither moved nor sized.
   virtual void Activate(WindowHandle window) = 0;
 };

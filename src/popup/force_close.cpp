@@ -25,6 +25,8 @@ void ForceCloser::Schedule(WindowHandle window) {
   // Deadlines only grow, so appending keeps the list in deadline order.
   m_pending.push_back(
       {window, m_ports.windowInspection.ProcessId(window), now + static_cast<std::uint64_t>(kForceCloseGraceMs)});
+  // Its answer tells, when the second is up, whether forcing it can wait on a hung program.
+  m_ports.windowActions.Ping(window);
   ArmForEarliest(now);
 }
 
@@ -43,8 +45,21 @@ void ForceCloser::OnTimer() {
     due.push_back(entry);
     return true;
   });
+  // Forcing re-parents the window, which waits on its thread: a program that has not
+  // answered since the close was posted would hang the program with it. Such a window
+  // waits another interval and is asked again; one that answers is forced.
+  std::vector<PendingForceClose> answering;
+  for (PendingForceClose& entry : due) {
+    if (m_ports.windowActions.Answered(entry.window)) {
+      answering.push_back(entry);
+      continue;
+    }
+    m_ports.windowActions.Ping(entry.window);
+    entry.deadline = now + static_cast<std::uint64_t>(kForceCloseGraceMs);
+    m_pending.push_back(entry);  // no deadline on the list is later than this one
+  }
   ArmForEarliest(now);
-  for (const PendingForceClose& entry : due)
+  for (const PendingForceClose& entry : answering)
     if (StillThere(entry)) m_ports.windowActions.ForceClose(entry.window);
 }
 

@@ -44,6 +44,7 @@ bool SizeMatches(const std::string& sizeText, const std::optional<WindowRect>& r
 
 bool LookupMatches(const PopupLookup& lookup, const std::string& className, const std::string& title,
                    const FoldText& fold) {
+  if (!lookup.NamesTarget()) return false;
   if (lookup.className && fold(*lookup.className) != fold(className)) return false;
   return !lookup.title || fold(*lookup.title) == fold(title);
 }
@@ -55,7 +56,7 @@ bool RuleMatchesWindow(const PopupRuleCells& rule, const std::string& className,
 }
 
 WindowHandle FindRuleWindow(const WindowLookup& windows, const PopupLookup& lookup) {
-  return windows.FindTopWindow(lookup.className, lookup.title, 0);
+  return lookup.NamesTarget() ? windows.FindTopWindow(lookup.className, lookup.title, 0) : 0;
 }
 
 void PopupRuleIndex::Update(const TableModel& rules, const WindowLookup& windows) {
@@ -65,18 +66,23 @@ void PopupRuleIndex::Update(const TableModel& rules, const WindowLookup& windows
   m_byClassAndTitle.clear();
   m_byClass.clear();
   m_byTitle.clear();
-  m_anyWindow.clear();
   for (std::size_t row = 0; row < rules.RowCount(); ++row) {
     const PopupLookup lookup = LookupOfCells(rules.Cell(row, kPopupTitleColumn), rules.Cell(row, kPopupClassColumn));
+    if (!lookup.NamesTarget()) continue;
     if (lookup.className && lookup.title)
       m_byClassAndTitle[PairKey(windows.FoldCase(*lookup.className), windows.FoldCase(*lookup.title))].push_back(row);
     else if (lookup.className)
       m_byClass[windows.FoldCase(*lookup.className)].push_back(row);
-    else if (lookup.title)
-      m_byTitle[windows.FoldCase(*lookup.title)].push_back(row);
     else
-      m_anyWindow.push_back(row);
+      m_byTitle[windows.FoldCase(*lookup.title)].push_back(row);
   }
+}
+
+std::size_t CountTargetlessRules(const TableModel& rules) {
+  std::size_t count = 0;
+  for (std::size_t row = 0; row < rules.RowCount(); ++row)
+    count += !PopupRuleNamesTarget(rules.Cell(row, kPopupTitleColumn), rules.Cell(row, kPopupClassColumn));
+  return count;
 }
 
 std::vector<RuleWindow> PopupRuleIndex::Match(const std::vector<TopWindowName>& desktop,
@@ -96,7 +102,6 @@ std::vector<RuleWindow> PopupRuleIndex::Match(const std::vector<TopWindowName>& 
     const auto it = map.find(key);
     return it == map.end() ? nullptr : &it->second;
   };
-  if (!m_anyWindow.empty()) take(&m_anyWindow, desktop.front().window);
   for (const TopWindowName& w : desktop) {
     const std::string foldedClass = windows.FoldCase(w.className);
     const std::string foldedTitle = windows.FoldCase(w.title);

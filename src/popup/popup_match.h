@@ -29,6 +29,9 @@ PopupRuleCells ReadRuleRow(const TableModel& list, std::size_t row);
 // empty cell matches anything.
 struct PopupLookup {
   std::optional<std::string> className, title;
+  // A look-up with neither a class nor a title would take whatever window comes first,
+  // the taskbar and the desktop included: it finds nothing.
+  bool NamesTarget() const { return className || (title && !title->empty()); }
 };
 PopupLookup LookupOfCells(const std::string& titleCell, const std::string& classCell);
 
@@ -72,7 +75,9 @@ class PopupRuleIndex {
   std::uint64_t m_revision = 0;
   // Rows by what they ask for, texts folded: class and title, class alone, title alone.
   std::unordered_map<std::string, Rows> m_byClassAndTitle, m_byClass, m_byTitle;
-  Rows m_anyWindow;
 };
+
+// Rules of the list that name neither a class nor a title: listed, never acted on.
+std::size_t CountTargetlessRules(const TableModel& rules);
 
 }  // namespace vantrel

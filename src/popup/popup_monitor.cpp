@@ -1,9 +1,11 @@
 #include "popup/popup_monitor.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "popup/popup_texts.h"
+#include "storage/rule_lists.h"
 
 namespace vantrel {
 
@@ -77,6 +79,14 @@ void PopupMonitor::Intercept(const PopupRuleCells& rule, WindowHandle window) {
   m_ports.status.RefreshStatusPanel();
 }
 
+void PopupMonitor::NoteProtected(std::size_t row, const std::string& className) {
+  const TableModel& list = m_shared.rules;
+  std::string rule = list.Cell(row, kPopupRecordColumn);
+  for (std::size_t column : {kPopupTitleColumn, kPopupClassColumn}) (rule += '\0') += list.Cell(row, column);
+  if (!m_protectedLogged.insert(rule).second) return;
+  m_ports.log.AppendLogLine(text::kLogProtectedWindow + className);
+}
+
 void PopupMonitor::RunInterceptionPass() {
   // A pass never dispatches messages now that force-close does not wait; should a port
   // ever do so, a nested pass is skipped rather than acting on the same window twice.
@@ -91,20 +101,38 @@ void PopupMonitor::RunInterceptionPass() {
   const TableModel& list = m_shared.rules;
   // Rows are acted on in order, each on the window its own look-up would find; one walk
   // of the desktop answers them all. A row whose window an earlier row of this pass has
-  // just dealt with is matched again, with the rows after it, against the desktop
-  // without that window.
+  // just dealt with, or that is protected, is matched again, with the rows after it,
+  // against the desktop without that window.
   const std::size_t rows = list.RowCount();
+  std::vector<WindowHandle> passedOver;  // protected windows met in this pass
+  const auto isPassedOver = [&](WindowHandle window) {
+    return std::find(passedOver.begin(), passedOver.end(), window) != passedOver.end();
+  };
   std::size_t next = 0;
   bool again = true;
   while (again && next < rows) {
     again = false;
     m_index.Update(list, m_ports.windowLookup);
     std::vector<TopWindowName> desktop = m_ports.windowLookup.TopWindowNames();
-    std::erase_if(desktop, [&](const TopWindowName& top) { return AlreadyDealtWith(top.window); });
-    for (const RuleWindow& match : m_index.Match(desktop, m_ports.windowLookup)) {
+    std::erase_if(desktop,
+                  [&](const TopWindowName& top) { return AlreadyDealtWith(top.window) || isPassedOver(top.window); });
+    const std::vector<RuleWindow> matches = m_index.Match(desktop, m_ports.windowLookup);
+    for (const RuleWindow& match : matches) {
       if (match.row < next) continue;
       if (match.row >= rows) break;
       if (AlreadyDealtWith(match.window)) {
+        next = match.row;
+        again = true;
+        break;
+      }
+      const auto top = std::find_if(desktop.begin(), desktop.end(),
+                                    [&](const TopWindowName& w) { return w.window == match.window; });
+      const std::string& className = top->className;  // every match is a window of `desktop`
+      if (m_ports.guard.IsProtected(match.window, className)) {
+        passedOver.push_back(match.window);
+        for (const RuleWindow& other : matches)
+          if (other.row >= match.row && other.row < rows && other.window == match.window)
+            NoteProtected(other.row, className);
         next = match.row;
         again = true;
         break;

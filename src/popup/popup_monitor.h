@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "common/logic_ports.h"
 #include "platform/clock.h"
@@ -14,6 +16,7 @@
 #include "popup/instant_trigger.h"
 #include "popup/popup_match.h"
 #include "popup/recent_actions.h"
+#include "popup/window_guard.h"
 
 namespace vantrel {
 
@@ -29,6 +32,7 @@ struct PopupMonitorPorts {
   WindowActions& windowActions;
   ActivityLog& log;
   StatusRefresh& status;
+  const WindowGuard& guard;
 };
 
 // What the monitor shares with the main window: the rules it reads, and the state word and
@@ -67,6 +71,7 @@ class PopupMonitor final : public InterceptionPass {
   void Switch(int period, InterceptionState state, const char* message, bool refresh);
   bool AlreadyDealtWith(WindowHandle window) const;
   void Intercept(const PopupRuleCells& rule, WindowHandle found);
+  void NoteProtected(std::size_t row, const std::string& className);
   void Close(WindowHandle window);
 
   PopupMonitorPorts m_ports;
@@ -75,6 +80,8 @@ class PopupMonitor final : public InterceptionPass {
   InstantTrigger m_instant;
   RecentActions m_recent;
   PopupRuleIndex m_index;  // 弹窗拦截列表 by what each rule looks for
+  // Rules that have met a protected window: each says so in the log once, not every pass.
+  std::unordered_set<std::string> m_protectedLogged;
   bool m_passRunning = false;
 };
 

@@ -151,6 +151,10 @@ void PopupRuleEditor::TestInterception() {
     m_view->SetField(PopupField::弹窗窗口路径, text::kCaptureFirst);
     return;
   }
+  if (ports.guard.IsProtected(handle(), ports.pointer.LongClassName(handle()))) {
+    m_view->SetField(PopupField::测试结果, text::kTestProtected);
+    return;
+  }
   if (m_view->Field(PopupField::关闭隐藏) == kHide) {
     ports.windowActions.HideAsync(handle());
     m_view->SetField(PopupField::测试结果, text::kTestHiding);
@@ -159,17 +163,21 @@ void PopupRuleEditor::TestInterception() {
     return;
   }
   ports.windowActions.PostClose(handle());
+  ports.windowActions.Ping(handle());  // answered within the second unless the program hangs
   m_view->SetField(PopupField::测试结果, text::kTestClosing);
   ports.eventLoop.WaitDispatching(1000);
   if (!ports.windowLookup.Exists(handle())) {
     m_view->SetField(PopupField::测试结果, text::kTestClosed);
-  } else if (m_shared.forceCloseOn) {
+  } else if (!m_shared.forceCloseOn) {
+    m_view->SetField(PopupField::测试结果, text::kTestCloseFailed);
+  } else if (!ports.windowActions.Answered(handle())) {
+    // Forcing waits on the window's thread: a hung program would hang the editor with it.
+    m_view->SetField(PopupField::测试结果, text::kTestNotAnswering);
+  } else {
     m_view->SetField(PopupField::测试结果, text::kTestForcing);
     ports.windowActions.ForceClose(handle());
     ports.eventLoop.WaitDispatching(1000);
     m_view->SetField(PopupField::测试结果, ports.windowLookup.Exists(handle()) ? text::kTestCloseFailed : text::kTestClosed);
-  } else {
-    m_view->SetField(PopupField::测试结果, text::kTestCloseFailed);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/process_ports.h"
 #include "platform/table_model.h"
 #include "popup/popup_texts.h"
+#include "popup/window_guard.h"
 #include "storage/rule_database.h"
 #include "storage/rules.h"
 
@@ -33,6 +34,7 @@ struct PopupEditorPorts {
   EventLoop& eventLoop;
   const FileSystem& files;
   const IconPictures& icons;
+  const WindowGuard& guard;
 };
 
 // Where a saved rule goes and what the test button follows.

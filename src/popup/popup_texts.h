@@ -1,5 +1,6 @@
 #pragma once
 // Every text the pop-up interception, its list and its rule editor show, log or store.
+#include "storage/rules.h"
 
 namespace vantrel {
 
@@ -22,7 +23,7 @@ inline constexpr const char* kHelpCloseAction = "拦截方式：你可以选择 
 inline constexpr const char* kHelpHideAction = "拦截方式：你可以选择 关闭 或 隐藏 窗口，当前方式：隐藏窗口 ";
 
 // Cells of a rule as stored and shown.
-inline constexpr const char* kUnknownTitle = "未知窗口";  // an untitled window
+inline constexpr const char* kUnknownTitle = kUntitledWindowTitle;  // an untitled window
 inline constexpr const char* kAnySize = "0 x 0";
 inline constexpr const char* kActionClose = "关闭";
 inline constexpr const char* kActionHide = "隐藏";
@@ -40,6 +41,8 @@ inline constexpr const char* kTestClosing = "拦截中";
 inline constexpr const char* kTestClosed = "拦截成功";
 inline constexpr const char* kTestForcing = "强制关闭";
 inline constexpr const char* kTestCloseFailed = "拦截失败";
+inline constexpr const char* kTestProtected = "受保护窗口，不测试";  // the desktop, the shell or ours
+inline constexpr const char* kTestNotAnswering = "窗口无响应，未强制关闭";
 inline constexpr const char* kAskAddPopupRule = "已获取到广告窗口数据，是否添加并拦截此广告？";
 inline constexpr const char* kAskChangePopupRule = "弹窗广告数据已被改动，是否修改并保存？";
 
@@ -50,6 +53,10 @@ inline constexpr const char* kLogInterceptionOn = "     弹窗拦截 开启";
 inline constexpr const char* kLogInterceptionOff = "     弹窗拦截 关闭";
 inline constexpr const char* kLogPopupHidden = "     隐藏弹窗 ";
 inline constexpr const char* kLogPopupClosed = "     拦截弹窗 ";
+inline constexpr const char* kLogProtectedWindow = "     受保护窗口，未拦截 ";  // + the window's class
+// At start-up, when the database holds rules that name neither a class nor a title.
+inline constexpr const char* kLogTargetlessRules = "     规则未指定窗口标题或类名，不会拦截：";  // + count
+inline constexpr const char* kLogTargetlessRulesEnd = " 条";
 inline constexpr const char* kLogPopupFileShown = "     弹窗拦截定位文件 ";
 
 // 弹窗拦截列表's menu, in order; "" is a separator line. The last two come from common_texts.h.

@@ -120,6 +120,7 @@ RulePackResult ReadPack(const Json& root) {
       auto fields = ReadFields(rule, position, kPopupRuleFields);
       if (auto* error = std::get_if<RulePackError>(&fields)) return std::move(*error);
       auto& v = std::get<0>(fields);
+      if (!PopupRuleNamesTarget(v[0], v[1])) return RulePackError{RulePackFault::NoTarget, position, {}, 0};
       pack.popupRules.push_back({std::move(v[0]), std::move(v[1]), std::move(v[2]), std::move(v[3]), std::move(v[4])});
     } else {
       auto fields = ReadFields(rule, position, kProcessRuleFields);
@@ -239,6 +240,8 @@ std::string DescribeRulePackError(const RulePackError& error) {
       return head + kPackTooLarge + std::to_string(kRulePackMaxBytes / (1024 * 1024)) + kPackMegabytes;
     case RulePackFault::Unreadable:
       return head + kPackUnreadable;
+    case RulePackFault::NoTarget:
+      return head + rule + kPackNoTarget;
   }
   return head;
 }

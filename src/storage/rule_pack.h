@@ -45,6 +45,7 @@ enum class RulePackFault {
   FieldHasNul,
   TooLarge,        // over kRulePackMaxBytes
   Unreadable,      // the file could not be read
+  NoTarget,        // a pop-up rule that names neither a class nor a title
 };
 
 struct RulePackError {

@@ -27,6 +27,7 @@ inline constexpr const char* kPackFieldMissing = "缺少";
 inline constexpr const char* kPackOf = "的";
 inline constexpr const char* kPackFieldNotText = "不是文本";
 inline constexpr const char* kPackFieldTooLong = "超过 ";  // + the limit
+inline constexpr const char* kPackNoTarget = "既没有窗口标题也没有窗口类名，会作用于任意窗口";
 inline constexpr const char* kPackCharacters = " 个字符";
 inline constexpr const char* kPackFieldHasNul = "含有空字符";
 inline constexpr const char* kPackTooLarge = "文件超过 ";  // + megabytes

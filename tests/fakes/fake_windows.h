@@ -3,6 +3,7 @@
 // event loop that delivers posted closes while a wait dispatches.
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "platform/clock.h"
@@ -24,6 +25,7 @@ struct FakeWindow {
   WindowHandle parent = 0;  // the parent of a child, the owner of an owned pop-up
   bool child = false;       // a child's siblings share its parent; top-level windows are siblings
   bool survivesForce = false;  // as a window of a program with higher rights would
+  bool hung = false;           // its thread answers no message
 };
 
 inline std::string FoldAscii(std::string text) {
@@ -143,6 +145,16 @@ class FakeWindows final : public WindowLookup, public WindowInspection, public W
     if (Get(window) && !Get(window)->survivesForce) Remove(window);
   }
   void Activate(WindowHandle window) override { actions.push_back("activate " + std::to_string(window)); }
+  bool IsDesktopWindow(WindowHandle window) const override { return desktopWindows.contains(window); }
+  // A ping waits in the window's queue; a thread that is not hung has answered it by the
+  // time anyone asks, a hung one answers once it runs again.
+  void Ping(WindowHandle window) override {
+    if (Get(window)) m_pinged.insert(window);
+  }
+  bool Answered(WindowHandle window) override {
+    const FakeWindow* w = Get(window);
+    return w && !w->hung && m_pinged.erase(window) != 0;
+  }
 
   void DeliverPendingCloses() {
     for (WindowHandle window : m_pendingCloses) Remove(window);
@@ -154,12 +166,14 @@ class FakeWindows final : public WindowLookup, public WindowInspection, public W
 
   std::vector<FakeWindow> windows;
   std::vector<std::string> actions;
+  std::set<WindowHandle> desktopWindows;  // the desktop and the shell's desktop window
   mutable int lookups = 0;  // FindTopWindow calls
   mutable int walks = 0;    // TopWindowNames calls
 
  private:
   WindowHandle m_nextHandle = 0x10010;
   std::vector<WindowHandle> m_pendingCloses;
+  std::set<WindowHandle> m_pinged;
 };
 
 class FakeEventLoop final : public EventLoop {

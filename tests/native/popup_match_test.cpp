@@ -98,9 +98,11 @@ TEST(PopupMatchTest, WhatARuleFinds) {
   const FindCase cases[] = {
       {"first of several windows of one class", "", "AdClass", 1},
       {"未知窗口 finds the first untitled window of the class", "未知窗口", "AdClass", 3},
-      {"未知窗口 alone finds the first untitled window", "未知窗口", "", 3},
+      // Neither names what the rule is for: the first untitled or first window of the
+      // desktop may be the taskbar or the desktop itself.
+      {"未知窗口 alone finds nothing", "未知窗口", "", -1},
       {"a window titled 未知窗口 is not untitled", "未知窗口", "Named", -1},
-      {"both cells empty: the top window", "", "", 0},
+      {"both cells empty find nothing", "", "", -1},
       {"a trailing blank counts", "Ad Window ", "", -1},
       {"no partial title", "Ad", "AdClass", -1},
       {"no partial class", "Ad Window", "Ad", -1},
@@ -149,7 +151,8 @@ TEST(PopupMatchTest, ARuleAgainstOneWindow) {
       {"texts that differ once folded", {"Ad Windows", "AdClass", "0 x 0", "关闭"}, "AdClass", "Ad Window", ad, false},
       {"empty title cell: any title", {"", "AdClass", "0 x 0", "关闭"}, "AdClass", "anything", ad, true},
       {"empty class cell: any class", {"Ad Window", "", "0 x 0", "关闭"}, "Other", "Ad Window", ad, true},
-      {"both cells empty: any window", {"", "", "0 x 0", "关闭"}, "Other", "", ad, true},
+      {"both cells empty: no window", {"", "", "0 x 0", "关闭"}, "Other", "", ad, false},
+      {"未知窗口 and no class: no window", {"未知窗口", "", "0 x 0", "关闭"}, "Other", "", ad, false},
       {"未知窗口 takes an untitled window", {"未知窗口", "AdClass", "0 x 0", "关闭"}, "AdClass", "", ad, true},
       {"未知窗口 leaves a titled one", {"未知窗口", "AdClass", "0 x 0", "关闭"}, "AdClass", "Ad", ad, false},
       {"a window titled 未知窗口 is not untitled", {"未知窗口", "", "0 x 0", "关闭"}, "Named", "未知窗口", ad, false},

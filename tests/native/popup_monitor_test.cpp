@@ -67,7 +67,7 @@ TEST_F(PopupMonitorTest, MatchingTable) {
       {"empty title cell: any title", "", "AdClass", "0 x 0", 1},
       {"empty class cell: any class", "Ad Window", "", "0 x 0", 1},
       {"未知窗口 matches only the untitled window", "未知窗口", "AdClass", "0 x 0", 3},
-      {"both empty: first window of the desktop", "", "", "0 x 0", 0},
+      {"both empty: nothing, not the first window of the desktop", "", "", "0 x 0", -1},
       {"no partial title", "Ad", "AdClass", "0 x 0", -1},
       {"no partial class", "Ad Window", "Ad", "0 x 0", -1},
       {"non-GBK title and Chinese class", "广告 🎉", "广告类", "400 x 300", 4},

@@ -45,7 +45,7 @@ std::vector<PopupRule> HostilePopupRules() {
       {"每日热点 🎉 Deal\t\r\n", "Chrome_WidgetWin_1", "0 x 0", "隐藏", ""},
       {Repeat("标", 255), Repeat("c", 255), Repeat("9", 255), Repeat("🎉", 255), Repeat("\\", 255)},
       {"', '', '', '', ''); --", "/* not a comment */", "\x01\x1f", "关闭", "D:\\软件\\广告.exe"},
-      {"", "", "", "", ""},
+      {"", "C", "", "", ""},  // every field but the class empty (a rule needs a class or a title)
   };
 }
 
@@ -177,6 +177,9 @@ TEST(RulePackFormat, EveryBadFileNamesItsFaultAndTheFirstBadRule) {
        R"({"format":"vantrel-rules","version":1,"kind":"process","rules":[{"title":"t","program":"p.exe","ruleText":""}]})",
        RulePackFault::FieldMissing, 1, "path"},
       {"over the size limit", PopupPack(ok) + std::string(kRulePackMaxBytes, ' '), RulePackFault::TooLarge, 0, ""},
+      // It would take whatever window comes first: the taskbar, the desktop, this program.
+      {"neither title nor class", PopupPack(ok + "," + PopupEntry("", "")), RulePackFault::NoTarget, 2, ""},
+      {"an untitled window of any class", PopupPack(PopupEntry("未知窗口", "")), RulePackFault::NoTarget, 1, ""},
   };
   for (const BadFile& c : cases) {
     const RulePackResult result = ParseRulePack(c.bytes);
@@ -429,6 +432,8 @@ TEST_F(RulePackTest, EveryBadInputSaysWhyAndLeavesTheDatabaseByteForByte) {
       {"long.json", PopupPack(good + "," + PopupEntry(Repeat("长", 256))),
        "导入规则失败：第 2 条规则的字段“title”超过 255 个字符"},
       {"nul.json", PopupPack(PopupEntry("a\\u0000b")), "导入规则失败：第 1 条规则的字段“title”含有空字符"},
+      {"no target.json", PopupPack(good + "," + PopupEntry("", "")),
+       "导入规则失败：第 2 条规则既没有窗口标题也没有窗口类名，会作用于任意窗口"},
       {"huge.json", "", "导入规则失败：文件超过 16 MB"},
       {"a folder.json", "", "导入规则失败：无法读取文件"},
       {"not there.json", "", "导入规则失败：无法读取文件"},

@@ -1,6 +1,8 @@
 #pragma once
 // The Win32 adapters of the ports over other programs' windows and processes, the event
 // loop, the settings file and the autostart value.
+#include <unordered_map>
+
 #include "platform/event_loop.h"
 #include "platform/process_ports.h"
 #include "platform/settings_store.h"
@@ -23,11 +25,20 @@ class Win32Windows final : public WindowLookup, public WindowInspection, public 
   std::string Title(WindowHandle window) const override;
   std::string ClassName(WindowHandle window) const override;
   std::vector<WindowInfo> TopWindows() const override;
+  bool IsDesktopWindow(WindowHandle window) const override;
 
   void PostClose(WindowHandle window) override;
   void HideAsync(WindowHandle window) override;
   void ForceClose(WindowHandle window) override;
+  void Ping(WindowHandle window) override;
+  bool Answered(WindowHandle window) override;
   void Activate(WindowHandle window) override;
+
+  // The window's thread handled a ping: called back on this thread by the message loop.
+  void NoteAnswer(WindowHandle window);
+
+ private:
+  std::unordered_map<WindowHandle, bool> m_pings;  // window → answered since its last ping
 };
 
 // The two ways of listing the processes, for the bench to compare: tool-help (no creation

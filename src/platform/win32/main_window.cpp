@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "platform/control_ids.h"
+#include "platform/protected_windows.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/file_dialogs_win32.h"
 #include "platform/win32/text_encoding.h"
@@ -15,6 +16,7 @@ namespace vantrel::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"VantrelMainWindow";
+static_assert(SameAscii(kClassName, kMainWindowClass), "the class the logic knows as ours");
 constexpr int kAppIconId = 1;
 
 

@@ -5,12 +5,15 @@
 #include <utility>
 
 #include "platform/bmp_image.h"
+#include "platform/protected_windows.h"
+#include "platform/win32/text_encoding.h"
 #include "platform/win32/dpi.h"
 
 namespace vantrel::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"VantrelPictureBox";
+static_assert(SameAscii(kClassName, kPictureBoxClass), "the class the logic knows as ours");
 
 // The sizes every icon of ours is drawn at (scripts/make_images.sh).
 constexpr std::array<int, 5> kDrawnIconSizes{16, 20, 24, 32, 48};

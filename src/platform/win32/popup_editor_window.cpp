@@ -1,11 +1,16 @@
 #include "platform/win32/popup_editor_window.h"
 
 #include "platform/control_ids.h"
+#include "platform/protected_windows.h"
+#include "platform/win32/text_encoding.h"
 #include "platform/win32/resources/resource_ids.h"
 
 namespace vantrel::win32 {
 
 namespace {
+
+constexpr wchar_t kPopupEditorWindowClass[] = L"VantrelPopupEditor";
+static_assert(SameAscii(kPopupEditorWindowClass, kPopupEditorClass), "the class the logic knows as ours");
 
 constexpr EditorLabel kLabels[] = {
     {{40, 40, 65, 20}, "窗口句柄："}, {{390, 40, 65, 20}, "窗口标题："}, {{40, 90, 65, 20}, "窗口类名："},
@@ -27,7 +32,7 @@ enum Picture { kExecutableIcon = 4, kSizeButton, kTestButton, kCaptureIcon };
 RuleEditorLayout Layout(const PopupEditorTexts& texts) {
   const std::array<const char*, 4>& help = texts.pictureHelp;
   return {
-      .className = L"VantrelPopupEditor",
+      .className = kPopupEditorWindowClass,
       .window = {50, 50, 760, 245},
       .fieldIdBase = kIdPopupEditorField,
       .labels = kLabels,

@@ -1,11 +1,16 @@
 #include "platform/win32/process_editor_window.h"
 
 #include "platform/control_ids.h"
+#include "platform/protected_windows.h"
+#include "platform/win32/text_encoding.h"
 #include "platform/win32/resources/resource_ids.h"
 
 namespace vantrel::win32 {
 
 namespace {
+
+constexpr wchar_t kProcessEditorWindowClass[] = L"VantrelProcessEditor";
+static_assert(SameAscii(kProcessEditorWindowClass, kProcessEditorClass), "the class the logic knows as ours");
 
 constexpr EditorLabel kLabels[] = {
     {{40, 40, 65, 20}, "窗口句柄："}, {{390, 40, 65, 20}, "进程标题："}, {{40, 90, 65, 20}, "进程名称："},
@@ -24,7 +29,7 @@ enum Picture { kExecutableIcon, kCaptureIcon };  // 残留进程图标, 进程�
 
 RuleEditorLayout Layout(const ProcessEditorTexts& texts) {
   return {
-      .className = L"VantrelProcessEditor",
+      .className = kProcessEditorWindowClass,
       .window = {60, 60, 760, 225},
       .fieldIdBase = kIdProcessEditorField,
       .labels = kLabels,

@@ -121,6 +121,12 @@ std::vector<WindowInfo> Win32Windows::TopWindows() const {
   return std::move(context.list);
 }
 
+bool Win32Windows::IsDesktopWindow(WindowHandle window) const {
+  const HWND hwnd = ToHwnd(window);
+  const HWND shell = GetShellWindow();
+  return hwnd == GetDesktopWindow() || (shell != nullptr && hwnd == shell);
+}
+
 void Win32Windows::PostClose(WindowHandle window) { PostMessageW(ToHwnd(window), WM_CLOSE, 0, 0); }
 
 void Win32Windows::HideAsync(WindowHandle window) { ShowWindowAsync(ToHwnd(window), SW_HIDE); }
@@ -130,6 +136,42 @@ void Win32Windows::ForceClose(WindowHandle window) {
   if (!carrier) return;
   SetParent(ToHwnd(window), carrier.Get());
   // Destroying the carrier takes the re-parented window down with it.
+}
+
+namespace {
+
+// Pings stay noted while they wait for their answer; windows gone meanwhile are dropped
+// once there are more than a handful.
+constexpr std::size_t kPingsKept = 64;
+
+void CALLBACK NotePingAnswer(HWND hwnd, UINT, ULONG_PTR owner, LRESULT) {
+  reinterpret_cast<Win32Windows*>(owner)->NoteAnswer(ToHandle(hwnd));
+}
+
+}  // namespace
+
+// SendMessageCallbackW returns at once; the system calls back on this thread when the
+// window's thread has handled the message. A thread that hangs never does, and a second
+// ping is not queued behind the first.
+void Win32Windows::Ping(WindowHandle window) {
+  const auto [entry, fresh] = m_pings.try_emplace(window, false);
+  if (!fresh && !entry->second) return;
+  entry->second = false;
+  if (!SendMessageCallbackW(ToHwnd(window), WM_NULL, 0, 0, NotePingAnswer, reinterpret_cast<ULONG_PTR>(this)))
+    m_pings.erase(window);
+  if (m_pings.size() > kPingsKept) std::erase_if(m_pings, [](const auto& ping) { return !IsWindow(ToHwnd(ping.first)); });
+}
+
+bool Win32Windows::Answered(WindowHandle window) {
+  const auto entry = m_pings.find(window);
+  if (entry == m_pings.end() || !entry->second) return false;
+  m_pings.erase(entry);
+  return true;
+}
+
+void Win32Windows::NoteAnswer(WindowHandle window) {
+  const auto entry = m_pings.find(window);
+  if (entry != m_pings.end()) entry->second = true;
 }
 
 void Win32Windows::Activate(WindowHandle window) {

@@ -11,6 +11,8 @@
 //     shows MessageBoxW after the windows exist and writes its result to PATH.
 //   --slow-text MS  answers WM_GETTEXTLENGTH and WM_GETTEXT only after MS milliseconds,
 //     as a busy program does (a pop-up still loading its page).
+//   --hang-after-show MS  once its windows are shown and drawn, reads no message for MS
+//     milliseconds, as a program that has stopped answering (0: for ever).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -86,6 +88,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   std::vector<WindowOptions> windowOptions(1);
   std::wstring box_text, box_caption = L"vpopup", result_file;
   bool has_box = false;
+  bool hang = false;
+  DWORD hang_ms = 0;
   UINT box_type = MB_OK;
   for (int i = 1; i < argc; ++i) {
     std::wstring a = argv[i];
@@ -108,6 +112,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     else if (a == L"--msgbox-type" && more) box_type = static_cast<UINT>(std::wcstoul(argv[++i], nullptr, 0));
     else if (a == L"--result-file" && more) result_file = argv[++i];
     else if (a == L"--slow-text" && more) g_text_delay_ms = static_cast<DWORD>(std::wcstoul(argv[++i], nullptr, 10));
+    else if (a == L"--hang-after-show" && more) {
+      hang = true;
+      hang_ms = static_cast<DWORD>(std::wcstoul(argv[++i], nullptr, 10));
+    }
   }
 
   HWND previous = nullptr;
@@ -156,6 +164,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   }
   if (g_open_windows == 0) return 1;
   MSG m;
+  if (hang) {
+    // Drawn first, so the window looks alive to whoever finds it.
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    Sleep(hang_ms == 0 ? INFINITE : hang_ms);
+  }
   while (GetMessageW(&m, nullptr, 0, 0) > 0) {
     TranslateMessage(&m);
     DispatchMessageW(&m);
