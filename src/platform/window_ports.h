@@ -83,9 +83,11 @@ class WindowActions {
   virtual void HideAsync(WindowHandle window) = 0;
   // Re-parents the window under a new hidden dialog window and destroys that, taking the
   // window down with it even when it ignores WM_CLOSE.
-  // Only for a window whose thread has just answered (Answered): re-parenting waits on
-  // the window's thread, and a hung program would hang the caller with it.
-  virtual void ForceClose(WindowHandle window) = 0;
+  // Re-parenting waits on the window's thread, and a hung program would hang the caller
+  // with it: the thread is asked first, for a few milliseconds at most, and a window whose
+  // thread does not answer is left as it is (false). Call it only for a window that has
+  // answered a Ping, so a hung one costs no wait at all.
+  virtual bool ForceClose(WindowHandle window) = 0;
   // Sends the window's thread a message that asks for nothing and returns at once; its
   // answer, when the thread gets to it, is noted for Answered.
   virtual void Ping(WindowHandle window) = 0;

@@ -46,21 +46,27 @@ void ForceCloser::OnTimer() {
     return true;
   });
   // Forcing re-parents the window, which waits on its thread: a program that has not
-  // answered since the close was posted would hang the program with it. Such a window
-  // waits another interval and is asked again; one that answers is forced.
+  // answered since the close was posted would hang the program with it. Such a window,
+  // and one that stopped answering since, waits another interval and is asked again.
   std::vector<PendingForceClose> answering;
-  for (PendingForceClose& entry : due) {
-    if (m_ports.windowActions.Answered(entry.window)) {
+  for (const PendingForceClose& entry : due) {
+    if (m_ports.windowActions.Answered(entry.window))
       answering.push_back(entry);
-      continue;
-    }
-    m_ports.windowActions.Ping(entry.window);
-    entry.deadline = now + static_cast<std::uint64_t>(kForceCloseGraceMs);
-    m_pending.push_back(entry);  // no deadline on the list is later than this one
+    else
+      AskAgainLater(entry, now);
   }
   ArmForEarliest(now);
-  for (const PendingForceClose& entry : answering)
-    if (StillThere(entry)) m_ports.windowActions.ForceClose(entry.window);
+  for (const PendingForceClose& entry : answering) {
+    if (!StillThere(entry) || m_ports.windowActions.ForceClose(entry.window)) continue;
+    AskAgainLater(entry, m_ports.clock.TickCount());
+    ArmForEarliest(m_ports.clock.TickCount());
+  }
+}
+
+void ForceCloser::AskAgainLater(PendingForceClose entry, std::uint64_t now) {
+  m_ports.windowActions.Ping(entry.window);
+  entry.deadline = now + static_cast<std::uint64_t>(kForceCloseGraceMs);
+  m_pending.push_back(entry);  // no deadline on the list is later than this one
 }
 
 }  // namespace vantrel

@@ -44,6 +44,7 @@ class ForceCloser {
  private:
   void ArmForEarliest(std::uint64_t now);
   bool StillThere(const PendingForceClose& entry) const;
+  void AskAgainLater(PendingForceClose entry, std::uint64_t now);
 
   ForceClosePorts m_ports;
   std::vector<PendingForceClose> m_pending;

@@ -170,12 +170,11 @@ void PopupRuleEditor::TestInterception() {
     m_view->SetField(PopupField::测试结果, text::kTestClosed);
   } else if (!m_shared.forceCloseOn) {
     m_view->SetField(PopupField::测试结果, text::kTestCloseFailed);
-  } else if (!ports.windowActions.Answered(handle())) {
+  } else if (!ports.windowActions.Answered(handle()) || !ports.windowActions.ForceClose(handle())) {
     // Forcing waits on the window's thread: a hung program would hang the editor with it.
     m_view->SetField(PopupField::测试结果, text::kTestNotAnswering);
   } else {
     m_view->SetField(PopupField::测试结果, text::kTestForcing);
-    ports.windowActions.ForceClose(handle());
     ports.eventLoop.WaitDispatching(1000);
     m_view->SetField(PopupField::测试结果, ports.windowLookup.Exists(handle()) ? text::kTestCloseFailed : text::kTestClosed);
   }

@@ -140,9 +140,11 @@ class FakeWindows final : public WindowLookup, public WindowInspection, public W
     for (FakeWindow& w : windows)
       if (w.handle == window) w.visible = false;
   }
-  void ForceClose(WindowHandle window) override {
+  bool ForceClose(WindowHandle window) override {
+    if (Get(window) && Get(window)->hung) return false;  // asked first, and no answer came
     actions.push_back("force " + std::to_string(window));
     if (Get(window) && !Get(window)->survivesForce) Remove(window);
+    return true;
   }
   void Activate(WindowHandle window) override { actions.push_back("activate " + std::to_string(window)); }
   bool IsDesktopWindow(WindowHandle window) const override { return desktopWindows.contains(window); }

@@ -131,11 +131,19 @@ void Win32Windows::PostClose(WindowHandle window) { PostMessageW(ToHwnd(window),
 
 void Win32Windows::HideAsync(WindowHandle window) { ShowWindowAsync(ToHwnd(window), SW_HIDE); }
 
-void Win32Windows::ForceClose(WindowHandle window) {
+// Long enough for a thread that runs to answer, short enough not to be felt.
+constexpr UINT kForceAnswerMs = 50;
+
+bool Win32Windows::ForceClose(WindowHandle window) {
+  DWORD_PTR result = 0;
+  // SMTO_BLOCK: nothing of ours runs while we wait, so no pass can start inside the wait.
+  if (!SendMessageTimeoutW(ToHwnd(window), WM_NULL, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, kForceAnswerMs, &result))
+    return false;
   UniqueWindow carrier(CreateWindowExW(0, L"#32770", L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
-  if (!carrier) return;
+  if (!carrier) return true;  // tried: the window stays, and the next pass finds it again
   SetParent(ToHwnd(window), carrier.Get());
   // Destroying the carrier takes the re-parented window down with it.
+  return true;
 }
 
 namespace {
