@@ -33,7 +33,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import (ID_BUTTON1, ID_BUTTON2, ID_POPUP_LIST, IDNO, IDOK, MAIN_TITLE, Bed, Prefix,  # noqa: E402
+from harness import (ID_BUTTON1, ID_BUTTON2, ID_POPUP_LIST, IDCANCEL, IDNO, IDOK, MAIN_TITLE, Bed, Prefix,  # noqa: E402
                      default_lang, program_path, sql, wait_until)
 from harness.bed import REPO, lane_of, work_dir  # noqa: E402
 
@@ -44,7 +44,7 @@ UNINSTALL_KEY_USER = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\
 # Shortcuts made by the installer must not reach this machine's own menus.
 NO_MENU_BUILDER = {"WINEDLLOVERRIDES": "winemenubuilder.exe=d"}
 MACHINE_I386, MACHINE_AMD64 = 0x14C, 0x8664
-WM_COMMAND = 0x0111
+WM_COMMAND, BM_CLICK = 0x0111, 0x00F5
 BS_TYPEMASK, BS_DEFPUSHBUTTON = 0x0F, 0x01
 
 
@@ -378,6 +378,57 @@ class InstallTest(InstallBed):
         self.assertEqual(self.unix_path(path), unpacked / "残留进程教程.html")
         self.bed.answer(box)
 
+    def test_the_installer_offers_both_kinds_and_proposes_the_users_own_folder_for_one(self):
+        # Run by hand by an administrator (as Wine's user is): the choice page follows the
+        # welcome page, all users first and chosen; "仅为我安装" makes the folder page propose
+        # the user's own programs folder. Cancelled there, it installs nothing.
+        # VANTREL_UPDATE_SCREENSHOT=1 saves the choice page as docs/installer-choice.png.
+        self.bed.start(dist_file("setup-x64.exe"))
+        outer = wait_until(lambda: next((w for w in self.bed.windows(visible=True)
+                                         if "Vantrel" in w["title"] and "安装" in w["title"]), None),
+                           60, what="the installer's window")
+
+        def buttons() -> dict[str, dict]:
+            return {c["text"]: c for c in self.bed.children(outer["hwnd"]) if c["class"] == "Button" and c["visible"]}
+
+        self.bed.post(outer["hwnd"], WM_COMMAND, IDOK)  # past the welcome page
+        def choice_page() -> dict[str, dict] | None:
+            shown = buttons()
+            return shown if {"为所有用户安装", "仅为我安装"} <= shown.keys() else None
+
+        choice = wait_until(choice_page, 30, what="the page with the choice")
+        self.assertEqual(self.bed.checked(choice["为所有用户安装"]["hwnd"]), 1, "all users is not the default")
+        self.assertEqual(self.bed.checked(choice["仅为我安装"]["hwnd"]), 0)
+        if os.environ.get("VANTREL_UPDATE_SCREENSHOT") == "1":
+            self.bed.sync(outer["hwnd"])
+            shutil.copyfile(self.bed.screenshot(work_dir() / "artifacts" / "installer-choice.png",
+                                                self.bed.info(outer["hwnd"])["rect"]),
+                            REPO / "docs" / "installer-choice.png")
+
+        self.bed.post(choice["仅为我安装"]["hwnd"], BM_CLICK)
+        wait_until(lambda: self.bed.checked(choice["仅为我安装"]["hwnd"]) == 1, 10, what="仅为我安装 chosen")
+        folder = str(self.bed.prefix.local_app_data / "Programs" / "Vantrel")
+        expected = "C:\\" + "\\".join(Path(folder).relative_to(self.drive_c).parts)
+
+        def folder_field() -> str | None:
+            for c in self.bed.children(outer["hwnd"]):
+                if c["class"] == "Edit" and c["visible"]:
+                    return self.bed.text(c["hwnd"])
+            return None
+
+        self.bed.post(outer["hwnd"], WM_COMMAND, IDOK)  # to the components page
+        wait_until(lambda: "仅为我安装" not in buttons(), 30, what="the page after the choice")
+        self.bed.post(outer["hwnd"], WM_COMMAND, IDOK)  # to the folder page
+        self.assertEqual(wait_until(folder_field, 30, what="the folder page"), expected)
+
+        self.bed.post(outer["hwnd"], WM_COMMAND, IDCANCEL)
+        box = wait_until(lambda: next((b for b in self.bed.message_boxes(caption=None)
+                                       if b["visible"] and b["buttons"] and b["hwnd"] != outer["hwnd"]), None),
+                         30, what="the question whether to quit")
+        self.bed.answer(box, "IDYES")
+        wait_until(lambda: not self.bed.windows(title=outer["title"]), 30, what="the installer to end")
+        self.assertFalse((self.bed.prefix.local_app_data / "Programs" / "Vantrel").exists())
+
 
 class PerUserInstallTest(InstallBed):
     """For the current user alone (/S /CURRENTUSER), as an account without administrator
@@ -437,7 +488,8 @@ class PerUserInstallTest(InstallBed):
         self.assertEqual(uninstall, f'"{windows_dir}\\uninst.exe"')
         # Nothing for everyone: no machine-wide folder, shortcut or registry entry.
         for place in (self.drive_c / "Program Files" / "Vantrel", self.drive_c / "Program Files (x86)" / "Vantrel",
-                      self.drive_c / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Vantrel.lnk",
+                      self.drive_c / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs" /
+                      "Vantrel.lnk",
                       self.drive_c / "users" / "Public" / "Desktop" / "Vantrel.lnk"):
             self.assertFalse(place.exists(), f"{place} made by an install for one user")
         self.assertEqual(self.machine_registry_naming_vantrel(), machine_before,
