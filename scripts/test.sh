@@ -5,6 +5,17 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
+# A build that fails ends the run: the background jobs end with it. The last line says how
+# the run ended and how long it took.
+finish() {
+  local code=$?
+  jobs -p | xargs -r kill 2>/dev/null || true
+  local verdict=passed
+  [ "$code" -eq 0 ] || verdict="failed ($code)"
+  echo "test: $verdict after $((SECONDS / 60)) min $((SECONDS % 60)) s"
+}
+trap finish EXIT
+
 bash scripts/setup.sh
 
 cmake --preset win64 >/dev/null
@@ -27,8 +38,6 @@ else
   ctest --preset native --label-regex x86 --repeat until-pass:2 > build/x86.log 2>&1 &
   smoke=$!
 fi
-# A build that fails ends the run: the background jobs end with it.
-trap 'jobs -p | xargs -r kill 2>/dev/null' EXIT
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan
