@@ -1,18 +1,25 @@
 ; The Windows installer, built by scripts/package.sh with Debian's makensis:
-;   makensis -INPUTCHARSET UTF8 -DVERSION=<version> -DARCH=x64|x86 -DSOURCE=<folder> -DOUTFILE=<exe> vantrel.nsi
-; SOURCE holds what goes into the program folder: Vantrel.exe, tutorials\ and 说明.txt.
-; The rules and settings folder (D:\软件配置\Vantrel or its fallback) belongs to the user:
-; neither an upgrade nor the uninstaller touches it.
+;   makensis -INPUTCHARSET UTF8 -DVERSION=<version> -DARCH=x64|x86 -DSOURCE=<folder> -DREADME=<file> -DOUTFILE=<exe> vantrel.nsi
+; SOURCE holds what goes into the program folder: Vantrel.exe and tutorials\ (its 说明.txt is the
+; portable copy's); README is the 说明.txt of an installed copy.
+;
+; Two kinds of installation (NSIS's MultiUser.nsh):
+;   为所有用户安装  Program Files, shortcuts for everyone, entry under HKLM (needs administrator rights)
+;   仅为我安装      %LOCALAPPDATA%\Programs\Vantrel, the user's own shortcuts, entry under HKCU (needs none)
+; The installer asks for the highest rights the account has: an administrator is asked to elevate,
+; as before, and may still choose either kind; a standard account is not asked and installs for
+; itself (the choice page is skipped). Silent: /S /ALLUSERS or /S /CURRENTUSER; a plain /S installs
+; for all users, as before, and for the user alone when the account has no administrator rights.
+; /S /ALLUSERS without them ends with exit code 740 (elevation required) and installs nothing.
+;
+; The rules and settings folder (D:\软件配置\Vantrel or its fallback) belongs to the user: an
+; upgrade never touches it, and the uninstaller removes it only when asked to (a silent one keeps it).
 Unicode true
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 
-!include "MUI2.nsh"
-!include "LogicLib.nsh"
-!include "x64.nsh"
-
-!ifndef VERSION | ARCH | SOURCE | OUTFILE
-  !error "define VERSION, ARCH (x64 or x86), SOURCE and OUTFILE"
+!ifndef VERSION | ARCH | SOURCE | README | OUTFILE
+  !error "define VERSION, ARCH (x64 or x86), SOURCE, README and OUTFILE"
 !endif
 
 !define PRODUCT "Vantrel"
@@ -23,17 +30,36 @@ SetCompressor /SOLID lzma
 
 !if "${ARCH}" == "x64"
   Target amd64-unicode
-  InstallDir "$PROGRAMFILES64\${PRODUCT}"
+  !define MULTIUSER_USE_PROGRAMFILES64
 !else if "${ARCH}" == "x86"
   Target x86-unicode
-  InstallDir "$PROGRAMFILES\${PRODUCT}"
 !else
   !error "ARCH is x64 or x86"
 !endif
 
+!define MULTIUSER_EXECUTIONLEVEL Highest
+!define MULTIUSER_MUI
+!define MULTIUSER_INSTALLMODE_COMMANDLINE
+!define MULTIUSER_INSTALLMODE_INSTDIR "${PRODUCT}"
+; An earlier installation of the same kind is upgraded in its place; an earlier one for the
+; user alone makes that the default kind.
+!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_KEY "${UNINSTALL_KEY}"
+!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_VALUENAME "InstallLocation"
+!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_KEY "${UNINSTALL_KEY}"
+!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallLocation"
+!define MULTIUSER_INSTALLMODEPAGE_TEXT_ALLUSERS "为所有用户安装"
+!define MULTIUSER_INSTALLMODEPAGE_TEXT_CURRENTUSER "仅为我安装"
+!define MULTIUSER_INIT_TEXT_ALLUSERSNOTPOSSIBLE "当前账户没有管理员权限，无法为所有用户安装 ${PRODUCT}。$\r$\n请以管理员身份运行安装程序，或选择“仅为我安装”。"
+; The uninstaller tells its kind from the entry that names its folder (un.onInit).
+!define MULTIUSER_NOUNINSTALL
+!include "MultiUser.nsh"
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
+!include "x64.nsh"
+
 Name "KQX ${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
-RequestExecutionLevel admin
 BrandingText "KQX ${PRODUCT} ${VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
@@ -55,6 +81,7 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "${PUBLISHER}"
 !define MUI_FINISHPAGE_RUN_TEXT "运行 ${PRODUCT}"
 
 !insertmacro MUI_PAGE_WELCOME
+!insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -112,23 +139,48 @@ FunctionEnd
 !insertmacro CLOSE_RUNNING "un."
 
 Function .onInit
-  SetShellVarContext all
 !if "${ARCH}" == "x64"
   SetRegView 64
 !endif
-  ; An earlier installation elsewhere is upgraded in its place.
-  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
-  ${If} $0 != ""
-    StrCpy $INSTDIR $0
+  ; A silent all-users install by an account that cannot do it ends at once: MultiUser.nsh
+  ; would show a message box there that no one is present to answer.
+  ${If} ${Silent}
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/ALLUSERS" $1
+    ${IfNot} ${Errors}
+      UserInfo::GetAccountType
+      Pop $1
+      ${If} $1 != "Admin"
+      ${AndIf} $1 != "Power"
+        SetErrorLevel 740
+        Quit
+      ${EndIf}
+    ${EndIf}
   ${EndIf}
+  !insertmacro MULTIUSER_INIT
 FunctionEnd
+
+!macro WRITE_UNINSTALL_ENTRY ROOT
+  WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "DisplayName" "KQX ${PRODUCT}"
+  WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Vantrel.exe"
+  WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninst.exe"'
+  WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninst.exe" /S'
+  WriteRegDWORD ${ROOT} "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD ${ROOT} "${UNINSTALL_KEY}" "NoRepair" 1
+  SectionGetSize ${SecProgram} $0
+  WriteRegDWORD ${ROOT} "${UNINSTALL_KEY}" "EstimatedSize" $0
+!macroend
 
 Section "${PRODUCT}（必需）" SecProgram
   SectionIn RO
   Call CloseRunningVantrel
   SetOutPath "$INSTDIR"
   File "${SOURCE}\Vantrel.exe"
-  File "${SOURCE}\说明.txt"
+  File "/oname=说明.txt" "${README}"
   SetOutPath "$INSTDIR\tutorials"
   File /r "${SOURCE}\tutorials\*.*"
   SetOutPath "$INSTDIR"
@@ -136,31 +188,103 @@ Section "${PRODUCT}（必需）" SecProgram
   WriteUninstaller "$INSTDIR\uninst.exe"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\Vantrel.exe" "" "$INSTDIR\Vantrel.exe" 0
 
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "KQX ${PRODUCT}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Vantrel.exe"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninst.exe"'
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninst.exe" /S'
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
-  SectionGetSize ${SecProgram} $0
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+  ; The Apps & features entry: the machine's for all users, the user's own otherwise.
+  ${If} $MultiUser.InstallMode == "AllUsers"
+    !insertmacro WRITE_UNINSTALL_ENTRY HKLM
+  ${Else}
+    !insertmacro WRITE_UNINSTALL_ENTRY HKCU
+  ${EndIf}
 SectionEnd
 
 Section "桌面快捷方式" SecDesktop
   CreateShortcut "$DESKTOP\${PRODUCT}.lnk" "$INSTDIR\Vantrel.exe" "" "$INSTDIR\Vantrel.exe" 0
 SectionEnd
 
+Var AllUsers
+Var RulesFolder
+Var RemoveRules
+
+; The installation this uninstaller belongs to is the one whose entry names its folder; when
+; neither names it as written (a path spelt another way), the only entry there is; with both
+; or neither, a folder under the user's local application data is the user's own.
 Function un.onInit
-  SetShellVarContext all
 !if "${ARCH}" == "x64"
   SetRegView 64
 !endif
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  SetShellVarContext current
+  StrLen $2 "$LOCALAPPDATA\"
+  StrCpy $3 "$INSTDIR" $2
+  ${If} $0 == $INSTDIR
+    StrCpy $AllUsers 0
+  ${ElseIf} $1 == $INSTDIR
+    StrCpy $AllUsers 1
+  ${ElseIf} $0 != ""
+  ${AndIf} $1 == ""
+    StrCpy $AllUsers 0
+  ${ElseIf} $1 != ""
+  ${AndIf} $0 == ""
+    StrCpy $AllUsers 1
+  ${ElseIf} $3 == "$LOCALAPPDATA\"
+    StrCpy $AllUsers 0
+  ${Else}
+    StrCpy $AllUsers 1
+  ${EndIf}
+  ${If} $AllUsers == 1
+    SetShellVarContext all
+  ${EndIf}
 FunctionEnd
 
+; The rules and settings folder as the program finds it: on the first of D: to G: that
+; exists, else under the user's local application data.
+Function un.FindRulesFolder
+  StrCpy $RulesFolder ""
+  ${ForEach} $0 68 71 + 1
+    IntFmt $1 "%c:\" $0
+    System::Call 'kernel32::GetFileAttributesW(w r1) i .r2'
+    ${If} $2 != -1
+      IntOp $2 $2 & 0x10
+      ${If} $2 != 0
+        StrCpy $RulesFolder "$1软件配置\${PRODUCT}"
+        ${Break}
+      ${EndIf}
+    ${EndIf}
+  ${Next}
+  ${If} $RulesFolder == ""
+    ; The user's own folder, whatever kind of installation this is.
+    ${If} $AllUsers == 1
+      SetShellVarContext current
+    ${EndIf}
+    StrCpy $RulesFolder "$LOCALAPPDATA\软件配置\${PRODUCT}"
+    ${If} $AllUsers == 1
+      SetShellVarContext all
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; A Run value is removed from a key this uninstall does not own only when it starts this copy.
+!macro DELETE_RUN_VALUE_OF_THIS_COPY ROOT
+  ClearErrors
+  ReadRegStr $0 ${ROOT} "${RUN_KEY}" "${PRODUCT}"
+  StrCpy $1 '"$INSTDIR\Vantrel.exe"'
+  StrLen $2 $1
+  StrCpy $3 $0 $2
+  ${If} $3 == $1
+    DeleteRegValue ${ROOT} "${RUN_KEY}" "${PRODUCT}"
+  ${EndIf}
+!macroend
+
 Section "Uninstall"
+  ; Asked before anything goes; the default and a silent run keep the folder.
+  StrCpy $RemoveRules 0
+  Call un.FindRulesFolder
+  ${If} ${FileExists} "$RulesFolder\*.*"
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "是否同时删除 ${PRODUCT} 的规则和设置？$\r$\n$RulesFolder$\r$\n$\r$\n选择“否”保留它们，重新安装后可以继续使用。" /SD IDNO IDNO keep
+    StrCpy $RemoveRules 1
+  keep:
+  ${EndIf}
+
   Call un.CloseRunningVantrel
   Delete "$INSTDIR\Vantrel.exe"
   Delete "$INSTDIR\说明.txt"
@@ -169,16 +293,35 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$DESKTOP\${PRODUCT}.lnk"
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
 
-  ; The autostart value, wherever the program or an earlier version put it: the machine's
-  ; Run key in both registry views (a 32-bit program writes the redirected one) and the
-  ; user's own.
-  SetRegView 32
-  DeleteRegValue HKLM "${RUN_KEY}" "${PRODUCT}"
-  ${If} ${RunningX64}
-    SetRegView 64
+  ; The autostart value the program writes: the machine's Run key (a 32-bit program writes
+  ; its redirected view), or the user's own where the machine's cannot be written. An
+  ; installation for all users removes all three; one for the user alone removes the user's
+  ; and, where it can, a machine's value only when that starts this copy.
+  ${If} $AllUsers == 1
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    SetRegView 32
     DeleteRegValue HKLM "${RUN_KEY}" "${PRODUCT}"
+    ${If} ${RunningX64}
+      SetRegView 64
+      DeleteRegValue HKLM "${RUN_KEY}" "${PRODUCT}"
+    ${EndIf}
+  ${Else}
+    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+    SetRegView 32
+    !insertmacro DELETE_RUN_VALUE_OF_THIS_COPY HKLM
+    ${If} ${RunningX64}
+      SetRegView 64
+      !insertmacro DELETE_RUN_VALUE_OF_THIS_COPY HKLM
+    ${EndIf}
   ${EndIf}
   DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
+
+  ${If} $RemoveRules == 1
+    DetailPrint "删除规则和设置：$RulesFolder"
+    RMDir /r "$RulesFolder"
+    ; The outer 软件配置 folder only when nothing else is left in it.
+    ${GetParent} "$RulesFolder" $0
+    RMDir "$0"
+  ${EndIf}
 SectionEnd

@@ -2,7 +2,8 @@
 # Builds the release packages into dist/:
 #   Vantrel-<version>-win32.zip, Vantrel-<version>-win64.zip   portable: the .exe, the
 #       tutorial pages and 说明.txt in a folder "Vantrel"
-#   Vantrel-<version>-setup-x64.exe, Vantrel-<version>-setup-x86.exe   installers (NSIS)
+#   Vantrel-<version>-setup-x64.exe, Vantrel-<version>-setup-x86.exe   installers (NSIS), whose
+#       说明.txt speaks of the installed copy (packaging/说明-安装版.txt)
 # from the win32 and win64 presets: only the program is built here (the win64 tree's test
 # tools are other targets and leave Vantrel.exe as it is). The version is the CMake project's.
 set -euo pipefail
@@ -25,13 +26,16 @@ rm -rf "$stage"
 mkdir -p "$dist" "$stage"
 rm -f "$dist"/Vantrel-"$version"-*
 
+# Notepad on any Windows reads UTF-8 with a byte-order mark and CRLF line ends.
+readme() { printf '\xef\xbb\xbf'; sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$1"; }
+
 for arch in win32 win64; do
   folder="$stage/$arch/Vantrel"
   mkdir -p "$folder"
   cp "build/$arch/Vantrel.exe" "$folder/"
   cp -r tutorials "$folder/tutorials"
-  # Notepad on any Windows reads UTF-8 with a byte-order mark and CRLF line ends.
-  { printf '\xef\xbb\xbf'; sed -e "s/@VERSION@/$version/" -e 's/$/\r/' packaging/说明.txt; } > "$folder/说明.txt"
+  readme packaging/说明.txt > "$folder/说明.txt"
+  readme packaging/说明-安装版.txt > "$stage/$arch/说明-安装版.txt"
   cp src/platform/win32/resources/vantrel.ico "$stage/$arch/vantrel.ico"
 
   # Python's zipfile marks the Chinese file names as UTF-8, which Explorer reads.
@@ -49,7 +53,7 @@ PY
   nsis_arch=x86
   [ "$arch" = win64 ] && nsis_arch=x64
   makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DARCH="$nsis_arch" -DSOURCE="$folder" \
-    -DOUTFILE="$dist/Vantrel-$version-setup-$nsis_arch.exe" packaging/vantrel.nsi
+    -DREADME="$stage/$arch/说明-安装版.txt" -DOUTFILE="$dist/Vantrel-$version-setup-$nsis_arch.exe" packaging/vantrel.nsi
 done
 
 echo "package: $dist"

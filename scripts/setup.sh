@@ -52,13 +52,23 @@ if [ ! -f "$third/sqlite3.c" ] || [ "$(cat "$third/VERSION" 2>/dev/null)" != "$w
   echo "$want" > "$third/VERSION"
   rm -rf "$work"
 fi
-# The 32-bit smoke test runs the release build under Wine's 32-bit loader. A kernel that
-# runs no 32-bit Linux programs (as here) runs them under user-mode emulation: qemu-i386,
-# registered with binfmt_misc. Where the machine refuses that, say so and leave a note:
-# the smoke test then skips (and only then). A kernel that runs them itself keeps doing
-# so: binfmt_misc is asked before the kernel's own loader, so an emulator registered there
-# (Debian's qemu-user-static registers itself when installed) would slow every 32-bit
-# program down for nothing.
+# The 32-bit smoke test runs the release build under Wine's 32-bit loader: this installs
+# wine32:i386 (adding the i386 architecture) and, on a kernel that runs no 32-bit programs,
+# registers qemu-i386 with binfmt_misc (installing qemu-user-static). Both change the whole
+# machine: from then on Debian's plain `wine` starts through the 32-bit loader, under
+# emulation. VANTREL_SKIP_X86=1 leaves the machine alone (and scripts/test.sh then skips the
+# 32-bit lane); the README says how to undo what an earlier run did.
+if [ "${VANTREL_SKIP_X86:-0}" = 1 ]; then
+  echo "setup: VANTREL_SKIP_X86=1: no wine32:i386, no qemu-i386 registration"
+  echo "setup: ready"
+  exit 0
+fi
+# A kernel that runs no 32-bit Linux programs (as here) runs them under user-mode
+# emulation: qemu-i386, registered with binfmt_misc. Where the machine refuses that, say
+# so and leave a note: the smoke test then skips (and only then). A kernel that runs them
+# itself keeps doing so: binfmt_misc is asked before the kernel's own loader, so an
+# emulator registered there (Debian's qemu-user-static registers itself when installed)
+# would slow every 32-bit program down for nothing.
 x86_note="${XDG_CACHE_HOME:-$HOME/.cache}/vantrel-e2e/x86-refused"
 binfmt=/proc/sys/fs/binfmt_misc
 x86_refused() {

@@ -5,6 +5,17 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
+# A build that fails ends the run: the background jobs end with it. The last line says how
+# the run ended and how long it took.
+finish() {
+  local code=$?
+  jobs -p | xargs -r kill 2>/dev/null || true
+  local verdict=passed
+  [ "$code" -eq 0 ] || verdict="failed ($code)"
+  echo "test: $verdict after $((SECONDS / 60)) min $((SECONDS % 60)) s"
+}
+trap finish EXIT
+
 bash scripts/setup.sh
 
 cmake --preset win64 >/dev/null
@@ -16,13 +27,17 @@ bash scripts/package.sh
 # emulation it takes a core for minutes, and beside the end-to-end lanes it would slow
 # their tests down. It runs beside the remaining builds, the sanitizer suite and a
 # bounded fuzzing run of every libFuzzer target (longer fuzzing: fuzz/run_fuzz.sh
-# <seconds>); their reports follow the suite's.
+# <seconds>); their reports follow the suite's. VANTREL_SKIP_X86=1 leaves it out (setup then
+# installed nothing for it); CI keeps it.
 mkdir -p build
 cmake --preset native >/dev/null
-ctest --preset native --label-regex x86 --repeat until-pass:2 > build/x86.log 2>&1 &
-smoke=$!
-# A build that fails ends the run: the background jobs end with it.
-trap 'jobs -p | xargs -r kill 2>/dev/null' EXIT
+if [ "${VANTREL_SKIP_X86:-0}" = 1 ]; then
+  echo "test: VANTREL_SKIP_X86=1: the 32-bit smoke test is not run" > build/x86.log
+  smoke=""
+else
+  ctest --preset native --label-regex x86 --repeat until-pass:2 > build/x86.log 2>&1 &
+  smoke=$!
+fi
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan
@@ -36,7 +51,7 @@ fuzz=0
 wait "$fuzzing" || fuzz=$?
 cat build/fuzz.log
 x86=0
-wait "$smoke" || x86=$?
+[ -z "$smoke" ] || wait "$smoke" || x86=$?
 cat build/x86.log
 [ "$asan" -eq 0 ] || { echo "test: the sanitizer suite failed" >&2; exit "$asan"; }
 [ "$fuzz" -eq 0 ] || { echo "test: fuzzing failed" >&2; exit "$fuzz"; }

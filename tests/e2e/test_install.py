@@ -2,15 +2,20 @@
 """The release packages (bash scripts/package.sh makes them in dist/ first).
 
 Under Wine, in a fresh copy of the cached prefix (no program has run in it): the x64
-installer runs silently, puts the program, its pages and its shortcuts in place; the
-installed program starts and makes its database; a second install over the running
-program closes it and keeps the rules; the uninstaller removes the program, its
-shortcuts, its Apps & features entry and the autostart values, and leaves the rules
-folder as it was. A lone copy of the .exe opens the tutorial pages built into it, or
-names the page when no program can show it.
+installer runs silently for all users (a plain /S), puts the program, its pages and its
+shortcuts in place; the installed program starts and makes its database; a second install
+over the running program closes it and keeps the rules; the uninstaller removes the
+program, its shortcuts, its Apps & features entry and the autostart values, and leaves the
+rules folder as it was. Installed for the current user alone (/S /CURRENTUSER), everything
+lands in the user's own folders and registry: nothing in the machine's registry names
+Vantrel; its uninstaller removes the user's entry, shortcuts and autostart value (and a
+machine's only when it starts this copy) and keeps the rules. A lone copy of the .exe opens
+the tutorial pages built into it, or names the page when no program can show it.
 
 Without Wine: the x86 installer and both zips hold what they should, each .exe of the
-right machine type (32-bit programs cannot run on this machine)."""
+right machine type (32-bit programs cannot run on this machine); the installers ask for no
+more than the account's own rights (a standard account installs without elevation), and
+each package carries the 说明.txt that fits it."""
 
 from __future__ import annotations
 
@@ -28,16 +33,19 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import (ID_BUTTON1, ID_BUTTON2, ID_POPUP_LIST, MAIN_TITLE, Bed, Prefix,  # noqa: E402
+from harness import (ID_BUTTON1, ID_BUTTON2, ID_POPUP_LIST, IDCANCEL, IDNO, IDOK, MAIN_TITLE, Bed, Prefix,  # noqa: E402
                      default_lang, program_path, sql, wait_until)
 from harness.bed import REPO, lane_of, work_dir  # noqa: E402
 
 RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
 RUN_KEY_USER = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel"
+UNINSTALL_KEY_USER = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel"
 # Shortcuts made by the installer must not reach this machine's own menus.
 NO_MENU_BUILDER = {"WINEDLLOVERRIDES": "winemenubuilder.exe=d"}
 MACHINE_I386, MACHINE_AMD64 = 0x14C, 0x8664
+WM_COMMAND, BM_CLICK = 0x0111, 0x00F5
+BS_TYPEMASK, BS_DEFPUSHBUTTON = 0x0F, 0x01
 
 
 def project_version() -> str:
@@ -65,6 +73,32 @@ def tutorial_files() -> dict[str, bytes]:
 def digest(data: bytes) -> str:
     """Files are compared by digest: a failed comparison of whole pictures prints for ever."""
     return hashlib.sha256(data).hexdigest()
+
+
+def readme_text(data: bytes) -> str:
+    """A 说明.txt as Notepad reads it: UTF-8 with a byte-order mark and CRLF line ends."""
+    if not data.startswith(b"\xef\xbb\xbf"):
+        raise AssertionError("说明.txt without its byte-order mark")
+    text = data[3:].decode("utf-8")
+    if "\r\n" not in text or "@VERSION@" in text:
+        raise AssertionError(f"说明.txt not made from its template: {text[:200]!r}")
+    return text
+
+
+def check_portable_readme(case: unittest.TestCase, data: bytes):
+    """The portable copy's: run where it is, removed by deleting its folder."""
+    text = readme_text(data)
+    for needed in (project_version(), r"D:\软件配置\Vantrel", "无需安装", "删除本文件夹"):
+        case.assertIn(needed, text)
+
+
+def check_installed_readme(case: unittest.TestCase, data: bytes):
+    """An installed copy's: started from its shortcuts, removed by its uninstaller."""
+    text = readme_text(data)
+    for needed in (project_version(), r"D:\软件配置\Vantrel", "卸载", "uninst.exe", "快捷方式"):
+        case.assertIn(needed, text)
+    for wrong in ("无需安装", "删除本文件夹"):
+        case.assertNotIn(wrong, text)
 
 
 def pe_machine(data: bytes) -> int:
@@ -101,13 +135,7 @@ class PackageContentTest(unittest.TestCase):
             self.check_program(z.read("Vantrel/Vantrel.exe"), machine)
             for name, data in tutorial_files().items():
                 self.assertEqual(digest(z.read(f"Vantrel/tutorials/{name}")), digest(data), name)
-            readme = z.read("Vantrel/说明.txt")
-        self.assertTrue(readme.startswith(b"\xef\xbb\xbf"), "说明.txt without its byte-order mark")
-        text = readme[3:].decode("utf-8")
-        self.assertIn("\r\n", text)
-        self.assertNotIn("@VERSION@", text)
-        for needed in (project_version(), r"D:\软件配置\Vantrel", "删除"):
-            self.assertIn(needed, text)
+            check_portable_readme(self, z.read("Vantrel/说明.txt"))
 
     def check_installer(self, arch: str, machine: int):
         path = dist_file(f"setup-{arch}.exe")
@@ -119,13 +147,19 @@ class PackageContentTest(unittest.TestCase):
                        if line.startswith("Path = ") and not line.startswith("Path = $PLUGINSDIR"))
         expected = sorted(["Vantrel.exe", "说明.txt", "uninst.exe"] + [f"tutorials/{n}" for n in tutorial_files()])
         self.assertEqual(names, expected)
+        work_dir().mkdir(parents=True, exist_ok=True)
         with tempfile.TemporaryDirectory(dir=work_dir()) as out:
-            r = subprocess.run(["7zz", "x", "-y", f"-o{out}", str(path), "Vantrel.exe", "tutorials/*"],
+            r = subprocess.run(["7zz", "x", "-y", f"-o{out}", str(path), "Vantrel.exe", "说明.txt", "tutorials/*"],
                                capture_output=True, text=True, timeout=120)
             self.assertEqual(r.returncode, 0, r.stderr)
             self.check_program((Path(out) / "Vantrel.exe").read_bytes(), machine)
+            check_installed_readme(self, (Path(out) / "说明.txt").read_bytes())
             for name, data in tutorial_files().items():
                 self.assertEqual(digest((Path(out) / "tutorials" / name).read_bytes()), digest(data), name)
+        # Windows reads the rights to ask for from the installer's manifest: the account's
+        # highest, so a standard account runs it as it is, and installs for itself.
+        levels = re.findall(rb'requestedExecutionLevel level="(\w+)"', path.read_bytes())
+        self.assertEqual(levels, [b"highestAvailable"])
 
     def test_the_32_bit_packages_hold_the_32_bit_program_and_its_pages(self):
         self.check_zip("win32", MACHINE_I386)
@@ -136,17 +170,18 @@ class PackageContentTest(unittest.TestCase):
         self.check_installer("x64", MACHINE_AMD64)
 
 
-class InstallTest(unittest.TestCase):
-    """The x64 installer and the lone .exe in a prefix of their own, copied afresh."""
+class InstallBed(unittest.TestCase):
+    """A prefix of the class's own, copied afresh from the cache, for the x64 installer."""
 
     bed: Bed
+    prefix_name = "install"
 
     @classmethod
     def setUpClass(cls):
         lang = os.environ.get("VANTREL_E2E_LANG") or default_lang()
         lane = lane_of(lang)
-        prefix = Prefix(lang, work_dir() / f"prefix-install-{lane}", work_dir() / f"drive-d-install-{lane}",
-                        cached=True)
+        prefix = Prefix(lang, work_dir() / f"prefix-{cls.prefix_name}-{lane}",
+                        work_dir() / f"drive-d-{cls.prefix_name}-{lane}", cached=True)
         prefix.stop_server()
         for folder in (prefix.path, prefix.drive_d):
             if folder.exists():
@@ -198,6 +233,28 @@ class InstallTest(unittest.TestCase):
                                 extra_env=NO_MENU_BUILDER, check=False)
         self.assertEqual(r.returncode, 0, r.stderr.decode(errors="replace")[-1000:])
 
+    def run_uninstaller(self, uninstaller: str):
+        """Runs it silently and waits for its copy in the temporary folder, which does the
+        work (the uninstaller itself ends at once), to end."""
+        self.bed.prefix.run(["wine", uninstaller, "/S"], timeout=300, extra_env=NO_MENU_BUILDER)
+        wait_until(lambda: not self.uninstaller_copies(), 120, interval=0.5, what="the uninstaller to end")
+
+    def uninstaller_copies(self) -> list[int]:
+        """The Unix processes of this prefix that are an NSIS uninstaller's copy of itself:
+        started with "_?=" and the program folder."""
+        found = []
+        for proc in Path("/proc").iterdir():
+            if not proc.name.isdigit():
+                continue
+            try:
+                cmdline = (proc / "cmdline").read_bytes()
+                environ = (proc / "environ").read_bytes().split(b"\0")
+            except OSError:
+                continue
+            if b"_?=" in cmdline and f"WINEPREFIX={self.bed.prefix.path}".encode() in environ:
+                found.append(int(proc.name))
+        return found
+
     def start_installed(self):
         program = self.bed.start(self.install_dir / "Vantrel.exe")
         window = self.bed.wait_main_window(timeout=60, program=program)
@@ -235,7 +292,10 @@ class InstallTest(unittest.TestCase):
         return {p.relative_to(folder).as_posix(): digest(p.read_bytes())
                 for p in sorted(folder.rglob("*")) if p.is_file()}
 
-    # -- tests
+
+
+class InstallTest(InstallBed):
+    """For all users, as a plain /S does; and the lone .exe."""
 
     def test_install_upgrade_and_uninstall_of_the_x64_installer(self):
         # A silent first install.
@@ -250,6 +310,8 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(self.reg(UNINSTALL_KEY, "DisplayVersion"), project_version())
         self.assertEqual(self.reg(UNINSTALL_KEY, "UninstallString"),
                          '"C:\\Program Files\\Vantrel\\uninst.exe"')
+        self.assertIsNone(self.reg(UNINSTALL_KEY_USER, "DisplayVersion"), "an entry for the user as well")
+        check_installed_readme(self, (self.install_dir / "说明.txt").read_bytes())
 
         # The installed program starts and makes its database.
         program, window = self.start_installed()
@@ -277,9 +339,8 @@ class InstallTest(unittest.TestCase):
 
         # The uninstaller (which goes on from a copy of itself) closes the program and
         # removes everything but the rules folder.
-        self.bed.prefix.run(["wine", str(self.install_dir / "uninst.exe"), "/S"], timeout=300,
-                            extra_env=NO_MENU_BUILDER)
-        wait_until(lambda: not self.install_dir.exists(), 120, interval=0.5, what="the program folder to go")
+        self.run_uninstaller(str(self.install_dir / "uninst.exe"))
+        self.assertFalse(self.install_dir.exists(), "the program folder is still there")
         self.assertEqual(program.wait_exit(30), 0)
         self.assertFalse(self.start_menu_link.exists())
         self.assertFalse(self.desktop_link.exists())
@@ -316,6 +377,193 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(digest(self.unix_path(path).read_bytes()), digest(tutorial_files()["残留进程教程.html"]))
         self.assertEqual(self.unix_path(path), unpacked / "残留进程教程.html")
         self.bed.answer(box)
+
+    def test_the_installer_offers_both_kinds_and_proposes_the_users_own_folder_for_one(self):
+        # Run by hand by an administrator (as Wine's user is): the choice page follows the
+        # welcome page, all users first and chosen; "仅为我安装" makes the folder page propose
+        # the user's own programs folder. Cancelled there, it installs nothing.
+        # VANTREL_UPDATE_SCREENSHOT=1 saves the choice page as docs/installer-choice.png.
+        self.bed.start(dist_file("setup-x64.exe"))
+        outer = wait_until(lambda: next((w for w in self.bed.windows(visible=True)
+                                         if "Vantrel" in w["title"] and "安装" in w["title"]), None),
+                           60, what="the installer's window")
+
+        def buttons() -> dict[str, dict]:
+            return {c["text"]: c for c in self.bed.children(outer["hwnd"]) if c["class"] == "Button" and c["visible"]}
+
+        self.bed.post(outer["hwnd"], WM_COMMAND, IDOK)  # past the welcome page
+        def choice_page() -> dict[str, dict] | None:
+            shown = buttons()
+            return shown if {"为所有用户安装", "仅为我安装"} <= shown.keys() else None
+
+        choice = wait_until(choice_page, 30, what="the page with the choice")
+        self.assertEqual(self.bed.checked(choice["为所有用户安装"]["hwnd"]), 1, "all users is not the default")
+        self.assertEqual(self.bed.checked(choice["仅为我安装"]["hwnd"]), 0)
+        if os.environ.get("VANTREL_UPDATE_SCREENSHOT") == "1":
+            self.bed.sync(outer["hwnd"])
+            shutil.copyfile(self.bed.screenshot(work_dir() / "artifacts" / "installer-choice.png",
+                                                self.bed.info(outer["hwnd"])["rect"]),
+                            REPO / "docs" / "installer-choice.png")
+
+        self.bed.post(choice["仅为我安装"]["hwnd"], BM_CLICK)
+        wait_until(lambda: self.bed.checked(choice["仅为我安装"]["hwnd"]) == 1, 10, what="仅为我安装 chosen")
+        folder = str(self.bed.prefix.local_app_data / "Programs" / "Vantrel")
+        expected = "C:\\" + "\\".join(Path(folder).relative_to(self.drive_c).parts)
+
+        def folder_field() -> str | None:
+            for c in self.bed.children(outer["hwnd"]):
+                if c["class"] == "Edit" and c["visible"]:
+                    return self.bed.text(c["hwnd"])
+            return None
+
+        self.bed.post(outer["hwnd"], WM_COMMAND, IDOK)  # to the components page
+        wait_until(lambda: "仅为我安装" not in buttons(), 30, what="the page after the choice")
+        self.bed.post(outer["hwnd"], WM_COMMAND, IDOK)  # to the folder page
+        self.assertEqual(wait_until(folder_field, 30, what="the folder page"), expected)
+
+        self.bed.post(outer["hwnd"], WM_COMMAND, IDCANCEL)
+        box = wait_until(lambda: next((b for b in self.bed.message_boxes(caption=None)
+                                       if b["visible"] and b["buttons"] and b["hwnd"] != outer["hwnd"]), None),
+                         30, what="the question whether to quit")
+        self.bed.answer(box, "IDYES")
+        wait_until(lambda: not self.bed.windows(title=outer["title"]), 30, what="the installer to end")
+        self.assertFalse((self.bed.prefix.local_app_data / "Programs" / "Vantrel").exists())
+
+
+class PerUserInstallTest(InstallBed):
+    """For the current user alone (/S /CURRENTUSER), as an account without administrator
+    rights installs: Wine runs every program with them, so what shows that none are needed
+    is where everything lands."""
+
+    prefix_name = "install-user"
+
+    @property
+    def install_dir(self) -> Path:
+        return self.bed.prefix.local_app_data / "Programs" / "Vantrel"
+
+    @property
+    def start_menu_link(self) -> Path:
+        return (self.bed.prefix.user_dir / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" /
+                "Programs" / "Vantrel.lnk")
+
+    @property
+    def desktop_link(self) -> Path:
+        return self.bed.prefix.user_dir / "Desktop" / "Vantrel.lnk"
+
+    def keep_user_folders_in_the_prefix(self):
+        """Wine links the user's Desktop and document folders to the Unix home folder: the
+        installer's shortcut for the user must not land on this machine's own desktop."""
+        for entry in self.bed.prefix.user_dir.iterdir():
+            if entry.is_symlink():
+                entry.unlink()
+                entry.mkdir()
+
+    def machine_registry_naming_vantrel(self) -> list[str]:
+        """The lines of the machine's registry (HKLM, both views) that name Vantrel, read
+        from the prefix's system.reg, which the server writes when it ends; it is started
+        again after."""
+        self.bed.stop_probe_server()
+        self.bed.prefix.stop_server()
+        wait_until(lambda: not self.bed.prefix.server_running(), 30, interval=0.1,
+                   what="the prefix's server to end")
+        text = (self.bed.prefix.path / "system.reg").read_text(encoding="latin-1")
+        self.bed.prefix.start_server()
+        wait_until(self.bed.prefix.server_running, 15, interval=0.05, what="the prefix's server to start")
+        return [line for line in text.splitlines() if "vantrel" in line.lower()]
+
+    def test_install_for_the_current_user_and_uninstall_keeping_the_rules(self):
+        self.keep_user_folders_in_the_prefix()
+        machine_before = self.machine_registry_naming_vantrel()
+
+        self.run_installer("/S", "/CURRENTUSER")
+        for name in ["Vantrel.exe", "说明.txt", "uninst.exe"] + [f"tutorials/{n}" for n in tutorial_files()]:
+            self.assertTrue((self.install_dir / name).is_file(), f"{name} not installed in {self.install_dir}")
+        check_installed_readme(self, (self.install_dir / "说明.txt").read_bytes())
+        self.assertTrue(self.start_menu_link.is_file(), f"no Start-menu shortcut {self.start_menu_link}")
+        self.assertTrue(self.desktop_link.is_file(), f"no desktop shortcut {self.desktop_link}")
+        windows_dir = "C:\\" + "\\".join(self.install_dir.relative_to(self.drive_c).parts)
+        self.assertEqual(self.reg(UNINSTALL_KEY_USER, "DisplayVersion"), project_version())
+        self.assertEqual(self.reg(UNINSTALL_KEY_USER, "InstallLocation"), windows_dir)
+        uninstall = self.reg(UNINSTALL_KEY_USER, "UninstallString")
+        self.assertEqual(uninstall, f'"{windows_dir}\\uninst.exe"')
+        # Nothing for everyone: no machine-wide folder, shortcut or registry entry.
+        for place in (self.drive_c / "Program Files" / "Vantrel", self.drive_c / "Program Files (x86)" / "Vantrel",
+                      self.drive_c / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs" /
+                      "Vantrel.lnk",
+                      self.drive_c / "users" / "Public" / "Desktop" / "Vantrel.lnk"):
+            self.assertFalse(place.exists(), f"{place} made by an install for one user")
+        self.assertEqual(self.machine_registry_naming_vantrel(), machine_before,
+                         "the install for one user wrote to the machine's registry")
+
+        # The installed copy runs and makes its rules; its autostart value is the user's. A
+        # machine's Run value that starts another copy is not this uninstall's to remove; one
+        # that starts this copy (written where the account could) goes with it.
+        program, window = self.start_installed()
+        self.assertEqual(window["title"], MAIN_TITLE)
+        database = self.bed.database_path()
+        wait_until(database.is_file, 10, what="the database")
+        sql(database, "INSERT INTO 弹窗拦截 (窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源) "
+                      "VALUES ('卸载后仍在', 'KeepMe', '0 x 0', '关闭', '')")
+        (self.bed.config_dir() / "用户的文件.txt").write_text("kept")
+        this_copy = f'"{windows_dir}\\Vantrel.exe"-kqx'
+        other_copy = r'"C:\Program Files\Vantrel\Vantrel.exe"-kqx'
+        values = ((RUN_KEY_USER, None, this_copy), (RUN_KEY, "32", this_copy), (RUN_KEY, "64", other_copy))
+        for key, view, data in values:
+            self.bed.prefix.wine("reg", "add", key, "/v", "Vantrel", "/d", data, "/f",
+                                 *([f"/reg:{view}"] if view else []))
+            self.assertEqual(self.reg(key, "Vantrel", view), data)
+
+        # As Apps & features runs it: the entry's command, silently. It closes the program
+        # and removes everything of this copy but the rules folder.
+        self.run_uninstaller(uninstall.strip('"'))
+        self.assertEqual(program.wait_exit(30), 0, "the running program was not ended cleanly")
+        kept = self.snapshot(self.bed.config_dir())
+        self.assertFalse(self.install_dir.exists(), "the program folder is still there")
+        self.assertFalse(self.start_menu_link.exists())
+        self.assertFalse(self.desktop_link.exists())
+        self.assertIsNone(self.reg(UNINSTALL_KEY_USER, "DisplayVersion"))
+        self.assertIsNone(self.reg(RUN_KEY_USER, "Vantrel"), "the user's autostart value stayed")
+        self.assertIsNone(self.reg(RUN_KEY, "Vantrel", "32"), "the machine's value that starts this copy stayed")
+        self.assertEqual(self.reg(RUN_KEY, "Vantrel", "64"), other_copy, "another copy's autostart was removed")
+        self.assertIn("Orvane数据库.mdb", kept)
+        self.assertIn("用户的文件.txt", kept)
+        rows = sql(self.bed.database_path(), "SELECT 窗口标题 FROM 弹窗拦截", readonly=True)
+        self.assertEqual([r["窗口标题"] for r in rows], ["卸载后仍在"])
+
+
+    def test_the_uninstaller_asks_and_removes_the_rules_folder_when_told_to(self):
+        self.keep_user_folders_in_the_prefix()
+        self.run_installer("/S", "/CURRENTUSER")
+        self.assertTrue((self.install_dir / "uninst.exe").is_file())
+        rules = self.bed.config_dir()
+        rules.mkdir(parents=True, exist_ok=True)
+        (rules / "Orvane数据库.mdb").write_bytes(b"rules")
+        (rules / "配置文本.ini").write_text("settings")
+
+        # Run by hand: its confirmation page, then the question, whose default keeps the folder.
+        self.bed.start(self.install_dir / "uninst.exe")
+        page = wait_until(lambda: next((w for w in self.bed.windows(visible=True)
+                                        if "卸载" in w["title"] and "Vantrel" in w["title"]), None),
+                          60, what="the uninstaller's window")
+        self.bed.post(page["hwnd"], WM_COMMAND, IDOK)
+        # (The uninstaller's own window is a dialog box too, with no text of its own.)
+        box = wait_until(lambda: next((b for b in self.bed.message_boxes(caption=None)
+                                       if b["visible"] and b["buttons"] and "删除" in b["text"]), None),
+                         60, what="the question about the rules folder")
+        self.assertIn(self.bed.wine_path(rules), box["text"], "the question names the folder")
+        self.assertTrue(rules.is_dir(), "the folder went before the answer")
+        no = next(b for b in box["buttons"] if b["id"] == IDNO)
+        self.assertEqual(self.bed.info(no["hwnd"])["style"] & BS_TYPEMASK, BS_DEFPUSHBUTTON,
+                         "Enter does not keep the folder")
+        self.bed.answer(box, "IDYES")
+
+        wait_until(lambda: not rules.exists(), 60, interval=0.5, what="the rules folder to go")
+        self.assertFalse(rules.parent.exists(), "the emptied 软件配置 folder stayed")
+        wait_until(lambda: not self.install_dir.exists(), 60, interval=0.5, what="the program folder to go")
+        self.assertIsNone(self.reg(UNINSTALL_KEY_USER, "DisplayVersion"))
+        # Its last page waits to be closed.
+        self.bed.post(page["hwnd"], WM_COMMAND, IDOK)
+        wait_until(lambda: not self.uninstaller_copies(), 60, interval=0.5, what="the uninstaller to end")
 
 
 if __name__ == "__main__":

@@ -8,7 +8,8 @@ in SysWOW64. This kernel runs 32-bit programs only under emulation (qemu-i386), 
 times slower: the waits are long, and nothing here is timed.
 
 Skipped only where scripts/setup.sh found that the machine refuses the emulator's
-registration (its note in the cache folder) and Wine's 32-bit loader indeed cannot run."""
+registration (its note in the cache folder) and Wine's 32-bit loader indeed cannot run, or
+where VANTREL_SKIP_X86=1 asks to leave the 32-bit lane out."""
 
 from __future__ import annotations
 
@@ -81,6 +82,10 @@ class X86SmokeTest(BedTestCase):
 
     @classmethod
     def setUpClass(cls):
+        if os.environ.get("VANTREL_SKIP_X86") == "1":
+            # Asked for on a machine that is to stay without wine32 and the emulator
+            # (scripts/setup.sh then installs neither); CI never sets it.
+            raise unittest.SkipTest("VANTREL_SKIP_X86=1: the 32-bit lane is left out on this machine")
         reason = refusal()
         if reason:
             raise unittest.SkipTest(f"this machine refuses 32-bit programs: {reason}")
