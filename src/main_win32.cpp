@@ -71,8 +71,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   wchar_t noEvents[4] = {};
   const bool windowEventsOff = GetEnvironmentVariableW(L"VANTREL_NO_WINDOW_EVENTS", noEvents, 4) > 0 &&
                                noEvents[0] == L'1';
+  // VANTREL_EVENT_PASSES_ONLY=1 keeps the events but not the window they name: only the
+  // passes they schedule act, as before a window was matched in its event's own turn.
+  wchar_t passesOnly[4] = {};
+  const bool eventPassesOnly = GetEnvironmentVariableW(L"VANTREL_EVENT_PASSES_ONLY", passesOnly, 4) > 0 &&
+                               passesOnly[0] == L'1';
   std::optional<win32::WindowEventHook> windowEvents;
-  if (!windowEventsOff) windowEvents.emplace([&app] { app.OnWindowEvent(); });
+  if (!windowEventsOff)
+    windowEvents.emplace([&app, eventPassesOnly](HWND hwnd) {
+      app.OnWindowEvent(eventPassesOnly ? 0 : reinterpret_cast<std::uintptr_t>(hwnd));
+    });
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) win32::DispatchQueued(message);

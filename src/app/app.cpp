@@ -64,7 +64,7 @@ void App::OnTimer(TimerId timer) {
   }
 }
 
-void App::OnWindowEvent() { m_interception.OnForeignWindowEvent(); }
+void App::OnWindowEvent(WindowHandle window) { m_interception.OnForeignWindowEvent(window); }
 
 void App::OnTaskbarCreated() { m_tray.OnTaskbarCreated(); }
 

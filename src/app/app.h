@@ -94,7 +94,7 @@ class App final : public MainWindowEvents, public ActivityLog, public StatusRefr
   void OnListRightClick(ListId list) override;
   void OnListDoubleClick(ListId list) override;
   void OnTrayEvent(TrayEvent event) override;
-  void OnWindowEvent() override;
+  void OnWindowEvent(WindowHandle window) override;
   void OnTaskbarCreated() override;
   void OnTutorialButton(int button) override;
   bool OnCloseRequest() override;

@@ -8,6 +8,7 @@
 #include "platform/table_model.h"
 #include "platform/timers.h"
 #include "platform/tray_ports.h"
+#include "platform/window_ports.h"
 
 namespace vantrel {
 
@@ -22,8 +23,9 @@ class MainWindowEvents {
   virtual void OnListRightClick(ListId list) = 0;
   virtual void OnListDoubleClick(ListId list) = 0;
   virtual void OnTrayEvent(TrayEvent event) = 0;
-  // Another program's top-level window was created, shown or renamed.
-  virtual void OnWindowEvent() = 0;
+  // Another program's top-level window was created, shown or renamed (0 when the event
+  // did not say which).
+  virtual void OnWindowEvent(WindowHandle window) = 0;
   virtual void OnTaskbarCreated() = 0;
   // 1 or 2: the tutorial page's button.
   virtual void OnTutorialButton(int button) = 0;

@@ -44,6 +44,8 @@ class WindowLookup {
   // Every top-level window in Z order, as FindTopWindow walks them, with its whole class
   // name and title: one walk answers every look-up of a pass.
   virtual std::vector<TopWindowName> TopWindowNames() const = 0;
+  // One window's class name and title, as TopWindowNames reads them.
+  virtual TopWindowName NameOf(WindowHandle window) const = 0;
   // The text with letter case folded as FindTopWindow ignores it: two texts match there
   // exactly when their folds are equal.
   virtual std::string FoldCase(const std::string& text) const = 0;

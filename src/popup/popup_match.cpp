@@ -78,6 +78,20 @@ void PopupRuleIndex::Update(const TableModel& rules, const WindowLookup& windows
   }
 }
 
+std::vector<std::size_t> PopupRuleIndex::RowsFor(const TopWindowName& window, const WindowLookup& windows) const {
+  std::vector<std::size_t> rows;
+  const std::string foldedClass = windows.FoldCase(window.className);
+  const std::string foldedTitle = windows.FoldCase(window.title);
+  const auto add = [&](const std::unordered_map<std::string, Rows>& map, const std::string& key) {
+    if (const auto it = map.find(key); it != map.end()) rows.insert(rows.end(), it->second.begin(), it->second.end());
+  };
+  add(m_byClassAndTitle, PairKey(foldedClass, foldedTitle));
+  add(m_byClass, foldedClass);
+  add(m_byTitle, foldedTitle);
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
 std::size_t CountTargetlessRules(const TableModel& rules) {
   std::size_t count = 0;
   for (std::size_t row = 0; row < rules.RowCount(); ++row)

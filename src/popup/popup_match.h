@@ -68,6 +68,9 @@ class PopupRuleIndex {
   // For every row whose look-up finds a window among `desktop` (top-level windows in Z
   // order), that window: the first in Z order, as FindTopWindow answers. Rows ascending.
   std::vector<RuleWindow> Match(const std::vector<TopWindowName>& desktop, const WindowLookup& windows) const;
+  // The rows whose look-up takes a window of this class and title, ascending: three
+  // look-ups in the index, whatever the number of rules.
+  std::vector<std::size_t> RowsFor(const TopWindowName& window, const WindowLookup& windows) const;
 
  private:
   using Rows = std::vector<std::size_t>;

@@ -9,6 +9,20 @@
 
 namespace vantrel {
 
+namespace {
+
+// Set for the length of a pass, and cleared however it ends: a flag left set would stop
+// interception for good.
+struct RunningFlag {
+  explicit RunningFlag(bool& flag) : running(flag) { running = true; }
+  ~RunningFlag() { running = false; }
+  RunningFlag(const RunningFlag&) = delete;
+  RunningFlag& operator=(const RunningFlag&) = delete;
+  bool& running;
+};
+
+}  // namespace
+
 const char* StateText(InterceptionState state) {
   switch (state) {
     case InterceptionState::kIntercepting: return text::kIntercepting;
@@ -79,6 +93,33 @@ void PopupMonitor::Intercept(const PopupRuleCells& rule, WindowHandle window) {
   m_ports.status.RefreshStatusPanel();
 }
 
+// The window an event names is matched at once, in the event's own turn: an advertisement
+// closed before the next message of its program is drawn less often than one a pass
+// finds 15 ms later. The passes the event also schedules stay, for a title or a size that
+// comes a moment later and for what events miss.
+void PopupMonitor::OnForeignWindowEvent(WindowHandle window) {
+  if (window != 0 && m_ports.timers.Period(TimerId::弹窗拦截监控) > 0 && !m_passRunning) InterceptNow(window);
+  m_instant.OnForeignWindowEvent();
+}
+
+// Every rule whose look-up takes this window acts on it, in list order, as a pass acts on
+// the window each rule finds; it then counts as dealt with, so no pass acts on it again.
+void PopupMonitor::InterceptNow(WindowHandle window) {
+  m_recent.BeginPass();  // the event's turn is a pass of one window
+  if (AlreadyDealtWith(window)) return;
+  const TopWindowName name = m_ports.windowLookup.NameOf(window);
+  const TableModel& list = m_shared.rules;
+  m_index.Update(list, m_ports.windowLookup);
+  const std::vector<std::size_t> rows = m_index.RowsFor(name, m_ports.windowLookup);
+  if (rows.empty()) return;
+  if (m_ports.guard.IsProtected(window, name.className)) {
+    for (std::size_t row : rows) NoteProtected(row, name.className);
+    return;
+  }
+  const RunningFlag running(m_passRunning);  // no pass starts inside this one
+  for (std::size_t row : rows) Intercept(ReadRuleRow(list, row), window);
+}
+
 void PopupMonitor::NoteProtected(std::size_t row, const std::string& className) {
   const TableModel& list = m_shared.rules;
   std::string rule = list.Cell(row, kPopupRecordColumn);
@@ -91,12 +132,7 @@ void PopupMonitor::RunInterceptionPass() {
   // A pass never dispatches messages now that force-close does not wait; should a port
   // ever do so, a nested pass is skipped rather than acting on the same window twice.
   if (m_passRunning) return;
-  m_passRunning = true;
-  // Cleared however the pass ends: a flag left set would stop interception for good.
-  struct PassEnd {
-    bool& running;
-    ~PassEnd() { running = false; }
-  } passEnd{m_passRunning};
+  const RunningFlag running(m_passRunning);
   m_recent.BeginPass();
   const TableModel& list = m_shared.rules;
   // Rows are acted on in order, each on the window its own look-up would find; one walk

@@ -56,8 +56,8 @@ class PopupMonitor final : public InterceptionPass {
   // One tick of 弹窗拦截监控: every rule of 弹窗拦截列表 looked up, measured and acted on.
   void RunInterceptionPass();
 
-  // A top-level window of another program was created, shown or renamed.
-  void OnForeignWindowEvent() { m_instant.OnForeignWindowEvent(); }
+  // A top-level window of another program was created, shown or renamed (0: unknown).
+  void OnForeignWindowEvent(WindowHandle window);
   void OnInstantTimer() { m_instant.OnTimer(); }
   void OnForceCloseTimer() { m_forceClose.OnTimer(); }
 
@@ -72,6 +72,7 @@ class PopupMonitor final : public InterceptionPass {
   bool AlreadyDealtWith(WindowHandle window) const;
   void Intercept(const PopupRuleCells& rule, WindowHandle found);
   void NoteProtected(std::size_t row, const std::string& className);
+  void InterceptNow(WindowHandle window);
   void Close(WindowHandle window);
 
   PopupMonitorPorts m_ports;

@@ -2,10 +2,15 @@
 """The performance bench under Wine (scripts/bench.sh runs it): prints figures, asserts
 no times. Not a test: run it on its own, on a bed of its own.
 
-  python3 bench_wine.py [--long] [--only latency,process,idle,capture,memory,burst,scale,scroll]
+  python3 bench_wine.py [--long] [--only latency,painted,process,idle,capture,memory,burst,scale,scroll]
 
   latency  a matching window from being shown to being gone: the instant trigger against
            the timer alone (the same build with VANTREL_NO_WINDOW_EVENTS=1)
+  painted  of 100 matching pop-ups created visible one after another (tools/vlatency.exe
+           --visible-at-create), how many received WM_PAINT before they were closed or
+           hidden, for a close and a hide rule, idle and with every processor busy; the
+           window matched in its event's own turn against the passes the events schedule
+           (VANTREL_EVENT_PASSES_ONLY=1), created -> gone and shown -> gone
   process  the leftover-process pass at 10 and 100 entries against per-entry snapshots
            (bench/process_pass_wine.exe, with and without 80 idle processes more)
   idle     the program's processor time idle in the tray with 100 pop-up rules and 100
@@ -95,6 +100,46 @@ def bench_latency(bed: Bed, count: int):
             program.kill()
             wait_until(lambda: not bed.main_windows(), 15, what="the program to end")
     out("(timer period after start-up: 2000 ms; random pauses between windows, same seed in every row)")
+
+
+def busy_processors(count: int) -> list[subprocess.Popen]:
+    """Processes that keep the processors busy until they are ended (at most ten minutes)."""
+    return [subprocess.Popen([sys.executable, "-c", "import time\nend = time.time() + 600\n"
+                              "while time.time() < end: pass"]) for _ in range(count)]
+
+
+def bench_painted(bed: Bed, count: int):
+    out(f"\n== painted: {count} matching pop-ups one after another, each created visible and left to its "
+        "message loop, as pop-up programs do; how many were drawn before they went")
+    fresh(bed)
+    first_start(bed)
+    with sqlite3.connect(bed.database_path()) as db:
+        db.executemany("INSERT INTO 弹窗拦截 (窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源) VALUES (?, ?, '0 x 0', ?, '')",
+                       [("paint close", "VPaintClose", "关闭"), ("paint hide", "VPaintHide", "隐藏")])
+    for load in ("idle", "processors busy"):
+        hogs = busy_processors(os.cpu_count() or 2) if load != "idle" else []
+        try:
+            for mode, env in (("in the event's turn", None), ("event passes only", "1")):
+                if env:
+                    os.environ["VANTREL_EVENT_PASSES_ONLY"] = env
+                try:
+                    program = bed.start_program()
+                    bed.sync(bed.wait_main_window(program=program)["hwnd"])
+                finally:
+                    os.environ.pop("VANTREL_EVENT_PASSES_ONLY", None)
+                for action, cls, title in (("close", "VPaintClose", "paint close"), ("hide", "VPaintHide", "paint hide")):
+                    s = latency(bed, cls, title, count, "50,250", 1, 5000, "--visible-at-create")
+                    out(f"{load:15s} {mode:20s} {action:5s} painted {s['painted']:3d}/{s['count']}   "
+                        f"created->gone median {s['created_median_ms']:6.1f} ms p90 {s['created_p90_ms']:6.1f} ms   "
+                        f"shown->gone median {s['median_ms']:6.1f} ms p90 {s['p90_ms']:6.1f} ms   missed {s['missed']}")
+                program.kill()
+                wait_until(lambda: not bed.main_windows(), 15, what="the program to end")
+        finally:
+            for hog in hogs:
+                hog.kill()
+                hog.wait()
+    out("(force-close on; \"event passes only\": VANTREL_EVENT_PASSES_ONLY=1, the events schedule passes but their "
+        "window is not matched in their own turn)")
 
 
 def bench_process_pass(bed: Bed):
@@ -357,7 +402,7 @@ def bench_scale(bed: Bed, seconds: float):
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--long", action="store_true", help="a minute idle, 40 windows, longer drags")
-    parser.add_argument("--only", default="latency,process,idle,capture,memory,burst,scale")
+    parser.add_argument("--only", default="latency,painted,process,idle,capture,memory,burst,scale")
     args = parser.parse_args()
     parts = set(args.only.split(","))
     with Bed() as bed:
@@ -365,6 +410,8 @@ def main() -> int:
         out(f"command: scripts/bench.sh{' --long' if args.long else ''}")
         if "latency" in parts:
             bench_latency(bed, 40 if args.long else 20)
+        if "painted" in parts:
+            bench_painted(bed, 100)
         if "process" in parts:
             bench_process_pass(bed)
         if "idle" in parts:

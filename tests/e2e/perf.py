@@ -138,11 +138,12 @@ def median(values: list[float]) -> float:
 
 
 def latency(bed: Bed, cls: str, title: str, count: int, pause: str = "100,2100", seed: int = 1,
-            timeout_ms: int = 5000) -> dict:
+            timeout_ms: int = 5000, *extra: str) -> dict:
     """Runs vlatency.exe: windows of this class and title, one after another; its summary
     with the per-window lines under "windows"."""
     r = bed.prefix.run(["wine", str(bed.tools / "vlatency.exe"), "--class", cls, "--title", title,
-                        "--count", str(count), "--pause", pause, "--seed", str(seed), "--timeout", str(timeout_ms)],
+                        "--count", str(count), "--pause", pause, "--seed", str(seed), "--timeout", str(timeout_ms),
+                        *extra],
                        check=False, timeout=60 + count * (timeout_ms / 1000 + 3))
     lines = [json.loads(line) for line in r.stdout.decode("utf-8", errors="replace").splitlines() if line.strip()]
     if not lines or not lines[-1].get("summary"):

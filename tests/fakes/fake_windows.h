@@ -105,6 +105,10 @@ class FakeWindows final : public WindowLookup, public WindowInspection, public W
       if (!w.child) list.push_back({w.handle, w.className, w.title});
     return list;
   }
+  TopWindowName NameOf(WindowHandle window) const override {
+    const FakeWindow* w = Get(window);
+    return w ? TopWindowName{w->handle, w->className, w->title} : TopWindowName{window, "", ""};
+  }
   std::string FoldCase(const std::string& text) const override { return FoldWindowText(text); }
   std::optional<WindowRect> Rect(WindowHandle window) const override {
     const FakeWindow* w = Get(window);

@@ -9,6 +9,14 @@
 namespace vantrel {
 namespace {
 
+using fakes::FakeWindow;
+
+struct FakeWindowSpec {
+  std::string title, className;
+  bool visible;
+  std::uint32_t processId;  // 0: another program's
+};
+
 class InstantTriggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -28,7 +36,7 @@ class InstantTriggerTest : public ::testing::Test {
 };
 
 TEST_F(InstantTriggerTest, ABurstOfEventsLeadsToOnePassAndOneFollowUp) {
-  for (int i = 0; i < 5; ++i) app.OnWindowEvent();
+  for (int i = 0; i < 5; ++i) app.OnWindowEvent(0);
   EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
   EXPECT_EQ(Passes(), 0) << "nothing runs inside the event itself";
   Tick(kBurstDelayMs);
@@ -41,11 +49,75 @@ TEST_F(InstantTriggerTest, ABurstOfEventsLeadsToOnePassAndOneFollowUp) {
 
 TEST_F(InstantTriggerTest, ThePassIsTheOrdinaryOneWithItsLogAndCount) {
   desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
-  app.OnWindowEvent();
+  app.OnWindowEvent(0);
   Tick(kBurstDelayMs);
   EXPECT_EQ(desktop.windows.actions.size(), 1u);
   EXPECT_EQ(app.Model().interceptionCount, 1u);
   EXPECT_NE(desktop.view.log.find("     拦截弹窗 Ad"), std::string::npos);
+}
+
+// The window an event names is acted on in the event's own turn, with no walk of the
+// desktop, and once: the passes the event schedules pass over it.
+TEST_F(InstantTriggerTest, TheEventsWindowIsActedOnAtOnceAndCountedOnce) {
+  const WindowHandle ad = desktop.windows.Add({0, 1, 1, "ad", "ADWND"});  // letter case ignored
+  app.OnWindowEvent(ad);
+  EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{"close " + std::to_string(ad)});
+  EXPECT_EQ(Passes(), 0) << "no walk of the desktop";
+  EXPECT_EQ(app.Model().interceptionCount, 1u);
+  EXPECT_NE(desktop.view.log.find("     拦截弹窗 Ad"), std::string::npos) << "logged with the rule's title";
+  app.OnWindowEvent(ad);  // its show, a moment later, while it is still closing
+  Tick(kBurstDelayMs);
+  Tick(kFollowUpDelayMs);
+  EXPECT_EQ(desktop.windows.actions.size(), 1u);
+  EXPECT_EQ(app.Model().interceptionCount, 1u);
+}
+
+struct EventCase {
+  const char* what;
+  FakeWindowSpec window;
+  bool acted;
+};
+
+TEST_F(InstantTriggerTest, AnEventActsOnlyOnAWindowARuleTakesAndMayTouch) {
+  const EventCase cases[] = {
+      {"another class", {"Ad", "Other", true, 0}, false},
+      {"another title", {"Ads", "AdWnd", true, 0}, false},
+      {"a window of the program itself", {"Ad", "AdWnd", true, 4242}, false},
+      {"the rule's window", {"Ad", "AdWnd", true, 0}, true},
+  };
+  for (const EventCase& c : cases) {
+    fakes::FakeDesktop d;
+    d.self.processId = 4242;
+    App a(d.Ports());
+    a.Model().settings.强制关闭 = false;
+    a.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
+    a.Model().弹窗拦截列表.AppendRow({"2", "Ad", "AdWnd", "0 x 0", "隐藏", "", "", "2"});
+    a.Interception().StartInterception();
+    FakeWindow w{0, c.window.processId == 0 ? 7u : c.window.processId, 1, c.window.title, c.window.className};
+    w.visible = c.window.visible;
+    const WindowHandle handle = d.windows.Add(w);
+    a.OnWindowEvent(handle);
+    EXPECT_EQ(d.windows.actions.size(), c.acted ? 2u : 0u) << c.what << ": both rules act, in list order";
+    if (c.acted) EXPECT_EQ(d.windows.actions.front(), "close " + std::to_string(handle)) << c.what;
+  }
+}
+
+TEST_F(InstantTriggerTest, AHideRuleWaitsForTheWindowToShowAndNothingActsWhileStopped) {
+  app.Model().弹窗拦截列表.Clear();
+  app.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdWnd", "0 x 0", "隐藏", "", "", "1"});
+  FakeWindow created{0, 1, 1, "Ad", "AdWnd"};
+  created.visible = false;
+  const WindowHandle ad = desktop.windows.Add(created);
+  app.OnWindowEvent(ad);  // created, not shown yet
+  EXPECT_TRUE(desktop.windows.actions.empty());
+  desktop.windows.windows.back().visible = true;
+  app.OnWindowEvent(ad);  // shown
+  EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{"hide " + std::to_string(ad)});
+
+  app.Interception().StopInterception();
+  const WindowHandle later = desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
+  app.OnWindowEvent(later);
+  EXPECT_EQ(desktop.windows.actions.size(), 1u) << "stopped: no event acts";
 }
 
 TEST_F(InstantTriggerTest, AFloodIsCappedPerSecond) {
@@ -53,7 +125,7 @@ TEST_F(InstantTriggerTest, AFloodIsCappedPerSecond) {
   int elapsed = 0;
   int due = -1;
   for (int ms = 0; ms < 3000; ++ms) {
-    app.OnWindowEvent();
+    app.OnWindowEvent(0);
     if (InstantPeriod() > 0 && due < 0) due = ms + InstantPeriod();
     if (ms == due) {
       Tick(ms - elapsed);
@@ -67,11 +139,11 @@ TEST_F(InstantTriggerTest, AFloodIsCappedPerSecond) {
 
 TEST_F(InstantTriggerTest, NothingWhileInterceptionIsStoppedOrPaused) {
   app.Interception().StopInterception();
-  app.OnWindowEvent();
+  app.OnWindowEvent(0);
   EXPECT_EQ(InstantPeriod(), 0);
 
   app.Interception().ResumeInterception();
-  app.OnWindowEvent();
+  app.OnWindowEvent(0);
   EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
   app.Interception().PauseInterception();
   EXPECT_EQ(InstantPeriod(), 0) << "pausing cancels a scheduled pass";
@@ -90,7 +162,7 @@ TEST_F(InstantTriggerTest, AWindowShownWhileAStubbornOneAwaitsItsForceCloseGoesA
   app.OnTimer(TimerId::弹窗拦截监控);
   EXPECT_TRUE(desktop.eventLoop.waited.empty());
   const WindowHandle next = desktop.windows.Add({0, 1, 1, "Next", "AdWnd"});
-  app.OnWindowEvent();
+  app.OnWindowEvent(0);
   Tick(kBurstDelayMs);
   EXPECT_EQ(desktop.windows.actions.back(), "close " + std::to_string(next));
   EXPECT_EQ(app.Model().interceptionCount, 2u) << "the stubborn one is not acted on again";
@@ -99,11 +171,11 @@ TEST_F(InstantTriggerTest, AWindowShownWhileAStubbornOneAwaitsItsForceCloseGoesA
 TEST_F(InstantTriggerTest, AnEventBringsAWaitingFollowUpForward) {
   // Windows of a burst a few tens of milliseconds apart: each gets its own pass soon after
   // it appears, not at the previous one's follow-up.
-  app.OnWindowEvent();
+  app.OnWindowEvent(0);
   Tick(kBurstDelayMs);
   ASSERT_EQ(InstantPeriod(), kFollowUpDelayMs);
   desktop.clock.ticks += 20;
-  app.OnWindowEvent();
+  app.OnWindowEvent(0);
   EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
   EXPECT_FALSE(app.Interception().Instant().State().armedForFollowUp) << "so later events of the burst leave the pass where it is";
   Tick(kBurstDelayMs);
@@ -116,7 +188,7 @@ TEST_F(InstantTriggerTest, PopupsOfOneRuleInABurstGetAPassEachRightAway) {
   // follows at once for the next one, until a pass finds nothing new.
   app.Model().settings.强制关闭 = true;
   for (int i = 0; i < 3; ++i) desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
-  app.OnWindowEvent();
+  app.OnWindowEvent(0);
   for (int pass = 0; pass < 3; ++pass) {
     Tick(InstantPeriod());
     desktop.eventLoop.DispatchPending();  // the closed window goes
@@ -138,7 +210,7 @@ TEST_F(InstantTriggerTest, TheQuickPassesPassOverAWindowStillClosing) {
   fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
   stubborn.ignoresClose = true;
   desktop.windows.Add(stubborn);
-  app.OnWindowEvent();
+  app.OnWindowEvent(0);
   Tick(kBurstDelayMs);
   EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
   Tick(kBurstDelayMs);
@@ -158,7 +230,7 @@ TEST_F(InstantTriggerTest, APassMomentsAfterAnotherPassesOverTheWindowItActedOn)
   // window still there is a stubborn one and acted on again.
   using Pass = void (*)(fakes::FakeDesktop&, App&, std::uint64_t at);
   const Pass eventPass = [](fakes::FakeDesktop& d, App& a, std::uint64_t at) {
-    a.OnWindowEvent();
+    a.OnWindowEvent(0);
     d.clock.ticks = at;
     a.OnTimer(TimerId::即时拦截);
   };
@@ -198,7 +270,7 @@ TEST_F(InstantTriggerTest, APassMomentsAfterAnotherPassesOverTheWindowItActedOn)
 }
 
 TEST_F(InstantTriggerTest, TheTimerPassKeepsItsPeriod) {
-  app.OnWindowEvent();
+  app.OnWindowEvent(0);
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000);
   app.OnTimer(TimerId::弹窗拦截监控);
   EXPECT_EQ(Passes(), 1);

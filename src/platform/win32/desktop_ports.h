@@ -15,6 +15,7 @@ class Win32Windows final : public WindowLookup, public WindowInspection, public 
   WindowHandle FindTopWindow(const std::optional<std::string>& className, const std::optional<std::string>& title,
                              WindowHandle after) const override;
   std::vector<TopWindowName> TopWindowNames() const override;
+  TopWindowName NameOf(WindowHandle window) const override;
   std::string FoldCase(const std::string& text) const override;
   std::optional<WindowRect> Rect(WindowHandle window) const override;
   bool Exists(WindowHandle window) const override;

@@ -15,7 +15,7 @@ bool IsTopLevelWindowEvent(HWND hwnd, LONG object, LONG child) {
 
 }  // namespace
 
-WindowEventHook::WindowEventHook(std::function<void()> onEvent) : m_onEvent(std::move(onEvent)) {
+WindowEventHook::WindowEventHook(std::function<void(HWND)> onEvent) : m_onEvent(std::move(onEvent)) {
   g_hook = this;
   constexpr DWORD flags = WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS;
   // Wine reports another process's creation but not its showing; Windows reports both.
@@ -33,7 +33,7 @@ void CALLBACK WindowEventHook::Proc(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG 
                                    DWORD) noexcept {
   if (event == EVENT_OBJECT_DESTROY || g_hook == nullptr || !IsTopLevelWindowEvent(hwnd, object, child)) return;
   try {
-    g_hook->m_onEvent();
+    g_hook->m_onEvent(hwnd);
   } catch (...) {
     // An event is only a hint: the timer pass still comes.
   }

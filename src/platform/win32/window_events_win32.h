@@ -9,7 +9,7 @@ namespace vantrel::win32 {
 
 class WindowEventHook {
  public:
-  explicit WindowEventHook(std::function<void()> onEvent);
+  explicit WindowEventHook(std::function<void(HWND)> onEvent);
   ~WindowEventHook();
   WindowEventHook(const WindowEventHook&) = delete;
   WindowEventHook& operator=(const WindowEventHook&) = delete;
@@ -18,7 +18,7 @@ class WindowEventHook {
   static void CALLBACK Proc(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG object, LONG child, DWORD thread,
                             DWORD time) noexcept;
 
-  std::function<void()> m_onEvent;
+  std::function<void(HWND)> m_onEvent;
   HWINEVENTHOOK m_createAndShow = nullptr;
   HWINEVENTHOOK m_nameChange = nullptr;
 };

@@ -39,13 +39,16 @@ std::vector<TopWindowName> Win32Windows::TopWindowNames() const {
   EnumWindows(AddTopHandle, reinterpret_cast<LPARAM>(&handles));
   std::vector<TopWindowName> list;
   list.reserve(handles.size());
-  for (HWND hwnd : handles) {
-    wchar_t className[257] = {};  // class names have at most 256 characters
-    const int length = GetClassNameW(hwnd, className, 257);
-    list.push_back({ToHandle(hwnd), Narrow(std::wstring_view(className, length > 0 ? static_cast<std::size_t>(length) : 0)),
-                    Narrow(StoredTitle(hwnd))});
-  }
+  for (HWND hwnd : handles) list.push_back(NameOf(ToHandle(hwnd)));
   return list;
+}
+
+TopWindowName Win32Windows::NameOf(WindowHandle window) const {
+  const HWND hwnd = ToHwnd(window);
+  wchar_t className[257] = {};  // class names have at most 256 characters
+  const int length = GetClassNameW(hwnd, className, 257);
+  return {window, Narrow(std::wstring_view(className, length > 0 ? static_cast<std::size_t>(length) : 0)),
+          Narrow(StoredTitle(hwnd))};
 }
 
 // The system compares names one UTF-16 unit at a time, so letters outside the BMP keep

@@ -7,7 +7,12 @@
 //
 //   vlatency --class C --title T [--count N] [--size WxH] [--pos X,Y]
 //            [--pause MIN,MAX] (ms, default 100,400) [--timeout MS] (default 5000)
-//            [--seed N]
+//            [--seed N] [--visible-at-create]
+//
+// --visible-at-create opens each window as pop-up programs do: created visible, then back
+// to the message loop, with no UpdateWindow; it is then drawn when its queue is first
+// empty. Each line also says whether the window received WM_PAINT before it went and the
+// time from its creation, and the summary counts the windows that were drawn.
 //
 // Prints one JSON line per window, then a summary line with the median and the 90th
 // percentile. A window still there after the timeout counts as missed and is destroyed.
@@ -39,6 +44,7 @@ struct Current {
   LONGLONG gone = 0;
   Ending ending = Ending::None;
   bool destroyed = false;
+  bool painted = false;  // WM_PAINT came before the window went
 };
 
 Current g_current;
@@ -57,6 +63,9 @@ void Mark(HWND h, Ending e) {
 
 LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    case WM_PAINT:
+      if (h == g_current.window && g_current.ending == Ending::None) g_current.painted = true;
+      break;  // DefWindowProc validates the window
     case WM_CLOSE:
       Mark(h, Ending::Closed);
       break;  // DefWindowProc destroys the window
@@ -122,6 +131,7 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring cls, title;
   int count = 20, w = 400, h = 300, x = 600, y = 400, pauseMin = 100, pauseMax = 400, timeout = 5000;
   unsigned seed = 1;
+  bool visibleAtCreate = false;
   for (int i = 1; i < argc; ++i) {
     const std::wstring a = argv[i];
     const bool more = i + 1 < argc;
@@ -133,6 +143,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (a == L"--pause" && more && ParsePair(argv[++i], L',', pauseMin, pauseMax)) continue;
     else if (a == L"--timeout" && more) timeout = static_cast<int>(std::wcstol(argv[++i], nullptr, 10));
     else if (a == L"--seed" && more) seed = static_cast<unsigned>(std::wcstoul(argv[++i], nullptr, 10));
+    else if (a == L"--visible-at-create") visibleAtCreate = true;
     else {
       std::fprintf(stderr, "vlatency: bad argument %ls\n", a.c_str());
       return 2;
@@ -162,30 +173,39 @@ int wmain(int argc, wchar_t** argv) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> pause(pauseMin, pauseMax);
 
-  std::vector<double> latencies;
-  int missed = 0;
+  std::vector<double> latencies, fromCreation;
+  int missed = 0, painted = 0;
   for (int i = 0; i < count; ++i) {
     PumpUntil([] { return false; }, static_cast<DWORD>(pause(random)));
     g_current = {};
-    HWND window = CreateWindowExW(0, cls.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW, x, y, w, h, nullptr, nullptr,
-                                  instance, nullptr);
+    const LONGLONG created = Now();
+    const DWORD style = WS_OVERLAPPEDWINDOW | (visibleAtCreate ? WS_VISIBLE : 0);
+    HWND window = CreateWindowExW(0, cls.c_str(), title.c_str(), style, x, y, w, h, nullptr, nullptr, instance,
+                                  nullptr);
     if (!window) {
       std::fprintf(stderr, "vlatency: CreateWindowExW failed (%lu)\n", GetLastError());
       return 2;
     }
     g_current.window = window;
     const LONGLONG shown = Now();
-    ShowWindow(window, SW_SHOWNORMAL);
-    UpdateWindow(window);
+    if (!visibleAtCreate) {
+      ShowWindow(window, SW_SHOWNORMAL);
+      UpdateWindow(window);
+    }
 
     PumpUntil([] { return g_current.ending != Ending::None; }, static_cast<DWORD>(timeout));
     if (g_current.ending == Ending::None) {
       ++missed;
+      painted += g_current.painted;
       std::printf("{\"window\":%d,\"gone\":false}\n", i + 1);
     } else {
       const double ms = static_cast<double>(g_current.gone - shown) * msPerTick;
+      const double sinceCreation = static_cast<double>(g_current.gone - created) * msPerTick;
       latencies.push_back(ms);
-      std::printf("{\"window\":%d,\"gone\":true,\"by\":\"%s\",\"ms\":%.2f}\n", i + 1, Name(g_current.ending), ms);
+      fromCreation.push_back(sinceCreation);
+      painted += g_current.painted;
+      std::printf("{\"window\":%d,\"gone\":true,\"by\":\"%s\",\"ms\":%.2f,\"created_ms\":%.2f,\"painted\":%s}\n",
+                  i + 1, Name(g_current.ending), ms, sinceCreation, g_current.painted ? "true" : "false");
     }
     std::fflush(stdout);
     // Closed windows destroy themselves; a hidden one, or one the other program left
@@ -194,9 +214,10 @@ int wmain(int argc, wchar_t** argv) {
     if (!g_current.destroyed && IsWindow(window)) DestroyWindow(window);
   }
 
-  std::printf("{\"summary\":true,\"count\":%d,\"gone\":%zu,\"missed\":%d,\"median_ms\":%.2f,\"p90_ms\":%.2f,"
-              "\"min_ms\":%.2f,\"max_ms\":%.2f}\n",
-              count, latencies.size(), missed, Median(latencies), Percentile(latencies, 0.9),
+  std::printf("{\"summary\":true,\"count\":%d,\"gone\":%zu,\"missed\":%d,\"painted\":%d,\"median_ms\":%.2f,"
+              "\"p90_ms\":%.2f,\"created_median_ms\":%.2f,\"created_p90_ms\":%.2f,\"min_ms\":%.2f,\"max_ms\":%.2f}\n",
+              count, latencies.size(), missed, painted, Median(latencies), Percentile(latencies, 0.9),
+              Median(fromCreation), Percentile(fromCreation, 0.9),
               latencies.empty() ? 0 : *std::min_element(latencies.begin(), latencies.end()),
               latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end()));
   std::fflush(stdout);
