@@ -11,6 +11,7 @@
 #include "process/residual_pass.h"
 #include "app/list_columns.h"
 #include "storage/rule_lists.h"
+#include "storage/rule_pack.h"
 
 namespace {
 
@@ -68,7 +69,31 @@ void BM_ResidualPassCachedPaths(benchmark::State& state) {
   if (ended != 0) state.SkipWithError("the scenario must end nothing");
 }
 
-BENCHMARK_TEMPLATE(BM_ResidualPass, ProcessTable)->Arg(10)->Arg(100);
+// The largest rule file an import reads (16 MB), filled with the rule a hostile file would
+// hold: a rule text of 255 "*". The import refuses such a text now, but a database written
+// elsewhere may hold it; the pass lists no row for it. Compare with
+// BM_ResidualPass<ProcessTable>/200 (100 rules of two entries).
+void BM_ResidualPassOfAFullRuleFileOfStars(benchmark::State& state) {
+  const ProcessRule hostile{"t", "main.exe", std::string(255, '*'), ""};
+  RulePack one{RuleKind::Process, {}, {hostile}};
+  const std::size_t ruleBytes = SerializeRulePack(one).size();
+  const std::size_t ruleCount = kRulePackMaxBytes / ruleBytes;
+  Scenario scenario(0);
+  for (std::size_t i = 0; i < ruleCount; ++i)
+    scenario.rules.AppendRow({"", hostile.title, hostile.processName, hostile.ruleText, hostile.path});
+  TableModel residual = MakeResidualTable();
+  int ended = 0;
+  for (auto _ : state) {
+    ProcessTable table(scenario.machine, 0);
+    BuildResidualTable(scenario.rules, residual, table, true, [&](const std::string&) { ++ended; });
+    benchmark::DoNotOptimize(residual.RowCount());
+  }
+  state.counters["rules"] = static_cast<double>(ruleCount);
+  state.counters["rows"] = static_cast<double>(residual.RowCount());
+}
+
+BENCHMARK_TEMPLATE(BM_ResidualPass, ProcessTable)->Arg(10)->Arg(100)->Arg(200);
+BENCHMARK(BM_ResidualPassOfAFullRuleFileOfStars)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResidualPassCachedPaths)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK_TEMPLATE(BM_ResidualPass, FreshLookups)->Arg(10)->Arg(100);
 

@@ -121,7 +121,7 @@ void BuildResidualTable(const TableModel& rules, TableModel& residual, ResidualL
   const std::size_t ruleCount = rules.RowCount();
   for (std::size_t rule = 0; rule < ruleCount; ++rule) {
     const std::string& mainName = rules.Cell(rule, kRuleMainNameColumn);
-    for (const ChildEntry& entry : ParseRuleText(rules.Cell(rule, kRuleTextColumn))) {
+    for (const ChildEntry& entry : ResidualEntries(rules.Cell(rule, kRuleTextColumn))) {
       const std::size_t row = residual.AppendRow({std::to_string(residual.RowCount() + 1)});
       std::string path;
       if (CheckProcessName(entry.childName) != TextProblem::kNone) {

@@ -124,7 +124,8 @@ class FreshLookups final : public ResidualLookups {
   std::uint32_t m_ownProcessId;
 };
 
-// Rebuilds `residual` from the rule rows: one row per child entry, numbered from 1, with
+// Rebuilds `residual` from the rule rows: one row per listed entry (ResidualEntries: the
+// non-empty ones, at most kMaxRuleTextEntries a rule), numbered from 1, with
 // the running child's path or kChildNotRunning. While `monitoring`, each running child
 // whose main program does not run gets one attempt, reported through `ended` with the
 // entry's label whether or not the process really ended. A protected process is spared

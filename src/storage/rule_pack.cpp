@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "storage/rule_text_limits.h"
 #include "storage/storage_texts.h"
 
 namespace vantrel {
@@ -125,6 +126,12 @@ RulePackResult ReadPack(const Json& root) {
       auto fields = ReadFields(rule, position, kProcessRuleFields);
       if (auto* error = std::get_if<RulePackError>(&fields)) return std::move(*error);
       auto& v = std::get<0>(fields);
+      // The editor refuses such a text too; a file must not bring what cannot be typed.
+      const RuleTextCheck check = CheckRuleTextEntries(v[2]);
+      if (check.fault == RuleTextFault::kTooManyEntries)
+        return RulePackError{RulePackFault::TooManyEntries, position, kProcessRuleFields[2], check.entries};
+      if (check.fault == RuleTextFault::kEmptyEntry)
+        return RulePackError{RulePackFault::EmptyEntry, position, kProcessRuleFields[2], 0};
       pack.processRules.push_back({std::move(v[0]), std::move(v[1]), std::move(v[2]), std::move(v[3])});
     }
   }
@@ -235,6 +242,11 @@ std::string DescribeRulePackError(const RulePackError& error) {
              kPackCharacters;
     case RulePackFault::FieldHasNul:
       return head + rule + kPackOf + field + kPackFieldHasNul;
+    case RulePackFault::TooManyEntries:
+      return head + rule + kPackOf + field + kPackTooManyEntries + std::to_string(error.offset) +
+             kPackEntriesLimit + std::to_string(kMaxRuleTextEntries) + kPackEntriesUnit;
+    case RulePackFault::EmptyEntry:
+      return head + rule + kPackOf + field + kPackEmptyEntry;
     case RulePackFault::TooLarge:
       return head + kPackTooLarge + std::to_string(kRulePackMaxBytes / (1024 * 1024)) + kPackMegabytes;
     case RulePackFault::Unreadable:

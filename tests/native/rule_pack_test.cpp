@@ -61,6 +61,22 @@ std::string PopupPack(const std::string& rules, const std::string& head = R"("fo
   return "{" + head + R"(,"rules":[)" + rules + "]}";
 }
 
+std::string ProcessPack(const std::string& rules) {
+  return R"({"format":"vantrel-rules","version":1,"kind":"process","rules":[)" + rules + "]}";
+}
+
+std::string ProcessEntry(const std::string& ruleText) {
+  return R"({"title":"t","program":"main.exe","ruleText":")" + ruleText + R"(","path":""})";
+}
+
+// `count` entries joined by "*", each one letter: 65 of them fit in the 255 characters a
+// field may hold.
+std::string RuleTextOf(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += i ? "*x" : "x";
+  return text;
+}
+
 std::string PopupEntry(const std::string& title, const std::string& cls = "C") {
   return R"({"title":")" + title + R"(","class":")" + cls + R"(","size":"0 x 0","action":"关闭","source":""})";
 }
@@ -177,6 +193,13 @@ TEST(RulePackFormat, EveryBadFileNamesItsFaultAndTheFirstBadRule) {
        R"({"format":"vantrel-rules","version":1,"kind":"process","rules":[{"title":"t","program":"p.exe","ruleText":""}]})",
        RulePackFault::FieldMissing, 1, "path"},
       {"over the size limit", PopupPack(ok) + std::string(kRulePackMaxBytes, ' '), RulePackFault::TooLarge, 0, ""},
+      {"65 entries", ProcessPack(ProcessEntry(RuleTextOf(64)) + "," + ProcessEntry(RuleTextOf(65))),
+       RulePackFault::TooManyEntries, 2, "ruleText"},
+      {"nothing but stars", ProcessPack(ProcessEntry(std::string(255, '*'))), RulePackFault::TooManyEntries, 1,
+       "ruleText"},
+      {"an empty entry", ProcessPack(ProcessEntry("a：x.exe") + "," + ProcessEntry("a：x.exe**b：y.exe")),
+       RulePackFault::EmptyEntry, 2, "ruleText"},
+      {"a leading star", ProcessPack(ProcessEntry("*a：x.exe")), RulePackFault::EmptyEntry, 1, "ruleText"},
   };
   for (const BadFile& c : cases) {
     const RulePackResult result = ParseRulePack(c.bytes);
@@ -429,6 +452,10 @@ TEST_F(RulePackTest, EveryBadInputSaysWhyAndLeavesTheDatabaseByteForByte) {
       {"long.json", PopupPack(good + "," + PopupEntry(Repeat("长", 256))),
        "导入规则失败：第 2 条规则的字段“title”超过 255 个字符"},
       {"nul.json", PopupPack(PopupEntry("a\\u0000b")), "导入规则失败：第 1 条规则的字段“title”含有空字符"},
+      {"entries.json", ProcessPack(ProcessEntry("a：x.exe") + "," + ProcessEntry(RuleTextOf(65))),
+       "导入规则失败：第 2 条规则的字段“ruleText”有 65 个条目，最多只能有 64 个"},
+      {"empty entry.json", ProcessPack(ProcessEntry("a：x.exe**b：y.exe")),
+       "导入规则失败：第 1 条规则的字段“ruleText”含有空条目（两个“*”之间或第一个“*”之前没有内容）"},
       {"huge.json", "", "导入规则失败：文件超过 16 MB"},
       {"a folder.json", "", "导入规则失败：无法读取文件"},
       {"not there.json", "", "导入规则失败：无法读取文件"},
