@@ -39,6 +39,7 @@ enum class RulePackFault {
   BadKind,         // "kind" missing or neither kind
   NoRuleList,      // "rules" missing or not a list
   RuleNotAnObject, // an entry of "rules" is not an object
+  RepeatedKey,     // a key twice in one object: `rule` says which rule (0: outside any), `field` the key
   FieldMissing,
   FieldNotText,
   FieldTooLong,    // over kRuleValueMaxCharacters characters
