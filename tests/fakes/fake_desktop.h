@@ -82,9 +82,17 @@ class FakeFileSystem final : public FileSystem {
   }
   std::string LocalAppDataFolder() const override { return localAppData; }
   bool IsNetworkDrive(char driveLetter) const override { return networkDrives.count(driveLetter) != 0; }
+  // As `driveKinds` says; otherwise a letter of `drives` is a local disk, one of
+  // `networkDrives` a share, any other none.
+  DriveKind KindOfDrive(char driveLetter) const override {
+    if (const auto kind = driveKinds.find(driveLetter); kind != driveKinds.end()) return kind->second;
+    if (drives.count(std::string(1, driveLetter))) return DriveKind::kFixed;
+    return networkDrives.count(driveLetter) ? DriveKind::kNetwork : DriveKind::kNone;
+  }
 
   std::set<std::string> drives;  // e.g. "D"
   std::set<char> networkDrives;  // e.g. 'N', mapped to a share
+  std::map<char, DriveKind> driveKinds;
   std::string localAppData;
 };
 
