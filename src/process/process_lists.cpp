@@ -100,9 +100,15 @@ void ProcessListCommands::DeleteProcessRule() {
 void ProcessListCommands::ClearProcessRules() {
   m_ports.dialogs.Beep();
   if (!m_ports.dialogs.Ask(text::kConfirmClearAll)) return;
-  const std::size_t rows = m_rules.RowCount();
-  for (std::size_t row = 0; row < rows; ++row)
-    m_shared.db.ExecuteStatement(DeleteProcessRuleStatement(m_rules.Cell(row, kProcessRecordColumn)));
+  // One transaction: a locked or vanished file leaves every rule in place, never some of
+  // them, and the user hears why.
+  std::vector<std::string> statements;
+  for (std::size_t row = 0; row < m_rules.RowCount(); ++row)
+    statements.push_back(DeleteProcessRuleStatement(m_rules.Cell(row, kProcessRecordColumn)));
+  if (!statements.empty() && !m_shared.db.ExecuteTransaction(statements)) {
+    ReportFailedStatement(m_ports.dialogs, m_shared.db, text::kDeleteRuleFailed);
+    return;
+  }
   m_shared.lists.LoadProcessRules();
 }
 
