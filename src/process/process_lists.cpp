@@ -117,14 +117,14 @@ void ProcessListCommands::EndMainProcess() {
   // Never the program itself (that would leave its tray icon behind), nor a process of
   // the system's: the user is told instead.
   bool sparedProtected = false;
-  const std::uint32_t id = FindEndableProcessId(m_ports.processes, name, m_ports.self.ProcessId(), &sparedProtected);
-  if (id == 0 && sparedProtected) {
+  const ProcessEntry found = FindEndableProcess(m_ports.processes, name, m_ports.self.ProcessId(), &sparedProtected);
+  if (found.processId == 0 && sparedProtected) {
     m_ports.log.AppendLogLine(text::kLogProtectedSpared + ShownText(name));
     m_ports.dialogs.ShowMessage(text::kProtectedNotEnded + ShownText(name));
     return;
   }
   m_ports.log.AppendLogLine(text::kLogMainEnded + name);
-  if (id != 0) m_ports.processes.Terminate(id, name);
+  if (found.processId != 0) m_ports.processes.Terminate(found.processId, name, found.creationTime);
 }
 
 void ProcessListCommands::Reveal(const std::string& path) {

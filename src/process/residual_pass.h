@@ -84,12 +84,15 @@ class ProcessTable final : public ResidualLookups {
  private:
   const std::vector<std::uint32_t>* IdsOf(const std::string& name) const;
   bool IsSpared(std::uint32_t processId, const std::string& name);
+  // As the snapshot saw it; 0 when unknown. The end is checked against it, so a process
+  // that took the id of one ended meanwhile is never ended in its place.
+  std::uint64_t CreationTimeOf(std::uint32_t processId) const;
 
   Processes& m_processes;
   std::uint32_t m_ownProcessId;
   std::unordered_map<std::string, std::vector<std::uint32_t>> m_idsByFoldedName;  // snapshot order
   ImagePathCache* m_paths;
-  std::unordered_map<std::uint32_t, std::uint64_t> m_creationTimes;
+  std::unordered_map<std::uint32_t, std::uint64_t> m_creationTimes;  // by id, from the snapshot
   std::vector<ProcessEntry> m_snapshot;
   bool m_everyPathRead = true;
 };

@@ -648,7 +648,7 @@ TEST_F(ProcessEditingTest, ASavedRuleEndsTheChildOnTheNextPassAfterItsMainProgra
 
   app.Leftovers().RunResidualPass();
   EXPECT_TRUE(desktop.processes.terminated.empty()) << "the main program still runs";
-  ASSERT_TRUE(desktop.processes.Terminate(main.id, "vmain.exe"));
+  ASSERT_TRUE(desktop.processes.Terminate(main.id, "vmain.exe", 0));
   desktop.processes.terminated.clear();
   app.Leftovers().RunResidualPass();
   EXPECT_EQ(desktop.processes.terminated, std::vector<std::uint32_t>{child});

@@ -671,6 +671,49 @@ TEST(ProcessTable, AProcessPathIsReadOnceWhileTheSameProcessRuns) {
   EXPECT_EQ(cache.Size(), 0u);
 }
 
+// Every way the program ends a process: the process it chose, by id, name and creation
+// time. A process of the same name that took the id between the look and the end (the
+// first one ended on its own) is another process, and is not ended.
+TEST(EndingAProcess, NeverEndsAProcessThatTookTheIdOfTheOneChosen) {
+  struct Way {
+    const char* name;
+    std::function<bool(fakes::FakeProcesses&)> end;  // true when an end was attempted
+  };
+  const Way ways[] = {
+      {"the pass's table", [](fakes::FakeProcesses& m) { ProcessTable t(m, 0); return t.EndChild("child.exe"); }},
+      {"the pass's table with cached paths",
+       [](fakes::FakeProcesses& m) {
+         ImagePathCache cache;
+         ProcessTable t(m, 0, &cache);
+         return t.EndChild("child.exe");
+       }},
+      {"a fresh look", [](fakes::FakeProcesses& m) { FreshLookups f(m, 0); return f.EndChild("child.exe"); }},
+      {"by name", [](fakes::FakeProcesses& m) { return TerminateProcessByName(m, "child.exe", false); }},
+  };
+  for (const Way& way : ways) {
+    for (const bool reused : {false, true}) {
+      fakes::FakeProcesses machine;
+      const std::uint32_t child = machine.Start("child.exe", "C:\\Apps\\child.exe");
+      if (reused) {
+        machine.beforeTerminate = [&](std::uint32_t id) {
+          machine.beforeTerminate = nullptr;
+          machine.running.erase(machine.running.begin());
+          machine.StartWithId(id, "Child.exe", "C:\\Apps\\child.exe");  // same id, same name, later start
+        };
+      }
+      way.end(machine);
+      EXPECT_EQ(machine.attempts, std::vector<std::uint32_t>{child}) << way.name << (reused ? ", reused" : "");
+      if (reused) {
+        EXPECT_TRUE(machine.terminated.empty()) << way.name;
+        ASSERT_EQ(machine.running.size(), 1u) << way.name;
+        EXPECT_EQ(machine.running[0].processId, child) << way.name << ": the newcomer still runs";
+      } else {
+        EXPECT_EQ(machine.terminated, std::vector<std::uint32_t>{child}) << way.name;
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- commands
 
 struct CommandCase {
@@ -854,6 +897,22 @@ TEST_F(ProcessListTest, EndMainProcessLogsThenEndsTheFirstProcessOfTheName) {
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{first});
   EXPECT_EQ(Log(), std::vector<std::string>{"     主动结束进程 Main.exe"});
   EXPECT_EQ(app.Model().closeCount, std::nullopt) << "not counted";
+}
+
+TEST_F(ProcessListTest, EndMainProcessSparesAProcessThatTookTheIdMeanwhile) {
+  StoreRule("main.exe", "a：b.exe", "C:\\main.exe");
+  app.LoadProcessRules();
+  const std::uint32_t first = processes.Start("main.exe");
+  processes.beforeTerminate = [&](std::uint32_t id) {
+    processes.beforeTerminate = nullptr;
+    processes.running.clear();
+    processes.StartWithId(id, "main.exe");
+  };
+  app.Model().进程列表.Select(0);
+  Choose(ListId::进程列表, 5);
+  EXPECT_EQ(processes.attempts, std::vector<std::uint32_t>{first});
+  EXPECT_TRUE(processes.terminated.empty());
+  EXPECT_EQ(processes.running.size(), 1u);
 }
 
 TEST_F(ProcessListTest, EndMainProcessWithoutASelectionOnlyLogs) {
