@@ -54,11 +54,13 @@ std::vector<ChildEntry> ParseRuleText(std::string_view ruleText) {
 std::vector<ChildEntry> ResidualEntries(std::string_view ruleText) {
   std::vector<ChildEntry> entries;
   std::size_t from = 0;
-  while (from < ruleText.size() && entries.size() < kMaxRuleTextEntries) {
+  while (entries.size() < kMaxRuleTextEntries) {
+    from = ruleText.find_first_not_of(kEntrySeparator, from);  // a run of "*" holds only empty entries
+    if (from == std::string_view::npos) break;
     std::size_t star = ruleText.find(kEntrySeparator, from);
     if (star == std::string_view::npos) star = ruleText.size();
-    if (star > from) entries.push_back(ParseChildEntry(ruleText.substr(from, star - from)));
-    from = star + 1;
+    entries.push_back(ParseChildEntry(ruleText.substr(from, star - from)));
+    from = star;
   }
   return entries;
 }

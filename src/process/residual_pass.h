@@ -9,6 +9,7 @@
 
 #include "platform/process_ports.h"
 #include "platform/table_model.h"
+#include "process/child_entries.h"
 #include "storage/rule_lists.h"
 
 namespace vantrel {
@@ -137,6 +138,21 @@ class FreshLookups final : public ResidualLookups {
 // through `ignored`. Both with the rule's row and the child name, at every pass.
 using RuleChildReport = std::function<void(std::size_t ruleRow, const std::string& childName)>;
 void BuildResidualTable(const TableModel& rules, TableModel& residual, ResidualLookups& lookups, bool monitoring,
+                        const std::function<void(const std::string& residentName)>& ended,
+                        const RuleChildReport& spared = {}, const RuleChildReport& ignored = {});
+
+// The entries a rule lists (ResidualEntries), for each rule that lists any, in rule order.
+struct RuleEntries {
+  std::size_t rule = 0;
+  std::vector<ChildEntry> entries;
+};
+// Reading them costs as much as the rule texts are long; the monitor keeps them while the
+// rules do not change, so a pass costs what its rows cost: a list of thousands of rules
+// whose texts list nothing is passed over at no cost.
+std::vector<RuleEntries> PlanResidualEntries(const TableModel& rules);
+// The same table from entries planned for `rules` as they are now.
+void BuildResidualTable(const TableModel& rules, const std::vector<RuleEntries>& plan, TableModel& residual,
+                        ResidualLookups& lookups, bool monitoring,
                         const std::function<void(const std::string& residentName)>& ended,
                         const RuleChildReport& spared = {}, const RuleChildReport& ignored = {});
 

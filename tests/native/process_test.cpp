@@ -299,6 +299,22 @@ TEST_F(ProcessMonitorTest, TheTableIsBoundedWhateverTheDatabaseHolds) {
   EXPECT_EQ(Log(), (std::vector<std::string>{"     终结进程 63", "     终结进程 助手"}));
 }
 
+// The entries are read again whenever the rules change, however they change.
+TEST_F(ProcessMonitorTest, APassAfterARuleChangedListsTheNewEntries) {
+  AddRule("main.exe", "甲：a.exe");
+  app.Leftovers().RunResidualPass();
+  EXPECT_EQ(Column(2), std::vector<std::string>{"a.exe"});
+  app.Model().进程列表.SetCell(0, kRuleTextColumn, "乙：b.exe*丙：c.exe");
+  app.Leftovers().RunResidualPass();
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"b.exe", "c.exe"}));
+  AddRule("other.exe", "丁：d.exe");
+  app.Leftovers().RunResidualPass();
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"b.exe", "c.exe", "d.exe"}));
+  app.Model().进程列表.Clear();
+  app.Leftovers().RunResidualPass();
+  EXPECT_TRUE(Column(2).empty());
+}
+
 TEST_F(ProcessMonitorTest, AnAsciiColonRuleEndsItsChildren) {
   Monitoring();
   AddRule("main.exe", "updater:updater.exe*pushd:pushd.exe");
