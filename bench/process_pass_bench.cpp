@@ -11,6 +11,7 @@
 #include "process/residual_pass.h"
 #include "app/list_columns.h"
 #include "storage/rule_lists.h"
+#include "storage/rule_pack.h"
 
 namespace {
 
@@ -68,7 +69,49 @@ void BM_ResidualPassCachedPaths(benchmark::State& state) {
   if (ended != 0) state.SkipWithError("the scenario must end nothing");
 }
 
-BENCHMARK_TEMPLATE(BM_ResidualPass, ProcessTable)->Arg(10)->Arg(100);
+// The largest rule file an import reads (16 MB), filled with the rule a hostile file would
+// hold: a rule text of 255 "*". The import refuses such a text now, but a database written
+// elsewhere may hold it; the pass lists no row for it.
+TableModel FullRuleFileOfStars() {
+  const ProcessRule hostile{"t", "main.exe", std::string(255, '*'), ""};
+  const RulePack one{RuleKind::Process, {}, {hostile}};
+  const std::size_t ruleCount = kRulePackMaxBytes / SerializeRulePack(one).size();
+  TableModel rules = MakeProcessRuleTable();
+  for (std::size_t i = 0; i < ruleCount; ++i)
+    rules.AppendRow({"", hostile.title, hostile.processName, hostile.ruleText, hostile.path});
+  return rules;
+}
+
+// A pass as the monitor runs it: the rules' entries read once (PlanResidualEntries) and
+// kept while the rules do not change. Arg 0: 100 rules of two entries (as
+// BM_ResidualPass/200); arg 1: a 16 MB rule file's worth of rules of 255 "*".
+void BM_ResidualPassWithKeptEntries(benchmark::State& state) {
+  Scenario scenario(state.range(0) == 0 ? 200 : 0);
+  if (state.range(0) == 1) scenario.rules = FullRuleFileOfStars();
+  const std::vector<RuleEntries> plan = PlanResidualEntries(scenario.rules);
+  TableModel residual = MakeResidualTable();
+  int ended = 0;
+  for (auto _ : state) {
+    ProcessTable table(scenario.machine, 0);
+    BuildResidualTable(scenario.rules, plan, residual, table, true, [&](const std::string&) { ++ended; });
+    benchmark::DoNotOptimize(residual.RowCount());
+  }
+  if (ended != 0) state.SkipWithError("the scenario must end nothing");
+  state.counters["rules"] = static_cast<double>(scenario.rules.RowCount());
+  state.counters["rows"] = static_cast<double>(residual.RowCount());
+}
+
+// What reading the entries costs, once after each change of the rules (and what every pass
+// cost before the entries were kept).
+void BM_ReadEntriesOfAFullRuleFileOfStars(benchmark::State& state) {
+  const TableModel rules = FullRuleFileOfStars();
+  for (auto _ : state) benchmark::DoNotOptimize(PlanResidualEntries(rules).size());
+  state.counters["rules"] = static_cast<double>(rules.RowCount());
+}
+
+BENCHMARK_TEMPLATE(BM_ResidualPass, ProcessTable)->Arg(10)->Arg(100)->Arg(200);
+BENCHMARK(BM_ResidualPassWithKeptEntries)->Arg(0)->Arg(1);
+BENCHMARK(BM_ReadEntriesOfAFullRuleFileOfStars)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResidualPassCachedPaths)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK_TEMPLATE(BM_ResidualPass, FreshLookups)->Arg(10)->Arg(100);
 

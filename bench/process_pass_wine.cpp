@@ -32,7 +32,9 @@ class CountingProcesses final : public Processes {
     ++snapshots;
     return m_inner.Snapshot();
   }
-  bool Terminate(std::uint32_t id, const std::string& name) override { return m_inner.Terminate(id, name); }
+  bool Terminate(std::uint32_t id, const std::string& name, std::uint64_t creationTime) override {
+    return m_inner.Terminate(id, name, creationTime);
+  }
   std::string RawImagePath(std::uint32_t id) const override {
     ++moduleReads;
     return m_inner.RawImagePath(id);

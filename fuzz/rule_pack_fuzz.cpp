@@ -17,6 +17,7 @@
 #include "fuzz_check.h"
 #include "platform/utf8_path.h"
 #include "storage/rule_pack.h"
+#include "storage/rule_text_limits.h"
 #include "storage/statements.h"
 
 namespace {
@@ -102,8 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto* pack = std::get_if<RulePack>(&parsed)) {
     for (const PopupRule& r : pack->popupRules)
       for (const std::string* v : {&r.title, &r.className, &r.sizeText, &r.action, &r.sourcePath}) CheckStorable(*v);
-    for (const ProcessRule& r : pack->processRules)
+    for (const ProcessRule& r : pack->processRules) {
       for (const std::string* v : {&r.title, &r.processName, &r.ruleText, &r.path}) CheckStorable(*v);
+      FUZZ_CHECK(CheckRuleTextEntries(r.ruleText).fault == RuleTextFault::kNone);  // the editor's limits too
+    }
     const RulePackResult again = ParseRulePack(SerializeRulePack(*pack));
     FUZZ_CHECK(std::holds_alternative<RulePack>(again));
     FUZZ_CHECK(SerializeRulePack(std::get<RulePack>(again)) == SerializeRulePack(*pack));

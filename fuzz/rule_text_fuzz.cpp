@@ -7,6 +7,7 @@
 
 #include "fuzz_check.h"
 #include "process/child_entries.h"
+#include "storage/rule_text_limits.h"
 
 namespace {
 
@@ -118,5 +119,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(IsValidUtf8(parsed[i].childName));
     }
   }
+
+  // What the leftover pass lists: the non-empty entries, the first 64 of them; and the
+  // limits' check counts the entries as the split does.
+  std::vector<ChildEntry> listed;
+  bool emptyEntry = false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    emptyEntry = emptyEntry || entries[i].empty();
+    if (!entries[i].empty() && listed.size() < kMaxRuleTextEntries) listed.push_back(parsed[i]);
+  }
+  FUZZ_CHECK(ResidualEntries(text) == listed);
+  const RuleTextCheck check = CheckRuleTextEntries(text);
+  FUZZ_CHECK(check.entries == entries.size());
+  FUZZ_CHECK((check.fault == RuleTextFault::kTooManyEntries) == (entries.size() > kMaxRuleTextEntries));
+  FUZZ_CHECK((check.fault == RuleTextFault::kEmptyEntry) == (entries.size() <= kMaxRuleTextEntries && emptyEntry));
   return 0;
 }

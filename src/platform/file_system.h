@@ -4,6 +4,17 @@
 
 namespace vantrel {
 
+// What the system's table of drive letters says a letter is (GetDriveTypeW).
+enum class DriveKind {
+  kNone,       // no such drive
+  kFixed,      // a local disk
+  kRemovable,  // a USB stick, a card
+  kNetwork,    // mapped to a share
+  kOptical,    // a CD or DVD drive
+  kRamDisk,
+  kUnknown,
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -16,6 +27,8 @@ class FileSystem {
   // Whether the drive (upper-case letter) is mapped to a network share. Asking costs no
   // network access; opening a file on it would.
   virtual bool IsNetworkDrive(char driveLetter) const = 0;
+  // The kind of the drive (upper-case letter); asking opens nothing on it.
+  virtual DriveKind KindOfDrive(char driveLetter) const = 0;
 };
 
 }  // namespace vantrel

@@ -39,6 +39,27 @@ char NamespacePrefix(std::string_view path, std::string_view& rest) {
   return 0;
 }
 
+// The last part of the path: after the last separator, or after the drive of "C:x".
+std::string_view LastPart(std::string_view path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  if (separator != std::string_view::npos) return path.substr(separator + 1);
+  return StartsWithDrive(path) ? path.substr(2) : path;
+}
+
+// CON, PRN, AUX, NUL, COM0-9, LPT0-9 (and COM or LPT with a superscript 1, 2 or 3), in
+// any letter case. Windows takes the name before the first dot or colon, with trailing
+// blanks dropped, so "COM1.txt", "nul .log", "con:" and "aux. ." all open the device.
+bool IsReservedDeviceName(std::string_view part) {
+  std::string_view name = part.substr(0, part.find_first_of(".:"));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  const std::string folded = FoldProcessName(name);
+  if (folded == "con" || folded == "prn" || folded == "aux" || folded == "nul") return true;
+  if (folded.size() < 4 || (folded.compare(0, 3, "com") != 0 && folded.compare(0, 3, "lpt") != 0)) return false;
+  const std::string_view number = std::string_view(folded).substr(3);
+  return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\u00B9" || number == "\u00B2" ||
+         number == "\u00B3";
+}
+
 }  // namespace
 
 PathKind ClassifyPath(std::string_view path) {
@@ -53,6 +74,9 @@ PathKind ClassifyPath(std::string_view path) {
     return PathKind::kDevice;
   }
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return PathKind::kNetwork;
+  // "C:\x\COM1" names the serial port, not a file: opening it to read an icon would open
+  // the port (or the printer, or block on the console).
+  if (IsReservedDeviceName(LastPart(path))) return PathKind::kDevice;
   return PathKind::kLocal;
 }
 

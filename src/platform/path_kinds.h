@@ -12,7 +12,9 @@ namespace vantrel {
 enum class PathKind {
   kLocal,    // a drive path or a relative one
   kNetwork,  // \\host\share\…, //host/…, \\?\UNC\…, \??\UNC\…, file://…
-  kDevice,   // \\.\…, \\?\ and \??\ not followed by a drive, e.g. \\?\GLOBALROOT\…
+  kDevice,   // \\.\…, \\?\ and \??\ not followed by a drive, e.g. \\?\GLOBALROOT\…; a path
+             // whose last part is a reserved device name (C:\x\COM1, NUL.txt, con), which
+             // Windows opens as that device (a \\?\C:\… path is taken literally, so not there)
 };
 
 // By the text alone. Leading blanks are passed over, so a blank cannot hide a prefix.

@@ -25,15 +25,18 @@ class Processes {
   // One snapshot of all processes, in the snapshot's order; empty when none could be taken.
   virtual std::vector<ProcessEntry> Snapshot() const = 0;
   // Ends the process with exit code 0, but only while it still runs an executable of that
-  // file name (ASCII letter case ignored): an id from an earlier snapshot may have been
-  // given to another process since. True when it was ended.
-  virtual bool Terminate(std::uint32_t processId, const std::string& exeName) = 0;
+  // file name (ASCII letter case ignored) and, when `creationTime` is not 0, is the process
+  // that started then (ProcessEntry::creationTime): an id from an earlier snapshot may have
+  // been given to another process since, even to one of the same name. Both are checked on
+  // the handle that ends it. True when it was ended.
+  virtual bool Terminate(std::uint32_t processId, const std::string& exeName, std::uint64_t creationTime) = 0;
   // The executable path of a process as its first module reports it (\SystemRoot\…, \??\…
   // not yet rewritten); "" when its modules cannot be read.
   virtual std::string RawImagePath(std::uint32_t processId) const = 0;
   // The executable path of the process that owns the window; "" when it cannot be read.
   virtual std::string RawWindowImagePath(WindowHandle window) const = 0;
-  // The system folder ending in a backslash, and the Windows folder (%SystemRoot%).
+  // The system folder ending in a backslash, and the Windows folder (as the system reports
+  // it, never from the environment, which whoever starts the program sets).
   virtual std::string SystemDirectory() const = 0;
   virtual std::string WindowsDirectory() const = 0;
 };

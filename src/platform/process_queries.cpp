@@ -31,8 +31,13 @@ bool ProcessExists(const Processes& processes, const std::string& name, bool cas
 
 bool TerminateProcessByName(Processes& processes, const std::string& name, bool caseSensitive,
                             std::uint32_t skipId) {
-  const std::uint32_t id = FindProcessId(processes, name, caseSensitive, skipId);
-  return id != 0 && processes.Terminate(id, name);
+  const std::string wanted = caseSensitive ? name : FoldProcessName(name);
+  for (const ProcessEntry& entry : processes.Snapshot()) {
+    if (skipId != 0 && entry.processId == skipId) continue;
+    if ((caseSensitive ? entry.exeName : FoldProcessName(entry.exeName)) == wanted)
+      return processes.Terminate(entry.processId, name, entry.creationTime);
+  }
+  return false;
 }
 
 bool MustSpareProcess(const Processes& processes, std::uint32_t processId, const std::string& exeName,
@@ -42,16 +47,21 @@ bool MustSpareProcess(const Processes& processes, std::uint32_t processId, const
                             namedProtected ? processes.WindowsDirectory() : "", ownProcessId);
 }
 
-std::uint32_t FindEndableProcessId(const Processes& processes, const std::string& name, std::uint32_t ownProcessId,
-                                   bool* sparedProtected) {
+ProcessEntry FindEndableProcess(const Processes& processes, const std::string& name, std::uint32_t ownProcessId,
+                                bool* sparedProtected) {
   if (sparedProtected) *sparedProtected = false;
   const std::string wanted = FoldProcessName(name);
   for (const ProcessEntry& entry : processes.Snapshot()) {
     if (FoldProcessName(entry.exeName) != wanted || (ownProcessId != 0 && entry.processId == ownProcessId)) continue;
-    if (!MustSpareProcess(processes, entry.processId, entry.exeName, ownProcessId)) return entry.processId;
+    if (!MustSpareProcess(processes, entry.processId, entry.exeName, ownProcessId)) return entry;
     if (sparedProtected) *sparedProtected = true;
   }
-  return 0;
+  return {};
+}
+
+std::uint32_t FindEndableProcessId(const Processes& processes, const std::string& name, std::uint32_t ownProcessId,
+                                   bool* sparedProtected) {
+  return FindEndableProcess(processes, name, ownProcessId, sparedProtected).processId;
 }
 
 std::string GetProcessImagePath(const Processes& processes, std::uint32_t processId) {

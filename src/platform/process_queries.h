@@ -31,6 +31,10 @@ bool MustSpareProcess(const Processes& processes, std::uint32_t processId, const
 // when given, tells whether a protected process of the name was passed over.
 std::uint32_t FindEndableProcessId(const Processes& processes, const std::string& name, std::uint32_t ownProcessId,
                                    bool* sparedProtected = nullptr);
+// The same process with its creation time, for the end that must reach that very process;
+// a processId of 0 when none.
+ProcessEntry FindEndableProcess(const Processes& processes, const std::string& name, std::uint32_t ownProcessId,
+                                bool* sparedProtected = nullptr);
 
 // Process 4 (System) gives the system folder; otherwise the first module's path with the
 // \SystemRoot and \??\ prefixes rewritten, or "" when it cannot be read.

@@ -76,9 +76,15 @@ void PopupListCommands::DeleteRule() {
 void PopupListCommands::ClearRules() {
   m_ports.dialogs.Beep();
   if (!m_ports.dialogs.Ask(text::kConfirmClearAll)) return;
-  const std::size_t rows = m_list.RowCount();
-  for (std::size_t row = 0; row < rows; ++row)
-    m_shared.db.ExecuteStatement(DeletePopupRuleStatement(m_list.Cell(row, kPopupRecordColumn)));
+  // One transaction: a locked or vanished file leaves every rule in place, never some of
+  // them, and the user hears why.
+  std::vector<std::string> statements;
+  for (std::size_t row = 0; row < m_list.RowCount(); ++row)
+    statements.push_back(DeletePopupRuleStatement(m_list.Cell(row, kPopupRecordColumn)));
+  if (!statements.empty() && !m_shared.db.ExecuteTransaction(statements)) {
+    ReportFailedStatement(m_ports.dialogs, m_shared.db, text::kDeleteRuleFailed);
+    return;
+  }
   m_shared.lists.LoadPopupRules();
 }
 

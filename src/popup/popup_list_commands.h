@@ -41,6 +41,8 @@ class PopupListCommands {
   // The tray's "拦截弹窗-添加": a main window hidden before stays hidden afterwards.
   void AddFromTray();
   void DeleteRule();
+  // Asks first; then deletes every listed rule in one transaction and refills the list, or,
+  // when that fails, deletes none and says "删除数据失败" with the cause.
   void ClearRules();
   void LocateSource();
 

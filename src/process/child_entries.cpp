@@ -4,6 +4,7 @@
 
 #include "platform/name_checks.h"
 #include "platform/process_names.h"
+#include "storage/rule_text_limits.h"
 
 namespace vantrel {
 
@@ -47,6 +48,20 @@ ChildEntry ParseChildEntry(std::string_view entry) {
 std::vector<ChildEntry> ParseRuleText(std::string_view ruleText) {
   std::vector<ChildEntry> entries;
   for (const std::string& entry : SplitRuleText(ruleText)) entries.push_back(ParseChildEntry(entry));
+  return entries;
+}
+
+std::vector<ChildEntry> ResidualEntries(std::string_view ruleText) {
+  std::vector<ChildEntry> entries;
+  std::size_t from = 0;
+  while (entries.size() < kMaxRuleTextEntries) {
+    from = ruleText.find_first_not_of(kEntrySeparator, from);  // a run of "*" holds only empty entries
+    if (from == std::string_view::npos) break;
+    std::size_t star = ruleText.find(kEntrySeparator, from);
+    if (star == std::string_view::npos) star = ruleText.size();
+    entries.push_back(ParseChildEntry(ruleText.substr(from, star - from)));
+    from = star;
+  }
   return entries;
 }
 

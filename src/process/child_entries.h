@@ -40,6 +40,13 @@ ChildEntry ParseChildEntry(std::string_view entry);
 
 std::vector<ChildEntry> ParseRuleText(std::string_view ruleText);
 
+// The entries the leftover pass lists and acts on: the non-empty ones, the first
+// kMaxRuleTextEntries of them. The editor and the import refuse a text beyond that, but a
+// database written elsewhere may hold anything: a text of thousands of "*" would
+// otherwise make thousands of rows on every pass. An empty entry names no process, so
+// skipping it ends nothing less. The scan stops at the limit, whatever the text's length.
+std::vector<ChildEntry> ResidualEntries(std::string_view ruleText);
+
 // The entries, as typed, that name no process (nothing after their last colon): such an
 // entry ends nothing, which the user is told about before the rule is saved.
 std::vector<std::string> EntriesWithoutProcess(std::string_view ruleText);

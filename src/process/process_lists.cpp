@@ -100,9 +100,15 @@ void ProcessListCommands::DeleteProcessRule() {
 void ProcessListCommands::ClearProcessRules() {
   m_ports.dialogs.Beep();
   if (!m_ports.dialogs.Ask(text::kConfirmClearAll)) return;
-  const std::size_t rows = m_rules.RowCount();
-  for (std::size_t row = 0; row < rows; ++row)
-    m_shared.db.ExecuteStatement(DeleteProcessRuleStatement(m_rules.Cell(row, kProcessRecordColumn)));
+  // One transaction: a locked or vanished file leaves every rule in place, never some of
+  // them, and the user hears why.
+  std::vector<std::string> statements;
+  for (std::size_t row = 0; row < m_rules.RowCount(); ++row)
+    statements.push_back(DeleteProcessRuleStatement(m_rules.Cell(row, kProcessRecordColumn)));
+  if (!statements.empty() && !m_shared.db.ExecuteTransaction(statements)) {
+    ReportFailedStatement(m_ports.dialogs, m_shared.db, text::kDeleteRuleFailed);
+    return;
+  }
   m_shared.lists.LoadProcessRules();
 }
 
@@ -111,14 +117,14 @@ void ProcessListCommands::EndMainProcess() {
   // Never the program itself (that would leave its tray icon behind), nor a process of
   // the system's: the user is told instead.
   bool sparedProtected = false;
-  const std::uint32_t id = FindEndableProcessId(m_ports.processes, name, m_ports.self.ProcessId(), &sparedProtected);
-  if (id == 0 && sparedProtected) {
+  const ProcessEntry found = FindEndableProcess(m_ports.processes, name, m_ports.self.ProcessId(), &sparedProtected);
+  if (found.processId == 0 && sparedProtected) {
     m_ports.log.AppendLogLine(text::kLogProtectedSpared + ShownText(name));
     m_ports.dialogs.ShowMessage(text::kProtectedNotEnded + ShownText(name));
     return;
   }
   m_ports.log.AppendLogLine(text::kLogMainEnded + name);
-  if (id != 0) m_ports.processes.Terminate(id, name);
+  if (found.processId != 0) m_ports.processes.Terminate(found.processId, name, found.creationTime);
 }
 
 void ProcessListCommands::Reveal(const std::string& path) {

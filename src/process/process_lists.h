@@ -54,7 +54,8 @@ class ProcessListCommands {
   // Deletes the selected rule without asking; "删除数据失败" when that fails (no row
   // selected included).
   void DeleteProcessRule();
-  // Asks first; then one delete per row, results ignored, and one refill.
+  // Asks first; then deletes every listed rule in one transaction and refills the list, or,
+  // when that fails, deletes none and says "删除数据失败" with the cause.
   void ClearProcessRules();
   // Logs, then ends the first process of the selected rule's main program.
   void EndMainProcess();

@@ -66,9 +66,13 @@ void ProcessMonitor::RunResidualPass() {
     const std::string key = rules.Cell(rule, kProcessRecordColumn) + '\n' + message + FoldProcessName(childName);
     if (m_noticesLogged.insert(key).second) m_ports.log.AppendLogLine(message + ShownText(childName));
   };
+  if (m_planRevision != rules.Revision()) {
+    m_plan = PlanResidualEntries(rules);
+    m_planRevision = rules.Revision();
+  }
   bool acted = false;
   BuildResidualTable(
-      rules, residual, processes, monitoring,
+      rules, m_plan, residual, processes, monitoring,
       [&](const std::string& residentName) {
         acted = true;
         m_shared.closeCount = m_shared.closeCount.value_or(0) + 1;

@@ -68,6 +68,9 @@ class ProcessMonitor {
   ProcessMonitorShared m_shared;
   ImagePathCache m_imagePaths;  // of the running children, from pass to pass
   ResidualPassMemo m_memo;      // what 程序终结列表 was last built from
+  // The entries of 进程列表 at revision m_planRevision (PlanResidualEntries).
+  std::vector<RuleEntries> m_plan;
+  std::optional<std::uint64_t> m_planRevision;
   // Protected or ignored children already logged, by rule record and name: a rule naming
   // explorer.exe is told once, not at every pass.
   std::set<std::string> m_noticesLogged;

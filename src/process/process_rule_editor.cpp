@@ -107,10 +107,19 @@ void ProcessRuleEditor::SaveChangedProcessRule() {
   }
 }
 
-// An entry without a process name ends nothing, and the rule then does nothing for it: the
-// user hears which and how a rule text is written, and chooses to fix it or save anyway.
+// A text past the entries' limit or with an empty entry is never stored: the user fixes it
+// or gives the edit up. An entry without a process name ends nothing, and the rule then
+// does nothing for it: the user hears which and how a rule text is written, and chooses to
+// fix it or save anyway.
 bool ProcessRuleEditor::RuleTextAccepted() {
-  const std::vector<std::string> nameless = EntriesWithoutProcess(m_view->Field(ProcessField::进程规则文本));
+  const std::string ruleText = m_view->Field(ProcessField::进程规则文本);
+  const std::string refused =
+      RefusedRuleTextQuestion(m_view->Field(ProcessField::进程窗口名称), CheckRuleTextEntries(ruleText));
+  if (!refused.empty()) {
+    if (m_ports.dialogs.Ask(refused)) m_unsaved = FieldsAsRule();
+    return false;
+  }
+  const std::vector<std::string> nameless = EntriesWithoutProcess(ruleText);
   if (nameless.empty() || m_ports.dialogs.Ask(NamelessEntriesQuestion(nameless))) return true;
   m_unsaved = FieldsAsRule();
   return false;
@@ -121,6 +130,19 @@ std::string NamelessEntriesQuestion(const std::vector<std::string>& entries) {
   for (const std::string& entry : entries)
     listed += (listed.empty() ? text::kNamelessFirstQuote : text::kNamelessNextQuote) + entry + text::kNamelessEndQuote;
   return text::kNamelessHead + listed + text::kNamelessTail + kRuleTextPattern + text::kNamelessExample;
+}
+
+std::string RefusedRuleTextQuestion(const std::string& processName, const RuleTextCheck& check) {
+  switch (check.fault) {
+    case RuleTextFault::kNone:
+      return {};
+    case RuleTextFault::kTooManyEntries:
+      return processName + text::kRuleTextTooManyEntries + std::to_string(check.entries) + text::kRuleTextEntriesLimit +
+             std::to_string(kMaxRuleTextEntries) + text::kRuleTextEntriesUnit + text::kRuleTextRefusedQuestion;
+    case RuleTextFault::kEmptyEntry:
+      return processName + text::kRuleTextEmptyEntry + text::kRuleTextRefusedQuestion;
+  }
+  return {};
 }
 
 }  // namespace vantrel

@@ -18,6 +18,7 @@
 #include "platform/table_model.h"
 #include "process/process_texts.h"
 #include "storage/rule_database.h"
+#include "storage/rule_text_limits.h"
 #include "storage/rules.h"
 
 namespace vantrel {
@@ -81,5 +82,8 @@ class ProcessRuleEditor final : public ProcessEditorEvents {
 
 // The save-time check's question for rule-text entries that name no process.
 std::string NamelessEntriesQuestion(const std::vector<std::string>& entries);
+// The question for a rule text that cannot be saved (too many entries, an empty one),
+// naming the rule by its process name; "" when the text may be saved.
+std::string RefusedRuleTextQuestion(const std::string& processName, const RuleTextCheck& check);
 
 }  // namespace vantrel

@@ -46,6 +46,14 @@ inline constexpr const char* kNamelessTail =
 inline constexpr const char* kNamelessExample =
     "（冒号可用“：”或“:”），例如 更新：updater.exe*推送：pushd.exe\n是否仍然保存？选“否”返回修改。";
 
+// A rule text the editor refuses: the rule's process name, then why, then the question.
+inline constexpr const char* kRuleTextTooManyEntries = " 的规则文本有 ";  // + the entries
+inline constexpr const char* kRuleTextEntriesLimit = " 个条目，最多只能有 ";  // + the limit
+inline constexpr const char* kRuleTextEntriesUnit = " 个。";
+inline constexpr const char* kRuleTextEmptyEntry =
+    " 的规则文本含有空条目（两个“*”之间或第一个“*”之前没有内容）。";
+inline constexpr const char* kRuleTextRefusedQuestion = "\n这样的规则文本不能保存。是否返回修改？选“否”放弃这次修改。";
+
 // Menu items in order; "" is a separator line.
 inline constexpr const char* kProcessRuleMenu[] = {"添加数据", "修改信息", "删除选中", "清空列表", "",
                                                    "结束进程", "打开路径", "",       "开始监控", "停止监控",

@@ -35,7 +35,7 @@ ProcessTable::ProcessTable(Processes& processes, std::uint32_t ownProcessId, Ima
   m_snapshot = processes.Snapshot();
   for (const ProcessEntry& entry : m_snapshot) {
     m_idsByFoldedName[FoldProcessName(entry.exeName)].push_back(entry.processId);
-    if (m_paths) m_creationTimes[entry.processId] = entry.creationTime;
+    m_creationTimes[entry.processId] = entry.creationTime;
   }
   // An empty snapshot is a failed one: the cache is kept for the next.
   if (m_paths && !m_snapshot.empty()) m_paths->KeepOnly(m_snapshot);
@@ -57,14 +57,18 @@ std::string ProcessTable::ImagePath(std::uint32_t processId) {
     m_everyPathRead = m_everyPathRead && !path.empty();
     return path;
   }
-  const auto created = m_creationTimes.find(processId);
-  const std::uint64_t creationTime = created == m_creationTimes.end() ? 0 : created->second;
+  const std::uint64_t creationTime = CreationTimeOf(processId);
   if (const std::string* known = m_paths->Find(processId, creationTime)) return *known;
   std::string path = GetProcessImagePath(m_processes, processId);
   // A path that could not be read is asked again next time: the process may be starting.
   if (!path.empty()) m_paths->Store(processId, creationTime, path);
   m_everyPathRead = m_everyPathRead && !path.empty();
   return path;
+}
+
+std::uint64_t ProcessTable::CreationTimeOf(std::uint32_t processId) const {
+  const auto created = m_creationTimes.find(processId);
+  return created == m_creationTimes.end() ? 0 : created->second;
 }
 
 bool ProcessTable::MainRuns(const std::string& name) { return IdsOf(name) != nullptr; }
@@ -76,7 +80,7 @@ bool ProcessTable::EndChild(const std::string& name) {
   for (auto id = ids.begin(); id != ids.end(); ++id) {
     if (*id == m_ownProcessId || IsSpared(*id, name)) continue;
     // A process that survived stays listed, as a fresh look would still see it.
-    if (m_processes.Terminate(*id, name)) ids.erase(id);
+    if (m_processes.Terminate(*id, name, CreationTimeOf(*id))) ids.erase(id);
     return true;
   }
   return false;
@@ -102,9 +106,9 @@ std::string FreshLookups::ImagePath(std::uint32_t processId) { return GetProcess
 bool FreshLookups::MainRuns(const std::string& name) { return ProcessExists(m_processes, name, false); }
 
 bool FreshLookups::EndChild(const std::string& name) {
-  const std::uint32_t id = FindEndableProcessId(m_processes, name, m_ownProcessId);
-  if (id == 0) return false;
-  m_processes.Terminate(id, name);
+  const ProcessEntry found = FindEndableProcess(m_processes, name, m_ownProcessId);
+  if (found.processId == 0) return false;
+  m_processes.Terminate(found.processId, name, found.creationTime);
   return true;
 }
 
@@ -114,14 +118,30 @@ bool FreshLookups::ProtectedRuns(const std::string& name) {
   return spared;
 }
 
+std::vector<RuleEntries> PlanResidualEntries(const TableModel& rules) {
+  std::vector<RuleEntries> plan;
+  for (std::size_t rule = 0; rule < rules.RowCount(); ++rule) {
+    std::vector<ChildEntry> entries = ResidualEntries(rules.Cell(rule, kRuleTextColumn));
+    if (!entries.empty()) plan.push_back({rule, std::move(entries)});
+  }
+  return plan;
+}
+
 void BuildResidualTable(const TableModel& rules, TableModel& residual, ResidualLookups& lookups, bool monitoring,
                         const std::function<void(const std::string& residentName)>& ended,
                         const RuleChildReport& spared, const RuleChildReport& ignored) {
+  BuildResidualTable(rules, PlanResidualEntries(rules), residual, lookups, monitoring, ended, spared, ignored);
+}
+
+void BuildResidualTable(const TableModel& rules, const std::vector<RuleEntries>& plan, TableModel& residual,
+                        ResidualLookups& lookups, bool monitoring,
+                        const std::function<void(const std::string& residentName)>& ended,
+                        const RuleChildReport& spared, const RuleChildReport& ignored) {
   residual.Clear();
-  const std::size_t ruleCount = rules.RowCount();
-  for (std::size_t rule = 0; rule < ruleCount; ++rule) {
+  for (const RuleEntries& planned : plan) {
+    const std::size_t rule = planned.rule;
     const std::string& mainName = rules.Cell(rule, kRuleMainNameColumn);
-    for (const ChildEntry& entry : ParseRuleText(rules.Cell(rule, kRuleTextColumn))) {
+    for (const ChildEntry& entry : planned.entries) {
       const std::size_t row = residual.AppendRow({std::to_string(residual.RowCount() + 1)});
       std::string path;
       if (CheckProcessName(entry.childName) != TextProblem::kNone) {

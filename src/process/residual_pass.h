@@ -9,6 +9,7 @@
 
 #include "platform/process_ports.h"
 #include "platform/table_model.h"
+#include "process/child_entries.h"
 #include "storage/rule_lists.h"
 
 namespace vantrel {
@@ -84,12 +85,15 @@ class ProcessTable final : public ResidualLookups {
  private:
   const std::vector<std::uint32_t>* IdsOf(const std::string& name) const;
   bool IsSpared(std::uint32_t processId, const std::string& name);
+  // As the snapshot saw it; 0 when unknown. The end is checked against it, so a process
+  // that took the id of one ended meanwhile is never ended in its place.
+  std::uint64_t CreationTimeOf(std::uint32_t processId) const;
 
   Processes& m_processes;
   std::uint32_t m_ownProcessId;
   std::unordered_map<std::string, std::vector<std::uint32_t>> m_idsByFoldedName;  // snapshot order
   ImagePathCache* m_paths;
-  std::unordered_map<std::uint32_t, std::uint64_t> m_creationTimes;
+  std::unordered_map<std::uint32_t, std::uint64_t> m_creationTimes;  // by id, from the snapshot
   std::vector<ProcessEntry> m_snapshot;
   bool m_everyPathRead = true;
 };
@@ -124,7 +128,8 @@ class FreshLookups final : public ResidualLookups {
   std::uint32_t m_ownProcessId;
 };
 
-// Rebuilds `residual` from the rule rows: one row per child entry, numbered from 1, with
+// Rebuilds `residual` from the rule rows: one row per listed entry (ResidualEntries: the
+// non-empty ones, at most kMaxRuleTextEntries a rule), numbered from 1, with
 // the running child's path or kChildNotRunning. While `monitoring`, each running child
 // whose main program does not run gets one attempt, reported through `ended` with the
 // entry's label whether or not the process really ended. A protected process is spared
@@ -133,6 +138,21 @@ class FreshLookups final : public ResidualLookups {
 // through `ignored`. Both with the rule's row and the child name, at every pass.
 using RuleChildReport = std::function<void(std::size_t ruleRow, const std::string& childName)>;
 void BuildResidualTable(const TableModel& rules, TableModel& residual, ResidualLookups& lookups, bool monitoring,
+                        const std::function<void(const std::string& residentName)>& ended,
+                        const RuleChildReport& spared = {}, const RuleChildReport& ignored = {});
+
+// The entries a rule lists (ResidualEntries), for each rule that lists any, in rule order.
+struct RuleEntries {
+  std::size_t rule = 0;
+  std::vector<ChildEntry> entries;
+};
+// Reading them costs as much as the rule texts are long; the monitor keeps them while the
+// rules do not change, so a pass costs what its rows cost: a list of thousands of rules
+// whose texts list nothing is passed over at no cost.
+std::vector<RuleEntries> PlanResidualEntries(const TableModel& rules);
+// The same table from entries planned for `rules` as they are now.
+void BuildResidualTable(const TableModel& rules, const std::vector<RuleEntries>& plan, TableModel& residual,
+                        ResidualLookups& lookups, bool monitoring,
                         const std::function<void(const std::string& residentName)>& ended,
                         const RuleChildReport& spared = {}, const RuleChildReport& ignored = {});
 

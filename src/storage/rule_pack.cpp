@@ -2,11 +2,13 @@
 
 #include <array>
 #include <exception>
+#include <functional>
 #include <set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "storage/rule_text_limits.h"
 #include "storage/storage_texts.h"
 
 namespace vantrel {
@@ -52,6 +54,65 @@ std::size_t TooDeepAt(std::string_view text) {
   }
   return std::string_view::npos;
 }
+
+// Where a key first appears twice in one object: the rule it is in (1-based place in the
+// top-level "rules" list; 0 outside any rule) and the key. The parser keeps the last of
+// two equal keys, so without this check the file a person reviews (who reads the first)
+// would not be the file imported.
+struct RepeatedKey {
+  bool found = false;
+  std::size_t rule = 0;
+  std::string key;
+};
+
+class RepeatedKeyFinder {
+ public:
+  bool operator()(int, Json::parse_event_t event, Json& parsed) {
+    using Event = Json::parse_event_t;
+    switch (event) {
+      case Event::object_start:
+      case Event::array_start:
+        CountElement();
+        m_frames.push_back({event == Event::object_start, {}, {}, 0});
+        break;
+      case Event::object_end:
+      case Event::array_end:
+        if (!m_frames.empty()) m_frames.pop_back();
+        break;
+      case Event::key: {
+        Frame& object = m_frames.back();
+        object.lastKey = parsed.get<std::string>();
+        if (!object.keys.insert(object.lastKey).second && !m_first.found) m_first = {true, CurrentRule(), object.lastKey};
+        break;
+      }
+      case Event::value:
+        CountElement();
+        break;
+    }
+    return true;
+  }
+  const RepeatedKey& First() const { return m_first; }
+
+ private:
+  struct Frame {
+    bool object = false;
+    std::set<std::string> keys;  // objects: the keys met so far
+    std::string lastKey;         // objects: the key whose value is being read
+    std::size_t elements = 0;    // lists: the elements met so far
+  };
+
+  void CountElement() {
+    if (!m_frames.empty() && !m_frames.back().object) ++m_frames.back().elements;
+  }
+  // Inside the root object's "rules" list, the element being read.
+  std::size_t CurrentRule() const {
+    if (m_frames.size() < 3 || !m_frames[0].object || m_frames[0].lastKey != "rules" || m_frames[1].object) return 0;
+    return m_frames[1].elements;
+  }
+
+  std::vector<Frame> m_frames;
+  RepeatedKey m_first;
+};
 
 RulePackError FieldError(RulePackFault fault, std::size_t rule, const char* field) {
   return {fault, rule, field, 0};
@@ -126,6 +187,12 @@ RulePackResult ReadPack(const Json& root) {
       auto fields = ReadFields(rule, position, kProcessRuleFields);
       if (auto* error = std::get_if<RulePackError>(&fields)) return std::move(*error);
       auto& v = std::get<0>(fields);
+      // The editor refuses such a text too; a file must not bring what cannot be typed.
+      const RuleTextCheck check = CheckRuleTextEntries(v[2]);
+      if (check.fault == RuleTextFault::kTooManyEntries)
+        return RulePackError{RulePackFault::TooManyEntries, position, kProcessRuleFields[2], check.entries};
+      if (check.fault == RuleTextFault::kEmptyEntry)
+        return RulePackError{RulePackFault::EmptyEntry, position, kProcessRuleFields[2], 0};
       pack.processRules.push_back({std::move(v[0]), std::move(v[1]), std::move(v[2]), std::move(v[3])});
     }
   }
@@ -189,14 +256,17 @@ RulePackResult ParseRulePack(std::string_view bytes) {
   if (const std::size_t deep = TooDeepAt(bytes); deep != std::string_view::npos)
     return RulePackError{RulePackFault::NotJson, 0, {}, deep + 1};
   Json root;
+  RepeatedKeyFinder repeated;
   try {
-    root = Json::parse(bytes.begin(), bytes.end());
+    root = Json::parse(bytes.begin(), bytes.end(), std::ref(repeated));
   } catch (const Json::parse_error& e) {
     return RulePackError{RulePackFault::NotJson, 0, {}, e.byte};
   } catch (const std::exception&) {
     // Out of memory on a huge but well-formed file: nothing was taken from it.
     return RulePackError{RulePackFault::Unreadable, 0, {}, 0};
   }
+  if (repeated.First().found)
+    return RulePackError{RulePackFault::RepeatedKey, repeated.First().rule, repeated.First().key, 0};
   try {
     return ReadPack(root);
   } catch (const std::exception&) {
@@ -236,6 +306,13 @@ std::string DescribeRulePackError(const RulePackError& error) {
              kPackCharacters;
     case RulePackFault::FieldHasNul:
       return head + rule + kPackOf + field + kPackFieldHasNul;
+    case RulePackFault::RepeatedKey:
+      return head + (error.rule == 0 ? std::string(kPackInFile) : rule + kPackOf) + field + kPackRepeatedKey;
+    case RulePackFault::TooManyEntries:
+      return head + rule + kPackOf + field + kPackTooManyEntries + std::to_string(error.offset) +
+             kPackEntriesLimit + std::to_string(kMaxRuleTextEntries) + kPackEntriesUnit;
+    case RulePackFault::EmptyEntry:
+      return head + rule + kPackOf + field + kPackEmptyEntry;
     case RulePackFault::TooLarge:
       return head + kPackTooLarge + std::to_string(kRulePackMaxBytes / (1024 * 1024)) + kPackMegabytes;
     case RulePackFault::Unreadable:

@@ -39,10 +39,13 @@ enum class RulePackFault {
   BadKind,         // "kind" missing or neither kind
   NoRuleList,      // "rules" missing or not a list
   RuleNotAnObject, // an entry of "rules" is not an object
+  RepeatedKey,     // a key twice in one object: `rule` says which rule (0: outside any), `field` the key
   FieldMissing,
   FieldNotText,
   FieldTooLong,    // over kRuleValueMaxCharacters characters
   FieldHasNul,
+  TooManyEntries,  // a process rule's text of more than kMaxRuleTextEntries entries
+  EmptyEntry,      // a process rule's text with an empty entry
   TooLarge,        // over kRulePackMaxBytes
   Unreadable,      // the file could not be read
   NoTarget,        // a pop-up rule that names neither a class nor a title
@@ -52,7 +55,8 @@ struct RulePackError {
   RulePackFault fault = RulePackFault::NotJson;
   std::size_t rule = 0;   // 1-based position of the first bad rule; 0 when the file itself is bad
   std::string field;      // the field's name in the file, for the field faults
-  std::size_t offset = 0; // NotJson: the byte where reading stopped; NewerVersion: the version
+  std::size_t offset = 0; // NotJson: the byte where reading stopped; NewerVersion: the version;
+                          // TooManyEntries: the entries the text holds
 };
 
 using RulePackResult = std::variant<RulePack, RulePackError>;

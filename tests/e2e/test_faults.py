@@ -305,6 +305,42 @@ class FaultFolderAndLoadTest(BedTestCase):
         self.assertEqual(len(self.bed.list_view(main, ID_POPUP_LIST)["rows"]), 1, "the list still shows the rule")
         self.assertFalse(self.bed.database_path().exists(), "no empty database made in its place")
 
+    def test_clearing_the_list_under_the_sqlite3_shells_lock_keeps_every_rule_and_says_so(self):
+        first_start(self.bed)
+        database = self.bed.database_path()
+        add_rules(database, popups=3, tag="clr")
+        main = self.start_main()
+        self.assertEqual(len(self.bed.list_view(main, ID_POPUP_LIST)["rows"]), 3)
+
+        def clear():
+            self.list_menu(main, 4)  # 清空规则
+            self.bed.answer(self.bed.wait_message_box(timeout=15, text="是否删除全部数据，请确认当前操作"), "IDYES")
+
+        def stored() -> int:
+            return len(sql(database, "SELECT 窗口标题 FROM 弹窗拦截", readonly=True))
+
+        shell = subprocess.Popen(["sqlite3", str(database)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True)
+        try:
+            shell.stdin.write("begin exclusive;\nselect 'locked';\n")
+            shell.stdin.flush()
+            self.assertEqual(shell.stdout.readline().strip(), "locked")
+            clear()
+            box = self.bed.wait_message_box(timeout=30)
+            self.assertEqual(box["text"].replace("\r\n", "\n"),
+                             "删除数据失败\n原因：数据库文件被其他程序锁定，请关闭该程序后再试")
+            self.bed.answer(box, "IDOK")
+        finally:
+            shell.communicate("commit;\n.quit\n", timeout=10)
+        self.bed.sync(main, timeout=10)
+        self.assertEqual(stored(), 3, "not one rule deleted")
+        self.assertEqual(len(self.bed.list_view(main, ID_POPUP_LIST)["rows"]), 3)
+
+        clear()  # the lock gone: the whole list goes
+        wait_until(lambda: stored() == 0, 10, what="the list to be cleared")
+        wait_until(lambda: not self.bed.list_view(main, ID_POPUP_LIST)["rows"], 10, what="the list view to empty")
+        self.assertEqual(self.bed.message_boxes(), [], "no message after a clear that worked")
+
     def test_settings_clicks_work_in_memory_when_the_folder_cannot_be_written(self):
         first_start(self.bed)
         self.bed.settings_path().write_bytes(b"\xff\xfe" + "[kqx]\r\n弹窗拦截=真\r\n".encode("utf-16-le"))

@@ -7,6 +7,7 @@ of both lists work with the mouse and keyboard; a second start activates the fir
 
 from __future__ import annotations
 
+import sqlite3
 import sys
 import time
 import unittest
@@ -138,6 +139,24 @@ class LeftoverProcessTest(BedTestCase):
         self.assertEqual(panes[4], "程序列表：1")
         self.assertEqual(sql(self.bed.database_path(), "SELECT 进程名称 FROM 进程列表", readonly=True),
                          [{"进程名称": "other.exe"}])
+
+    def test_rules_of_nothing_but_stars_in_the_database_make_no_rows_and_a_real_rule_still_works(self):
+        # What a shared rule file of 2,000 rules of 255 "*" left in the database before the
+        # import refused such texts: half a million rows a pass. Now no row, and the one real
+        # rule after them lists and ends its child as ever.
+        self.prepare([("vmain.exe", "助手：vleft.exe")])
+        with sqlite3.connect(self.bed.database_path()) as db:
+            db.executemany("INSERT INTO 进程列表 (主程序名, 进程名称, 规则文本, 文件路径) VALUES ('窗口', ?, ?, '')",
+                           [(f"main{i}.exe", "*" * 255) for i in range(2000)])
+        child = self.waiter("vleft.exe")
+        hwnd = self.start()
+        self.assertEqual(self.bed.list_view(hwnd, ID_PROCESS_LIST)["count"], 2001)
+        child.wait_exit(PERIOD + 5)
+        wait_until(lambda: self.log(hwnd).count("     终结进程 助手") == 1, 5, what="the log line")
+        rows = self.wait_residual(hwnd, lambda r: r and r[0][4] == NOT_RUNNING, "the child's row to say it is gone")
+        self.assertEqual([r[:4] for r in rows], [["1", "助手", "vleft.exe", "vmain.exe"]])
+        self.bed.sync(hwnd, timeout=10)
+        wait_until(lambda: self.bed.status_panes(hwnd)[5] == "残留进程：1", 5, what="the residual count")
 
     def test_with_the_setting_off_children_are_listed_but_left_alone(self):
         self.prepare([("vmain.exe", "助手：vchild.exe")], {"进程终结": "假"})

@@ -4,6 +4,7 @@
 #include <array>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -82,9 +83,17 @@ class FakeFileSystem final : public FileSystem {
   }
   std::string LocalAppDataFolder() const override { return localAppData; }
   bool IsNetworkDrive(char driveLetter) const override { return networkDrives.count(driveLetter) != 0; }
+  // As `driveKinds` says; otherwise a letter of `drives` is a local disk, one of
+  // `networkDrives` a share, any other none.
+  DriveKind KindOfDrive(char driveLetter) const override {
+    if (const auto kind = driveKinds.find(driveLetter); kind != driveKinds.end()) return kind->second;
+    if (drives.count(std::string(1, driveLetter))) return DriveKind::kFixed;
+    return networkDrives.count(driveLetter) ? DriveKind::kNetwork : DriveKind::kNone;
+  }
 
   std::set<std::string> drives;  // e.g. "D"
   std::set<char> networkDrives;  // e.g. 'N', mapped to a share
+  std::map<char, DriveKind> driveKinds;
   std::string localAppData;
 };
 
@@ -209,11 +218,15 @@ class FakeProcesses final : public Processes {
     return running;
   }
   // An id in `protectedIds` survives every attempt, as a process without the rights would.
-  bool Terminate(std::uint32_t processId, const std::string& exeName) override {
+  // The name and a given creation time are checked as the real adapter checks them on the
+  // handle it ends.
+  bool Terminate(std::uint32_t processId, const std::string& exeName, std::uint64_t creationTime) override {
+    if (beforeTerminate) beforeTerminate(processId);
     attempts.push_back(processId);
     const auto found = std::find_if(running.begin(), running.end(),
                                     [&](const ProcessEntry& p) { return p.processId == processId; });
     if (found == running.end() || FoldAscii(found->exeName) != FoldAscii(exeName)) return false;
+    if (creationTime != 0 && found->creationTime != creationTime) return false;
     if (protectedIds.count(processId)) return false;
     running.erase(found);
     terminated.push_back(processId);
@@ -235,6 +248,9 @@ class FakeProcesses final : public Processes {
   std::map<std::uint32_t, std::string> paths;
   std::map<WindowHandle, std::string> windowPaths;
   std::set<std::uint32_t> protectedIds;
+  // Runs as an end is asked for, before the process is opened: what may happen to the
+  // machine between the look that chose the process and its end.
+  std::function<void(std::uint32_t processId)> beforeTerminate;
   std::vector<std::uint32_t> terminated;
   std::vector<std::uint32_t> attempts;
   mutable int snapshots = 0;

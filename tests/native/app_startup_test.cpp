@@ -240,6 +240,41 @@ TEST(ChooseStorageRoot, TakesTheFirstDriveThenTheLocalDataFolder) {
   }
 }
 
+struct DriveKindCase {
+  const char* what;
+  std::map<char, DriveKind> kinds;  // D to G; a letter left out is no drive
+  std::string expected;
+};
+
+TEST(ChooseStorageRoot, CountsOnlyLocalDisksAmongDToG) {
+  const std::string local = "C:\\Users\\u\\AppData\\Local\\";
+  const DriveKindCase cases[] = {
+      {"a local disk", {{'D', DriveKind::kFixed}}, "D:\\"},
+      {"a share on D:", {{'D', DriveKind::kNetwork}, {'E', DriveKind::kFixed}}, "E:\\"},
+      {"a USB stick on D:", {{'D', DriveKind::kRemovable}, {'E', DriveKind::kFixed}}, "E:\\"},
+      {"a DVD on D:", {{'D', DriveKind::kOptical}, {'F', DriveKind::kFixed}}, "F:\\"},
+      {"a RAM disk on D:", {{'D', DriveKind::kRamDisk}, {'G', DriveKind::kFixed}}, "G:\\"},
+      {"a drive of unknown kind", {{'D', DriveKind::kUnknown}, {'E', DriveKind::kFixed}}, "E:\\"},
+      {"none of D: to G: a local disk",
+       {{'D', DriveKind::kNetwork}, {'E', DriveKind::kRemovable}, {'F', DriveKind::kOptical}, {'G', DriveKind::kNetwork}},
+       local},
+      {"the first local disk wins", {{'E', DriveKind::kFixed}, {'F', DriveKind::kFixed}}, "E:\\"},
+  };
+  for (const DriveKindCase& c : cases) {
+    fakes::FakeFileSystem files;
+    for (const auto& [letter, kind] : c.kinds) {
+      files.drives.insert(std::string(1, letter));  // each one a folder the file system answers for
+      files.driveKinds[letter] = kind;
+    }
+    files.localAppData = local;
+    EXPECT_EQ(ChooseStorageRoot(files), c.expected) << c.what;
+  }
+  fakes::FakeFileSystem unreadable;
+  unreadable.driveKinds['D'] = DriveKind::kFixed;  // a local disk whose root is no folder (unformatted)
+  unreadable.drives = {"E"};
+  EXPECT_EQ(ChooseStorageRoot(unreadable), "E:\\");
+}
+
 TEST(LogTime, TwentyFourAndTwelveHourClocks) {
   struct Case {
     LocalTime time;

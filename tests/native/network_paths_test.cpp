@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "common/rule_files.h"
 #include "app/texts.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/test_folder.h"
 #include "platform/bmp_image.h"
+#include "platform/path_kinds.h"
 #include "popup/popup_list_commands.h"
 #include "popup/popup_rule_editor.h"
 #include "process/process_lists.h"
@@ -17,12 +20,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Paths a rule may hold that must never be opened just to show it; N: is a mapped share.
-const std::vector<std::string> kFarPaths = {
-    "\\\\somehost\\share\\ad.exe",    "//somehost/share/ad.exe",     "\\\\?\\UNC\\somehost\\share\\ad.exe",
-    "\\??\\UNC\\somehost\\share\\ad.exe", "\\\\.\\PhysicalDrive0",  "\\\\?\\GLOBALROOT\\Device\\ad.exe",
-    "N:\\ads\\ad.exe",                "file://somehost/share/ad.exe",
+// A reserved device name as the last part: Windows opens the port, the printer or the
+// console, whatever folder is written before it.
+const std::vector<std::string> kDeviceNamePaths = {
+    "C:\\x\\COM1", "LPT1.exe", "CON", "AUX.exe", "D:\\ads\\nul.txt", "C:\\x\\com9 . .", "C:prn",
+    "C:\\x\\Lpt0.log", "C:\\x\\COM\u00B9", "E:\\x\\con:",
 };
+
+std::vector<std::string> FarPaths() {
+  std::vector<std::string> paths = {
+      "\\\\somehost\\share\\ad.exe",    "//somehost/share/ad.exe",     "\\\\?\\UNC\\somehost\\share\\ad.exe",
+      "\\??\\UNC\\somehost\\share\\ad.exe", "\\\\.\\PhysicalDrive0",  "\\\\?\\GLOBALROOT\\Device\\ad.exe",
+      "N:\\ads\\ad.exe",                "file://somehost/share/ad.exe",
+  };
+  paths.insert(paths.begin(), kDeviceNamePaths.begin(), kDeviceNamePaths.end());
+  return paths;
+}
+
+// Paths a rule may hold that must never be opened just to show it; N: is a mapped share.
+const std::vector<std::string> kFarPaths = FarPaths();
+
+// The paths above that are device paths rather than network ones: their question says so.
+bool IsDevicePath(const std::string& path) {
+  return path.starts_with("\\\\.\\") || path.starts_with("\\\\?\\GLOBALROOT") ||
+         std::find(kDeviceNamePaths.begin(), kDeviceNamePaths.end(), path) != kDeviceNamePaths.end();
+}
 
 class NetworkPathTest : public ::testing::Test {
  protected:
@@ -51,14 +73,61 @@ class NetworkPathTest : public ::testing::Test {
     return asked;
   }
   static std::string Question(const std::string& path) {
-    const bool device = path.starts_with("\\\\.\\") || path.starts_with("\\\\?\\GLOBALROOT");
-    return (device ? text::kAskOpenDevicePath : text::kAskOpenNetworkPath) + path + text::kAskOpenEnd;
+    return (IsDevicePath(path) ? text::kAskOpenDevicePath : text::kAskOpenNetworkPath) + path + text::kAskOpenEnd;
   }
 
   fakes::FakeDesktop desktop;
   App app{desktop.Ports()};
   fs::path m_folder;
 };
+
+struct DeviceNameCase {
+  const char* path;
+  PathKind kind;
+};
+
+TEST(PathKinds, AReservedDeviceNameAsTheLastPartIsADevicePath) {
+  const DeviceNameCase cases[] = {
+      {"CON", PathKind::kDevice},
+      {"con", PathKind::kDevice},
+      {"PRN", PathKind::kDevice},
+      {"Aux", PathKind::kDevice},
+      {"nUl", PathKind::kDevice},
+      {"C:\\x\\COM1", PathKind::kDevice},
+      {"C:\\x\\COM0", PathKind::kDevice},
+      {"C:/x/com9", PathKind::kDevice},
+      {"LPT1.exe", PathKind::kDevice},
+      {"C:\\x\\lpt0.tar.gz", PathKind::kDevice},
+      {"AUX.exe", PathKind::kDevice},
+      {"C:\\x\\NUL.", PathKind::kDevice},             // trailing dots and blanks dropped
+      {"C:\\x\\NUL . .", PathKind::kDevice},
+      {"C:\\x\\nul .txt", PathKind::kDevice},         // blanks before the extension too
+      {"C:\\x\\CON:", PathKind::kDevice},
+      {"C:COM1", PathKind::kDevice},                    // relative to the drive's folder
+      {"\\Tools\\prn.log", PathKind::kDevice},
+      {"  CON", PathKind::kDevice},                     // leading blanks of the path passed over
+      {"C:\\x\\COM\u00B9", PathKind::kDevice},          // superscript one, two and three
+      {"C:\\x\\lpt\u00B2.txt", PathKind::kDevice},
+      {"C:\\x\\COM\u00B3", PathKind::kDevice},
+      {"C:\\x\\COM\u2074", PathKind::kLocal},           // a superscript four is no port
+      {"C:\\x\\COM10", PathKind::kLocal},
+      {"C:\\x\\COM", PathKind::kLocal},
+      {"C:\\x\\LPT", PathKind::kLocal},
+      {"C:\\x\\CONSOLE.exe", PathKind::kLocal},
+      {"C:\\x\\ACON.exe", PathKind::kLocal},
+      {"C:\\x\\ CON", PathKind::kLocal},               // a leading blank is part of the name
+      {"C:\\x\\con.d\\a.exe", PathKind::kLocal},       // only the last part counts
+      {"C:\\CON\\", PathKind::kLocal},
+      {"C:\\x\\COMA", PathKind::kLocal},
+      {"\\\\?\\C:\\x\\COM1", PathKind::kLocal},        // the long-path form is taken literally
+      {"\\\\.\\COM1", PathKind::kDevice},
+      {"\\\\somehost\\share\\CON", PathKind::kNetwork},
+  };
+  for (const DeviceNameCase& c : cases) {
+    EXPECT_EQ(ClassifyPath(c.path), c.kind) << c.path;
+    EXPECT_EQ(MayOpenToShow(c.path, nullptr), c.kind == PathKind::kLocal) << c.path;
+  }
+}
 
 TEST_F(NetworkPathTest, TheListReadsDescriptionsOfLocalFilesOnly) {
   StorePopup("C:\\Ads\\ad.exe");

@@ -405,6 +405,70 @@ TEST_F(ProcessEditingTest, AChangedRuleIsCheckedToo) {
   EXPECT_EQ(Rules(app).at(0).ruleText, "助手：child.exe");
 }
 
+// A text the leftover pass would not list whole is never stored, in either mode: the
+// user goes back to fix it (Yes) or gives the edit up (No); no "save anyway".
+TEST_F(ProcessEditingTest, ARuleTextOfMoreThan64EntriesOrAnEmptyOneIsRefusedNamingTheRule) {
+  std::string sixtyFive = "x";
+  for (int i = 1; i < 65; ++i) sixtyFive += "*x";
+  const std::string tooMany = "ask:" + RefusedRuleTextQuestion("vmain.exe", {RuleTextFault::kTooManyEntries, 65});
+  const std::string empty = "ask:" + RefusedRuleTextQuestion("vmain.exe", {RuleTextFault::kEmptyEntry, 3});
+  struct RefusedCase {
+    const char* name;
+    EditorMode mode;
+    std::string ruleText;
+    std::deque<bool> answers;
+    std::vector<std::string> events;
+    int runs;
+  };
+  const RefusedCase cases[] = {
+      {"65 entries, given up", EditorMode::kAdd, sixtyFive, {false}, {tooMany}, 1},
+      {"an empty entry, given up", EditorMode::kAdd, "助手：a.exe**更新：b.exe", {false}, {empty}, 1},
+      {"65 entries, sent back, given up there", EditorMode::kAdd, sixtyFive, {true, false}, {tooMany, tooMany}, 2},
+      {"a change to 65 entries", EditorMode::kModify, sixtyFive, {false}, {tooMany}, 1},
+      {"a change to an empty entry", EditorMode::kModify, "*助手：a.exe", {false},
+       {"ask:" + RefusedRuleTextQuestion("vmain.exe", {RuleTextFault::kEmptyEntry, 2})}, 1},
+  };
+  for (const RefusedCase& c : cases) {
+    fakes::FakeDesktop d;
+    App a(d.Ports());
+    Connect(a);
+    a.Model().数据库连接1.ExecuteStatement("delete from 进程列表");
+    const ProcessRule stored{"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"};
+    if (c.mode == EditorMode::kModify) {
+      Store(a, stored);
+      a.Model().进程列表.Select(0);
+    }
+    const MainProgram main = StartMain(d);
+    d.dialogs.answers = c.answers;
+    d.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+      if (d.editors.processEditorRuns > 1) {
+        EXPECT_EQ(view.Field(ProcessField::进程规则文本), c.ruleText) << c.name << ": reopened with the text to fix";
+        return;
+      }
+      if (c.mode == EditorMode::kAdd) DragOnto(editor, d, main.window);
+      view.SetField(ProcessField::进程规则文本, c.ruleText);
+    };
+    a.ProcessList().OpenEditor(c.mode);
+    EXPECT_EQ(d.editors.processEditorRuns, c.runs) << c.name;
+    EXPECT_EQ(d.dialogs.events, c.events) << c.name;
+    if (c.mode == EditorMode::kAdd) {
+      EXPECT_TRUE(Rules(a).empty()) << c.name;
+    } else {
+      ASSERT_EQ(Rules(a).size(), 1u) << c.name;
+      EXPECT_EQ(Rules(a)[0].ruleText, stored.ruleText) << c.name;
+    }
+  }
+}
+
+TEST(RefusedRuleTextQuestion, NamesTheRuleTheCountAndTheLimit) {
+  EXPECT_EQ(RefusedRuleTextQuestion("vmain.exe", {RuleTextFault::kNone, 64}), "");
+  EXPECT_EQ(RefusedRuleTextQuestion("vmain.exe", {RuleTextFault::kTooManyEntries, 65}),
+            "vmain.exe 的规则文本有 65 个条目，最多只能有 64 个。\n这样的规则文本不能保存。是否返回修改？选“否”放弃这次修改。");
+  EXPECT_EQ(RefusedRuleTextQuestion("vmain.exe", {RuleTextFault::kEmptyEntry, 3}),
+            "vmain.exe 的规则文本含有空条目（两个“*”之间或第一个“*”之前没有内容）。\n这样的规则文本不能保存。"
+            "是否返回修改？选“否”放弃这次修改。");
+}
+
 TEST(NamelessEntriesQuestion, NamesEachEntryAndShowsTheWayARuleIsWritten) {
   const std::string question = NamelessEntriesQuestion({"updater.exe", ""});
   EXPECT_NE(question.find("“updater.exe”、“”"), std::string::npos) << question;
@@ -584,7 +648,7 @@ TEST_F(ProcessEditingTest, ASavedRuleEndsTheChildOnTheNextPassAfterItsMainProgra
 
   app.Leftovers().RunResidualPass();
   EXPECT_TRUE(desktop.processes.terminated.empty()) << "the main program still runs";
-  ASSERT_TRUE(desktop.processes.Terminate(main.id, "vmain.exe"));
+  ASSERT_TRUE(desktop.processes.Terminate(main.id, "vmain.exe", 0));
   desktop.processes.terminated.clear();
   app.Leftovers().RunResidualPass();
   EXPECT_EQ(desktop.processes.terminated, std::vector<std::uint32_t>{child});

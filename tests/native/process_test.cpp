@@ -13,6 +13,7 @@
 #include "process/process_rule_editor.h"
 #include "process/residual_pass.h"
 #include "app/texts.h"
+#include "storage/rule_text_limits.h"
 #include "storage/statements.h"
 
 namespace vantrel {
@@ -103,6 +104,69 @@ TEST(EntriesWithoutProcess, AreTheEntriesWithNothingAfterTheirLastColon) {
       {"更新；updater.exe", {"更新；updater.exe"}},             // a full-width semicolon is no colon
   };
   for (const NamelessCase& c : cases) EXPECT_EQ(EntriesWithoutProcess(c.ruleText), c.nameless) << c.ruleText;
+}
+
+std::string Entries(std::size_t count, const std::string& separator = "*") {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += (i ? separator : "") + std::to_string(i) + "：c" + std::to_string(i) + ".exe";
+  return text;
+}
+
+struct LimitCase {
+  const char* what;
+  std::string ruleText;
+  RuleTextFault fault;
+  std::size_t entries;
+};
+
+TEST(CheckRuleTextEntries, CountsAsThePassSplitsAndRefusesEmptyEntriesAndMoreThan64) {
+  ASSERT_EQ(kMaxRuleTextEntries, 64u);
+  const LimitCase cases[] = {
+      {"empty", "", RuleTextFault::kNone, 0},
+      {"one", "a：x.exe", RuleTextFault::kNone, 1},
+      {"a trailing star adds nothing", "a：x.exe*", RuleTextFault::kNone, 1},
+      {"64", Entries(64), RuleTextFault::kNone, 64},
+      {"64 and a trailing star", Entries(64) + "*", RuleTextFault::kNone, 64},
+      {"65", Entries(65), RuleTextFault::kTooManyEntries, 65},
+      {"two stars in a row", "a：x.exe**b：y.exe", RuleTextFault::kEmptyEntry, 3},
+      {"a leading star", "*a：x.exe", RuleTextFault::kEmptyEntry, 2},
+      {"a lone star", "*", RuleTextFault::kEmptyEntry, 1},
+      {"nothing but stars", std::string(255, '*'), RuleTextFault::kTooManyEntries, 255},
+      {"a blank is not empty", "a：x.exe* *b：y.exe", RuleTextFault::kNone, 3},
+  };
+  for (const LimitCase& c : cases) {
+    const RuleTextCheck check = CheckRuleTextEntries(c.ruleText);
+    EXPECT_EQ(check.fault, c.fault) << c.what;
+    EXPECT_EQ(check.entries, c.entries) << c.what;
+  }
+}
+
+struct ResidualEntriesCase {
+  const char* what;
+  std::string ruleText;
+  std::size_t count;
+  ChildEntry first;
+  ChildEntry last;
+};
+
+TEST(ResidualEntries, AreTheNonEmptyEntriesAtMost64WhateverTheText) {
+  const ResidualEntriesCase cases[] = {
+      {"empty", "", 0, {}, {}},
+      {"nothing but stars", std::string(100000, '*'), 0, {}, {}},
+      {"empty entries skipped", "a：x.exe**b：y.exe", 2, {"a", "x.exe"}, {"b", "y.exe"}},
+      {"stars before a real entry", std::string(5000, '*') + "a：x.exe", 1, {"a", "x.exe"}, {"a", "x.exe"}},
+      {"64 kept", Entries(64), 64, {"0", "c0.exe"}, {"63", "c63.exe"}},
+      {"the first 64 of 65", Entries(65), 64, {"0", "c0.exe"}, {"63", "c63.exe"}},
+      {"the first 64 of thousands, empties between", Entries(5000, "***"), 64, {"0", "c0.exe"}, {"63", "c63.exe"}},
+      {"an entry without a colon still listed", "a；x.exe", 1, {"", ""}, {"", ""}},
+  };
+  for (const ResidualEntriesCase& c : cases) {
+    const std::vector<ChildEntry> entries = ResidualEntries(c.ruleText);
+    ASSERT_EQ(entries.size(), c.count) << c.what;
+    if (entries.empty()) continue;
+    EXPECT_EQ(entries.front(), c.first) << c.what;
+    EXPECT_EQ(entries.back(), c.last) << c.what;
+  }
 }
 
 TEST(TextBeforeFirstAndAfterLast, FollowTheirDefinitions) {
@@ -207,14 +271,48 @@ TEST_F(ProcessMonitorTest, RowsOfTwoRulesAreNumberedInOrderAndRenumberedEveryPas
 
 TEST_F(ProcessMonitorTest, EntriesWithoutAColonGiveEmptyNamesAndEndNothing) {
   Monitoring();
-  AddRule("main.exe", "a；x.exe**x.exe");
+  AddRule("main.exe", "a；x.exe**x.exe");  // the empty entry between the stars is no row
   processes.Start("x.exe");
   app.Leftovers().RunResidualPass();
-  EXPECT_EQ(Column(1), (std::vector<std::string>{"", "", ""}));
-  EXPECT_EQ(Column(2), (std::vector<std::string>{"", "", ""}));
-  EXPECT_EQ(Column(4), (std::vector<std::string>(3, text::kChildNotRunning)));
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(Column(4), (std::vector<std::string>(2, text::kChildNotRunning)));
   EXPECT_TRUE(processes.attempts.empty());
   EXPECT_TRUE(Log().empty());
+}
+
+// A database written elsewhere holds what no editor or import lets in: the table stays
+// within 64 rows a rule, and the entries it lists still work.
+TEST_F(ProcessMonitorTest, TheTableIsBoundedWhateverTheDatabaseHolds) {
+  Monitoring();
+  AddRule("main.exe", std::string(100000, '*'));
+  AddRule("main.exe", Entries(300, "**"));
+  AddRule("main.exe", std::string(3000, '*') + "助手：child.exe");
+  const std::uint32_t child = processes.Start("c63.exe");
+  processes.Start("c64.exe");  // past the limit: not listed, not ended
+  const std::uint32_t helper = processes.Start("child.exe");
+  app.Leftovers().RunResidualPass();
+  EXPECT_EQ(app.Model().程序终结列表.RowCount(), 65u);
+  EXPECT_EQ(Column(2).at(63), "c63.exe");
+  EXPECT_EQ(Column(2).back(), "child.exe");
+  EXPECT_EQ(processes.terminated, (std::vector<std::uint32_t>{child, helper}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"     终结进程 63", "     终结进程 助手"}));
+}
+
+// The entries are read again whenever the rules change, however they change.
+TEST_F(ProcessMonitorTest, APassAfterARuleChangedListsTheNewEntries) {
+  AddRule("main.exe", "甲：a.exe");
+  app.Leftovers().RunResidualPass();
+  EXPECT_EQ(Column(2), std::vector<std::string>{"a.exe"});
+  app.Model().进程列表.SetCell(0, kRuleTextColumn, "乙：b.exe*丙：c.exe");
+  app.Leftovers().RunResidualPass();
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"b.exe", "c.exe"}));
+  AddRule("other.exe", "丁：d.exe");
+  app.Leftovers().RunResidualPass();
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"b.exe", "c.exe", "d.exe"}));
+  app.Model().进程列表.Clear();
+  app.Leftovers().RunResidualPass();
+  EXPECT_TRUE(Column(2).empty());
 }
 
 TEST_F(ProcessMonitorTest, AnAsciiColonRuleEndsItsChildren) {
@@ -589,6 +687,49 @@ TEST(ProcessTable, AProcessPathIsReadOnceWhileTheSameProcessRuns) {
   EXPECT_EQ(cache.Size(), 0u);
 }
 
+// Every way the program ends a process: the process it chose, by id, name and creation
+// time. A process of the same name that took the id between the look and the end (the
+// first one ended on its own) is another process, and is not ended.
+TEST(EndingAProcess, NeverEndsAProcessThatTookTheIdOfTheOneChosen) {
+  struct Way {
+    const char* name;
+    std::function<bool(fakes::FakeProcesses&)> end;  // true when an end was attempted
+  };
+  const Way ways[] = {
+      {"the pass's table", [](fakes::FakeProcesses& m) { ProcessTable t(m, 0); return t.EndChild("child.exe"); }},
+      {"the pass's table with cached paths",
+       [](fakes::FakeProcesses& m) {
+         ImagePathCache cache;
+         ProcessTable t(m, 0, &cache);
+         return t.EndChild("child.exe");
+       }},
+      {"a fresh look", [](fakes::FakeProcesses& m) { FreshLookups f(m, 0); return f.EndChild("child.exe"); }},
+      {"by name", [](fakes::FakeProcesses& m) { return TerminateProcessByName(m, "child.exe", false); }},
+  };
+  for (const Way& way : ways) {
+    for (const bool reused : {false, true}) {
+      fakes::FakeProcesses machine;
+      const std::uint32_t child = machine.Start("child.exe", "C:\\Apps\\child.exe");
+      if (reused) {
+        machine.beforeTerminate = [&](std::uint32_t id) {
+          machine.beforeTerminate = nullptr;
+          machine.running.erase(machine.running.begin());
+          machine.StartWithId(id, "Child.exe", "C:\\Apps\\child.exe");  // same id, same name, later start
+        };
+      }
+      way.end(machine);
+      EXPECT_EQ(machine.attempts, std::vector<std::uint32_t>{child}) << way.name << (reused ? ", reused" : "");
+      if (reused) {
+        EXPECT_TRUE(machine.terminated.empty()) << way.name;
+        ASSERT_EQ(machine.running.size(), 1u) << way.name;
+        EXPECT_EQ(machine.running[0].processId, child) << way.name << ": the newcomer still runs";
+      } else {
+        EXPECT_EQ(machine.terminated, std::vector<std::uint32_t>{child}) << way.name;
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- commands
 
 struct CommandCase {
@@ -772,6 +913,22 @@ TEST_F(ProcessListTest, EndMainProcessLogsThenEndsTheFirstProcessOfTheName) {
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{first});
   EXPECT_EQ(Log(), std::vector<std::string>{"     主动结束进程 Main.exe"});
   EXPECT_EQ(app.Model().closeCount, std::nullopt) << "not counted";
+}
+
+TEST_F(ProcessListTest, EndMainProcessSparesAProcessThatTookTheIdMeanwhile) {
+  StoreRule("main.exe", "a：b.exe", "C:\\main.exe");
+  app.LoadProcessRules();
+  const std::uint32_t first = processes.Start("main.exe");
+  processes.beforeTerminate = [&](std::uint32_t id) {
+    processes.beforeTerminate = nullptr;
+    processes.running.clear();
+    processes.StartWithId(id, "main.exe");
+  };
+  app.Model().进程列表.Select(0);
+  Choose(ListId::进程列表, 5);
+  EXPECT_EQ(processes.attempts, std::vector<std::uint32_t>{first});
+  EXPECT_TRUE(processes.terminated.empty());
+  EXPECT_EQ(processes.running.size(), 1u);
 }
 
 TEST_F(ProcessListTest, EndMainProcessWithoutASelectionOnlyLogs) {

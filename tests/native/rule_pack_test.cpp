@@ -61,6 +61,22 @@ std::string PopupPack(const std::string& rules, const std::string& head = R"("fo
   return "{" + head + R"(,"rules":[)" + rules + "]}";
 }
 
+std::string ProcessPack(const std::string& rules) {
+  return R"({"format":"vantrel-rules","version":1,"kind":"process","rules":[)" + rules + "]}";
+}
+
+std::string ProcessEntry(const std::string& ruleText) {
+  return R"({"title":"t","program":"main.exe","ruleText":")" + ruleText + R"(","path":""})";
+}
+
+// `count` entries joined by "*", each one letter: 65 of them fit in the 255 characters a
+// field may hold.
+std::string RuleTextOf(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += i ? "*x" : "x";
+  return text;
+}
+
 std::string PopupEntry(const std::string& title, const std::string& cls = "C") {
   return R"({"title":")" + title + R"(","class":")" + cls + R"(","size":"0 x 0","action":"关闭","source":""})";
 }
@@ -180,6 +196,28 @@ TEST(RulePackFormat, EveryBadFileNamesItsFaultAndTheFirstBadRule) {
       // It would take whatever window comes first: the taskbar, the desktop, this program.
       {"neither title nor class", PopupPack(ok + "," + PopupEntry("", "")), RulePackFault::NoTarget, 2, ""},
       {"an untitled window of any class", PopupPack(PopupEntry("未知窗口", "")), RulePackFault::NoTarget, 1, ""},
+      {"two rule lists", PopupPack(ok).substr(0, PopupPack(ok).size() - 1) + R"(,"rules":[]})",
+       RulePackFault::RepeatedKey, 0, "rules"},
+      {"two kinds", PopupPack(ok, R"("format":"vantrel-rules","version":1,"kind":"process","kind":"popup")"),
+       RulePackFault::RepeatedKey, 0, "kind"},
+      {"two titles in one rule",
+       PopupPack(ok + R"(,{"title":"看到的","class":"C","size":"0 x 0","action":"关闭","source":"","title":"导入的"})"),
+       RulePackFault::RepeatedKey, 2, "title"},
+      {"a key twice deeper in a rule",
+       PopupPack(ok + "," + ok + R"(,{"title":"t","class":"C","size":"","action":"","source":"","x":[{"a":1,"a":2}]})"),
+       RulePackFault::RepeatedKey, 3, "a"},
+      {"a key twice outside the rules", PopupPack(ok, R"("format":"vantrel-rules","version":1,"kind":"popup","note":{"b":1,"b":1})"),
+       RulePackFault::RepeatedKey, 0, "b"},
+      {"the same key in two rules is fine, the repeat is in the third",
+       PopupPack(ok + "," + ok + R"(,{"title":"t","class":"C","size":"","action":"","source":"","source":""})"),
+       RulePackFault::RepeatedKey, 3, "source"},
+      {"65 entries", ProcessPack(ProcessEntry(RuleTextOf(64)) + "," + ProcessEntry(RuleTextOf(65))),
+       RulePackFault::TooManyEntries, 2, "ruleText"},
+      {"nothing but stars", ProcessPack(ProcessEntry(std::string(255, '*'))), RulePackFault::TooManyEntries, 1,
+       "ruleText"},
+      {"an empty entry", ProcessPack(ProcessEntry("a：x.exe") + "," + ProcessEntry("a：x.exe**b：y.exe")),
+       RulePackFault::EmptyEntry, 2, "ruleText"},
+      {"a leading star", ProcessPack(ProcessEntry("*a：x.exe")), RulePackFault::EmptyEntry, 1, "ruleText"},
   };
   for (const BadFile& c : cases) {
     const RulePackResult result = ParseRulePack(c.bytes);
@@ -434,6 +472,15 @@ TEST_F(RulePackTest, EveryBadInputSaysWhyAndLeavesTheDatabaseByteForByte) {
       {"nul.json", PopupPack(PopupEntry("a\\u0000b")), "导入规则失败：第 1 条规则的字段“title”含有空字符"},
       {"no target.json", PopupPack(good + "," + PopupEntry("", "")),
        "导入规则失败：第 2 条规则既没有窗口标题也没有窗口类名，会作用于任意窗口"},
+      {"two titles.json",
+       PopupPack(good + R"(,{"title":"看到的","class":"C","size":"0 x 0","action":"关闭","source":"","title":"导入的"})"),
+       "导入规则失败：第 2 条规则的字段“title”出现了不止一次，无法确定该用哪一个"},
+      {"two lists.json", PopupPack(good).substr(0, PopupPack(good).size() - 1) + R"(,"rules":[]})",
+       "导入规则失败：文件中的字段“rules”出现了不止一次，无法确定该用哪一个"},
+      {"entries.json", ProcessPack(ProcessEntry("a：x.exe") + "," + ProcessEntry(RuleTextOf(65))),
+       "导入规则失败：第 2 条规则的字段“ruleText”有 65 个条目，最多只能有 64 个"},
+      {"empty entry.json", ProcessPack(ProcessEntry("a：x.exe**b：y.exe")),
+       "导入规则失败：第 1 条规则的字段“ruleText”含有空条目（两个“*”之间或第一个“*”之前没有内容）"},
       {"huge.json", "", "导入规则失败：文件超过 16 MB"},
       {"a folder.json", "", "导入规则失败：无法读取文件"},
       {"not there.json", "", "导入规则失败：无法读取文件"},

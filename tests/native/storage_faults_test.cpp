@@ -160,6 +160,84 @@ TEST_F(StorageFaultTest, AnotherProcessHoldingTheFileLockedFailsTheSaveWithItsMe
   EXPECT_EQ(StoredPopupTitles(), (std::vector<std::string>{"kept", "after the lock"}));
 }
 
+// "清空规则" and "清空列表" delete in one transaction: under another program's lock, or
+// when one row's delete fails halfway, every rule stays, in the file and in the list, and
+// the user hears the delete's failure with its cause.
+TEST_F(StorageFaultTest, ClearingAListThatCannotBeClearedWholeLeavesEveryRuleAndSaysSo) {
+  for (const char* title : {"A", "B", "C"})
+    ASSERT_TRUE(Db().ExecuteStatement(AddPopupRuleStatement({title, "W", "0 x 0", "关闭", ""})));
+  for (const char* name : {"a.exe", "b.exe", "c.exe"})
+    ASSERT_TRUE(Db().ExecuteStatement(AddProcessRuleStatement({"窗口", name, "x：y.exe", ""})));
+  app.LoadPopupRules();
+  app.LoadProcessRules();
+  const std::vector<std::string> popups{"A", "B", "C"}, processes{"a.exe", "b.exe", "c.exe"};
+  const std::vector<std::string> asked{"beep", "ask:是否删除全部数据，请确认当前操作"};
+  const auto failed = [&](StatementFault cause) {
+    std::vector<std::string> events = asked;
+    events.push_back("beep");
+    events.push_back("warning:" + FailureText("删除数据失败", cause));
+    return events;
+  };
+  const auto clearBoth = [&] {
+    desktop.dialogs.events.clear();
+    desktop.dialogs.answers = {true};
+    app.PopupList().ClearRules();
+    const std::vector<std::string> popupEvents = desktop.dialogs.events;
+    desktop.dialogs.events.clear();
+    desktop.dialogs.answers = {true};
+    app.ProcessList().ClearProcessRules();
+    return std::make_pair(popupEvents, desktop.dialogs.events);
+  };
+
+  {
+    SCOPED_TRACE("another connection holds the file in an exclusive transaction");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto [popupEvents, processEvents] = clearBoth();
+    EXPECT_EQ(popupEvents, failed(StatementFault::kLocked));
+    EXPECT_EQ(processEvents, failed(StatementFault::kLocked));
+    ASSERT_EQ(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(StoredPopupTitles(), popups);
+    EXPECT_EQ(StoredProcessNames(), processes);
+    EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 3u);
+    EXPECT_EQ(app.Model().进程列表.RowCount(), 3u);
+  }
+  {
+    SCOPED_TRACE("the second row's delete fails after the first one's went through");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "create trigger keep_b before delete on 弹窗拦截 when old.窗口标题 = 'B' "
+                           "begin select raise(abort, 'kept'); end;"
+                           "create trigger keep_b2 before delete on 进程列表 when old.进程名称 = 'b.exe' "
+                           "begin select raise(abort, 'kept'); end;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    const auto [popupEvents, processEvents] = clearBoth();
+    EXPECT_EQ(popupEvents, failed(StatementFault::kOther));
+    EXPECT_EQ(processEvents, failed(StatementFault::kOther));
+    EXPECT_EQ(StoredPopupTitles(), popups) << "not A and C gone with B left";
+    EXPECT_EQ(StoredProcessNames(), processes);
+  }
+  {
+    SCOPED_TRACE("once nothing stands in the way, both lists are cleared");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "drop trigger keep_b; drop trigger keep_b2;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    const auto [popupEvents, processEvents] = clearBoth();
+    EXPECT_EQ(popupEvents, asked);
+    EXPECT_EQ(processEvents, asked);
+    EXPECT_TRUE(StoredPopupTitles().empty());
+    EXPECT_TRUE(StoredProcessNames().empty());
+    EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 0u);
+    EXPECT_EQ(app.Model().进程列表.RowCount(), 0u);
+  }
+}
+
 TEST_F(StorageFaultTest, EachFaultIsToldApartFromTheStatementsResult) {
   RuleDatabase& db = Db();
   EXPECT_TRUE(db.ExecuteStatement(AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));

@@ -50,7 +50,7 @@ bool SystemCallSnapshot(std::vector<ProcessEntry>& entries, std::vector<unsigned
 class Win32Processes final : public Processes {
  public:
   std::vector<ProcessEntry> Snapshot() const override;
-  bool Terminate(std::uint32_t processId, const std::string& exeName) override;
+  bool Terminate(std::uint32_t processId, const std::string& exeName, std::uint64_t creationTime) override;
   std::string RawImagePath(std::uint32_t processId) const override;
   std::string RawWindowImagePath(WindowHandle window) const override;
   std::string SystemDirectory() const override;

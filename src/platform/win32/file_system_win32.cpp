@@ -34,4 +34,17 @@ bool Win32FileSystem::IsNetworkDrive(char driveLetter) const {
   return GetDriveTypeW(root) == DRIVE_REMOTE;
 }
 
+DriveKind Win32FileSystem::KindOfDrive(char driveLetter) const {
+  const wchar_t root[] = {static_cast<wchar_t>(driveLetter), L':', L'\\', 0};
+  switch (GetDriveTypeW(root)) {
+    case DRIVE_NO_ROOT_DIR: return DriveKind::kNone;
+    case DRIVE_FIXED: return DriveKind::kFixed;
+    case DRIVE_REMOVABLE: return DriveKind::kRemovable;
+    case DRIVE_REMOTE: return DriveKind::kNetwork;
+    case DRIVE_CDROM: return DriveKind::kOptical;
+    case DRIVE_RAMDISK: return DriveKind::kRamDisk;
+    default: return DriveKind::kUnknown;
+  }
+}
+
 }  // namespace vantrel::win32

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/win32/system_library.h"
 #include "platform/win32/system_ports.h"
 #include "platform/win32/text_encoding.h"
 
@@ -28,7 +29,7 @@ std::uint32_t Win32OwnProcess::ProcessId() const { return GetCurrentProcessId();
 // IsNTAdmin is exported by advpack.dll without an import library in MinGW.
 bool Win32OwnProcess::IsUserAdmin() const {
   using IsNTAdminFunction = BOOL(WINAPI*)(DWORD, DWORD*);
-  const UniqueModule advpack(LoadLibraryW(L"advpack.dll"));
+  const UniqueModule advpack = LoadSystemLibrary(L"advpack.dll");
   if (!advpack) return false;
   const auto isNTAdmin =
       reinterpret_cast<IsNTAdminFunction>(reinterpret_cast<void*>(GetProcAddress(advpack.Get(), "IsNTAdmin")));

@@ -95,12 +95,20 @@ std::vector<ProcessEntry> Win32Processes::Snapshot() const {
   return ToolHelpSnapshot();
 }
 
-// The name is checked on the same handle that terminates, so the id cannot change hands
-// between the check and the end.
-bool Win32Processes::Terminate(std::uint32_t processId, const std::string& exeName) {
+// The name and the creation time are checked on the same handle that terminates, so the
+// id cannot change hands between the check and the end; the creation time tells apart a
+// process of the same name that got the id after the snapshot. The snapshot's time comes
+// from the same kernel field (SystemProcessInformation's CreateTime) as GetProcessTimes'.
+bool Win32Processes::Terminate(std::uint32_t processId, const std::string& exeName, std::uint64_t creationTime) {
   const UniqueKernelHandle process(
       OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
   if (!process) return false;
+  if (creationTime != 0) {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(process.Get(), &created, &exited, &kernel, &user)) return false;
+    const std::uint64_t started = (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    if (started != creationTime) return false;
+  }
   wchar_t path[MAX_PATH * 2] = {};
   DWORD length = MAX_PATH * 2;
   if (!QueryFullProcessImageNameW(process.Get(), 0, path, &length)) return false;
@@ -157,9 +165,11 @@ std::string Win32Processes::SystemDirectory() const {
   return result;
 }
 
+// The system's own Windows folder: the SystemRoot environment variable is whatever the
+// program's starter put there, and the protected-process check must not follow it.
 std::string Win32Processes::WindowsDirectory() const {
   wchar_t folder[MAX_PATH] = {};
-  const DWORD length = GetEnvironmentVariableW(L"SystemRoot", folder, MAX_PATH);
+  const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH);
   return length > 0 && length < MAX_PATH ? Narrow(std::wstring_view(folder, length)) : std::string();
 }
 

@@ -26,6 +26,7 @@ class Win32FileSystem final : public FileSystem {
   bool MakeDirectory(const std::string& path) override;
   std::string LocalAppDataFolder() const override;
   bool IsNetworkDrive(char driveLetter) const override;
+  DriveKind KindOfDrive(char driveLetter) const override;
 };
 
 class Win32Clock final : public Clock {
