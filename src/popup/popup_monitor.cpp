@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "popup/popup_texts.h"
@@ -40,6 +41,7 @@ PopupMonitor::PopupMonitor(PopupMonitorPorts ports, PopupMonitorShared shared)
       m_recent(ports.clock) {}
 
 void PopupMonitor::Switch(int period, InterceptionState state, const char* message, bool refresh) {
+  AccountDeferred();  // what was done before the switch is told before it
   m_ports.timers.SetPeriod(TimerId::弹窗拦截监控, period);
   if (period == 0) m_instant.Cancel();
   m_shared.state = state;
@@ -74,23 +76,41 @@ void PopupMonitor::Close(WindowHandle window) {
 // The window the rule's look-up found, when it has the rule's size and (for a hide rule)
 // is visible.
 void PopupMonitor::Intercept(const PopupRuleCells& rule, WindowHandle window) {
-  if (window == 0) return;
+  if (std::optional<std::string> line = Act(rule, window)) Account(*line);
+}
+
+// The action alone; its log line, or nothing when the rule does not act on the window.
+std::optional<std::string> PopupMonitor::Act(const PopupRuleCells& rule, WindowHandle window) {
+  if (window == 0) return std::nullopt;
   // The rectangle is read only for a rule that has a size.
   const bool anySize = rule.sizeText == text::kAnySize;
-  if (!anySize && !SizeMatches(rule.sizeText, m_ports.windowLookup.Rect(window))) return;
+  if (!anySize && !SizeMatches(rule.sizeText, m_ports.windowLookup.Rect(window))) return std::nullopt;
   const std::string shown = rule.title.empty() ? text::kUnknownTitle : rule.title;
+  std::string line;
   if (rule.action == text::kActionHide) {
-    if (!m_ports.windowLookup.IsVisible(window)) return;
+    if (!m_ports.windowLookup.IsVisible(window)) return std::nullopt;
     m_ports.windowActions.HideAsync(window);
-    m_ports.log.AppendLogLine(text::kLogPopupHidden + shown);
+    line = text::kLogPopupHidden + shown;
   } else {
     Close(window);
-    m_ports.log.AppendLogLine(text::kLogPopupClosed + shown);
+    line = text::kLogPopupClosed + shown;
   }
   m_recent.Note(window);
   m_instant.NoteInterception();
+  return line;
+}
+
+void PopupMonitor::Account(const std::string& line) {
+  m_ports.log.AppendLogLine(line);
   m_shared.interceptionCount = m_shared.interceptionCount.value_or(0) + 1;
   m_ports.status.RefreshStatusPanel();
+}
+
+// Logged and counted after the event's turn: the program that made the window waits for
+// that turn to end (the system hands it the event and waits), and drawing the log and the
+// status bar would keep it waiting.
+void PopupMonitor::AccountDeferred() {
+  for (const std::string& line : std::exchange(m_deferred, {})) Account(line);
 }
 
 // The window an event names is matched at once, in the event's own turn: an advertisement
@@ -117,7 +137,13 @@ void PopupMonitor::InterceptNow(WindowHandle window) {
     return;
   }
   const RunningFlag running(m_passRunning);  // no pass starts inside this one
-  for (std::size_t row : rows) Intercept(ReadRuleRow(list, row), window);
+  for (std::size_t row : rows)
+    if (std::optional<std::string> line = Act(ReadRuleRow(list, row), window)) m_deferred.push_back(*line);
+}
+
+void PopupMonitor::OnInstantTimer() {
+  AccountDeferred();
+  m_instant.OnTimer();
 }
 
 void PopupMonitor::NoteProtected(std::size_t row, const std::string& className) {
@@ -133,6 +159,7 @@ void PopupMonitor::RunInterceptionPass() {
   // ever do so, a nested pass is skipped rather than acting on the same window twice.
   if (m_passRunning) return;
   const RunningFlag running(m_passRunning);
+  AccountDeferred();
   m_recent.BeginPass();
   const TableModel& list = m_shared.rules;
   // Rows are acted on in order, each on the window its own look-up would find; one walk

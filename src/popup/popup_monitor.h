@@ -58,7 +58,7 @@ class PopupMonitor final : public InterceptionPass {
 
   // A top-level window of another program was created, shown or renamed (0: unknown).
   void OnForeignWindowEvent(WindowHandle window);
-  void OnInstantTimer() { m_instant.OnTimer(); }
+  void OnInstantTimer();
   void OnForceCloseTimer() { m_forceClose.OnTimer(); }
 
   const ForceCloser& ForceClose() const { return m_forceClose; }
@@ -71,6 +71,9 @@ class PopupMonitor final : public InterceptionPass {
   void Switch(int period, InterceptionState state, const char* message, bool refresh);
   bool AlreadyDealtWith(WindowHandle window) const;
   void Intercept(const PopupRuleCells& rule, WindowHandle found);
+  std::optional<std::string> Act(const PopupRuleCells& rule, WindowHandle window);
+  void Account(const std::string& line);
+  void AccountDeferred();
   void NoteProtected(std::size_t row, const std::string& className);
   void InterceptNow(WindowHandle window);
   void Close(WindowHandle window);
@@ -81,6 +84,7 @@ class PopupMonitor final : public InterceptionPass {
   InstantTrigger m_instant;
   RecentActions m_recent;
   PopupRuleIndex m_index;  // 弹窗拦截列表 by what each rule looks for
+  std::vector<std::string> m_deferred;  // log lines of actions taken in an event's turn
   // Rules that have met a protected window: each says so in the log once, not every pass.
   std::unordered_set<std::string> m_protectedLogged;
   bool m_passRunning = false;

@@ -60,16 +60,19 @@ TEST_F(InstantTriggerTest, ThePassIsTheOrdinaryOneWithItsLogAndCount) {
 // desktop, and once: the passes the event schedules pass over it.
 TEST_F(InstantTriggerTest, TheEventsWindowIsActedOnAtOnceAndCountedOnce) {
   const WindowHandle ad = desktop.windows.Add({0, 1, 1, "ad", "ADWND"});  // letter case ignored
+  const std::string logBefore = desktop.view.log;
   app.OnWindowEvent(ad);
   EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{"close " + std::to_string(ad)});
   EXPECT_EQ(Passes(), 0) << "no walk of the desktop";
-  EXPECT_EQ(app.Model().interceptionCount, 1u);
-  EXPECT_NE(desktop.view.log.find("     拦截弹窗 Ad"), std::string::npos) << "logged with the rule's title";
+  EXPECT_EQ(desktop.view.log, logBefore) << "told after the event's turn, which its program waits for";
   app.OnWindowEvent(ad);  // its show, a moment later, while it is still closing
   Tick(kBurstDelayMs);
+  EXPECT_EQ(app.Model().interceptionCount, 1u);
+  EXPECT_NE(desktop.view.log.find("     拦截弹窗 Ad"), std::string::npos) << "logged with the rule's title";
   Tick(kFollowUpDelayMs);
   EXPECT_EQ(desktop.windows.actions.size(), 1u);
   EXPECT_EQ(app.Model().interceptionCount, 1u);
+  EXPECT_EQ(desktop.view.log.find("     拦截弹窗 Ad"), desktop.view.log.rfind("     拦截弹窗 Ad")) << "once";
 }
 
 struct EventCase {
@@ -115,6 +118,7 @@ TEST_F(InstantTriggerTest, AHideRuleWaitsForTheWindowToShowAndNothingActsWhileSt
   EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{"hide " + std::to_string(ad)});
 
   app.Interception().StopInterception();
+  EXPECT_NE(desktop.view.log.find("     隐藏弹窗 Ad"), std::string::npos) << "told before the stop";
   const WindowHandle later = desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
   app.OnWindowEvent(later);
   EXPECT_EQ(desktop.windows.actions.size(), 1u) << "stopped: no event acts";
