@@ -35,6 +35,9 @@ class Processes {
   virtual std::string RawImagePath(std::uint32_t processId) const = 0;
   // The executable path of the process that owns the window; "" when it cannot be read.
   virtual std::string RawWindowImagePath(WindowHandle window) const = 0;
+  // The executable's full path as the system keeps it for the process: one quick call,
+  // where listing its modules may take milliseconds. "" when it cannot be read.
+  virtual std::string FullImagePath(std::uint32_t processId) const = 0;
   // The system folder ending in a backslash, and the Windows folder (as the system reports
   // it, never from the environment, which whoever starts the program sets).
   virtual std::string SystemDirectory() const = 0;

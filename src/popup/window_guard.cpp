@@ -1,7 +1,6 @@
 #include "popup/window_guard.h"
 
 #include "platform/process_names.h"
-#include "platform/process_queries.h"
 #include "platform/protected_processes.h"
 #include "platform/protected_windows.h"
 
@@ -32,7 +31,9 @@ bool WindowGuard::IsProtected(WindowHandle window, const std::string& className)
 
 bool WindowGuard::OwnerIsProtected(std::uint32_t processId, std::uint32_t ownProcessId) const {
   const Processes& processes = m_ports.processes;
-  const std::string path = GetProcessImagePath(processes, processId);
+  // Asked in the turn of a window event, which the window's program waits for: one quick
+  // call, not a list of the process's modules.
+  const std::string path = processes.FullImagePath(processId);
   std::string name(FileNameOfPath(path));
   // The system's own processes hide their paths: their name comes from the process list.
   if (path.empty()) {

@@ -237,6 +237,11 @@ class FakeProcesses final : public Processes {
     const auto found = paths.find(processId);
     return found == paths.end() ? "" : found->second;
   }
+  std::string FullImagePath(std::uint32_t processId) const override {
+    ++pathReads;
+    const auto found = paths.find(processId);
+    return found == paths.end() ? "" : found->second;
+  }
   std::string RawWindowImagePath(WindowHandle window) const override {
     const auto found = windowPaths.find(window);
     return found == windowPaths.end() ? "" : found->second;

@@ -53,6 +53,7 @@ class Win32Processes final : public Processes {
   bool Terminate(std::uint32_t processId, const std::string& exeName, std::uint64_t creationTime) override;
   std::string RawImagePath(std::uint32_t processId) const override;
   std::string RawWindowImagePath(WindowHandle window) const override;
+  std::string FullImagePath(std::uint32_t processId) const override;
   std::string SystemDirectory() const override;
   std::string WindowsDirectory() const override;
 

@@ -133,6 +133,15 @@ std::string FullImagePathUnderWow64(std::uint32_t processId, DWORD limit) {
 
 }  // namespace
 
+std::string Win32Processes::FullImagePath(std::uint32_t processId) const {
+  const UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  if (!process) return {};
+  wchar_t path[MAX_PATH * 2] = {};
+  DWORD length = MAX_PATH * 2;
+  if (!QueryFullProcessImageNameW(process.Get(), 0, path, &length)) return {};
+  return Narrow(std::wstring_view(path, length));
+}
+
 std::string Win32Processes::RawImagePath(std::uint32_t processId) const {
   const UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId));
   if (!snapshot) return FullImagePathUnderWow64(processId, MAX_PATH * 2);
