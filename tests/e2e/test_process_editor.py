@@ -26,6 +26,7 @@ PROCESS_MENU = ["添加数据", "修改信息", "删除选中", "清空列表", 
 PERIOD = 3.0  # the process monitor's period after start-up
 ADD_QUESTION = "已获取到进程数据，是否添加并监控此程序的残留进程？"
 CHANGE_QUESTION = "进程数据已被改动，是否修改并保存？"
+GIVE_UP_QUESTION = "已获取到进程数据，但规则文本为空，关闭后不会保存。\n是否放弃本次获取的数据？选“否”返回填写规则文本。"
 
 
 def quote(value: str) -> str:
@@ -190,6 +191,46 @@ class ProcessEditorTest(BedTestCase):
         time.sleep(1.0)  # a question would have come with the main window
         self.assertEqual(self.bed.message_boxes(), [])
         self.assertEqual(self.rules(), [])
+
+    def test_closing_with_a_capture_and_no_rule_text_asks_and_no_goes_back_to_the_capture(self):
+        target = self.start_target("vmain.exe", "VMainApp", "主程序 Main")
+        main = self.start_main()
+        editor = self.open_editor(main)
+        self.drag_capture_onto(editor, self.title_bar(target["hwnd"]))
+        captured = {name: self.field(editor, name) for name in ("标题", "名称", "路径")}
+        self.assertEqual(captured["名称"].lower(), "vmain.exe")
+        self.close_editor(editor)
+        box = self.bed.wait_message_box(timeout=15)
+        self.assertEqual(box["text"].replace("\r\n", "\n"), GIVE_UP_QUESTION)
+        self.bed.answer(box, "IDNO")
+        # No: the editor opens again holding what was captured, the text still to type.
+        again = self.bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
+        self.bed.sync(again)
+        for name, value in captured.items():
+            self.assertEqual(self.field(again, name), value, name)
+        self.assertEqual(self.field(again, "规则文本"), "")
+        self.type_into(again, "规则文本", "助手：vchild.exe")
+        self.close_editor(again)
+        box = self.bed.wait_message_box(timeout=15, text=ADD_QUESTION)
+        self.bed.answer(box, "IDYES")
+        wait_until(lambda: self.rules() != [], 10, what="the rule to be saved")
+        self.assertEqual(self.rules()[0]["规则文本"], "助手：vchild.exe")
+        self.assertEqual(self.rules()[0]["主程序名"], "主程序 Main")
+
+        # Captured again and closed empty: Yes gives the capture up, nothing more is stored.
+        editor = self.open_editor(main)
+        self.drag_capture_onto(editor, self.title_bar(target["hwnd"]))
+        self.assertEqual(self.field(editor, "名称").lower(), "vmain.exe")
+        self.close_editor(editor)
+        box = self.bed.wait_message_box(timeout=15)
+        self.assertEqual(box["text"].replace("\r\n", "\n"), GIVE_UP_QUESTION)
+        self.bed.answer(box, "IDYES")
+        wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
+        wait_until(lambda: not self.bed.windows(title=EDITOR_CAPTION), 5, what="the editor to go")
+        time.sleep(1.0)  # a reopened editor or another question would come now
+        self.assertEqual(self.bed.windows(title=EDITOR_CAPTION), [])
+        self.assertEqual(self.bed.message_boxes(), [])
+        self.assertEqual(len(self.rules()), 1)
 
     def test_a_double_click_opens_the_rule_and_an_edited_rule_text_is_saved(self):
         program = self.bed.start_program()
