@@ -67,6 +67,8 @@ void App::OnTaskbarCreated() { m_tray.OnTaskbarCreated(); }
 
 void App::OnTrayEvent(TrayEvent event) { m_tray.HandleEvent(event); }
 
+void App::OnShowRequest() { m_ports.view.ShowInFront(); }
+
 void App::OnTutorialButton(int button) {
   m_tutorials.Open(ProgramFolder(),
                    button == 1 ? TutorialPage::PopupInterception : TutorialPage::LeftoverProcesses);
@@ -139,6 +141,10 @@ void App::PrepareStorage() {
 // reason marks nothing: the program runs rather than refusing to start at all.
 bool App::EnsureSingleInstance() {
   if (m_ports.instance.Claim(text::kInstanceEventName) != InstanceClaim::kAnotherRuns) return true;
+  // Started without arguments, as from a shortcut: the user wants the window, and the
+  // running instance, often hidden in the tray, shows it. Asked directly, so no search
+  // waits for a visible window that a hidden instance never has.
+  if (SplitArguments(m_ports.self.CommandLine()).empty() && m_ports.instance.AskRunningInstanceToShow()) return false;
   ActivateRunningInstance();
   return false;
 }

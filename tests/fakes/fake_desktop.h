@@ -33,7 +33,12 @@ class FakeView final : public MainView {
     visible = 1;
     ++centred;
   }
+  void ShowInFront() override {
+    visible = 1;
+    ++inFront;
+  }
   int centred = 0;
+  int inFront = 0;
 
   std::array<bool, 6> checks{};
   std::array<std::string, 7> panes{};
@@ -108,6 +113,13 @@ class FakeInstanceMarker final : public InstanceMarker {
     return names.insert(name).second ? InstanceClaim::kClaimed : InstanceClaim::kAnotherRuns;
   }
   bool Exists(const std::string& name) const { return names.count(name) != 0; }
+  // Whether a running instance has a main window to ask; counts the requests.
+  bool AskRunningInstanceToShow() override {
+    ++showRequests;
+    return runningMainWindow;
+  }
+  bool runningMainWindow = true;
+  int showRequests = 0;
   std::set<std::string> names;
   std::set<std::string> denied;
   bool failing = false;

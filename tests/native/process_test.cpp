@@ -918,6 +918,8 @@ TEST_F(ProcessStartupTest, WithTheSettingOffThePassListsButEndsNothing) {
 
 TEST_F(ProcessStartupTest, ASecondStartActivatesTheRunningInstanceAndNotItself) {
   desktop.instance.names.insert(text::kInstanceEventName);
+  // With an argument, as autostart starts it: the running instance is looked for, not asked.
+  desktop.self.commandLine = R"("C:\Program Files\Vantrel\Vantrel.exe" -kqx)";
   // The new process comes first in the snapshot, with a visible window of its own.
   desktop.self.processId = desktop.processes.Start("Vantrel.exe");
   const std::uint32_t running = desktop.processes.Start("VANTREL.EXE");
@@ -938,6 +940,8 @@ TEST_F(ProcessStartupTest, ASecondStartActivatesTheRunningInstanceAndNotItself) 
 
 TEST_F(ProcessStartupTest, ASecondStartGivesUpSoonOnAnInstanceHiddenInTheTray) {
   desktop.instance.names.insert(text::kInstanceEventName);
+  // With an argument, as autostart starts it: the running instance is looked for, not asked.
+  desktop.self.commandLine = R"("C:\Program Files\Vantrel\Vantrel.exe" -kqx)";
   desktop.self.processId = desktop.processes.Start("Vantrel.exe");
   fakes::FakeWindow trayOnly;
   trayOnly.processId = desktop.processes.Start("Vantrel.exe");

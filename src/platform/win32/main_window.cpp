@@ -5,6 +5,7 @@
 #include "platform/control_ids.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/file_dialogs_win32.h"
+#include "platform/win32/main_window_names.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/tray_win32.h"
 #include "platform/win32/ui_font.h"
@@ -14,7 +15,7 @@ namespace vantrel::win32 {
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"VantrelMainWindow";
+constexpr const wchar_t* kClassName = kMainWindowClass;
 constexpr int kAppIconId = 1;
 
 
@@ -84,6 +85,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         m_events->OnTaskbarCreated();
         return 0;
       }
+      if (message == m_showRequest && m_showRequest != 0) {
+        m_events->OnShowRequest();
+        return 0;
+      }
       return Default(message, wParam, lParam);
   }
 }
@@ -93,6 +98,9 @@ void MainWindow::OnCreate() {
   // A restarted shell broadcasts this; an elevated program must let it through.
   m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
   ChangeWindowMessageFilterEx(m_hwnd, m_taskbarCreated, MSGFLT_ALLOW, nullptr);
+  // A second start comes without administrator rights even when this copy has them.
+  m_showRequest = RegisterWindowMessageW(kShowRequestMessage);
+  ChangeWindowMessageFilterEx(m_hwnd, m_showRequest, MSGFLT_ALLOW, nullptr);
   AcceptDroppedFiles(m_hwnd);
   m_editBackground.Reset(CreateSolidBrush(GetSysColor(COLOR_WINDOW)));
   CreateControls();
@@ -309,6 +317,33 @@ void MainWindow::ShowCentred() {
   const int y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
   if (r.left != x || r.top != y)
     SetWindowPos(m_hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+void MainWindow::ShowInFront() {
+  // An editor or a message box is open: it is what the user has to answer first, and the
+  // main window it keeps hidden or disabled stays as it is.
+  if (!IsWindowEnabled(m_hwnd)) {
+    struct Search {
+      HWND main, found;
+    } search{m_hwnd, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          if (window == s->main || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
+          s->found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr) {
+      if (IsIconic(search.found)) ShowWindow(search.found, SW_RESTORE);
+      SetForegroundWindow(search.found);
+      return;
+    }
+  }
+  ShowWindow(m_hwnd, SW_SHOW);
+  if (IsIconic(m_hwnd)) ShowWindow(m_hwnd, SW_RESTORE);
+  SetForegroundWindow(m_hwnd);
 }
 
 void MainWindow::SetPeriod(TimerId timer, int milliseconds) {
