@@ -30,7 +30,7 @@ App::App(AppPorts p)
       m_settings({p.view, p.settingsFile, p.autostart, p.self, p.dialogs, *this}, m_model.settings,
                  m_model.storageRoot, m_interception, m_leftovers),
       m_tray({p.trayIcon, p.notificationArea, p.view, p.menus, p.self}, m_model.settings.托盘事件, m_popupList,
-             m_processList, m_interception, m_leftovers),
+             m_processList, m_interception, m_leftovers, m_model.popupMonitorState, m_model.processMonitorState),
       m_tutorials({p.files, p.shell, p.dialogs}) {}
 
 void App::RunStartup() {
@@ -186,6 +186,7 @@ void App::AppendLogLine(const std::string& message) {
 void App::RefreshStatusPanel() {
   m_shownPanes = StatusPaneTexts(m_model);
   for (int i = 0; i < kStatusPaneCount; ++i) m_ports.view.SetStatusPane(i, m_shownPanes[i]);
+  m_tray.UpdateTip();
 }
 
 void App::RefreshStatusPanelIfStale() {

@@ -64,7 +64,7 @@ class PopupMonitor final : public InterceptionPass {
   void RunPass() override { RunInterceptionPass(); }
 
  private:
-  void Switch(int period, InterceptionState state, const char* message, bool refresh);
+  void Switch(int period, InterceptionState state, const char* message);
   bool AlreadyDealtWith(WindowHandle window) const;
   void Intercept(const PopupRuleCells& rule, WindowHandle found);
   void Close(WindowHandle window);

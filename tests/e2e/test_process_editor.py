@@ -14,7 +14,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import ID_ACTIVITY_LOG, ID_PROCESS_LIST, BedTestCase, sql, wait_until  # noqa: E402
+from harness import (ID_ACTIVITY_LOG, ID_PROCESS_LIST, TRAY_MENU, BedTestCase, sql, tray_item_point,  # noqa: E402
+                     wait_until)
 
 EDITOR_CAPTION = " 进程信息 1.0.2"
 # Editor controls (src/platform/control_ids.h).
@@ -270,11 +271,8 @@ class ProcessEditorTest(BedTestCase):
         icon = wait_until(lambda: self.bed.tray_icons() and self.bed.tray_icons()[0], 10, what="the tray icon")
         left, top, right, bottom = icon["rect"]
         menu = self.bed.context_menu((left + right) // 2, (top + bottom) // 2)
-        # The menu of a hidden window does not get the keyboard under Wine: click the second
-        # item. Seven items and three separators of 9 pixels between 2-pixel borders.
-        left, top, right, bottom = menu["rect"]
-        item = (bottom - top - 4 - 3 * 9) // 7
-        self.bed.click((left + right) // 2, top + 2 + item + item // 2)  # 残留进程-添加
+        # The menu of a hidden window does not get the keyboard under Wine: click the item.
+        self.bed.click(*tray_item_point(menu["rect"], TRAY_MENU.index("残留进程-添加")))
         editor = self.bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
         self.bed.sync(editor)
         self.drag_capture_onto(editor, self.title_bar(target["hwnd"]))

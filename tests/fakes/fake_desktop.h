@@ -371,6 +371,7 @@ class FakeTrayIcon final : public TrayIcon {
  public:
   bool Add() override {
     events.push_back("add");
+    addedWithTips.push_back(tips.empty() ? "Vantrel" : tips.back());
     present = shellAccepts;
     return shellAccepts;
   }
@@ -378,6 +379,9 @@ class FakeTrayIcon final : public TrayIcon {
     events.push_back("remove");
     present = false;
   }
+  void SetTip(const std::string& text) override { tips.push_back(text); }
+  std::vector<std::string> tips;  // every tip set, in order
+  std::vector<std::string> addedWithTips;  // the tip each Add put in place
   std::vector<std::string> events;
   bool present = false;
   bool shellAccepts = true;

@@ -639,7 +639,7 @@ TEST_F(ProcessEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
 
 TEST_F(ProcessEditingTest, TheTrayMenuItemOpensTheEditor) {
   desktop.view.visible = 0;
-  desktop.menus.choices = {1};  // 残留进程-添加
+  desktop.menus.choices = {3};  // 残留进程-添加
   app.OnTrayEvent(TrayEvent::RightClick);
   EXPECT_EQ(desktop.editors.processEditorRuns, 1);
   EXPECT_EQ(desktop.editors.popupEditorRuns, 0);

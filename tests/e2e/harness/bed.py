@@ -69,6 +69,31 @@ ID_HISTORY_TEXT = 1404
 
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 
+# The tray menu's text items in order (src/app/texts.h), and the items each separator follows.
+TRAY_MENU = ["显示主窗口", "拦截弹窗-添加", "残留进程-添加", "暂停拦截-弹窗", "继续拦截-弹窗", "暂停监控-进程",
+             "继续监控-进程", "退出Vantrel"]
+TRAY_MENU_SEPARATORS_AFTER = (0, 2, 4, 6)
+# Wine draws a menu between 2-pixel borders, each separator 9 pixels high.
+MENU_BORDER, MENU_SEPARATOR = 2, 9
+
+
+def tray_item_band(menu_rect: list[int], index: int) -> tuple[int, int]:
+    """The screen rows [top, bottom) of the tray menu's text item ``index``; the menu's
+    window of the right size gives its item height."""
+    _, top, _, bottom = menu_rect
+    separators = len(TRAY_MENU_SEPARATORS_AFTER)
+    item = (bottom - top - 2 * MENU_BORDER - separators * MENU_SEPARATOR) // len(TRAY_MENU)
+    above = sum(1 for after in TRAY_MENU_SEPARATORS_AFTER if index > after)
+    start = top + MENU_BORDER + index * item + above * MENU_SEPARATOR
+    return start, start + item
+
+
+def tray_item_point(menu_rect: list[int], index: int) -> tuple[int, int]:
+    """The centre of the tray menu's text item ``index``, where a person would click it."""
+    left, _, right, _ = menu_rect
+    start, end = tray_item_band(menu_rect, index)
+    return (left + right) // 2, (start + end) // 2
+
 FONT_LINK_VALUES = ("Tahoma", "Tahoma Bold", "MS Shell Dlg", "MS Shell Dlg 2",
                     "Microsoft Sans Serif", "Segoe UI")
 FONT_LINK_TARGET = "wqy-microhei.ttc,WenQuanYi Micro Hei"
@@ -1121,6 +1146,36 @@ class Bed:
         if r.returncode != 0:
             raise BedError(f"import: {r.stderr.decode(errors='replace')}")
         return path
+
+    def pixels(self, rect: list[int]) -> tuple[int, int, bytes]:
+        """Width, height and the RGB bytes of the part [left, top, right, bottom] of the screen."""
+        shot = Path(tempfile.mkstemp(prefix="vantrel-pixels-", suffix=".png")[1])
+        try:
+            self.screenshot(shot, rect)
+            r = subprocess.run(["convert", str(shot), "-depth", "8", "rgb:-"], capture_output=True, timeout=60)
+            if r.returncode != 0:
+                raise BedError(f"convert: {r.stderr.decode(errors='replace')}")
+        finally:
+            shot.unlink(missing_ok=True)
+        left, top, right, bottom = rect
+        return right - max(left, 0), bottom - max(top, 0), r.stdout
+
+    def tray_items_enabled(self, menu: dict) -> list[bool]:
+        """Which text items of the open tray menu are enabled, as a person sees it: an
+        enabled item's text is drawn in the menu's text colour (black), a greyed one's
+        only in grey (and its white relief), never black."""
+        left, top, right, bottom = menu["rect"]
+        width, _, rgb = self.pixels([left, top, right, bottom])
+        states = []
+        for index in range(len(TRAY_MENU)):
+            start, end = tray_item_band(menu["rect"], index)
+            dark = 0
+            for y in range(start - top, end - top):
+                row = rgb[y * width * 3:(y + 1) * width * 3]
+                dark += sum(1 for x in range(MENU_BORDER + 2, width - MENU_BORDER - 2)
+                            if max(row[3 * x], row[3 * x + 1], row[3 * x + 2]) < 60)
+            states.append(dark > 0)
+        return states
 
     def _wait(self, condition, timeout: float, what: str):
         try:
