@@ -18,7 +18,7 @@ App::App(AppPorts p)
                       m_model.settings.强制关闭}),
       m_leftovers({p.timers, p.processes, p.self, p.view, *this, *this},
                   {m_model.进程列表, m_model.程序终结列表, m_model.processMonitorState, m_model.closeCount}),
-      m_rulePacks({p.fileDialogs, p.dialogs, p.processes, *this, *this}, m_model.数据库连接1),
+      m_rulePacks({p.fileDialogs, p.dialogs, p.processes, *this, *this, p.view}, m_model.数据库连接1),
       m_popupList({p.menus, p.dialogs, p.view, p.editors, p.shell, p.files, *this, m_rulePacks},
                   {p.dialogs, p.view, p.pointer, p.windowLookup, p.windowActions, p.processes, p.eventLoop, p.files,
                    p.icons},

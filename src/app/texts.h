@@ -64,6 +64,9 @@ inline constexpr const char* kProcessPackFileName = "Vantrel进程规则.json";
 inline constexpr const char* kLogRulesExported = "     导出规则 ";  // + count + kLogRulesUnit + path
 inline constexpr const char* kLogRulesUnit = " 条 ";
 inline constexpr const char* kLogLinePrefix = "     ";
+// "导出规则 " + count + " 条，已保存到：\n" + path
+inline constexpr const char* kExportedHead = "导出规则 ";
+inline constexpr const char* kExportedMiddle = " 条，已保存到：\n";
 inline constexpr const char* kExportReadFailed = "导出规则失败：无法读取规则数据库";
 inline constexpr const char* kExportWriteFailed = "导出规则失败：无法写入文件 ";  // + path
 inline constexpr const char* kImportReadDatabaseFailed = "导入规则失败：无法读取规则数据库，没有添加任何规则";

@@ -29,6 +29,8 @@ class MainView {
   // Visible, restored when minimised, inside the screen's work area and the foreground
   // window; while a modal editor or message box is open, that one comes to the front.
   virtual void ShowInFront() = 0;
+  // The tab that holds the list comes to the front.
+  virtual void ShowList(ListId list) = 0;
 };
 
 }  // namespace vantrel

@@ -123,7 +123,10 @@ RulePackResult ReadPack(const Json& root) {
       pack.popupRules.push_back({std::move(v[0]), std::move(v[1]), std::move(v[2]), std::move(v[3]), std::move(v[4])});
     } else {
       auto fields = ReadFields(rule, position, kProcessRuleFields);
-      if (auto* error = std::get_if<RulePackError>(&fields)) return std::move(*error);
+      if (auto* error = std::get_if<RulePackError>(&fields)) {
+        error->kind = RuleKind::Process;  // its "title" is the main program's
+        return std::move(*error);
+      }
       auto& v = std::get<0>(fields);
       pack.processRules.push_back({std::move(v[0]), std::move(v[1]), std::move(v[2]), std::move(v[3])});
     }
@@ -203,11 +206,28 @@ RulePackResult ParseRulePack(std::string_view bytes) {
   }
 }
 
+namespace {
+
+static_assert(std::size(text::kPopupFieldNames) == std::size(kPopupRuleFields));
+static_assert(std::size(text::kProcessFieldNames) == std::size(kProcessRuleFields));
+
+// A field as the user knows it: by the title of the list column it fills.
+std::string ShownFieldName(const RulePackError& error) {
+  const bool popup = error.kind == RuleKind::Popup;
+  const auto& keys = popup ? kPopupRuleFields : kProcessRuleFields;
+  const std::size_t count = popup ? std::size(kPopupRuleFields) : std::size(kProcessRuleFields);
+  for (std::size_t i = 0; i < count; ++i)
+    if (error.field == keys[i]) return popup ? text::kPopupFieldNames[i] : text::kProcessFieldNames[i];
+  return error.field;
+}
+
+}  // namespace
+
 std::string DescribeRulePackError(const RulePackError& error) {
   using namespace text;
   const std::string head = kPackFailed;
   const std::string rule = kPackRulePrefix + std::to_string(error.rule) + kPackRuleSuffix;
-  const std::string field = kPackFieldPrefix + error.field + kPackFieldSuffix;
+  const std::string field = kPackFieldPrefix + ShownFieldName(error) + kPackFieldSuffix;
   switch (error.fault) {
     case RulePackFault::NotJson:
       return head + kPackNotJson + std::to_string(error.offset) + kPackNotJsonEnd;

@@ -52,6 +52,7 @@ struct RulePackError {
   std::size_t rule = 0;   // 1-based position of the first bad rule; 0 when the file itself is bad
   std::string field;      // the field's name in the file, for the field faults
   std::size_t offset = 0; // NotJson: the byte where reading stopped; NewerVersion: the version
+  RuleKind kind = RuleKind::Popup;  // the field faults: the kind whose field it is
 };
 
 using RulePackResult = std::variant<RulePack, RulePackError>;

@@ -11,6 +11,9 @@ inline constexpr const char* kPackRulePrefix = "第 ";       // + the rule's pla
 inline constexpr const char* kPackRuleSuffix = " 条规则";
 inline constexpr const char* kPackFieldPrefix = "字段“";   // + the field's name
 inline constexpr const char* kPackFieldSuffix = "”";
+// The fields of kPopupRuleFields and kProcessRuleFields, named as the list columns they fill.
+inline constexpr const char* kPopupFieldNames[] = {"窗口标题", "窗口类名", "窗口大小", "拦截方式", "弹窗来源"};
+inline constexpr const char* kProcessFieldNames[] = {"主程序名", "进程名称", "规则文本", "文件路径"};
 inline constexpr const char* kPackNotJson = "文件不是可读的 JSON 文本（第 ";  // + offset
 inline constexpr const char* kPackNotJsonEnd = " 个字节处出错）";
 inline constexpr const char* kPackNotAnObject = "文件不是 Vantrel 规则文件（内容不是一个 JSON 对象）";

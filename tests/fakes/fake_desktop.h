@@ -37,8 +37,10 @@ class FakeView final : public MainView {
     visible = 1;
     ++inFront;
   }
+  void ShowList(ListId list) override { shownLists.push_back(list); }
   int centred = 0;
   int inFront = 0;
+  std::vector<ListId> shownLists;  // every tab brought to the front for its list
 
   std::array<bool, 6> checks{};
   std::array<std::string, 7> panes{};

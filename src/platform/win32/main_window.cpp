@@ -319,6 +319,15 @@ void MainWindow::ShowCentred() {
     SetWindowPos(m_hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
+void MainWindow::ShowList(ListId list) {
+  const int tab = static_cast<int>(list == ListId::弹窗拦截列表 ? Tab::弹窗拦截
+                                   : list == ListId::进程列表   ? Tab::程序列表
+                                                                : Tab::残留进程);
+  if (TabCtrl_GetCurSel(m_tab) == tab) return;
+  TabCtrl_SetCurSel(m_tab, tab);  // sends no TCN_SELCHANGE: the pages are switched here
+  ShowTab(tab);
+}
+
 void MainWindow::ShowInFront() {
   // An editor or a message box is open: it is what the user has to answer first, and the
   // main window it keeps hidden or disabled stays as it is.

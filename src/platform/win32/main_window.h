@@ -37,6 +37,7 @@ class MainWindow final : public WindowBase, public MainView, public Timers {
   bool IsVisible() const override;
   void ShowCentred() override;
   void ShowInFront() override;
+  void ShowList(ListId list) override;
 
   // Timers
   void SetPeriod(TimerId timer, int milliseconds) override;
