@@ -271,7 +271,10 @@ class UxTest(BedTestCase):
         path = self.field(editor, "路径")
         self.assertTrue(path.lower().endswith("vmain.exe"), path)
         self.assertEqual(self.hover_tip(self.centre(editor, pe.FIELD["路径"])), path)
-        self.close_editor(editor)  # no rule text: closes without a question
+        self.close_editor(editor)  # a capture without a rule text: given up
+        box = self.bed.wait_message_box(timeout=15)
+        self.assertEqual(box["text"].replace("\r\n", "\n"), pe.GIVE_UP_QUESTION)
+        self.bed.answer(box, "IDYES")
         wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
         wait_until(lambda: self.bed.info(main)["foreground"], 10, what="the main window in front")
 
