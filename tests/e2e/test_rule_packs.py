@@ -20,7 +20,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import (  # noqa: E402
-    ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, IDYES, MAIN_CLASS, Bed, BedTestCase, Prefix, sql, wait_until)
+    ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, IDCANCEL, IDYES, MAIN_CLASS, Bed, BedTestCase, Prefix, sql,
+    wait_until)
 from harness.bed import work_dir  # noqa: E402
 
 DIALOG_CLASS = "#32770"
@@ -184,6 +185,32 @@ class RulePackTest(BedTestCase):
         self.assertEqual([tuple(r[1:5]) for r in rows], PROCESS_RULES)
         self.bed.answer(box)
         self.assertEqual(self.bed.list_view(hwnd, ID_POPUP_LIST)["count"], 0)
+
+    def dialog_folder(self, bed: Bed, title: str) -> tuple[str, str]:
+        """The open or save dialog of this title, and the folder it shows."""
+        dialog = bed.wait_window(cls=DIALOG_CLASS, title=title, visible=True, timeout=30)["hwnd"]
+        folder = wait_until(lambda: bed.probe("dialog-folder", dialog)["folder"], 10, what=f"the folder of {title}")
+        return dialog, folder
+
+    def test_the_first_file_dialog_opens_in_documents_and_the_next_where_the_last_file_was(self):
+        self.prepare(self.bed, popups=[POPUP_RULES[0]])
+        (self.bed.prefix.drive_d / "shared").mkdir()
+        hwnd = self.start(self.bed)
+        self.choose(self.bed, hwnd, ID_POPUP_LIST, POPUP_MENU, "导出规则…")
+        _, folder = self.dialog_folder(self.bed, "导出规则")
+        documents = f"C:\\users\\{self.bed.prefix.user_dir.name}\\Documents"
+        self.assertEqual(folder.lower(), documents.lower(), "not the program's own folder")
+        self.type_into_file_dialog(self.bed, "导出规则", "D:\\shared\\rules.json")
+        self.answer_export(self.bed, "导出规则 1 条，已保存到：\nD:\\shared\\rules.json")
+
+        # The next dialog, the other kind from the other list, opens where that file went.
+        self.open_tab(self.bed, hwnd, PROCESS_TAB)
+        self.choose(self.bed, hwnd, ID_PROCESS_LIST, PROCESS_MENU, "导入规则…")
+        dialog, folder = self.dialog_folder(self.bed, "导入规则")
+        self.assertEqual(folder.lower().rstrip("\\"), "d:\\shared")
+        self.bed.post(dialog, 0x0111, IDCANCEL)  # WM_COMMAND: cancelled, nothing imported
+        wait_until(lambda: not self.bed.windows(cls=DIALOG_CLASS, title="导入规则"), 10, what="the dialog to close")
+        self.assertEqual(self.bed.message_boxes(), [])
 
     def stored(self, bed: Bed, table: str, columns: str) -> list[tuple]:
         rows = sql(bed.database_path(), f"SELECT {columns} FROM {table} ORDER BY 编号序列", readonly=True)
