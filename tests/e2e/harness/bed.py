@@ -308,19 +308,22 @@ class _State:
 
 # --------------------------------------------------------------------------- display
 
+DEFAULT_SCREEN = "1280x800"
+
+
 class Display:
-    """An Xvfb display of 1280x800x24, or the one in VANTREL_E2E_DISPLAY."""
+    """An Xvfb display of 1280x800x24 (or another size), or the one in VANTREL_E2E_DISPLAY."""
 
     def __init__(self, name: str, pid: int | None, owned: bool):
         self.name, self.pid, self.owned = name, pid, owned
 
     @classmethod
-    def start(cls) -> "Display":
+    def start(cls, screen: str = DEFAULT_SCREEN) -> "Display":
         if shutil.which("Xvfb") is None:
             raise BedError("Xvfb is not installed (scripts/setup.sh installs it)")
         read_fd, write_fd = os.pipe()
         proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{screen}x24", "-nolisten", "tcp",
              "-noreset"],
             pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, start_new_session=True)
@@ -721,8 +724,11 @@ class ProbeServer:
 class Bed:
     """The test bed of one locale: prefix, server, display, programs and probe."""
 
-    def __init__(self, lang: str | None = None, prefix: Prefix | None = None):
+    def __init__(self, lang: str | None = None, prefix: Prefix | None = None, screen: str | None = None):
         self.lang = prefix.lang if prefix else (lang or default_lang())
+        # A screen size of its own ("1280x1024"): the bed then runs on a display of that
+        # size instead of its lane's.
+        self.screen = screen
         # The lane's name in the suite's state and in the folders of copies. A bed of a
         # prefix of the test's own (the installer's, a second computer's) shares the
         # lane's display.
@@ -740,7 +746,9 @@ class Bed:
     def open(self) -> "Bed":
         hold_lane(self.lane)
         lane = _State().load().get("lanes", {}).get(self.lane, {})
-        if os.environ.get("VANTREL_E2E_DISPLAY"):
+        if self.screen:
+            self.display = Display.start(self.screen)
+        elif os.environ.get("VANTREL_E2E_DISPLAY"):
             self.display = Display(os.environ["VANTREL_E2E_DISPLAY"], None, owned=False)
         elif lane.get("display") and _alive(lane.get("xvfb_pid")):
             # The suite's lane: its own display, so lanes run side by side
