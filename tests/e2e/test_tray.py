@@ -120,18 +120,21 @@ class TrayTest(BedTestCase):
         self.assertEqual(panes()[0], "弹窗拦截：拦截中")
         self.assertEqual(panes()[3], "进程监控：监控中")
         steps = [
-            # chosen, status pane, its text afterwards, the items greyed in the next menu
-            ("暂停拦截-弹窗", 0, "弹窗拦截：未开启", {"暂停拦截-弹窗", "继续监控-进程"}),
-            ("继续拦截-弹窗", 0, "弹窗拦截：拦截中", {"继续拦截-弹窗", "继续监控-进程"}),
-            ("暂停监控-进程", 3, "进程监控：未监控", {"继续拦截-弹窗", "暂停监控-进程"}),
-            ("继续监控-进程", 3, "进程监控：监控中", {"继续拦截-弹窗", "继续监控-进程"}),
+            # chosen, status pane, its text afterwards, the items greyed in the next menu, the icon's tip
+            ("暂停拦截-弹窗", 0, "弹窗拦截：未开启", {"暂停拦截-弹窗", "继续监控-进程"}, "未开启，进程监控：监控中"),
+            ("继续拦截-弹窗", 0, "弹窗拦截：拦截中", {"继续拦截-弹窗", "继续监控-进程"}, "拦截中，进程监控：监控中"),
+            ("暂停监控-进程", 3, "进程监控：未监控", {"继续拦截-弹窗", "暂停监控-进程"}, "拦截中，进程监控：未监控"),
+            ("继续监控-进程", 3, "进程监控：监控中", {"继续拦截-弹窗", "继续监控-进程"}, "拦截中，进程监控：监控中"),
         ]
+        tip = lambda: self.bed.probe("tooltips", self.icon()["hwnd"])["tips"]  # noqa: E731
+        self.assertEqual(tip(), ["Vantrel – 弹窗拦截：拦截中，进程监控：监控中"])
         menu = self.open_icon_menu()
         greyed = {item for item, enabled in self.menu_states(menu).items() if not enabled}
         self.assertEqual(greyed, {"继续拦截-弹窗", "继续监控-进程"}, "running: the resume items are greyed")
-        for chosen, pane, text, greyed_after in steps:
+        for chosen, pane, text, greyed_after, tip_after in steps:
             self.choose(menu, chosen)
             wait_until(lambda: panes()[pane] == text, 5, what=f"the status bar to read {text} after {chosen}")
+            wait_until(lambda: tip() == ["Vantrel – 弹窗拦截：" + tip_after], 5, what=f"the tip after {chosen}")
             menu = self.open_icon_menu()
             greyed = {item for item, enabled in self.menu_states(menu).items() if not enabled}
             self.assertEqual(greyed, greyed_after, f"after {chosen}")
