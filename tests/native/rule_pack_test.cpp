@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -240,6 +242,35 @@ TEST(RulePackFormat, EachFieldIsNamedByTheColumnItFills) {
     EXPECT_EQ(DescribeRulePackError(std::get<RulePackError>(result)),
               std::string("导入规则失败：第 1 条规则缺少字段“") + c.shown + "”")
         << c.rule;
+  }
+}
+
+// Every refusal reads in Chinese: the only Latin words are names (the program, JSON, MB)
+// and the values a file must hold, quoted as the file writes them.
+TEST(RulePackFormat, EveryRefusalIsInChinese) {
+  const std::set<std::string> allowed = {"Vantrel", "JSON", "MB", "vantrel", "rules", "popup", "process"};
+  std::vector<RulePackError> errors;
+  for (const RulePackFault fault :
+       {RulePackFault::NotJson, RulePackFault::NotAnObject, RulePackFault::WrongFormat, RulePackFault::BadVersion,
+        RulePackFault::NewerVersion, RulePackFault::BadKind, RulePackFault::NoRuleList, RulePackFault::RuleNotAnObject,
+        RulePackFault::TooLarge, RulePackFault::Unreadable})
+    errors.push_back({fault, 2, "", 3});
+  for (const RulePackFault fault : {RulePackFault::FieldMissing, RulePackFault::FieldNotText,
+                                    RulePackFault::FieldTooLong, RulePackFault::FieldHasNul}) {
+    for (const char* field : kPopupRuleFields) errors.push_back({fault, 1, field, 0, RuleKind::Popup});
+    for (const char* field : kProcessRuleFields) errors.push_back({fault, 1, field, 0, RuleKind::Process});
+  }
+  for (const RulePackError& error : errors) {
+    const std::string message = DescribeRulePackError(error);
+    std::string word;
+    for (const char c : message + " ") {
+      if (std::isalpha(static_cast<unsigned char>(c))) {
+        word += c;
+        continue;
+      }
+      EXPECT_TRUE(word.empty() || allowed.count(word)) << "\"" << word << "\" in " << message;
+      word.clear();
+    }
   }
 }
 
@@ -497,7 +528,7 @@ TEST_F(RulePackTest, EveryBadInputSaysWhyAndLeavesTheDatabaseByteForByte) {
   const std::vector<Input> inputs = {
       {"not-json.json", "这不是 JSON", "导入规则失败：文件不是可读的 JSON 文本（第 1 个字节处出错）"},
       {"format.json", PopupPack(good, R"("format":"someone-else","version":1,"kind":"popup")"),
-       "导入规则失败：文件不是 Vantrel 规则文件（format 不是“vantrel-rules”）"},
+       "导入规则失败：文件不是 Vantrel 规则文件（格式标记不是“vantrel-rules”）"},
       {"newer.json", PopupPack(good, R"("format":"vantrel-rules","version":3,"kind":"popup")"),
        "导入规则失败：文件的版本 3 比本程序能读的版本 1 新，请先更新 Vantrel"},
       {"missing.json", PopupPack(good + R"(,{"title":"t","class":"C","size":"0 x 0","action":"关闭"})"),
