@@ -5,6 +5,8 @@ button as configured, and the tutorial buttons."""
 
 from __future__ import annotations
 
+import os
+import shutil
 import sys
 import time
 import unittest
@@ -12,8 +14,9 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import (ID_BUTTON1, ID_BUTTON2, ID_STATUS_BAR, MENU_CLASS, TRAY_MENU, BedTestCase,  # noqa: E402
-                     tray_item_point, wait_until)
+from harness import (ID_BUTTON1, ID_BUTTON2, ID_STATUS_BAR, MENU_CLASS, REPO, TRAY_MENU,  # noqa: E402
+                     BedTestCase, tray_item_point, wait_until)
+from harness.bed import work_dir  # noqa: E402
 
 WM_CLOSE = 0x0010
 WM_SYSCOMMAND = 0x0112
@@ -108,6 +111,14 @@ class TrayTest(BedTestCase):
             return states if states[0] and states[-1] else None
         return dict(zip(TRAY_MENU, wait_until(drawn, 10, what="the tray menu drawn")))
 
+    def save_picture(self, name: str, rect: list[int]):
+        """A picture for the README: under the work folder, and with VANTREL_UPDATE_SCREENSHOT=1
+        in docs/."""
+        shot = self.bed.screenshot(work_dir() / "artifacts" / f"{name}-{self.bed.lang.split('.')[0]}.png", rect)
+        print(f"screenshot: {shot}", file=sys.stderr)
+        if os.environ.get("VANTREL_UPDATE_SCREENSHOT") == "1":
+            shutil.copyfile(shot, REPO / "docs" / f"{name}.png")
+
     def choose(self, menu: dict, item: str):
         self.bed.click(*tray_item_point(menu["rect"], TRAY_MENU.index(item)))
         wait_until(lambda: not self.bed.windows(cls=MENU_CLASS, visible=True), 10, what="the menu to close")
@@ -131,6 +142,7 @@ class TrayTest(BedTestCase):
         menu = self.open_icon_menu()
         greyed = {item for item, enabled in self.menu_states(menu).items() if not enabled}
         self.assertEqual(greyed, {"继续拦截-弹窗", "继续监控-进程"}, "running: the resume items are greyed")
+        self.save_picture("tray-menu", menu["rect"])
         for chosen, pane, text, greyed_after, tip_after in steps:
             self.choose(menu, chosen)
             wait_until(lambda: panes()[pane] == text, 5, what=f"the status bar to read {text} after {chosen}")
