@@ -346,22 +346,28 @@ void MainWindow::ShowList(ListId list) {
   ShowTab(tab);
 }
 
+namespace {
+
+struct ShownPopupSearch {
+  HWND main, found;
+};
+
+// A named callback: the 32-bit build's callbacks are stdcall, which a lambda cannot be.
+BOOL CALLBACK FindShownPopup(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ShownPopupSearch*>(data);
+  if (window == search->main || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
 void MainWindow::ShowInFront() {
   // An editor or a message box is open: it is what the user has to answer first, and the
   // main window it keeps hidden or disabled stays as it is.
   if (!IsWindowEnabled(m_hwnd)) {
-    struct Search {
-      HWND main, found;
-    } search{m_hwnd, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          if (window == s->main || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
-          s->found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ShownPopupSearch search{m_hwnd, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindShownPopup, reinterpret_cast<LPARAM>(&search));
     if (search.found != nullptr) {
       if (IsIconic(search.found)) ShowWindow(search.found, SW_RESTORE);
       SetForegroundWindow(search.found);
