@@ -21,7 +21,7 @@ App::App(AppPorts p)
                       m_model.settings.强制关闭}),
       m_leftovers({p.timers, p.processes, p.self, p.view, *this, *this},
                   {m_model.进程列表, m_model.程序终结列表, m_model.processMonitorState, m_model.closeCount}),
-      m_rulePacks({p.fileDialogs, p.dialogs, p.processes, *this, *this}, m_model.数据库连接1),
+      m_rulePacks({p.fileDialogs, p.dialogs, p.processes, *this, *this, p.view}, m_model.数据库连接1),
       m_popupList({p.menus, p.dialogs, p.view, p.editors, p.shell, p.files, *this, m_rulePacks},
                   {p.dialogs, p.view, p.pointer, p.windowLookup, p.windowActions, p.processes, p.eventLoop, p.files,
                    p.icons, m_guard},
@@ -33,7 +33,7 @@ App::App(AppPorts p)
       m_settings({p.view, p.settingsFile, p.autostart, p.self, p.dialogs, *this}, m_model.settings,
                  m_model.storageRoot, m_interception, m_leftovers),
       m_tray({p.trayIcon, p.notificationArea, p.view, p.menus, p.self}, m_model.settings.托盘事件, m_popupList,
-             m_processList, m_interception, m_leftovers),
+             m_processList, m_interception, m_leftovers, m_model.popupMonitorState, m_model.processMonitorState),
       m_tutorials({p.files, p.shell, p.dialogs}) {}
 
 void App::RunStartup() {
@@ -69,6 +69,8 @@ void App::OnWindowEvent(WindowHandle window) { m_interception.OnForeignWindowEve
 void App::OnTaskbarCreated() { m_tray.OnTaskbarCreated(); }
 
 void App::OnTrayEvent(TrayEvent event) { m_tray.HandleEvent(event); }
+
+void App::OnShowRequest() { m_ports.view.ShowInFront(); }
 
 void App::OnTutorialButton(int button) {
   m_tutorials.Open(ProgramFolder(),
@@ -150,6 +152,10 @@ void App::ReportTargetlessRules() {
 // reason marks nothing: the program runs rather than refusing to start at all.
 bool App::EnsureSingleInstance() {
   if (m_ports.instance.Claim(text::kInstanceEventName) != InstanceClaim::kAnotherRuns) return true;
+  // Started without arguments, as from a shortcut: the user wants the window, and the
+  // running instance, often hidden in the tray, shows it. Asked directly, so no search
+  // waits for a visible window that a hidden instance never has.
+  if (SplitArguments(m_ports.self.CommandLine()).empty() && m_ports.instance.AskRunningInstanceToShow()) return false;
   ActivateRunningInstance();
   return false;
 }
@@ -191,6 +197,7 @@ void App::AppendLogLine(const std::string& message) {
 void App::RefreshStatusPanel() {
   m_shownPanes = StatusPaneTexts(m_model);
   for (int i = 0; i < kStatusPaneCount; ++i) m_ports.view.SetStatusPane(i, m_shownPanes[i]);
+  m_tray.UpdateTip();
 }
 
 void App::RefreshStatusPanelIfStale() {

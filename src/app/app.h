@@ -96,6 +96,7 @@ class App final : public MainWindowEvents, public ActivityLog, public StatusRefr
   void OnTrayEvent(TrayEvent event) override;
   void OnWindowEvent(WindowHandle window) override;
   void OnTaskbarCreated() override;
+  void OnShowRequest() override;
   void OnTutorialButton(int button) override;
   bool OnCloseRequest() override;
   void OnFilesDropped(const std::vector<std::string>& paths) override;

@@ -49,7 +49,7 @@ std::optional<std::vector<std::string>> PlanInserts(RuleDatabase& db, const std:
 
 void RulePackCommands::Fail(const std::string& message) {
   m_ports.dialogs.Beep();
-  m_ports.dialogs.ShowMessage(message);
+  m_ports.dialogs.ShowWarning(message);
 }
 
 void RulePackCommands::ExportRules(RuleKind kind) {
@@ -76,6 +76,7 @@ void RulePackCommands::ExportRules(RuleKind kind) {
     return;
   }
   m_ports.log.AppendLogLine(text::kLogRulesExported + std::to_string(pack.RuleCount()) + text::kLogRulesUnit + path);
+  m_ports.dialogs.ShowMessage(text::kExportedHead + std::to_string(pack.RuleCount()) + text::kExportedMiddle + path);
 }
 
 void RulePackCommands::ImportRulesFromDialog() {
@@ -117,11 +118,14 @@ void RulePackCommands::ImportRuleFile(const std::string& path) {
     Fail(text::kImportWriteFailed);
     return;
   }
-  // The list first, so the message box stands over the rules it reports.
+  // The list first, and in view (a file goes to the table its kind names, whichever list
+  // it was imported from), so the message box stands over the rules it reports.
   if (pack.kind == RuleKind::Popup) {
     m_ports.lists.LoadPopupRules();
+    m_ports.view.ShowList(ListId::弹窗拦截列表);
   } else {
     m_ports.lists.LoadProcessRules();
+    m_ports.view.ShowList(ListId::进程列表);
   }
   const std::string outcome = text::kImportedHead + std::to_string(plan.added.size()) + text::kImportedMiddle +
                               std::to_string(plan.skipped) + text::kImportedTail;

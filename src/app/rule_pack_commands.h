@@ -7,6 +7,7 @@
 #include "common/logic_ports.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform/main_view.h"
 #include "platform/process_ports.h"
 #include "storage/rule_database.h"
 #include "storage/rule_pack.h"
@@ -19,6 +20,7 @@ struct RulePackPorts {
   const Processes& processes;  // what runs now, for the review of imported rules
   ActivityLog& log;
   RuleListReload& lists;
+  MainView& view;  // shows the list that received an import
 };
 
 class RulePackCommands final : public RuleFileCommands {

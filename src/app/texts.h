@@ -30,8 +30,14 @@ inline constexpr const char* kLogAutostartOnForUser = "     设置软件自启 �
 inline constexpr const char* kLogAutostartOffForUser = "     取消软件自启 成功（已删除当前用户的启动项）";
 
 // The tray icon's menu, in order; "" is a separator line.
-inline constexpr const char* kTrayMenu[] = {"拦截弹窗-添加", "残留进程-添加", "", "暂停拦截-弹窗", "继续拦截-弹窗", "",
-                                            "暂停监控-进程", "继续监控-进程", "", "退出Vantrel"};
+inline constexpr const char* kTrayMenu[] = {"显示主窗口",    "",  "拦截弹窗-添加", "残留进程-添加", "",
+                                            "暂停拦截-弹窗", "继续拦截-弹窗", "",  "暂停监控-进程", "继续监控-进程",
+                                            "",              "退出Vantrel"};
+// The tray icon's tip: "Vantrel" until start-up has switched the monitors, then
+// "Vantrel – 弹窗拦截：拦截中，进程监控：监控中" with the state words of the moment.
+inline constexpr const char* kTrayTip = "Vantrel";
+inline constexpr const char* kTrayTipHead = "Vantrel – 弹窗拦截：";
+inline constexpr const char* kTrayTipProcess = "，进程监控：";
 
 // The tutorial pages, under "tutorials\" beside the program.
 inline constexpr const char* kTutorialFolder = "tutorials\\";
@@ -60,6 +66,9 @@ inline constexpr const char* kProcessPackFileName = "Vantrel进程规则.json";
 inline constexpr const char* kLogRulesExported = "     导出规则 ";  // + count + kLogRulesUnit + path
 inline constexpr const char* kLogRulesUnit = " 条 ";
 inline constexpr const char* kLogLinePrefix = "     ";
+// "导出规则 " + count + " 条，已保存到：\n" + path
+inline constexpr const char* kExportedHead = "导出规则 ";
+inline constexpr const char* kExportedMiddle = " 条，已保存到：\n";
 inline constexpr const char* kExportReadFailed = "导出规则失败：无法读取规则数据库";
 inline constexpr const char* kExportWriteFailed = "导出规则失败：无法写入文件 ";  // + path
 inline constexpr const char* kImportReadDatabaseFailed = "导入规则失败：无法读取规则数据库，没有添加任何规则";

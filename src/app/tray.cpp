@@ -7,16 +7,39 @@
 
 namespace vantrel {
 
+std::string TrayTipText(InterceptionState popups, MonitoringState processes) {
+  if (popups == InterceptionState::kUnset && processes == MonitoringState::kUnset) return text::kTrayTip;
+  return std::string(text::kTrayTipHead) + StateText(popups) + text::kTrayTipProcess + StateText(processes);
+}
+
+void Tray::UpdateTip() {
+  std::string tip = TrayTipText(m_popupState, m_processState);
+  if (tip == m_tip) return;
+  m_tip = std::move(tip);
+  m_ports.trayIcon.SetTip(m_tip);
+}
+
 void Tray::ShowMenu() {
   using C = TrayCommand;
-  static constexpr C kCommands[] = {C::kAddPopupRule, C::kAddProcessRule, C{}, C::kPauseInterception,
-                                    C::kResumeInterception, C{}, C::kPauseMonitoring, C::kResumeMonitoring,
-                                    C{}, C::kExit};
+  static constexpr C kCommands[] = {C::kShowMainWindow, C{}, C::kAddPopupRule, C::kAddProcessRule, C{},
+                                    C::kPauseInterception, C::kResumeInterception, C{}, C::kPauseMonitoring,
+                                    C::kResumeMonitoring, C{}, C::kExit};
   static_assert(std::size(kCommands) == std::size(text::kTrayMenu));
+  // The item that would change nothing is greyed, so the menu shows what runs.
+  const auto enabled = [this](C command) {
+    switch (command) {
+      case C::kPauseInterception: return m_popupState != InterceptionState::kStopped;
+      case C::kResumeInterception: return m_popupState != InterceptionState::kIntercepting;
+      case C::kPauseMonitoring: return m_processState != MonitoringState::kNotMonitoring;
+      case C::kResumeMonitoring: return m_processState != MonitoringState::kMonitoring;
+      default: return true;
+    }
+  };
   std::vector<MenuItem> items;
   for (std::size_t i = 0; i < std::size(kCommands); ++i)
-    items.push_back(*text::kTrayMenu[i] == '\0' ? MenuSeparator()
-                                                : MenuItem{text::kTrayMenu[i], static_cast<int>(kCommands[i])});
+    items.push_back(*text::kTrayMenu[i] == '\0'
+                        ? MenuSeparator()
+                        : MenuItem{text::kTrayMenu[i], static_cast<int>(kCommands[i]), enabled(kCommands[i])});
   const int chosen = m_ports.menus.ShowMenu(items, MenuPlacement::TrayStyle);
   if (chosen != kMenuDismissed) Run(static_cast<TrayCommand>(chosen));
 }
@@ -30,6 +53,10 @@ void Tray::Run(TrayCommand command) {
     case TrayCommand::kPauseMonitoring: m_leftovers.PauseProcessMonitoring(); return;
     case TrayCommand::kResumeMonitoring: m_leftovers.ResumeProcessMonitoring(); return;
     case TrayCommand::kExit: ExitProgram(); return;
+    case TrayCommand::kShowMainWindow:
+      m_ports.view.ShowCentred();  // as a click on the icon shows it
+      m_ports.view.ShowInFront();
+      return;
   }
 }
 

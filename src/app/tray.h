@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/texts.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
 #include "platform/main_view.h"
@@ -21,7 +22,10 @@ namespace vantrel {
 
 // The tray menu's items, as their commands.
 enum class TrayCommand { kAddPopupRule = 1, kAddProcessRule, kPauseInterception, kResumeInterception,
-                         kPauseMonitoring, kResumeMonitoring, kExit };
+                         kPauseMonitoring, kResumeMonitoring, kExit, kShowMainWindow };
+
+// The icon's tip for the monitors' state words.
+std::string TrayTipText(InterceptionState popups, MonitoringState processes);
 
 struct TrayPorts {
   TrayIcon& trayIcon;
@@ -33,10 +37,16 @@ struct TrayPorts {
 
 class Tray {
  public:
+  // The state words are the ones the status panel shows.
   Tray(TrayPorts ports, const bool& closeToTray, PopupListCommands& popupList, ProcessListCommands& processList,
-       PopupMonitor& interception, ProcessMonitor& leftovers)
+       PopupMonitor& interception, ProcessMonitor& leftovers, const InterceptionState& popupState,
+       const MonitoringState& processState)
       : m_ports(ports), m_closeToTray(closeToTray), m_popupList(popupList), m_processList(processList),
-        m_interception(interception), m_leftovers(leftovers) {}
+        m_interception(interception), m_leftovers(leftovers), m_popupState(popupState),
+        m_processState(processState) {}
+
+  // The tip follows the state words; the icon is told only when its text changes.
+  void UpdateTip();
 
   // Re-adds the icon and sweeps the notification area when the shell process changed.
   void RefreshIcon();
@@ -61,6 +71,9 @@ class Tray {
   ProcessListCommands& m_processList;
   PopupMonitor& m_interception;
   ProcessMonitor& m_leftovers;
+  const InterceptionState& m_popupState;
+  const MonitoringState& m_processState;
+  std::string m_tip = text::kTrayTip;  // as the icon shows it
   std::optional<std::uint32_t> m_lastShell;
   std::optional<std::uint32_t> m_lastSweptShell;  // the shell whose notification area was last swept
 };

@@ -17,6 +17,9 @@ class InstanceMarker {
   // an event that already exists means another instance runs, and so does one that exists
   // but may not be opened (an instance at another integrity level).
   virtual InstanceClaim Claim(const std::string& name) = 0;
+  // Asks the running instance's main window to show itself and come to the front, without
+  // waiting for it; false when it has no main window to ask.
+  virtual bool AskRunningInstanceToShow() = 0;
 };
 
 }  // namespace vantrel

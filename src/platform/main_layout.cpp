@@ -1,5 +1,7 @@
 #include "platform/main_layout.h"
 
+#include <algorithm>
+
 #include "platform/control_ids.h"
 
 namespace vantrel {
@@ -37,5 +39,31 @@ constexpr ControlPlace kControls[] = {
 }  // namespace
 
 std::span<const ControlPlace> MainWindowControls() { return kControls; }
+
+namespace {
+
+Rect Stretched(const Rect& r, int dx, int dy) {
+  return {r.left, r.top, std::max(0, r.width + dx), std::max(0, r.height + dy)};
+}
+
+}  // namespace
+
+Rect PlaceForWindowSize(ControlKind kind, const Rect& scaled, int dx, int dy) {
+  switch (kind) {
+    case ControlKind::ListView:
+    case ControlKind::LogEdit:
+    case ControlKind::TextEdit: return Stretched(scaled, dx, dy);
+    case ControlKind::Label:
+    case ControlKind::CheckBox:
+    case ControlKind::Button: break;
+  }
+  return scaled;
+}
+
+Rect TabControlForWindowSize(const Rect& scaled, int dx, int dy) { return Stretched(scaled, dx, dy); }
+
+Rect StatusBarForWindowSize(const Rect& scaled, int dx, int dy) {
+  return {scaled.left, scaled.top + dy, std::max(0, scaled.width + dx), scaled.height};
+}
 
 }  // namespace vantrel

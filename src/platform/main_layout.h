@@ -29,4 +29,14 @@ struct ControlPlace {
 
 std::span<const ControlPlace> MainWindowControls();
 
+// A place already scaled to the DPI, for a window `dx` pixels wider and `dy` higher than the
+// layout's scaled size (less when it was shrunk to fit the screen, more when maximised):
+// the tab control, the lists and the text boxes follow the window's size, so they are seen
+// whole with their scroll bars; the status bar stays at the bottom; the rest keep their
+// places. Sizes never go below zero.
+Rect PlaceForWindowSize(ControlKind kind, const Rect& scaled, int dx, int dy);
+// The same for the two places outside the table.
+Rect TabControlForWindowSize(const Rect& scaled, int dx, int dy);
+Rect StatusBarForWindowSize(const Rect& scaled, int dx, int dy);
+
 }  // namespace vantrel

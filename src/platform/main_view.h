@@ -26,6 +26,11 @@ class MainView {
   virtual bool IsVisible() const = 0;
   // Visible, restored when minimised or maximised, moved to the centre of the screen.
   virtual void ShowCentred() = 0;
+  // Visible, restored when minimised, inside the screen's work area and the foreground
+  // window; while a modal editor or message box is open, that one comes to the front.
+  virtual void ShowInFront() = 0;
+  // The tab that holds the list comes to the front.
+  virtual void ShowList(ListId list) = 0;
 };
 
 }  // namespace vantrel

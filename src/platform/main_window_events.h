@@ -27,6 +27,8 @@ class MainWindowEvents {
   // did not say which).
   virtual void OnWindowEvent(WindowHandle window) = 0;
   virtual void OnTaskbarCreated() = 0;
+  // A second start without arguments asks for the main window.
+  virtual void OnShowRequest() = 0;
   // 1 or 2: the tutorial page's button.
   virtual void OnTutorialButton(int button) = 0;
   // True when the window may close (and the program end).

@@ -2,6 +2,7 @@
 // The program's icon in the notification area, and the shell's toolbar that holds it.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace vantrel {
 
@@ -11,9 +12,12 @@ enum class TrayEvent { LeftClick = 1, DoubleClick = 2, RightClick = 3 };
 class TrayIcon {
  public:
   virtual ~TrayIcon() = default;
-  // Identifier 100, tip "Vantrel", clicks reported to the main window.
+  // Identifier 100, the tip last set ("Vantrel" before any), clicks reported to the main
+  // window.
   virtual bool Add() = 0;
   virtual void Remove() = 0;
+  // The tip shown from now on, by the icon in place and by every one added later.
+  virtual void SetTip(const std::string& tip) = 0;
 };
 
 struct ClientSize {

@@ -40,23 +40,21 @@ PopupMonitor::PopupMonitor(PopupMonitorPorts ports, PopupMonitorShared shared)
       m_instant(ports.timers, ports.clock, *this),
       m_recent(ports.clock) {}
 
-void PopupMonitor::Switch(int period, InterceptionState state, const char* message, bool refresh) {
+// Every switch refreshes the status panel (and with it the tray's tip), the tray's pause
+// and resume too: the bar must never say "拦截中" while nothing intercepts.
+void PopupMonitor::Switch(int period, InterceptionState state, const char* message) {
   AccountDeferred();  // what was done before the switch is told before it
   m_ports.timers.SetPeriod(TimerId::弹窗拦截监控, period);
   if (period == 0) m_instant.Cancel();
   m_shared.state = state;
   m_ports.log.AppendLogLine(message);
-  if (refresh) m_ports.status.RefreshStatusPanel();
+  m_ports.status.RefreshStatusPanel();
 }
 
-void PopupMonitor::StartInterception() {
-  Switch(2000, InterceptionState::kIntercepting, text::kLogInterceptionOn, true);
-}
-void PopupMonitor::StopInterception() { Switch(0, InterceptionState::kStopped, text::kLogInterceptionOff, true); }
-void PopupMonitor::PauseInterception() { Switch(0, InterceptionState::kStopped, text::kLogInterceptionOff, false); }
-void PopupMonitor::ResumeInterception() {
-  Switch(1000, InterceptionState::kIntercepting, text::kLogInterceptionOn, false);
-}
+void PopupMonitor::StartInterception() { Switch(2000, InterceptionState::kIntercepting, text::kLogInterceptionOn); }
+void PopupMonitor::StopInterception() { Switch(0, InterceptionState::kStopped, text::kLogInterceptionOff); }
+void PopupMonitor::PauseInterception() { Switch(0, InterceptionState::kStopped, text::kLogInterceptionOff); }
+void PopupMonitor::ResumeInterception() { Switch(1000, InterceptionState::kIntercepting, text::kLogInterceptionOn); }
 
 // A window waiting for its force-close, or acted on by a pass moments ago (it may not have
 // handled WM_CLOSE yet), has been dealt with already: a rule goes on to the next window it

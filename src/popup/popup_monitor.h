@@ -68,7 +68,7 @@ class PopupMonitor final : public InterceptionPass {
   void RunPass() override { RunInterceptionPass(); }
 
  private:
-  void Switch(int period, InterceptionState state, const char* message, bool refresh);
+  void Switch(int period, InterceptionState state, const char* message);
   bool AlreadyDealtWith(WindowHandle window) const;
   void Intercept(const PopupRuleCells& rule, WindowHandle found);
   std::optional<std::string> Act(const PopupRuleCells& rule, WindowHandle window);

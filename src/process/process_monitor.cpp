@@ -22,11 +22,13 @@ void ProcessMonitor::SwitchOn(int periodMs) {
   m_shared.state = MonitoringState::kMonitoring;
   m_ports.timers.SetPeriod(TimerId::软件进程监控, periodMs);
   m_ports.log.AppendLogLine(text::kLogProcessMonitoringOn);
+  m_ports.status.RefreshStatusPanel();
 }
 
 void ProcessMonitor::SwitchOff() {
   m_shared.state = MonitoringState::kNotMonitoring;
   m_ports.log.AppendLogLine(text::kLogProcessMonitoringOff);
+  m_ports.status.RefreshStatusPanel();
 }
 
 namespace {

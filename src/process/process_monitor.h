@@ -47,7 +47,7 @@ class ProcessMonitor {
 
   // Each start sets the state word, then the period, then logs; each stop sets the state
   // word and logs, leaving the timer as it is (passes go on, ending nothing). None looks
-  // at the current state and none refreshes the status panel.
+  // at the current state; each refreshes the status panel, so it follows every switch.
   void StartProcessMonitoring() { SwitchOn(kProcessStartPeriodMs); }
   void ResumeProcessMonitoring() { SwitchOn(kProcessResumePeriodMs); }
   void OpenProcessMonitoring() { SwitchOn(kProcessResumePeriodMs); }

@@ -77,7 +77,18 @@ void ProcessRuleEditor::OnClosing() {
   else SaveChangedProcessRule();
 }
 
+// A main program captured but no rule text typed: closing would drop the capture
+// silently, so the user chooses between giving it up and going back to type the text.
+bool ProcessRuleEditor::CaptureGivenUp() {
+  const std::string name = m_view->Field(ProcessField::进程窗口名称);
+  if (name.empty() || name == m_opened.processName || !m_view->Field(ProcessField::进程规则文本).empty()) return true;
+  if (m_ports.dialogs.Ask(text::kAskGiveUpCapture)) return true;
+  m_unsaved = FieldsAsRule();
+  return false;
+}
+
 void ProcessRuleEditor::SaveNewProcessRule() {
+  if (!CaptureGivenUp()) return;
   if (m_view->Field(ProcessField::进程窗口名称).empty() || m_view->Field(ProcessField::进程规则文本).empty()) return;
   if (m_view->Field(ProcessField::进程窗口标题).empty()) m_view->SetField(ProcessField::进程窗口标题, text::kUnknownProgramTitle);
   if (m_view->Field(ProcessField::进程窗口路径).empty()) m_view->SetField(ProcessField::进程窗口路径, text::kUnknownProgramPath);
@@ -92,6 +103,7 @@ void ProcessRuleEditor::SaveNewProcessRule() {
 }
 
 void ProcessRuleEditor::SaveChangedProcessRule() {
+  if (!CaptureGivenUp()) return;
   const ProcessRule rule = FieldsAsRule();
   if (rule.processName.empty() || rule.ruleText.empty()) return;
   if (rule.title == m_opened.title && rule.processName == m_opened.processName && rule.path == m_opened.path &&

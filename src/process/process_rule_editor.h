@@ -68,6 +68,7 @@ class ProcessRuleEditor final : public ProcessEditorEvents {
   void SaveNewProcessRule();
   void SaveChangedProcessRule();
   bool RuleTextAccepted();
+  bool CaptureGivenUp();
 
   ProcessEditorPorts m_ports;
   ProcessEditorShared m_shared;

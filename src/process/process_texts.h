@@ -36,6 +36,9 @@ inline constexpr const char* kUnknownProgramTitle = "未知标题";
 inline constexpr const char* kUnknownProgramPath = "未知路径";
 inline constexpr const char* kAskAddProcessRule = "已获取到进程数据，是否添加并监控此程序的残留进程？";
 inline constexpr const char* kAskChangeProcessRule = "进程数据已被改动，是否修改并保存？";
+// Closing with a captured main program and no rule text.
+inline constexpr const char* kAskGiveUpCapture =
+    "已获取到进程数据，但规则文本为空，关闭后不会保存。\n是否放弃本次获取的数据？选“否”返回填写规则文本。";
 // The save-time check's question: the entries quoted and listed, then these lines.
 inline constexpr const char* kNamelessFirstQuote = "“";
 inline constexpr const char* kNamelessNextQuote = "、“";

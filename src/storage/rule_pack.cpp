@@ -185,14 +185,18 @@ RulePackResult ReadPack(const Json& root) {
       pack.popupRules.push_back({std::move(v[0]), std::move(v[1]), std::move(v[2]), std::move(v[3]), std::move(v[4])});
     } else {
       auto fields = ReadFields(rule, position, kProcessRuleFields);
-      if (auto* error = std::get_if<RulePackError>(&fields)) return std::move(*error);
+      if (auto* error = std::get_if<RulePackError>(&fields)) {
+        error->kind = RuleKind::Process;  // its "title" is the main program's
+        return std::move(*error);
+      }
       auto& v = std::get<0>(fields);
       // The editor refuses such a text too; a file must not bring what cannot be typed.
       const RuleTextCheck check = CheckRuleTextEntries(v[2]);
       if (check.fault == RuleTextFault::kTooManyEntries)
-        return RulePackError{RulePackFault::TooManyEntries, position, kProcessRuleFields[2], check.entries};
+        return RulePackError{RulePackFault::TooManyEntries, position, kProcessRuleFields[2], check.entries,
+                             RuleKind::Process};
       if (check.fault == RuleTextFault::kEmptyEntry)
-        return RulePackError{RulePackFault::EmptyEntry, position, kProcessRuleFields[2], 0};
+        return RulePackError{RulePackFault::EmptyEntry, position, kProcessRuleFields[2], 0, RuleKind::Process};
       pack.processRules.push_back({std::move(v[0]), std::move(v[1]), std::move(v[2]), std::move(v[3])});
     }
   }
@@ -265,8 +269,12 @@ RulePackResult ParseRulePack(std::string_view bytes) {
     // Out of memory on a huge but well-formed file: nothing was taken from it.
     return RulePackError{RulePackFault::Unreadable, 0, {}, 0};
   }
-  if (repeated.First().found)
-    return RulePackError{RulePackFault::RepeatedKey, repeated.First().rule, repeated.First().key, 0};
+  if (repeated.First().found) {
+    // Named as the kind the file says it holds (its last "kind", as the parser kept it).
+    const bool process = root.is_object() && root.contains("kind") && root["kind"] == kProcessKind;
+    return RulePackError{RulePackFault::RepeatedKey, repeated.First().rule, repeated.First().key, 0,
+                         process ? RuleKind::Process : RuleKind::Popup};
+  }
   try {
     return ReadPack(root);
   } catch (const std::exception&) {
@@ -274,11 +282,33 @@ RulePackResult ParseRulePack(std::string_view bytes) {
   }
 }
 
+namespace {
+
+static_assert(std::size(text::kPopupFieldNames) == std::size(kPopupRuleFields));
+static_assert(std::size(text::kProcessFieldNames) == std::size(kProcessRuleFields));
+
+// A field as the user knows it: by the title of the list column it fills.
+std::string ShownFieldName(const RulePackError& error) {
+  static constexpr const char* kFileKeys[] = {"format", "version", "kind", "rules"};
+  static_assert(std::size(kFileKeys) == std::size(text::kFileFieldNames));
+  if (error.rule == 0)
+    for (std::size_t i = 0; i < std::size(kFileKeys); ++i)
+      if (error.field == kFileKeys[i]) return text::kFileFieldNames[i];
+  const bool popup = error.kind == RuleKind::Popup;
+  const auto& keys = popup ? kPopupRuleFields : kProcessRuleFields;
+  const std::size_t count = popup ? std::size(kPopupRuleFields) : std::size(kProcessRuleFields);
+  for (std::size_t i = 0; i < count; ++i)
+    if (error.field == keys[i]) return popup ? text::kPopupFieldNames[i] : text::kProcessFieldNames[i];
+  return error.field;
+}
+
+}  // namespace
+
 std::string DescribeRulePackError(const RulePackError& error) {
   using namespace text;
   const std::string head = kPackFailed;
   const std::string rule = kPackRulePrefix + std::to_string(error.rule) + kPackRuleSuffix;
-  const std::string field = kPackFieldPrefix + error.field + kPackFieldSuffix;
+  const std::string field = kPackFieldPrefix + ShownFieldName(error) + kPackFieldSuffix;
   switch (error.fault) {
     case RulePackFault::NotJson:
       return head + kPackNotJson + std::to_string(error.offset) + kPackNotJsonEnd;

@@ -57,6 +57,7 @@ struct RulePackError {
   std::string field;      // the field's name in the file, for the field faults
   std::size_t offset = 0; // NotJson: the byte where reading stopped; NewerVersion: the version;
                           // TooManyEntries: the entries the text holds
+  RuleKind kind = RuleKind::Popup;  // the field faults: the kind whose field it is
 };
 
 using RulePackResult = std::variant<RulePack, RulePackError>;

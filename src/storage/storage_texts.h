@@ -11,17 +11,22 @@ inline constexpr const char* kPackRulePrefix = "第 ";       // + the rule's pla
 inline constexpr const char* kPackRuleSuffix = " 条规则";
 inline constexpr const char* kPackFieldPrefix = "字段“";   // + the field's name
 inline constexpr const char* kPackFieldSuffix = "”";
+// The fields of kPopupRuleFields and kProcessRuleFields, named as the list columns they fill.
+inline constexpr const char* kPopupFieldNames[] = {"窗口标题", "窗口类名", "窗口大小", "拦截方式", "弹窗来源"};
+inline constexpr const char* kProcessFieldNames[] = {"主程序名", "进程名称", "规则文本", "文件路径"};
+// The file's own keys outside its rules (format, version, kind, rules), as the user knows them.
+inline constexpr const char* kFileFieldNames[] = {"格式标记", "版本号", "规则种类", "规则列表"};
 inline constexpr const char* kPackNotJson = "文件不是可读的 JSON 文本（第 ";  // + offset
 inline constexpr const char* kPackNotJsonEnd = " 个字节处出错）";
 inline constexpr const char* kPackNotAnObject = "文件不是 Vantrel 规则文件（内容不是一个 JSON 对象）";
-inline constexpr const char* kPackWrongFormat = "文件不是 Vantrel 规则文件（format 不是“";  // + format
+inline constexpr const char* kPackWrongFormat = "文件不是 Vantrel 规则文件（格式标记不是“";  // + format
 inline constexpr const char* kPackWrongFormatEnd = "”）";
-inline constexpr const char* kPackBadVersion = "文件的版本号无效（version 应为从 1 起的整数）";
+inline constexpr const char* kPackBadVersion = "文件的版本号无效（应为从 1 起的整数）";
 inline constexpr const char* kPackNewerVersion = "文件的版本 ";  // + the file's version
 inline constexpr const char* kPackNewerVersionMiddle = " 比本程序能读的版本 ";  // + ours
 inline constexpr const char* kPackNewerVersionEnd = " 新，请先更新 Vantrel";
-inline constexpr const char* kPackBadKind = "规则种类无效（kind 应为“popup”或“process”）";
-inline constexpr const char* kPackNoRuleList = "文件中没有规则列表（rules 应为数组）";
+inline constexpr const char* kPackBadKind = "规则种类无效（应为“popup”或“process”）";
+inline constexpr const char* kPackNoRuleList = "文件中没有规则列表";
 inline constexpr const char* kPackRuleNotAnObject = "不是一个对象";
 inline constexpr const char* kPackFieldMissing = "缺少";
 inline constexpr const char* kPackOf = "的";

@@ -10,13 +10,16 @@ import sqlite3
 import time
 from pathlib import Path
 
-from harness import MAIN_CLASS, Bed, Program, wait_until
+from harness import MAIN_CLASS, TRAY_MENU, Bed, Program, wait_until
 
 WM_KEYDOWN, VK_RETURN, VK_DOWN = 0x0100, 0x0D, 0x28
 
-# The tray menu's items, in keyboard order (separators are skipped by the arrow keys).
-TRAY_RESUME_INTERCEPTION = 4  # 继续拦截-弹窗
-TRAY_RESUME_PROCESSES = 6     # 继续监控-进程
+# The tray menu's items, in keyboard order (separators are skipped by the arrow keys), as
+# the number of Down keys that reach them.
+TRAY_PAUSE_INTERCEPTION = TRAY_MENU.index("暂停拦截-弹窗") + 1
+TRAY_RESUME_INTERCEPTION = TRAY_MENU.index("继续拦截-弹窗") + 1
+TRAY_PAUSE_PROCESSES = TRAY_MENU.index("暂停监控-进程") + 1
+TRAY_RESUME_PROCESSES = TRAY_MENU.index("继续监控-进程") + 1
 
 
 def vstat(bed: Bed, pid: int) -> dict:
@@ -126,8 +129,11 @@ def tray_menu_item(bed: Bed, index: int):
 
 
 def resume_both_monitors(bed: Bed):
-    """Both monitors resumed from the tray menu: their periods are then 1000 ms."""
+    """Both monitors resumed from the tray menu: their periods are then 1000 ms. Resume is
+    greyed while a monitor runs, so each is paused first."""
+    tray_menu_item(bed, TRAY_PAUSE_INTERCEPTION)
     tray_menu_item(bed, TRAY_RESUME_INTERCEPTION)
+    tray_menu_item(bed, TRAY_PAUSE_PROCESSES)
     tray_menu_item(bed, TRAY_RESUME_PROCESSES)
 
 

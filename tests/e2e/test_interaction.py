@@ -15,7 +15,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import (  # noqa: E402
-    BOX_CAPTION, ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, BedError, BedTestCase, sql, wait_until)
+    BOX_CAPTION, ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, TRAY_MENU, BedError, BedTestCase, sql,
+    tray_item_point, wait_until)
 
 MENU_CLASS = "#32768"
 POPUP_EDITOR = " 弹窗信息 1.0.4"
@@ -67,13 +68,9 @@ class InteractionTest(BedTestCase):
         return self.bed.context_menu((left + right) // 2, (top + bottom) // 2)
 
     def click_tray_item(self, menu: dict, index: int):
-        """Clicks a text item of the tray menu: seven items and three separators of 9
-        pixels between 2-pixel borders (the menu of a disabled or hidden window does not
-        get the keyboard under Wine)."""
-        left, top, right, bottom = menu["rect"]
-        item = (bottom - top - 4 - 3 * 9) // 7
-        separators_above = sum(1 for after in (1, 4, 6) if index > after)
-        self.bed.click((left + right) // 2, top + 2 + index * item + separators_above * 9 + item // 2)
+        """Clicks a text item of the tray menu (the menu of a disabled or hidden window does
+        not get the keyboard under Wine)."""
+        self.bed.click(*tray_item_point(menu["rect"], index))
 
     def choose_tray_item(self, index: int, opened, what: str):
         """Opens the tray menu and clicks its item ``index`` until ``opened`` gives what the
@@ -183,7 +180,7 @@ class InteractionTest(BedTestCase):
         self.assertEqual(self.bed.text(editor, ID_SIZE_FIELD), "400 x 300")
 
         # The tray's "残留进程-添加" while the editor is open, closed again without a capture.
-        other = self.choose_tray_item(1, lambda: self.bed.windows(title=PROCESS_EDITOR, visible=True),
+        other = self.choose_tray_item(TRAY_MENU.index("残留进程-添加"), lambda: self.bed.windows(title=PROCESS_EDITOR, visible=True),
                                       what="the tray's process editor")[0]["hwnd"]
         self.bed.sync(other)
         self.bed.post(other, WM_CLOSE)

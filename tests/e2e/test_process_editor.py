@@ -14,7 +14,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import ID_ACTIVITY_LOG, ID_PROCESS_LIST, BedTestCase, sql, wait_until  # noqa: E402
+from harness import (ID_ACTIVITY_LOG, ID_PROCESS_LIST, TRAY_MENU, BedTestCase, sql, tray_item_point,  # noqa: E402
+                     wait_until)
 
 EDITOR_CAPTION = " 进程信息 1.0.2"
 # Editor controls (src/platform/control_ids.h).
@@ -26,6 +27,7 @@ PROCESS_MENU = ["添加数据", "修改信息", "删除选中", "清空列表", 
 PERIOD = 3.0  # the process monitor's period after start-up
 ADD_QUESTION = "已获取到进程数据，是否添加并监控此程序的残留进程？"
 CHANGE_QUESTION = "进程数据已被改动，是否修改并保存？"
+GIVE_UP_QUESTION = "已获取到进程数据，但规则文本为空，关闭后不会保存。\n是否放弃本次获取的数据？选“否”返回填写规则文本。"
 
 
 def quote(value: str) -> str:
@@ -191,6 +193,46 @@ class ProcessEditorTest(BedTestCase):
         self.assertEqual(self.bed.message_boxes(), [])
         self.assertEqual(self.rules(), [])
 
+    def test_closing_with_a_capture_and_no_rule_text_asks_and_no_goes_back_to_the_capture(self):
+        target = self.start_target("vmain.exe", "VMainApp", "主程序 Main")
+        main = self.start_main()
+        editor = self.open_editor(main)
+        self.drag_capture_onto(editor, self.title_bar(target["hwnd"]))
+        captured = {name: self.field(editor, name) for name in ("标题", "名称", "路径")}
+        self.assertEqual(captured["名称"].lower(), "vmain.exe")
+        self.close_editor(editor)
+        box = self.bed.wait_message_box(timeout=15)
+        self.assertEqual(box["text"].replace("\r\n", "\n"), GIVE_UP_QUESTION)
+        self.bed.answer(box, "IDNO")
+        # No: the editor opens again holding what was captured, the text still to type.
+        again = self.bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
+        self.bed.sync(again)
+        for name, value in captured.items():
+            self.assertEqual(self.field(again, name), value, name)
+        self.assertEqual(self.field(again, "规则文本"), "")
+        self.type_into(again, "规则文本", "助手：vchild.exe")
+        self.close_editor(again)
+        box = self.bed.wait_message_box(timeout=15, text=ADD_QUESTION)
+        self.bed.answer(box, "IDYES")
+        wait_until(lambda: self.rules() != [], 10, what="the rule to be saved")
+        self.assertEqual(self.rules()[0]["规则文本"], "助手：vchild.exe")
+        self.assertEqual(self.rules()[0]["主程序名"], "主程序 Main")
+
+        # Captured again and closed empty: Yes gives the capture up, nothing more is stored.
+        editor = self.open_editor(main)
+        self.drag_capture_onto(editor, self.title_bar(target["hwnd"]))
+        self.assertEqual(self.field(editor, "名称").lower(), "vmain.exe")
+        self.close_editor(editor)
+        box = self.bed.wait_message_box(timeout=15)
+        self.assertEqual(box["text"].replace("\r\n", "\n"), GIVE_UP_QUESTION)
+        self.bed.answer(box, "IDYES")
+        wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
+        wait_until(lambda: not self.bed.windows(title=EDITOR_CAPTION), 5, what="the editor to go")
+        time.sleep(1.0)  # a reopened editor or another question would come now
+        self.assertEqual(self.bed.windows(title=EDITOR_CAPTION), [])
+        self.assertEqual(self.bed.message_boxes(), [])
+        self.assertEqual(len(self.rules()), 1)
+
     def test_a_double_click_opens_the_rule_and_an_edited_rule_text_is_saved(self):
         program = self.bed.start_program()
         self.bed.sync(self.bed.wait_main_window(timeout=30, program=program)["hwnd"])
@@ -229,11 +271,8 @@ class ProcessEditorTest(BedTestCase):
         icon = wait_until(lambda: self.bed.tray_icons() and self.bed.tray_icons()[0], 10, what="the tray icon")
         left, top, right, bottom = icon["rect"]
         menu = self.bed.context_menu((left + right) // 2, (top + bottom) // 2)
-        # The menu of a hidden window does not get the keyboard under Wine: click the second
-        # item. Seven items and three separators of 9 pixels between 2-pixel borders.
-        left, top, right, bottom = menu["rect"]
-        item = (bottom - top - 4 - 3 * 9) // 7
-        self.bed.click((left + right) // 2, top + 2 + item + item // 2)  # 残留进程-添加
+        # The menu of a hidden window does not get the keyboard under Wine: click the item.
+        self.bed.click(*tray_item_point(menu["rect"], TRAY_MENU.index("残留进程-添加")))
         editor = self.bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
         self.bed.sync(editor)
         self.drag_capture_onto(editor, self.title_bar(target["hwnd"]))

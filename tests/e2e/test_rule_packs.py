@@ -20,7 +20,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import (  # noqa: E402
-    ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, IDYES, MAIN_CLASS, Bed, BedTestCase, Prefix, sql, wait_until)
+    ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, IDCANCEL, IDYES, MAIN_CLASS, Bed, BedTestCase, Prefix, sql,
+    wait_until)
 from harness.bed import work_dir  # noqa: E402
 
 DIALOG_CLASS = "#32770"
@@ -136,6 +137,81 @@ class RulePackTest(BedTestCase):
         wait_until(lambda: not [w for w in bed.windows(cls=DIALOG_CLASS, title=title) if w["visible"]], 20,
                    what=f"the dialog {title} to close")
 
+    def answer_export(self, bed: Bed, text: str):
+        """The message that says how many rules went to which file, answered."""
+        box = bed.wait_message_box(timeout=20)
+        self.assertEqual(box["text"].replace("\r\n", "\n"), text)
+        self.assertEqual(self.box_icon(bed, box), "information")
+        bed.answer(box)
+
+    def box_icon(self, bed: Bed, box: dict) -> str:
+        """The icon of a message box as a person tells them apart: the warning's yellow
+        triangle or the information's blue circle."""
+        # The text is the static of id 0xFFFF; the icon, when there is one, the other one.
+        icons = [c for c in bed.children(box["hwnd"]) if c["class"] == "Static" and c["id"] != 0xFFFF
+                 and c["visible"]]
+        self.assertEqual(len(icons), 1, f"one icon in the box: {bed.children(box['hwnd'])}")
+
+        def seen():
+            width, height, rgb = bed.pixels(icons[0]["rect"])
+            pixels = [rgb[i:i + 3] for i in range(0, len(rgb), 3)]
+            yellow = sum(1 for r, g, b in pixels if r > 180 and g > 140 and b < 100)
+            blue = sum(1 for r, g, b in pixels if b > 150 and r < 100)
+            if yellow > 20 and yellow > 2 * blue:
+                return "warning"
+            if blue > 20 and blue > 2 * yellow:
+                return "information"
+            return None
+        return wait_until(seen, 5, what="the box's icon drawn")
+
+    def test_process_rules_imported_from_the_pop_up_tab_show_the_process_tab(self):
+        self.prepare(self.bed)
+        (self.bed.prefix.drive_d / "process-rules.json").write_text(json.dumps(
+            {"format": "vantrel-rules", "version": 1, "kind": "process",
+             "rules": [{"title": t, "program": p, "ruleText": r, "path": f} for t, p, r, f in PROCESS_RULES]},
+            ensure_ascii=False), encoding="utf-8")
+        hwnd = self.start(self.bed)
+        self.assertEqual(self.bed.tabs(hwnd)["current"], 0, "the pop-up tab in view")
+        self.choose(self.bed, hwnd, ID_POPUP_LIST, POPUP_MENU, "导入规则…")
+        self.type_into_file_dialog(self.bed, "导入规则", "D:\\process-rules.json")
+        box = self.bed.wait_message_box(timeout=20)
+        self.assertEqual(box["text"], "导入规则 2 条，跳过重复 0 条")
+        # Under the message the process tab is in view, showing the rules it reports.
+        self.assertEqual(self.bed.tabs(hwnd)["current"], PROCESS_TAB)
+        processes = self.bed.control(hwnd, ID_PROCESS_LIST)
+        self.assertTrue(processes["visible"], "the process list is shown")
+        self.assertFalse(self.bed.control(hwnd, ID_POPUP_LIST)["visible"], "the pop-up list is hidden")
+        rows = self.bed.list_view(hwnd, ID_PROCESS_LIST)["rows"]
+        self.assertEqual([tuple(r[1:5]) for r in rows], PROCESS_RULES)
+        self.bed.answer(box)
+        self.assertEqual(self.bed.list_view(hwnd, ID_POPUP_LIST)["count"], 0)
+
+    def dialog_folder(self, bed: Bed, title: str) -> tuple[str, str]:
+        """The open or save dialog of this title, and the folder it shows."""
+        dialog = bed.wait_window(cls=DIALOG_CLASS, title=title, visible=True, timeout=30)["hwnd"]
+        folder = wait_until(lambda: bed.probe("dialog-folder", dialog)["folder"], 10, what=f"the folder of {title}")
+        return dialog, folder
+
+    def test_the_first_file_dialog_opens_in_documents_and_the_next_where_the_last_file_was(self):
+        self.prepare(self.bed, popups=[POPUP_RULES[0]])
+        (self.bed.prefix.drive_d / "shared").mkdir()
+        hwnd = self.start(self.bed)
+        self.choose(self.bed, hwnd, ID_POPUP_LIST, POPUP_MENU, "导出规则…")
+        _, folder = self.dialog_folder(self.bed, "导出规则")
+        documents = f"C:\\users\\{self.bed.prefix.user_dir.name}\\Documents"
+        self.assertEqual(folder.lower(), documents.lower(), "not the program's own folder")
+        self.type_into_file_dialog(self.bed, "导出规则", "D:\\shared\\rules.json")
+        self.answer_export(self.bed, "导出规则 1 条，已保存到：\nD:\\shared\\rules.json")
+
+        # The next dialog, the other kind from the other list, opens where that file went.
+        self.open_tab(self.bed, hwnd, PROCESS_TAB)
+        self.choose(self.bed, hwnd, ID_PROCESS_LIST, PROCESS_MENU, "导入规则…")
+        dialog, folder = self.dialog_folder(self.bed, "导入规则")
+        self.assertEqual(folder.lower().rstrip("\\"), "d:\\shared")
+        self.bed.post(dialog, 0x0111, IDCANCEL)  # WM_COMMAND: cancelled, nothing imported
+        wait_until(lambda: not self.bed.windows(cls=DIALOG_CLASS, title="导入规则"), 10, what="the dialog to close")
+        self.assertEqual(self.bed.message_boxes(), [])
+
     def stored(self, bed: Bed, table: str, columns: str) -> list[tuple]:
         rows = sql(bed.database_path(), f"SELECT {columns} FROM {table} ORDER BY 编号序列", readonly=True)
         return [tuple(r[c.strip()] for c in columns.split(",")) for r in rows]
@@ -148,6 +224,7 @@ class RulePackTest(BedTestCase):
         self.choose(self.bed, hwnd, ID_POPUP_LIST, POPUP_MENU, "导出规则…")
         self.type_into_file_dialog(self.bed, "导出规则", "D:\\popup-rules.json")
         exported = self.bed.prefix.drive_d / "popup-rules.json"
+        self.answer_export(self.bed, "导出规则 3 条，已保存到：\nD:\\popup-rules.json")
         wait_until(lambda: "     导出规则 3 条 D:\\popup-rules.json" in self.log(self.bed, hwnd), 10,
                    what="the export's log line")
         pack = json.loads(exported.read_text(encoding="utf-8"))
@@ -190,6 +267,7 @@ class RulePackTest(BedTestCase):
         self.open_tab(self.bed, hwnd, PROCESS_TAB)
         self.choose(self.bed, hwnd, ID_PROCESS_LIST, PROCESS_MENU, "导出规则…")
         self.type_into_file_dialog(self.bed, "导出规则", "D:\\process-rules.json")
+        self.answer_export(self.bed, "导出规则 2 条，已保存到：\nD:\\process-rules.json")
         wait_until(lambda: "     导出规则 2 条 D:\\process-rules.json" in self.log(self.bed, hwnd), 10,
                    what="the export's log line")
         exported = self.bed.prefix.drive_d / "process-rules.json"
@@ -200,6 +278,7 @@ class RulePackTest(BedTestCase):
         exported.write_text("x" * 100000, encoding="utf-8")
         self.choose(self.bed, hwnd, ID_PROCESS_LIST, PROCESS_MENU, "导出规则…")
         self.type_into_file_dialog(self.bed, "导出规则", "D:\\process-rules.json", confirm_replace=True)
+        self.answer_export(self.bed, "导出规则 2 条，已保存到：\nD:\\process-rules.json")
         wait_until(lambda: self.log(self.bed, hwnd).count("     导出规则 2 条 D:\\process-rules.json") == 2, 10,
                    what="the second export's log line")
         pack = json.loads(exported.read_text(encoding="utf-8"))
@@ -219,7 +298,8 @@ class RulePackTest(BedTestCase):
         self.choose(other, other_hwnd, ID_PROCESS_LIST, PROCESS_MENU, "导入规则…")
         self.type_into_file_dialog(other, "导入规则", "D:\\bad.json")
         box = other.wait_message_box(timeout=20)
-        self.assertEqual(box["text"], "导入规则失败：第 2 条规则缺少字段“program”")
+        self.assertEqual(box["text"], "导入规则失败：第 2 条规则缺少字段“进程名称”")
+        self.assertEqual(self.box_icon(other, box), "warning")
         other.answer(box)
         self.assertEqual(other.database_path().read_bytes(), database, "the database is byte for byte as it was")
         self.assertEqual(other.list_view(other_hwnd, ID_PROCESS_LIST)["count"], 0)

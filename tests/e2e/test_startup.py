@@ -240,6 +240,35 @@ class StartupTest(BedTestCase):
         self.bed.wait_main_window(timeout=30)
         self.assertTrue(third.running, "a lone start ended")
 
+    def test_a_second_start_without_arguments_brings_the_running_window_forward(self):
+        first, window = self.start_and_wait("-kqx", visible=None)
+        hwnd = window["hwnd"]
+        self.assertFalse(window["visible"])
+        # With an argument, as from autostart: it ends and leaves the hidden window hidden.
+        quiet = self.bed.start_program("-kqx")
+        quiet.wait_exit(30)
+        time.sleep(0.5)
+        self.assertFalse(self.bed.info(hwnd)["visible"], "a start with an argument showed the window")
+
+        # As from the shortcut: the hidden window comes up in front.
+        second = self.bed.start_program()
+        second.wait_exit(30)
+        wait_until(lambda: self.bed.info(hwnd)["visible"] and self.bed.info(hwnd)["foreground"], 10,
+                   what="the running window shown in front")
+        self.assertTrue(first.running)
+        self.assertEqual([w["hwnd"] for w in self.bed.main_windows()], [hwnd], "one main window")
+
+        # Shown but behind another program's window: it comes to the front again.
+        self.bed.start_popup("--class", "VOtherApp", "--title", "Other", "--size", "500x400", "--pos", "100,100")
+        other = self.bed.wait_window(cls="VOtherApp", visible=True, timeout=20)
+        self.bed.click_until(other["hwnd"], lambda: self.bed.info(other["hwnd"])["foreground"],
+                             "the other window in front")
+        third = self.bed.start_program()
+        third.wait_exit(30)
+        wait_until(lambda: self.bed.info(hwnd)["foreground"], 10, what="the running window in front again")
+        self.assertTrue(self.bed.info(hwnd)["visible"])
+        self.assert_no_message_box()
+
     def test_without_drives_d_to_g_files_go_to_local_app_data(self):
         self.bed.remove_drive_d()
         self.assertEqual(self.bed.prefix.extra_drive_links(), [],

@@ -5,6 +5,8 @@ button as configured, and the tutorial buttons."""
 
 from __future__ import annotations
 
+import os
+import shutil
 import sys
 import time
 import unittest
@@ -12,7 +14,9 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import ID_BUTTON1, ID_BUTTON2, BedTestCase, wait_until  # noqa: E402
+from harness import (ID_BUTTON1, ID_BUTTON2, ID_STATUS_BAR, MENU_CLASS, REPO, TRAY_MENU,  # noqa: E402
+                     BedTestCase, tray_item_point, wait_until)
+from harness.bed import work_dir  # noqa: E402
 
 WM_CLOSE = 0x0010
 WM_SYSCOMMAND = 0x0112
@@ -90,8 +94,7 @@ class TrayTest(BedTestCase):
     def test_adding_a_pop_up_rule_from_the_tray_keeps_a_hidden_window_hidden(self):
         _, window = self.start("-kqx", visible=None)
         menu = self.open_icon_menu()
-        left, top, right, _ = menu["rect"]
-        self.bed.click((left + right) // 2, top + 12)  # the first item, "拦截弹窗-添加"
+        self.bed.click(*tray_item_point(menu["rect"], TRAY_MENU.index("拦截弹窗-添加")))
         editor = self.bed.wait_window(title=" 弹窗信息 1.0.4", visible=True, timeout=15)
         self.bed.sync(editor["hwnd"])
         self.bed.post(editor["hwnd"], WM_CLOSE)
@@ -99,6 +102,56 @@ class TrayTest(BedTestCase):
         time.sleep(0.5)
         self.assertFalse(self.bed.info(window["hwnd"])["visible"], "the hidden main window was shown")
         self.assertEqual(self.bed.message_boxes(), [], "nothing captured: nothing asked")
+
+    def menu_states(self, menu: dict) -> dict:
+        """Each text item of the open tray menu and whether it is enabled, once it is drawn
+        (the first and last items are always enabled)."""
+        def drawn():
+            states = self.bed.tray_items_enabled(menu)
+            return states if states[0] and states[-1] else None
+        return dict(zip(TRAY_MENU, wait_until(drawn, 10, what="the tray menu drawn")))
+
+    def save_picture(self, name: str, rect: list[int]):
+        """A picture for the README: under the work folder, and with VANTREL_UPDATE_SCREENSHOT=1
+        in docs/."""
+        shot = self.bed.screenshot(work_dir() / "artifacts" / f"{name}-{self.bed.lang.split('.')[0]}.png", rect)
+        print(f"screenshot: {shot}", file=sys.stderr)
+        if os.environ.get("VANTREL_UPDATE_SCREENSHOT") == "1":
+            shutil.copyfile(shot, REPO / "docs" / f"{name}.png")
+
+    def choose(self, menu: dict, item: str):
+        self.bed.click(*tray_item_point(menu["rect"], TRAY_MENU.index(item)))
+        wait_until(lambda: not self.bed.windows(cls=MENU_CLASS, visible=True), 10, what="the menu to close")
+
+    def test_pause_and_resume_from_the_tray_show_in_the_status_bar_and_the_menu(self):
+        # No settings file: both monitors run from the start.
+        _, window = self.start()
+        hwnd = window["hwnd"]
+        panes = lambda: self.bed.status_panes(hwnd, ID_STATUS_BAR)  # noqa: E731
+        self.assertEqual(panes()[0], "弹窗拦截：拦截中")
+        self.assertEqual(panes()[3], "进程监控：监控中")
+        steps = [
+            # chosen, status pane, its text afterwards, the items greyed in the next menu, the icon's tip
+            ("暂停拦截-弹窗", 0, "弹窗拦截：未开启", {"暂停拦截-弹窗", "继续监控-进程"}, "未开启，进程监控：监控中"),
+            ("继续拦截-弹窗", 0, "弹窗拦截：拦截中", {"继续拦截-弹窗", "继续监控-进程"}, "拦截中，进程监控：监控中"),
+            ("暂停监控-进程", 3, "进程监控：未监控", {"继续拦截-弹窗", "暂停监控-进程"}, "拦截中，进程监控：未监控"),
+            ("继续监控-进程", 3, "进程监控：监控中", {"继续拦截-弹窗", "继续监控-进程"}, "拦截中，进程监控：监控中"),
+        ]
+        tip = lambda: self.bed.probe("tooltips", self.icon()["hwnd"])["tips"]  # noqa: E731
+        self.assertEqual(tip(), ["Vantrel – 弹窗拦截：拦截中，进程监控：监控中"])
+        menu = self.open_icon_menu()
+        greyed = {item for item, enabled in self.menu_states(menu).items() if not enabled}
+        self.assertEqual(greyed, {"继续拦截-弹窗", "继续监控-进程"}, "running: the resume items are greyed")
+        self.save_picture("tray-menu", menu["rect"])
+        for chosen, pane, text, greyed_after, tip_after in steps:
+            self.choose(menu, chosen)
+            wait_until(lambda: panes()[pane] == text, 5, what=f"the status bar to read {text} after {chosen}")
+            wait_until(lambda: tip() == ["Vantrel – 弹窗拦截：" + tip_after], 5, what=f"the tip after {chosen}")
+            menu = self.open_icon_menu()
+            greyed = {item for item, enabled in self.menu_states(menu).items() if not enabled}
+            self.assertEqual(greyed, greyed_after, f"after {chosen}")
+        self.bed.key("Escape")
+        self.assertIn("     弹窗拦截 关闭", self.bed.text(hwnd, 1201))
 
     def test_close_button_hides_when_the_flag_is_missing(self):
         program, window = self.start()

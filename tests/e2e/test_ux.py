@@ -19,7 +19,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import test_process_editor as pe  # noqa: E402  (its helpers; its tests stay in its own module)
 from harness import (ID_AUTOSTART_BOX, ID_FORCE_CLOSE_BOX, ID_POPUP_BOX, ID_POPUP_LIST,  # noqa: E402
-                     ID_PROCESS_BOX, ID_RESIDUAL_LIST, ID_STRONG_BOX, ID_TRAY_BOX, BedTestCase, sql,
+                     ID_PROCESS_BOX, ID_RESIDUAL_LIST, ID_STRONG_BOX, ID_TRAY_BOX, Bed, BedTestCase, sql,
                      wait_until)
 from harness.bed import work_dir  # noqa: E402
 
@@ -32,6 +32,7 @@ LABEL_ROWS = {"开机自启：": ID_AUTOSTART_BOX, "关闭按钮：": ID_TRAY_BO
               "软件增强：": ID_FORCE_CLOSE_BOX}
 CHECK_BOXES = [ID_AUTOSTART_BOX, ID_TRAY_BOX, ID_POPUP_BOX, ID_PROCESS_BOX, ID_FORCE_CLOSE_BOX, ID_STRONG_BOX]
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
+WM_SYSCOMMAND = 0x0112
 
 
 class Shot:
@@ -215,9 +216,11 @@ class UxTest(BedTestCase):
         page = shot.at(*blanks[0])
         for point in blanks[1:]:
             self.assertLess(distance(shot.at(*point), page), 12, f"the page is one colour at {point}")
+        # A box reaching past the window (shrunk to the screen at 144 DPI) is checked where it shows.
+        shown_right = min(self.bed.info(main)["client"][2], 1280)
         for box, (left, top, right, bottom) in boxes.items():
-            if right > 1280:
-                right = 1280
+            if right > shown_right:
+                right = shown_right
             # The margins above and below the text, and the end of the box after its text.
             for x, y in [((left + right) // 2, top + 1), ((left + right) // 2, bottom - 2), (right - 2, top + 2)]:
                 self.assertLess(distance(shot.at(x, y), page), 12,
@@ -230,7 +233,7 @@ class UxTest(BedTestCase):
             box = boxes[LABEL_ROWS[name]]
             label_ink = shot.ink_rows(label["rect"], page)
             # The box's text: right of the square it draws (13 px at 96 DPI plus its gap).
-            box_ink = shot.ink_rows([box[0] + int(20 * scale), box[1], min(box[2], 1280), box[3]], page)
+            box_ink = shot.ink_rows([box[0] + int(20 * scale), box[1], min(box[2], shown_right), box[3]], page)
             self.assertTrue(label_ink and box_ink, f"{name}: no text found")
             label_mid = (label_ink[0] + label_ink[-1]) / 2
             box_mid = (box_ink[0] + box_ink[-1]) / 2
@@ -271,7 +274,10 @@ class UxTest(BedTestCase):
         path = self.field(editor, "路径")
         self.assertTrue(path.lower().endswith("vmain.exe"), path)
         self.assertEqual(self.hover_tip(self.centre(editor, pe.FIELD["路径"])), path)
-        self.close_editor(editor)  # no rule text: closes without a question
+        self.close_editor(editor)  # a capture without a rule text: given up
+        box = self.bed.wait_message_box(timeout=15)
+        self.assertEqual(box["text"].replace("\r\n", "\n"), pe.GIVE_UP_QUESTION)
+        self.bed.answer(box, "IDYES")
         wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
         wait_until(lambda: self.bed.info(main)["foreground"], 10, what="the main window in front")
 
@@ -323,6 +329,79 @@ class UxTest(BedTestCase):
                     self.shoot(f"process-editor-{dpi}dpi", self.bed.info(editor)["rect"])
                 finally:
                     self.bed.stop_programs()
+
+
+
+WS_MAXIMIZEBOX, WS_MAXIMIZE = 0x00010000, 0x01000000
+SC_MAXIMIZE, SC_RESTORE = 0xF030, 0xF120
+ID_STATUS_BAR = 1002
+
+
+class HighDpiSmallScreenTest(BedTestCase):
+    """At 144 DPI the main window's layout is 1605 x 855 pixels: on a 1280 x 1024 screen it
+    opens inside the screen, shrunk to its width with the lists whole, and can be
+    maximised; the editors lie inside the screen too."""
+
+    SCREEN = (1280, 1024)
+
+    @classmethod
+    def make_bed(cls) -> Bed:
+        return Bed(os.environ.get("VANTREL_E2E_LANG"), screen=f"{cls.SCREEN[0]}x{cls.SCREEN[1]}")
+
+    start_main = pe.ProcessEditorTest.start_main
+    open_tab = pe.ProcessEditorTest.open_tab
+    first_row_point = pe.ProcessEditorTest.first_row_point
+    choose = pe.ProcessEditorTest.choose
+    wait_editor = pe.ProcessEditorTest.wait_editor
+    open_editor = pe.ProcessEditorTest.open_editor
+
+    def setUp(self):
+        super().setUp()
+        self.bed.prefix.wine("reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144", "/f")
+        self.addCleanup(self.bed.prefix.wine, "reg", "delete", DESKTOP_KEY, "/v", "LogPixels", "/f", check=False)
+
+    def assert_inside_screen(self, rect: list[int], what: str):
+        left, top, right, bottom = rect
+        width, height = self.SCREEN
+        self.assertTrue(0 <= left < right <= width and 0 <= top < bottom <= height,
+                        f"{what} at {rect} reaches past the {width} x {height} screen")
+
+    def test_the_main_window_lies_within_the_screen_and_can_be_maximised(self):
+        main = self.start_main()
+        info = self.bed.info(main)
+        self.assert_inside_screen(info["rect"], "the main window")
+        left, top, right, bottom = info["rect"]
+        self.assertEqual(right - left, self.SCREEN[0], "shrunk to the screen's width")
+        self.assertGreater(bottom - top, 800, "as high as 144 DPI makes it")
+        self.assertTrue(info["style"] & WS_MAXIMIZEBOX, "it has a maximise button")
+        # The lists and the status bar are seen whole inside it, with their scroll bars.
+        client = info["client"]
+        for control_id in (ID_POPUP_LIST, ID_STATUS_BAR):
+            rect = self.bed.control(main, control_id)["rect"]
+            self.assertLessEqual(rect[2], client[2], f"control {control_id} at {rect} is cut off by {client}")
+            self.assertLessEqual(rect[3], client[3], f"control {control_id} at {rect} is cut off by {client}")
+
+        gap = client[3] - self.bed.control(main, ID_STATUS_BAR)["rect"][3]  # below the status bar
+        self.bed.post(main, WM_SYSCOMMAND, SC_MAXIMIZE)
+        wait_until(lambda: self.bed.info(main)["style"] & WS_MAXIMIZE, 10, what="the window maximised")
+        client = self.bed.info(main)["client"]
+        self.assertGreater(client[3] - client[1], bottom - top, "higher than before")
+        self.assertGreaterEqual(client[2] - client[0], self.SCREEN[0] - 8, "as wide as the screen")
+        # The status bar follows the window's bottom, the list its size.
+        wait_until(lambda: client[3] - self.bed.control(main, ID_STATUS_BAR)["rect"][3] == gap, 5,
+                   what="the status bar at the maximised window's bottom")
+        popup_list = self.bed.control(main, ID_POPUP_LIST)["rect"]
+        self.assertLessEqual(popup_list[2], client[2])
+        self.assertGreater(popup_list[3] - popup_list[1], 750, "the list takes the room it gained")
+
+        self.bed.post(main, WM_SYSCOMMAND, SC_RESTORE)
+        wait_until(lambda: not self.bed.info(main)["style"] & WS_MAXIMIZE, 10, what="the window restored")
+        self.assert_inside_screen(self.bed.info(main)["rect"], "the restored main window")
+
+    def test_the_process_editor_lies_within_the_screen(self):
+        main = self.start_main()
+        editor = self.open_editor(main)
+        self.assert_inside_screen(self.bed.info(editor)["rect"], "the process editor")
 
 
 if __name__ == "__main__":

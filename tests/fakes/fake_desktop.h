@@ -34,7 +34,14 @@ class FakeView final : public MainView {
     visible = 1;
     ++centred;
   }
+  void ShowInFront() override {
+    visible = 1;
+    ++inFront;
+  }
+  void ShowList(ListId list) override { shownLists.push_back(list); }
   int centred = 0;
+  int inFront = 0;
+  std::vector<ListId> shownLists;  // every tab brought to the front for its list
 
   std::array<bool, 6> checks{};
   std::array<std::string, 7> panes{};
@@ -117,6 +124,13 @@ class FakeInstanceMarker final : public InstanceMarker {
     return names.insert(name).second ? InstanceClaim::kClaimed : InstanceClaim::kAnotherRuns;
   }
   bool Exists(const std::string& name) const { return names.count(name) != 0; }
+  // Whether a running instance has a main window to ask; counts the requests.
+  bool AskRunningInstanceToShow() override {
+    ++showRequests;
+    return runningMainWindow;
+  }
+  bool runningMainWindow = true;
+  int showRequests = 0;
   std::set<std::string> names;
   std::set<std::string> denied;
   bool failing = false;
@@ -380,6 +394,7 @@ class FakeTrayIcon final : public TrayIcon {
  public:
   bool Add() override {
     events.push_back("add");
+    addedWithTips.push_back(tips.empty() ? "Vantrel" : tips.back());
     present = shellAccepts;
     return shellAccepts;
   }
@@ -387,6 +402,9 @@ class FakeTrayIcon final : public TrayIcon {
     events.push_back("remove");
     present = false;
   }
+  void SetTip(const std::string& text) override { tips.push_back(text); }
+  std::vector<std::string> tips;  // every tip set, in order
+  std::vector<std::string> addedWithTips;  // the tip each Add put in place
   std::vector<std::string> events;
   bool present = false;
   bool shellAccepts = true;

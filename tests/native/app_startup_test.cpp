@@ -149,6 +149,52 @@ TEST_F(StartupTest, SecondInstanceEndsWithoutShowingAnything) {
   EXPECT_TRUE(fs::exists(DatabasePath())) << "steps before the guard have run";
 }
 
+// A second start asks the running instance for its window when started without arguments
+// (a shortcut, a double-click), whether that window is hidden or not, and waits for
+// nothing; with an argument (the autostart's -kqx) it looks for a visible window only, as
+// before, and shows nothing of a hidden one.
+TEST_F(StartupTest, ASecondStartWithoutArgumentsAsksTheRunningInstanceToShowItsWindow) {
+  struct Case {
+    const char* name;
+    const char* commandLine;
+    bool runningHasMainWindow;
+    int requests;
+    bool searched;  // looked for a visible window of the running process, up to its limit
+  } cases[] = {
+      {"no arguments", R"("C:\V\Vantrel.exe")", true, 1, false},
+      {"no arguments, quoted path with a blank after it", R"("C:\V\Vantrel.exe" )", true, 1, false},
+      {"an argument: quiet, as from autostart", R"("C:\V\Vantrel.exe" -kqx)", true, 0, true},
+      {"no main window to ask: the search as before", R"("C:\V\Vantrel.exe")", false, 1, true},
+  };
+  for (const Case& c : cases) {
+    fakes::FakeDesktop d;
+    d.files.localAppData = PathToUtf8(m_folder);
+    d.self.commandLine = c.commandLine;
+    d.self.executablePath = "C:\\V\\Vantrel.exe";
+    d.self.processId = d.processes.Start("Vantrel.exe");
+    d.processes.Start("Vantrel.exe");  // the running instance, hidden in the tray: no visible window
+    d.instance.names.insert(text::kInstanceEventName);
+    d.instance.runningMainWindow = c.runningHasMainWindow;
+    App app(d.Ports());
+    app.RunStartup();
+    EXPECT_TRUE(d.self.exited) << c.name;
+    EXPECT_EQ(d.view.visible, -1) << c.name << ": this copy shows nothing of its own";
+    EXPECT_EQ(d.instance.showRequests, c.requests) << c.name;
+    EXPECT_EQ(d.clock.ticks >= 1500, c.searched) << c.name << ": waited " << d.clock.ticks << " ms";
+    EXPECT_TRUE(d.dialogs.events.empty()) << c.name;
+  }
+}
+
+TEST_F(StartupTest, TheRunningInstanceAskedToShowBringsItsWindowToTheFront) {
+  desktop.self.commandLine = R"("C:\V\Vantrel.exe" -kqx)";
+  App app(desktop.Ports());
+  app.RunStartup();
+  ASSERT_EQ(desktop.view.visible, 0) << "started hidden";
+  app.OnShowRequest();
+  EXPECT_EQ(desktop.view.visible, 1);
+  EXPECT_EQ(desktop.view.inFront, 1);
+}
+
 TEST_F(StartupTest, StrongInterceptionWithoutRightsRelaunchesElevatedAndEnds) {
   desktop.view.SetChecked(CheckBoxId::强力拦截_选择框, true);
   desktop.self.admin = false;

@@ -179,6 +179,9 @@ TEST_F(NetworkPathTest, BothEditorsCaptureAWindowRunFromAShareWithoutTouchingIt)
     EXPECT_EQ(view.Field(ProcessField::进程窗口路径), share);
     EXPECT_EQ(view.icon, WhiteSquareBmp32());
   };
+  // Nothing is kept: No to adding the pop-up rule, Yes to giving up the capture that has
+  // no rule text.
+  desktop.dialogs.answers = {false, true};
   app.PopupList().OpenEditor(EditorMode::kAdd);
   app.ProcessList().OpenEditor(EditorMode::kAdd);
   EXPECT_EQ(desktop.editors.popupEditorRuns, 1);

@@ -370,7 +370,7 @@ TEST_F(PopupEditingTest, ExitFromTheTrayDuringTheTestsWaitEndsAtOnce) {
   desktop.trayIcon.present = true;
   desktop.editors.popupScript = [&](PopupEditorEvents& e, FakePopupEditorView&) {
     DragOnto(e, desktop, ad);
-    desktop.menus.choices = {9};  // 退出Vantrel, from the tray menu opened during the wait
+    desktop.menus.choices = {11};  // 退出Vantrel, from the tray menu opened during the wait
     desktop.eventLoop.duringDispatch = [&] { app.OnTrayEvent(TrayEvent::RightClick); };
     e.OnTestPress(true);
   };

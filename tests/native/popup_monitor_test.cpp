@@ -309,10 +309,11 @@ TEST_F(PopupMonitorTest, CommandsSetPeriodStateLogAndRefreshAsTheyShould) {
        "     弹窗拦截 开启", true},
       {[](App& a) { a.Interception().StopInterception(); }, 0, InterceptionState::kStopped, "     弹窗拦截 关闭",
        true},
+      // The tray's pause and resume refresh too: the bar follows every switch.
       {[](App& a) { a.Interception().PauseInterception(); }, 0, InterceptionState::kStopped, "     弹窗拦截 关闭",
-       false},
+       true},
       {[](App& a) { a.Interception().ResumeInterception(); }, 1000, InterceptionState::kIntercepting,
-       "     弹窗拦截 开启", false},
+       "     弹窗拦截 开启", true},
   };
   for (const CommandCase& c : cases) {
     fakes::FakeDesktop d;
@@ -327,15 +328,17 @@ TEST_F(PopupMonitorTest, CommandsSetPeriodStateLogAndRefreshAsTheyShould) {
   }
 }
 
-TEST_F(PopupMonitorTest, PauseLeavesThePanelShowingTheOldStateUntilTheNextRefresh) {
+TEST_F(PopupMonitorTest, PauseAndResumeShowTheNewStateAtOnce) {
   app.Interception().StartInterception();
   EXPECT_EQ(desktop.view.panes[0], "弹窗拦截：拦截中");
   app.Interception().PauseInterception();
   EXPECT_EQ(app.Model().popupMonitorState, InterceptionState::kStopped);
+  EXPECT_EQ(desktop.view.panes[0], "弹窗拦截：未开启");
+  app.Interception().ResumeInterception();
   EXPECT_EQ(desktop.view.panes[0], "弹窗拦截：拦截中");
   app.Interception().StartInterception();
   app.Interception().StartInterception();
-  EXPECT_EQ(LogLines(), 4);
+  EXPECT_EQ(LogLines(), 5);
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000);
 }
 

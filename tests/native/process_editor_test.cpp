@@ -25,6 +25,8 @@ using fakes::FakeWindow;
 
 constexpr const char* kAddQuestion = "ask:已获取到进程数据，是否添加并监控此程序的残留进程？";
 constexpr const char* kChangeQuestion = "ask:进程数据已被改动，是否修改并保存？";
+constexpr const char* kGiveUpQuestion =
+    "ask:已获取到进程数据，但规则文本为空，关闭后不会保存。\n是否放弃本次获取的数据？选“否”返回填写规则文本。";
 
 using Script = std::function<void(ProcessEditorEvents&, FakeProcessEditorView&)>;
 
@@ -150,6 +152,7 @@ TEST_F(ProcessEditingTest, DraggingOntoATitleBarFillsEveryFieldAndTheIcon) {
     editor.OnIconRelease();
     EXPECT_FALSE(view.capturing);
   };
+  desktop.dialogs.answers = {true};  // closed without a rule text: the capture given up
   app.ProcessList().OpenEditor(EditorMode::kAdd);
   EXPECT_EQ(desktop.editors.processEditorRuns, 1);
 }
@@ -178,9 +181,11 @@ TEST_F(ProcessEditingTest, ACaptureTakesTheWindowItselfAndPutsNoDefaultsIn) {
         EXPECT_EQ(view.icon, WhiteSquareBmp32()) << c.name;
       }
     };
+    desktop.dialogs.answers = {true};  // a name caught without a rule text: given up
     app.ProcessList().OpenEditor(EditorMode::kAdd);
   }
-  EXPECT_TRUE(desktop.dialogs.events.empty()) << "no name or no rule text: nothing asked";
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{kGiveUpQuestion})
+      << "only the untitled window gave a name, and no rule text: asked once whether to give it up";
   EXPECT_TRUE(Rules(app).empty());
 }
 
@@ -213,6 +218,7 @@ TEST_F(ProcessEditingTest, AReleaseInsideATickLetsThatTickFinishWithItsOwnValues
     editor.OnTick();
     EXPECT_EQ(view.Field(ProcessField::进程窗口句柄), std::to_string(main.window)) << "no tick after the release";
   };
+  desktop.dialogs.answers = {true};  // closed without a rule text: the capture given up
   app.ProcessList().OpenEditor(EditorMode::kAdd);
 }
 
@@ -235,7 +241,8 @@ struct AddCase {
 TEST_F(ProcessEditingTest, AddModeSavesOnlyANamedRuleWithTextAfterYes) {
   const AddCase cases[] = {
       {"name empty", "主窗口", "", "助手：child.exe", "C:\\a.exe", {true}, {}, {}},
-      {"rule text empty", "主窗口", "vmain.exe", "", "C:\\a.exe", {true}, {}, {}},
+      {"rule text empty: Yes gives the capture up", "主窗口", "vmain.exe", "", "C:\\a.exe", {true},
+       {kGiveUpQuestion}, {}},
       {"everything typed", "主窗口", "vmain.exe", "助手：child.exe*更新：updater.exe", "C:\\Apps\\vmain.exe", {true},
        {kAddQuestion},
        {{"主窗口", "vmain.exe", "助手：child.exe*更新：updater.exe", "C:\\Apps\\vmain.exe"}}},
@@ -469,6 +476,78 @@ TEST(RefusedRuleTextQuestion, NamesTheRuleTheCountAndTheLimit) {
             "是否返回修改？选“否”放弃这次修改。");
 }
 
+// ---------------------------------------------------------------- a capture without a rule text
+
+TEST_F(ProcessEditingTest, ClosingWithACaptureAndNoRuleTextAsksWhetherToGiveItUp) {
+  struct Case {
+    const char* name;
+    std::deque<bool> answers;
+    std::string typedAtSecondRun;  // "" closes the reopened editor as it is
+    int runs;
+    std::vector<std::string> events;
+    bool stored;
+  } cases[] = {
+      {"Yes gives the capture up", {true}, "", 1, {kGiveUpQuestion}, false},
+      {"No reopens it; the text typed then is saved", {false, true}, "助手：child.exe", 2,
+       {kGiveUpQuestion, kAddQuestion}, true},
+      {"No, then closed empty again: asked again", {false, true}, "", 2, {kGiveUpQuestion, kGiveUpQuestion}, false},
+  };
+  for (const Case& c : cases) {
+    fakes::FakeDesktop d;
+    App a(d.Ports());
+    Connect(a);
+    a.Model().数据库连接1.ExecuteStatement("delete from 进程列表");
+    const MainProgram main = StartMain(d);
+    d.dialogs.answers = c.answers;
+    std::map<ProcessField, std::string> reopenedWith;
+    d.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+      if (d.editors.processEditorRuns == 1) {
+        DragOnto(editor, d, main.window);
+        return;
+      }
+      reopenedWith = view.fields;
+      if (!c.typedAtSecondRun.empty()) view.SetField(ProcessField::进程规则文本, c.typedAtSecondRun);
+    };
+    a.ProcessList().OpenEditor(EditorMode::kAdd);
+    EXPECT_EQ(d.editors.processEditorRuns, c.runs) << c.name;
+    EXPECT_EQ(d.dialogs.events, c.events) << c.name;
+    EXPECT_EQ(Rules(a).size(), c.stored ? 1u : 0u) << c.name;
+    if (c.runs < 2) continue;
+    EXPECT_EQ(reopenedWith[ProcessField::进程窗口标题], "主窗口") << c.name << ": the capture comes back as it was";
+    EXPECT_EQ(reopenedWith[ProcessField::进程窗口名称], "vmain.exe") << c.name;
+    EXPECT_EQ(reopenedWith[ProcessField::进程窗口路径], "C:\\Apps\\vmain.exe") << c.name;
+    EXPECT_EQ(reopenedWith[ProcessField::进程规则文本], "") << c.name;
+  }
+}
+
+TEST_F(ProcessEditingTest, NothingCapturedOrNothingNewCapturedClosesWithoutTheQuestion) {
+  // An editor closed at once in add mode, and a rule whose text was emptied without a new
+  // capture in modify mode: nothing was caught that closing would lose.
+  app.ProcessList().OpenEditor(EditorMode::kAdd);
+  Store(app, {"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
+  app.Model().进程列表.Select(0);
+  desktop.editors.processScript = [](ProcessEditorEvents&, FakeProcessEditorView& v) {
+    v.SetField(ProcessField::进程规则文本, "");
+  };
+  app.ProcessList().OnProcessRuleDoubleClick();
+  EXPECT_EQ(desktop.editors.processEditorRuns, 2);
+  EXPECT_TRUE(desktop.dialogs.events.empty());
+}
+
+TEST_F(ProcessEditingTest, ACaptureOfAnotherProgramInModifyModeWithTheTextEmptiedAsksToo) {
+  Store(app, {"旧窗口", "old.exe", "助手：child.exe", "C:\\old.exe"});
+  app.Model().进程列表.Select(0);
+  const MainProgram main = StartMain(desktop);
+  desktop.dialogs.answers = {true};
+  desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+    DragOnto(editor, desktop, main.window);
+    view.SetField(ProcessField::进程规则文本, "");
+  };
+  app.ProcessList().OnProcessRuleDoubleClick();
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{kGiveUpQuestion});
+  EXPECT_EQ(Rules(app).at(0).processName, "old.exe") << "given up: the rule stays as it was";
+}
+
 TEST(NamelessEntriesQuestion, NamesEachEntryAndShowsTheWayARuleIsWritten) {
   const std::string question = NamelessEntriesQuestion({"updater.exe", ""});
   EXPECT_NE(question.find("“updater.exe”、“”"), std::string::npos) << question;
@@ -624,7 +703,7 @@ TEST_F(ProcessEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
 
 TEST_F(ProcessEditingTest, TheTrayMenuItemOpensTheEditor) {
   desktop.view.visible = 0;
-  desktop.menus.choices = {1};  // 残留进程-添加
+  desktop.menus.choices = {3};  // 残留进程-添加
   app.OnTrayEvent(TrayEvent::RightClick);
   EXPECT_EQ(desktop.editors.processEditorRuns, 1);
   EXPECT_EQ(desktop.editors.popupEditorRuns, 0);

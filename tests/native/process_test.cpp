@@ -363,10 +363,12 @@ TEST_F(ProcessMonitorTest, APassRefreshesTheStatusBarOnlyWhenAPaneWouldChange) {
   app.Leftovers().RunResidualPass();  // the same two rows, nothing ended
   EXPECT_EQ(desktop.view.paneWrites, writes);
 
-  app.Leftovers().PauseProcessMonitoring();  // the command itself leaves the bar alone...
-  EXPECT_EQ(desktop.view.panes[3], "进程监控：监控中");
-  app.Leftovers().RunResidualPass();  // ...and the next pass shows the new state
+  app.Leftovers().PauseProcessMonitoring();  // the command shows its state at once...
   EXPECT_EQ(desktop.view.panes[3], "进程监控：未监控");
+  const int paused = desktop.view.paneWrites;
+  app.Leftovers().RunResidualPass();  // ...so the next pass has nothing to rewrite
+  EXPECT_EQ(desktop.view.panes[3], "进程监控：未监控");
+  EXPECT_EQ(desktop.view.paneWrites, paused);
 
   app.Model().程序终结列表.Clear();
   app.Model().进程列表.Clear();
@@ -740,7 +742,7 @@ struct CommandCase {
   const char* message;
 };
 
-TEST_F(ProcessMonitorTest, EachCommandSetsItsStateAndPeriodAndLogsWithoutRefreshing) {
+TEST_F(ProcessMonitorTest, EachCommandSetsItsStateAndPeriodLogsAndRefreshes) {
   const CommandCase cases[] = {
       {[](App& a) { a.Leftovers().StartProcessMonitoring(); }, "start", 3000, MonitoringState::kMonitoring,
        "     监控进程 开启"},
@@ -765,7 +767,8 @@ TEST_F(ProcessMonitorTest, EachCommandSetsItsStateAndPeriodAndLogsWithoutRefresh
       EXPECT_EQ(commanded.Model().processMonitorState, c.state) << c.name;
       EXPECT_EQ(fresh.timers.Period(TimerId::软件进程监控), c.period < 0 ? before : c.period) << c.name;
       EXPECT_EQ(LogMessages(fresh.view.log), std::vector<std::string>(2, c.message)) << c.name;
-      EXPECT_EQ(fresh.view.paneWrites, 0) << c.name;
+      EXPECT_EQ(fresh.view.paneWrites, 14) << c.name << ": the bar follows each switch";
+      EXPECT_EQ(fresh.view.panes[3], std::string("进程监控：") + StateText(c.state)) << c.name;
       EXPECT_EQ(fresh.timers.Period(TimerId::弹窗拦截监控), 0) << c.name;
     }
   }
@@ -1075,6 +1078,8 @@ TEST_F(ProcessStartupTest, WithTheSettingOffThePassListsButEndsNothing) {
 
 TEST_F(ProcessStartupTest, ASecondStartActivatesTheRunningInstanceAndNotItself) {
   desktop.instance.names.insert(text::kInstanceEventName);
+  // With an argument, as autostart starts it: the running instance is looked for, not asked.
+  desktop.self.commandLine = R"("C:\Program Files\Vantrel\Vantrel.exe" -kqx)";
   // The new process comes first in the snapshot, with a visible window of its own.
   desktop.self.processId = desktop.processes.Start("Vantrel.exe");
   const std::uint32_t running = desktop.processes.Start("VANTREL.EXE");
@@ -1095,6 +1100,8 @@ TEST_F(ProcessStartupTest, ASecondStartActivatesTheRunningInstanceAndNotItself) 
 
 TEST_F(ProcessStartupTest, ASecondStartGivesUpSoonOnAnInstanceHiddenInTheTray) {
   desktop.instance.names.insert(text::kInstanceEventName);
+  // With an argument, as autostart starts it: the running instance is looked for, not asked.
+  desktop.self.commandLine = R"("C:\Program Files\Vantrel\Vantrel.exe" -kqx)";
   desktop.self.processId = desktop.processes.Start("Vantrel.exe");
   fakes::FakeWindow trayOnly;
   trayOnly.processId = desktop.processes.Start("Vantrel.exe");

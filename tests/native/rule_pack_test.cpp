@@ -3,12 +3,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/rule_pack_commands.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/test_folder.h"
+#include "platform/dialog_folder.h"
 #include "platform/utf8_path.h"
 #include "popup/popup_list_commands.h"
 #include "process/process_lists.h"
@@ -241,16 +244,75 @@ TEST(RulePackFormat, ValuesAreMeasuredInCharactersAsTheTableCountsThem) {
 
 TEST(RulePackFormat, MessagesNameTheRuleTheFieldAndTheReason) {
   EXPECT_EQ(DescribeRulePackError({RulePackFault::FieldTooLong, 3, "title", 0}),
-            "导入规则失败：第 3 条规则的字段“title”超过 255 个字符");
-  EXPECT_EQ(DescribeRulePackError({RulePackFault::FieldMissing, 2, "class", 0}), "导入规则失败：第 2 条规则缺少字段“class”");
+            "导入规则失败：第 3 条规则的字段“窗口标题”超过 255 个字符");
+  EXPECT_EQ(DescribeRulePackError({RulePackFault::FieldMissing, 2, "class", 0}),
+            "导入规则失败：第 2 条规则缺少字段“窗口类名”");
   EXPECT_EQ(DescribeRulePackError({RulePackFault::FieldHasNul, 1, "source", 0}),
-            "导入规则失败：第 1 条规则的字段“source”含有空字符");
+            "导入规则失败：第 1 条规则的字段“弹窗来源”含有空字符");
   EXPECT_EQ(DescribeRulePackError({RulePackFault::NewerVersion, 0, "", 7}),
             "导入规则失败：文件的版本 7 比本程序能读的版本 1 新，请先更新 Vantrel");
   const auto notJson = ParseRulePack("{\"format\": ?}");  // the '?' is byte 12
   ASSERT_TRUE(std::holds_alternative<RulePackError>(notJson));
   EXPECT_EQ(DescribeRulePackError(std::get<RulePackError>(notJson)),
             "导入规则失败：文件不是可读的 JSON 文本（第 12 个字节处出错）");
+}
+
+// Every field is named in Chinese, by the title of the list column it fills; a process
+// rule's "title" is its main program's window title.
+TEST(RulePackFormat, EachFieldIsNamedByTheColumnItFills) {
+  struct Case {
+    const char* kind;
+    const char* rule;  // the fields of one rule, one of them missing
+    const char* shown;
+  } cases[] = {
+      {"popup", R"("class":"C","size":"","action":"","source":"")", "窗口标题"},
+      {"popup", R"("title":"t","size":"","action":"","source":"")", "窗口类名"},
+      {"popup", R"("title":"t","class":"C","action":"","source":"")", "窗口大小"},
+      {"popup", R"("title":"t","class":"C","size":"","source":"")", "拦截方式"},
+      {"popup", R"("title":"t","class":"C","size":"","action":"")", "弹窗来源"},
+      {"process", R"("program":"p.exe","ruleText":"","path":"")", "主程序名"},
+      {"process", R"("title":"t","ruleText":"","path":"")", "进程名称"},
+      {"process", R"("title":"t","program":"p.exe","path":"")", "规则文本"},
+      {"process", R"("title":"t","program":"p.exe","ruleText":"")", "文件路径"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = std::string(R"({"format":"vantrel-rules","version":1,"kind":")") + c.kind +
+                             R"(","rules":[{)" + c.rule + "}]}";
+    const RulePackResult result = ParseRulePack(file);
+    ASSERT_TRUE(std::holds_alternative<RulePackError>(result)) << c.rule;
+    EXPECT_EQ(DescribeRulePackError(std::get<RulePackError>(result)),
+              std::string("导入规则失败：第 1 条规则缺少字段“") + c.shown + "”")
+        << c.rule;
+  }
+}
+
+// Every refusal reads in Chinese: the only Latin words are names (the program, JSON, MB)
+// and the values a file must hold, quoted as the file writes them.
+TEST(RulePackFormat, EveryRefusalIsInChinese) {
+  const std::set<std::string> allowed = {"Vantrel", "JSON", "MB", "vantrel", "rules", "popup", "process"};
+  std::vector<RulePackError> errors;
+  for (const RulePackFault fault :
+       {RulePackFault::NotJson, RulePackFault::NotAnObject, RulePackFault::WrongFormat, RulePackFault::BadVersion,
+        RulePackFault::NewerVersion, RulePackFault::BadKind, RulePackFault::NoRuleList, RulePackFault::RuleNotAnObject,
+        RulePackFault::TooLarge, RulePackFault::Unreadable})
+    errors.push_back({fault, 2, "", 3});
+  for (const RulePackFault fault : {RulePackFault::FieldMissing, RulePackFault::FieldNotText,
+                                    RulePackFault::FieldTooLong, RulePackFault::FieldHasNul}) {
+    for (const char* field : kPopupRuleFields) errors.push_back({fault, 1, field, 0, RuleKind::Popup});
+    for (const char* field : kProcessRuleFields) errors.push_back({fault, 1, field, 0, RuleKind::Process});
+  }
+  for (const RulePackError& error : errors) {
+    const std::string message = DescribeRulePackError(error);
+    std::string word;
+    for (const char c : message + " ") {
+      if (std::isalpha(static_cast<unsigned char>(c))) {
+        word += c;
+        continue;
+      }
+      EXPECT_TRUE(word.empty() || allowed.count(word)) << "\"" << word << "\" in " << message;
+      word.clear();
+    }
+  }
 }
 
 TEST(RulePackFormat, MergeSkipsRulesIdenticalInEveryFieldToOnePresentOrEarlierInTheFile) {
@@ -390,7 +452,11 @@ TEST_F(RulePackTest, ExportThenImportIntoAnEmptyDatabaseGivesTheSameRowsInTheSam
   EXPECT_EQ(desktop.fileDialogs.suggestedNames, (std::vector<std::string>{"Vantrel弹窗规则.json", "Vantrel进程规则.json"}));
   EXPECT_NE(desktop.view.log.find("     导出规则 5 条 " + popupFile), std::string::npos) << desktop.view.log;
   EXPECT_NE(desktop.view.log.find("     导出规则 3 条 " + processFile), std::string::npos);
-  EXPECT_TRUE(desktop.dialogs.events.empty()) << "an export that worked asks nothing";
+  EXPECT_EQ(desktop.dialogs.events,
+            (std::vector<std::string>{"message:导出规则 5 条，已保存到：\n" + popupFile,
+                                      "message:导出规则 3 条，已保存到：\n" + processFile}))
+      << "an export that worked asks nothing and says where the rules went";
+  desktop.dialogs.events.clear();
 
   // A fresh database, as on another person's machine.
   const std::string fresh = PathIn("fresh.mdb");
@@ -444,6 +510,49 @@ TEST_F(RulePackTest, AFileOfTheOtherKindGoesToItsOwnTable) {
   EXPECT_EQ(StoredProcesses(),
             (std::vector<std::vector<std::string>>{{"窗口", "main.exe", "助手：child.exe", "C:\\main.exe"}}));
   EXPECT_EQ(app.Model().进程列表.RowCount(), 1u) << "the list of the file's kind is refilled";
+  EXPECT_EQ(desktop.view.shownLists, std::vector<ListId>{ListId::进程列表}) << "and brought into view";
+}
+
+TEST_F(RulePackTest, AnImportShowsTheListThatReceivedTheRulesAndAFailedOneShowsNone) {
+  const std::string popups = PathIn("popups.json");
+  const std::string processes = PathIn("processes.json");
+  const std::string bad = PathIn("bad.json");
+  WriteBytes(Utf8Path(popups), PopupPack(PopupEntry("a")));
+  WriteBytes(Utf8Path(processes),
+             R"({"format":"vantrel-rules","version":1,"kind":"process","rules":[{"title":"w","program":"m.exe","ruleText":"","path":""}]})");
+  WriteBytes(Utf8Path(bad), PopupPack(PopupEntry("never") + ",1"));
+  desktop.fileDialogs.openPaths = {popups, bad, processes, popups};
+  ChooseFromProcessMenu(kProcessImport);
+  ChooseFromProcessMenu(kProcessImport);
+  ChooseFromPopupMenu(kPopupImport);
+  ChooseFromPopupMenu(kPopupImport);  // nothing new in it: its list is still the one to look at
+  EXPECT_EQ(desktop.view.shownLists,
+            (std::vector<ListId>{ListId::弹窗拦截列表, ListId::进程列表, ListId::弹窗拦截列表}));
+  EXPECT_EQ(desktop.dialogs.events.back(), "message:导入规则 0 条，跳过重复 1 条");
+}
+
+TEST(DialogFolder, TheFirstDialogOpensInDocumentsAndLaterOnesWhereTheLastFileWas) {
+  DialogFolder folder;
+  const std::string documents = "C:\\Users\\张三\\Documents";
+  EXPECT_EQ(folder.Initial(documents), documents);
+  folder.Chosen("");  // cancelled: nothing learnt
+  EXPECT_EQ(folder.Initial(documents), documents);
+  folder.Chosen("D:\\共享\\规则\\Vantrel弹窗规则.json");
+  EXPECT_EQ(folder.Initial(documents), "D:\\共享\\规则");
+  folder.Chosen("E:\\rules.json");
+  EXPECT_EQ(folder.Initial(documents), "E:\\") << "a drive's root keeps its backslash";
+}
+
+TEST(DialogFolder, TheFolderOfAPath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\a\\b\\c.json", "C:\\a\\b"},
+      {"C:\\c.json", "C:\\"},
+      {"\\\\server\\share\\c.json", "\\\\server\\share"},
+      {"C:/a/c.json", "C:/a"},
+      {"c.json", ""},
+      {"", ""},
+  };
+  for (const auto& [path, folder] : cases) EXPECT_EQ(FolderOfPath(path), folder) << path;
 }
 
 TEST_F(RulePackTest, EveryBadInputSaysWhyAndLeavesTheDatabaseByteForByte) {
@@ -460,27 +569,27 @@ TEST_F(RulePackTest, EveryBadInputSaysWhyAndLeavesTheDatabaseByteForByte) {
   const std::vector<Input> inputs = {
       {"not-json.json", "这不是 JSON", "导入规则失败：文件不是可读的 JSON 文本（第 1 个字节处出错）"},
       {"format.json", PopupPack(good, R"("format":"someone-else","version":1,"kind":"popup")"),
-       "导入规则失败：文件不是 Vantrel 规则文件（format 不是“vantrel-rules”）"},
+       "导入规则失败：文件不是 Vantrel 规则文件（格式标记不是“vantrel-rules”）"},
       {"newer.json", PopupPack(good, R"("format":"vantrel-rules","version":3,"kind":"popup")"),
        "导入规则失败：文件的版本 3 比本程序能读的版本 1 新，请先更新 Vantrel"},
       {"missing.json", PopupPack(good + R"(,{"title":"t","class":"C","size":"0 x 0","action":"关闭"})"),
-       "导入规则失败：第 2 条规则缺少字段“source”"},
+       "导入规则失败：第 2 条规则缺少字段“弹窗来源”"},
       {"type.json", PopupPack(good + "," + good + R"(,{"title":"t","class":"C","size":[],"action":"","source":""})"),
-       "导入规则失败：第 3 条规则的字段“size”不是文本"},
+       "导入规则失败：第 3 条规则的字段“窗口大小”不是文本"},
       {"long.json", PopupPack(good + "," + PopupEntry(Repeat("长", 256))),
-       "导入规则失败：第 2 条规则的字段“title”超过 255 个字符"},
-      {"nul.json", PopupPack(PopupEntry("a\\u0000b")), "导入规则失败：第 1 条规则的字段“title”含有空字符"},
+       "导入规则失败：第 2 条规则的字段“窗口标题”超过 255 个字符"},
+      {"nul.json", PopupPack(PopupEntry("a\\u0000b")), "导入规则失败：第 1 条规则的字段“窗口标题”含有空字符"},
       {"no target.json", PopupPack(good + "," + PopupEntry("", "")),
        "导入规则失败：第 2 条规则既没有窗口标题也没有窗口类名，会作用于任意窗口"},
       {"two titles.json",
        PopupPack(good + R"(,{"title":"看到的","class":"C","size":"0 x 0","action":"关闭","source":"","title":"导入的"})"),
-       "导入规则失败：第 2 条规则的字段“title”出现了不止一次，无法确定该用哪一个"},
+       "导入规则失败：第 2 条规则的字段“窗口标题”出现了不止一次，无法确定该用哪一个"},
       {"two lists.json", PopupPack(good).substr(0, PopupPack(good).size() - 1) + R"(,"rules":[]})",
-       "导入规则失败：文件中的字段“rules”出现了不止一次，无法确定该用哪一个"},
+       "导入规则失败：文件中的字段“规则列表”出现了不止一次，无法确定该用哪一个"},
       {"entries.json", ProcessPack(ProcessEntry("a：x.exe") + "," + ProcessEntry(RuleTextOf(65))),
-       "导入规则失败：第 2 条规则的字段“ruleText”有 65 个条目，最多只能有 64 个"},
+       "导入规则失败：第 2 条规则的字段“规则文本”有 65 个条目，最多只能有 64 个"},
       {"empty entry.json", ProcessPack(ProcessEntry("a：x.exe**b：y.exe")),
-       "导入规则失败：第 1 条规则的字段“ruleText”含有空条目（两个“*”之间或第一个“*”之前没有内容）"},
+       "导入规则失败：第 1 条规则的字段“规则文本”含有空条目（两个“*”之间或第一个“*”之前没有内容）"},
       {"huge.json", "", "导入规则失败：文件超过 16 MB"},
       {"a folder.json", "", "导入规则失败：无法读取文件"},
       {"not there.json", "", "导入规则失败：无法读取文件"},
@@ -500,7 +609,7 @@ TEST_F(RulePackTest, EveryBadInputSaysWhyAndLeavesTheDatabaseByteForByte) {
     desktop.dialogs.events.clear();
     desktop.fileDialogs.openPaths = {PathToUtf8(file)};
     ChooseFromPopupMenu(kPopupImport);
-    EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "message:" + input.message})) << input.name;
+    EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "warning:" + input.message})) << input.name;
     EXPECT_EQ(DatabaseBytes(), before) << input.name;
   }
   EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u);
@@ -519,7 +628,7 @@ TEST_F(RulePackTest, AWriteThatFailsHalfwayAddsNothing) {
                                        "," + PopupEntry("fourth")));
   app.RulePacks().ImportRuleFile(file);
   EXPECT_EQ(desktop.dialogs.events,
-            (std::vector<std::string>{"beep", "message:导入规则失败：写入规则数据库失败，没有添加任何规则"}));
+            (std::vector<std::string>{"beep", "warning:导入规则失败：写入规则数据库失败，没有添加任何规则"}));
   EXPECT_TRUE(StoredPopups().empty());
   EXPECT_EQ(DatabaseBytes(), before);
 }
@@ -541,7 +650,7 @@ TEST_F(RulePackTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile) {
   desktop.fileDialogs.savePaths = {target};
   ChooseFromPopupMenu(kPopupExport);
   EXPECT_EQ(desktop.dialogs.events,
-            (std::vector<std::string>{"beep", "message:导出规则失败：无法写入文件 " + target}));
+            (std::vector<std::string>{"beep", "warning:导出规则失败：无法写入文件 " + target}));
   EXPECT_FALSE(fs::exists(Utf8Path(target)));
   EXPECT_TRUE(desktop.view.log.empty());
 }
@@ -576,7 +685,7 @@ TEST_F(RulePackTest, DroppedFilesAreImportedEachOnItsOwn) {
   EXPECT_EQ(StoredProcesses().size(), 1u);
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{"message:导入规则 1 条，跳过重复 0 条", "beep",
-                                      "message:导入规则失败：第 2 条规则不是一个对象",
+                                      "warning:导入规则失败：第 2 条规则不是一个对象",
                                       "message:导入规则 1 条，跳过重复 0 条"}));
   EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u);
   EXPECT_EQ(app.Model().进程列表.RowCount(), 1u);

@@ -131,13 +131,13 @@ TEST_F(TrayTest, ClicksShowTheWindowCentredAndTheRightClickOpensTheMenu) {
   ASSERT_EQ(desktop.menus.shown.size(), 1u);
   std::vector<std::string> texts;
   for (const MenuItem& item : desktop.menus.shown[0]) texts.push_back(item.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"拦截弹窗-添加", "残留进程-添加", "", "暂停拦截-弹窗", "继续拦截-弹窗", "",
-                                             "暂停监控-进程", "继续监控-进程", "", "退出Vantrel"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"显示主窗口", "", "拦截弹窗-添加", "残留进程-添加", "", "暂停拦截-弹窗",
+                                             "继续拦截-弹窗", "", "暂停监控-进程", "继续监控-进程", "", "退出Vantrel"}));
   EXPECT_EQ(desktop.menus.placements[0], MenuPlacement::TrayStyle);
 }
 
 TEST_F(TrayTest, MenuItemsPauseResumeAndExit) {
-  desktop.menus.choices = {3, 4, 6, 7, 9};
+  desktop.menus.choices = {5, 6, 8, 9, 11};
   app.OnTrayEvent(TrayEvent::RightClick);
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 0);
   EXPECT_EQ(app.Model().popupMonitorState, InterceptionState::kStopped);
@@ -154,6 +154,123 @@ TEST_F(TrayTest, MenuItemsPauseResumeAndExit) {
   EXPECT_THROW(app.OnTrayEvent(TrayEvent::RightClick), fakes::ProcessEnded);
   EXPECT_TRUE(desktop.self.exited) << "exit ignores the close-to-tray setting";
   EXPECT_FALSE(desktop.trayIcon.present) << "the icon is taken out first";
+}
+
+// Positions in the tray menu of the four monitor items.
+constexpr int kPauseInterceptionItem = 5, kResumeInterceptionItem = 6, kPauseMonitoringItem = 8,
+              kResumeMonitoringItem = 9;
+
+std::vector<bool> MonitorItemsEnabled(const std::vector<MenuItem>& menu) {
+  return {menu.at(kPauseInterceptionItem).enabled, menu.at(kResumeInterceptionItem).enabled,
+          menu.at(kPauseMonitoringItem).enabled, menu.at(kResumeMonitoringItem).enabled};
+}
+
+// The item that would change nothing is greyed; every other item stays enabled.
+TEST_F(TrayTest, TheMenuGreysTheItemThatWouldDoNothing) {
+  struct Case {
+    const char* name;
+    void (*set)(App&);
+    std::vector<bool> enabled;  // pause/resume interception, pause/resume monitoring
+  } cases[] = {
+      {"before start-up switched anything", [](App&) {}, {true, true, true, true}},
+      {"both running", [](App& a) { a.Interception().StartInterception(); a.Leftovers().StartProcessMonitoring(); },
+       {true, false, true, false}},
+      {"both stopped", [](App& a) { a.Interception().StopInterception(); a.Leftovers().StopProcessMonitoring(); },
+       {false, true, false, true}},
+      {"interception paused, monitoring resumed",
+       [](App& a) { a.Interception().PauseInterception(); a.Leftovers().ResumeProcessMonitoring(); },
+       {false, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    fakes::FakeDesktop d;
+    App a(d.Ports());
+    c.set(a);
+    a.OnTrayEvent(TrayEvent::RightClick);
+    ASSERT_EQ(d.menus.shown.size(), 1u) << c.name;
+    const std::vector<MenuItem>& menu = d.menus.shown[0];
+    EXPECT_EQ(MonitorItemsEnabled(menu), c.enabled) << c.name;
+    for (std::size_t i = 0; i < menu.size(); ++i) {
+      const int at = static_cast<int>(i);
+      if (at == kPauseInterceptionItem || at == kResumeInterceptionItem || at == kPauseMonitoringItem ||
+          at == kResumeMonitoringItem)
+        continue;
+      EXPECT_TRUE(menu[i].enabled) << c.name << ": item " << i;
+    }
+  }
+}
+
+TEST_F(TrayTest, PauseAndResumeFromTheMenuFlipTheGreyedItemAndTheStatusBarFollows) {
+  app.Interception().StartInterception();
+  app.Leftovers().StartProcessMonitoring();
+  desktop.menus.choices = {kPauseInterceptionItem, -1, kResumeInterceptionItem, -1, kPauseMonitoringItem, -1,
+                           kResumeMonitoringItem, -1};
+  const auto choose = [&] {
+    app.OnTrayEvent(TrayEvent::RightClick);  // the command
+    app.OnTrayEvent(TrayEvent::RightClick);  // and the menu afterwards, dismissed
+    return MonitorItemsEnabled(desktop.menus.shown.back());
+  };
+  EXPECT_EQ(choose(), (std::vector<bool>{false, true, true, false}));
+  EXPECT_EQ(desktop.view.panes[0], "弹窗拦截：未开启");
+  EXPECT_EQ(choose(), (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(desktop.view.panes[0], "弹窗拦截：拦截中");
+  EXPECT_EQ(choose(), (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(desktop.view.panes[3], "进程监控：未监控");
+  EXPECT_EQ(choose(), (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(desktop.view.panes[3], "进程监控：监控中");
+}
+
+TEST_F(TrayTest, AGreyedItemChosenDoesNothing) {
+  app.Interception().StopInterception();
+  const std::string log = desktop.view.log;
+  desktop.menus.choices = {kPauseInterceptionItem};
+  app.OnTrayEvent(TrayEvent::RightClick);
+  EXPECT_EQ(desktop.view.log, log) << "no second \"弹窗拦截 关闭\"";
+}
+
+TEST_F(TrayTest, TheFirstItemShowsTheMainWindowInFront) {
+  desktop.view.visible = 0;
+  desktop.menus.choices = {0};
+  app.OnTrayEvent(TrayEvent::RightClick);
+  EXPECT_EQ(desktop.view.visible, 1);
+  EXPECT_EQ(desktop.view.centred, 1) << "where a click on the icon shows it";
+  EXPECT_EQ(desktop.view.inFront, 1);
+}
+
+TEST(TrayTipText, SaysWhatEachMonitorDoes) {
+  struct Case {
+    InterceptionState popups;
+    MonitoringState processes;
+    const char* tip;
+  } cases[] = {
+      {InterceptionState::kUnset, MonitoringState::kUnset, "Vantrel"},
+      {InterceptionState::kIntercepting, MonitoringState::kMonitoring, "Vantrel – 弹窗拦截：拦截中，进程监控：监控中"},
+      {InterceptionState::kStopped, MonitoringState::kMonitoring, "Vantrel – 弹窗拦截：未开启，进程监控：监控中"},
+      {InterceptionState::kIntercepting, MonitoringState::kNotMonitoring, "Vantrel – 弹窗拦截：拦截中，进程监控：未监控"},
+      {InterceptionState::kStopped, MonitoringState::kNotMonitoring, "Vantrel – 弹窗拦截：未开启，进程监控：未监控"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TrayTipText(c.popups, c.processes), c.tip);
+}
+
+TEST_F(TrayTest, TheTipFollowsEveryChangeAndIsInPlaceBeforeTheIconIsAdded) {
+  // As start-up does: the monitors are switched before the icon goes in, which then
+  // shows their state from the first moment, and again after a shell restart.
+  app.Interception().StartInterception();
+  app.Leftovers().StartProcessMonitoring();
+  app.TrayArea().RefreshIcon();
+  desktop.notificationArea.shellProcessId = 5000;
+  app.TrayArea().RefreshIcon();
+  EXPECT_EQ(desktop.trayIcon.addedWithTips, std::vector<std::string>(2, "Vantrel – 弹窗拦截：拦截中，进程监控：监控中"));
+  const std::size_t tipsAfterStart = desktop.trayIcon.tips.size();
+  app.RefreshStatusPanel();
+  EXPECT_EQ(desktop.trayIcon.tips.size(), tipsAfterStart) << "the same text is not sent again";
+  app.Interception().PauseInterception();
+  EXPECT_EQ(desktop.trayIcon.tips.back(), "Vantrel – 弹窗拦截：未开启，进程监控：监控中");
+  app.Leftovers().PauseProcessMonitoring();
+  EXPECT_EQ(desktop.trayIcon.tips.back(), "Vantrel – 弹窗拦截：未开启，进程监控：未监控");
+  app.Interception().ResumeInterception();
+  app.Leftovers().ResumeProcessMonitoring();
+  EXPECT_EQ(desktop.trayIcon.tips.back(), "Vantrel – 弹窗拦截：拦截中，进程监控：监控中");
+  EXPECT_EQ(desktop.trayIcon.tips.size(), tipsAfterStart + 4);
 }
 
 TEST_F(TrayTest, ASweepRunsOncePerShellWhileItKeepsRefusingTheIcon) {

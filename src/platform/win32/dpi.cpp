@@ -16,6 +16,31 @@ int DpiOf(HWND hwnd) {
   return screen ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
 }
 
+void Place(HWND hwnd, const Rect& place) {
+  SetWindowPos(hwnd, nullptr, place.left, place.top, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+ScreenRect WorkAreaOf(HWND hwnd) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor))
+    return {monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right, monitor.rcWork.bottom};
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return {work.left, work.top, work.right, work.bottom};
+}
+
+void FitInWorkArea(HWND hwnd) {
+  if (IsZoomed(hwnd) || IsIconic(hwnd)) return;
+  RECT r{};
+  if (!GetWindowRect(hwnd, &r)) return;
+  const ScreenRect now{r.left, r.top, r.right, r.bottom};
+  const ScreenRect fitted = FitInside(now, WorkAreaOf(hwnd));
+  if (fitted == now) return;
+  SetWindowPos(hwnd, nullptr, fitted.left, fitted.top, fitted.Width(), fitted.Height(),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void PlaceScaled(HWND hwnd, const Rect& place, int dpi) {
   SetWindowPos(hwnd, nullptr, ScaleForDpi(place.left, dpi), ScaleForDpi(place.top, dpi), ScaleForDpi(place.width, dpi),
                ScaleForDpi(place.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);

@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 
@@ -17,7 +18,15 @@ constexpr DWORD kPathCapacity = 32768;
 // Pairs of a name and a pattern, each ended by a NUL, the list by a second one.
 const wchar_t kFilter[] = L"Vantrel 规则文件 (*.json)\0*.json\0所有文件 (*.*)\0*.*\0";
 
-std::string RunDialog(HWND owner, const std::wstring& initialName, bool save) {
+std::string DocumentsFolder() {
+  PWSTR folder = nullptr;
+  std::string path;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &folder))) path = Narrow(folder);
+  CoTaskMemFree(folder);
+  return path;
+}
+
+std::string RunDialog(HWND owner, const std::wstring& initialName, const std::wstring& initialFolder, bool save) {
   std::wstring buffer(kPathCapacity, L'\0');
   initialName.copy(buffer.data(), std::min<std::size_t>(initialName.size(), kPathCapacity - 1));
   OPENFILENAMEW dialog{};
@@ -28,6 +37,7 @@ std::string RunDialog(HWND owner, const std::wstring& initialName, bool save) {
   dialog.lpstrFile = buffer.data();
   dialog.nMaxFile = kPathCapacity;
   dialog.lpstrDefExt = L"json";
+  dialog.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
   // NOCHANGEDIR: the dialog would otherwise leave the process in the chosen folder.
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
                  (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
@@ -40,11 +50,16 @@ std::string RunDialog(HWND owner, const std::wstring& initialName, bool save) {
 
 }  // namespace
 
-std::string Win32FileDialogs::ChooseSaveFile(const std::string& suggestedName) {
-  return RunDialog(m_owner, Widen(suggestedName), true);
+std::string Win32FileDialogs::Run(const std::string& suggestedName, bool save) {
+  const std::string path =
+      RunDialog(m_owner, Widen(suggestedName), Widen(m_folder.Initial(DocumentsFolder())), save);
+  m_folder.Chosen(path);
+  return path;
 }
 
-std::string Win32FileDialogs::ChooseOpenFile() { return RunDialog(m_owner, L"", false); }
+std::string Win32FileDialogs::ChooseSaveFile(const std::string& suggestedName) { return Run(suggestedName, true); }
+
+std::string Win32FileDialogs::ChooseOpenFile() { return Run("", false); }
 
 void AcceptDroppedFiles(HWND window) {
   DragAcceptFiles(window, TRUE);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog_folder.h"
 #include "platform/file_dialogs.h"
 
 namespace vantrel::win32 {
@@ -18,7 +19,10 @@ class Win32FileDialogs final : public FileDialogs {
   std::string ChooseOpenFile() override;
 
  private:
+  std::string Run(const std::string& suggestedName, bool save);
+
   HWND m_owner = nullptr;
+  DialogFolder m_folder;
 };
 
 // Lets the window take files dropped from Explorer, also when it runs elevated and

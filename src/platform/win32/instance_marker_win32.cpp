@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/win32/main_window_names.h"
 #include "platform/win32/system_ports.h"
 #include "platform/win32/text_encoding.h"
 
@@ -15,6 +16,22 @@ InstanceClaim Win32InstanceMarker::Claim(const std::string& name) {
   }
   m_event.Reset(event);
   return InstanceClaim::kClaimed;
+}
+
+bool Win32InstanceMarker::AskRunningInstanceToShow() {
+  const UINT request = RegisterWindowMessageW(kShowRequestMessage);
+  if (request == 0) return false;
+  // This copy's own main window exists already (start-up runs inside its creation).
+  for (HWND window = FindWindowExW(nullptr, nullptr, kMainWindowClass, nullptr); window != nullptr;
+       window = FindWindowExW(nullptr, window, kMainWindowClass, nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == 0 || owner == GetCurrentProcessId()) continue;
+    // This start came from the user, so it may hand the foreground on to the running copy.
+    AllowSetForegroundWindow(owner);
+    if (PostMessageW(window, request, 0, 0)) return true;
+  }
+  return false;
 }
 
 }  // namespace vantrel::win32

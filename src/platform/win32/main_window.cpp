@@ -6,6 +6,7 @@
 #include "platform/protected_windows.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/file_dialogs_win32.h"
+#include "platform/win32/main_window_names.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/tray_win32.h"
 #include "platform/win32/ui_font.h"
@@ -15,8 +16,8 @@ namespace vantrel::win32 {
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"VantrelMainWindow";
-static_assert(SameAscii(kClassName, kMainWindowClass), "the class the logic knows as ours");
+constexpr const wchar_t* kClassName = kMainWindowClass;
+static_assert(SameAscii(kClassName, vantrel::kMainWindowClass), "the class the logic knows as ours");
 constexpr int kAppIconId = 1;
 
 
@@ -31,7 +32,9 @@ bool MainWindow::Create(HINSTANCE instance) {
                  .icon = LoadIconW(instance, MAKEINTRESOURCEW(kAppIconId)),
                  .background = GetSysColorBrush(COLOR_BTNFACE)}))
     return false;
-  CreateBound(0, kClassName, text::kWindowTitle, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
+  // Maximisable: a window shrunk to fit a small screen can still be made as large as it.
+  CreateBound(0, kClassName, text::kWindowTitle,
+              WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN,
               CW_USEDEFAULT, CW_USEDEFAULT, kMainWindowWidth, kMainWindowHeight, nullptr);
   // A start-up that ended the program may have closed the window already; the message loop
   // still runs to take its quit.
@@ -64,6 +67,9 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       UpdatePageBrush();
       InvalidateRect(m_hwnd, nullptr, TRUE);
       return 0;
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED && m_tab != nullptr) ApplyLayout();
+      return 0;
     case WM_CLOSE:
       if (m_events->OnCloseRequest()) DestroyWindow(m_hwnd);
       return 0;
@@ -86,6 +92,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         m_events->OnTaskbarCreated();
         return 0;
       }
+      if (message == m_showRequest && m_showRequest != 0) {
+        m_events->OnShowRequest();
+        return 0;
+      }
       return Default(message, wParam, lParam);
   }
 }
@@ -95,18 +105,19 @@ void MainWindow::OnCreate() {
   // A restarted shell broadcasts this; an elevated program must let it through.
   m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
   ChangeWindowMessageFilterEx(m_hwnd, m_taskbarCreated, MSGFLT_ALLOW, nullptr);
+  // A second start comes without administrator rights even when this copy has them.
+  m_showRequest = RegisterWindowMessageW(kShowRequestMessage);
+  ChangeWindowMessageFilterEx(m_hwnd, m_showRequest, MSGFLT_ALLOW, nullptr);
   AcceptDroppedFiles(m_hwnd);
   m_editBackground.Reset(CreateSolidBrush(GetSysColor(COLOR_WINDOW)));
   CreateControls();
   ApplyLayout();
   ShowTab(0);
 
-  RECT work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const int width = ScaleForDpi(kMainWindowWidth, m_dpi);
-  const int height = ScaleForDpi(kMainWindowHeight, m_dpi);
-  SetWindowPos(m_hwnd, nullptr, work.left + (work.right - work.left - width) / 2,
-               work.top + (work.bottom - work.top - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  // Centred in the work area of its monitor; at a high DPI on a small screen, shrunk to it.
+  const ScreenRect place = CentredIn(ScaleForDpi(kMainWindowWidth, m_dpi), ScaleForDpi(kMainWindowHeight, m_dpi),
+                                     WorkAreaOf(m_hwnd));
+  SetWindowPos(m_hwnd, nullptr, place.left, place.top, place.Width(), place.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 
   UpdatePageBrush();
   SetPeriod(TimerId::刷新检测图标, 1000);
@@ -184,14 +195,28 @@ void MainWindow::CreateControls() {
   for (int i = 0; i < kStatusPaneCount; ++i) SetStatusPane(i, text::kInitialPanes[i]);
 }
 
+namespace {
+
+Rect Scaled(const Rect& r, int dpi) {
+  return {ScaleForDpi(r.left, dpi), ScaleForDpi(r.top, dpi), ScaleForDpi(r.width, dpi), ScaleForDpi(r.height, dpi)};
+}
+
+}  // namespace
+
 void MainWindow::ApplyLayout() {
-  auto place = [this](HWND hwnd, const Rect& r) { PlaceScaled(hwnd, r, m_dpi); };
-  place(m_tab, kTabControlPlace);
-  place(m_statusBar, kStatusBarPlace);
+  // How far the window's size is from the layout's at this DPI: shrunk to fit the screen,
+  // maximised, or not yet sized during its creation (the WM_SIZE that follows lays out again).
+  RECT window{};
+  GetWindowRect(m_hwnd, &window);
+  const int dx = (window.right - window.left) - ScaleForDpi(kMainWindowWidth, m_dpi);
+  const int dy = (window.bottom - window.top) - ScaleForDpi(kMainWindowHeight, m_dpi);
+  Place(m_tab, TabControlForWindowSize(Scaled(kTabControlPlace, m_dpi), dx, dy));
+  Place(m_statusBar, StatusBarForWindowSize(Scaled(kStatusBarPlace, m_dpi), dx, dy));
   int edges[kStatusPaneCount];
   for (int i = 0; i < kStatusPaneCount; ++i) edges[i] = ScaleForDpi(kStatusPaneWidth * (i + 1), m_dpi);
   SendMessageW(m_statusBar, SB_SETPARTS, kStatusPaneCount, reinterpret_cast<LPARAM>(edges));
-  for (const Control& control : m_controls) place(control.hwnd, control.place->place);
+  for (const Control& control : m_controls)
+    Place(control.hwnd, PlaceForWindowSize(control.place->kind, Scaled(control.place->place, m_dpi), dx, dy));
   for (TableView& table : m_tables) table.ApplyDpi(m_dpi);
 }
 
@@ -311,6 +336,50 @@ void MainWindow::ShowCentred() {
   const int y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
   if (r.left != x || r.top != y)
     SetWindowPos(m_hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+  FitInWorkArea(m_hwnd);  // larger than the screen: the centre would put its left part off it
+}
+
+void MainWindow::ShowList(ListId list) {
+  const int tab = static_cast<int>(list == ListId::弹窗拦截列表 ? Tab::弹窗拦截
+                                   : list == ListId::进程列表   ? Tab::程序列表
+                                                                : Tab::残留进程);
+  if (TabCtrl_GetCurSel(m_tab) == tab) return;
+  TabCtrl_SetCurSel(m_tab, tab);  // sends no TCN_SELCHANGE: the pages are switched here
+  ShowTab(tab);
+}
+
+namespace {
+
+struct ShownPopupSearch {
+  HWND main, found;
+};
+
+// A named callback: the 32-bit build's callbacks are stdcall, which a lambda cannot be.
+BOOL CALLBACK FindShownPopup(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<ShownPopupSearch*>(data);
+  if (window == search->main || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+void MainWindow::ShowInFront() {
+  // An editor or a message box is open: it is what the user has to answer first, and the
+  // main window it keeps hidden or disabled stays as it is.
+  if (!IsWindowEnabled(m_hwnd)) {
+    ShownPopupSearch search{m_hwnd, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindShownPopup, reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr) {
+      if (IsIconic(search.found)) ShowWindow(search.found, SW_RESTORE);
+      SetForegroundWindow(search.found);
+      return;
+    }
+  }
+  ShowWindow(m_hwnd, SW_SHOW);
+  if (IsIconic(m_hwnd)) ShowWindow(m_hwnd, SW_RESTORE);
+  FitInWorkArea(m_hwnd);
+  SetForegroundWindow(m_hwnd);
 }
 
 void MainWindow::SetPeriod(TimerId timer, int milliseconds) {

@@ -36,6 +36,8 @@ class MainWindow final : public WindowBase, public MainView, public Timers {
   void SetVisible(bool visible) override;
   bool IsVisible() const override;
   void ShowCentred() override;
+  void ShowInFront() override;
+  void ShowList(ListId list) override;
 
   // Timers
   void SetPeriod(TimerId timer, int milliseconds) override;
@@ -66,6 +68,7 @@ class MainWindow final : public WindowBase, public MainView, public Timers {
   HWND m_tab = nullptr;
   HWND m_statusBar = nullptr;
   UINT m_taskbarCreated = 0;
+  UINT m_showRequest = 0;
   bool m_bound = false;
   UniqueBrush m_editBackground;
   UniqueBrush m_pageBackground;  // what the tab control paints its page with

@@ -136,6 +136,7 @@ void RuleEditorWindow::ApplyLayout() {
   const Rect& window = m_layout.window;
   SetWindowPos(m_hwnd, nullptr, ScaleForDpi(window.left, m_dpi), ScaleForDpi(window.top, m_dpi),
                ScaleForDpi(window.width, m_dpi), ScaleForDpi(window.height, m_dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+  FitInWorkArea(m_hwnd);  // its place scaled for a high DPI may reach past the screen's edge
 }
 
 void RuleEditorWindow::SetFieldText(int field, const std::string& text) {

@@ -39,6 +39,7 @@ class Win32Clock final : public Clock {
 class Win32InstanceMarker final : public InstanceMarker {
  public:
   InstanceClaim Claim(const std::string& name) override;
+  bool AskRunningInstanceToShow() override;
 
  private:
   UniqueKernelHandle m_event;  // kept open until the process ends: its existence is the mark

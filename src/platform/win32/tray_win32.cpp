@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include "platform/win32/text_encoding.h"
+
 namespace vantrel::win32 {
 
 bool Win32TrayIcon::Add() {
@@ -16,7 +18,7 @@ bool Win32TrayIcon::Add() {
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = kTrayCallbackMessage;
   data.hIcon = m_icon.Get();
-  lstrcpynW(data.szTip, L"Vantrel", ARRAYSIZE(data.szTip));
+  lstrcpynW(data.szTip, m_tip.c_str(), ARRAYSIZE(data.szTip));
   m_added = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
   return m_added;
 }
@@ -31,6 +33,18 @@ void Win32TrayIcon::Remove() {
   }
   m_added = false;
   m_icon.Reset();
+}
+
+void Win32TrayIcon::SetTip(const std::string& tip) {
+  m_tip = Widen(tip);
+  if (m_owner == nullptr || !m_added) return;  // the next Add shows it
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = m_owner;
+  data.uID = kTrayIconId;
+  data.uFlags = NIF_TIP;
+  lstrcpynW(data.szTip, m_tip.c_str(), ARRAYSIZE(data.szTip));
+  Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
 std::optional<ClientSize> Win32NotificationArea::ToolbarSize() const {

@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 #include "platform/tray_ports.h"
 #include "platform/win32/unique_handle.h"
 
@@ -16,9 +18,11 @@ class Win32TrayIcon final : public TrayIcon {
   void SetOwner(HWND owner) { m_owner = owner; }
   bool Add() override;
   void Remove() override;
+  void SetTip(const std::string& tip) override;
 
  private:
   HWND m_owner = nullptr;
+  std::wstring m_tip = L"Vantrel";
   UniqueIcon m_icon;
   bool m_added = false;
 };

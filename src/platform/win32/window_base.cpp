@@ -57,6 +57,8 @@ void WindowBase::ChangeDpi(int dpi, const RECT& suggested) {
   ApplyLayout();
   SetWindowPos(m_hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // Larger at the new DPI, a window may reach past the monitor's edge.
+  if (GetParent(m_hwnd) == nullptr) FitInWorkArea(m_hwnd);
   RedrawWindow(m_hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 

@@ -69,6 +69,31 @@ ID_HISTORY_TEXT = 1404
 
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 
+# The tray menu's text items in order (src/app/texts.h), and the items each separator follows.
+TRAY_MENU = ["显示主窗口", "拦截弹窗-添加", "残留进程-添加", "暂停拦截-弹窗", "继续拦截-弹窗", "暂停监控-进程",
+             "继续监控-进程", "退出Vantrel"]
+TRAY_MENU_SEPARATORS_AFTER = (0, 2, 4, 6)
+# Wine draws a menu between 2-pixel borders, each separator 9 pixels high.
+MENU_BORDER, MENU_SEPARATOR = 2, 9
+
+
+def tray_item_band(menu_rect: list[int], index: int) -> tuple[int, int]:
+    """The screen rows [top, bottom) of the tray menu's text item ``index``; the menu's
+    window of the right size gives its item height."""
+    _, top, _, bottom = menu_rect
+    separators = len(TRAY_MENU_SEPARATORS_AFTER)
+    item = (bottom - top - 2 * MENU_BORDER - separators * MENU_SEPARATOR) // len(TRAY_MENU)
+    above = sum(1 for after in TRAY_MENU_SEPARATORS_AFTER if index > after)
+    start = top + MENU_BORDER + index * item + above * MENU_SEPARATOR
+    return start, start + item
+
+
+def tray_item_point(menu_rect: list[int], index: int) -> tuple[int, int]:
+    """The centre of the tray menu's text item ``index``, where a person would click it."""
+    left, _, right, _ = menu_rect
+    start, end = tray_item_band(menu_rect, index)
+    return (left + right) // 2, (start + end) // 2
+
 FONT_LINK_VALUES = ("Tahoma", "Tahoma Bold", "MS Shell Dlg", "MS Shell Dlg 2",
                     "Microsoft Sans Serif", "Segoe UI")
 FONT_LINK_TARGET = "wqy-microhei.ttc,WenQuanYi Micro Hei"
@@ -283,19 +308,22 @@ class _State:
 
 # --------------------------------------------------------------------------- display
 
+DEFAULT_SCREEN = "1280x800"
+
+
 class Display:
-    """An Xvfb display of 1280x800x24, or the one in VANTREL_E2E_DISPLAY."""
+    """An Xvfb display of 1280x800x24 (or another size), or the one in VANTREL_E2E_DISPLAY."""
 
     def __init__(self, name: str, pid: int | None, owned: bool):
         self.name, self.pid, self.owned = name, pid, owned
 
     @classmethod
-    def start(cls) -> "Display":
+    def start(cls, screen: str = DEFAULT_SCREEN) -> "Display":
         if shutil.which("Xvfb") is None:
             raise BedError("Xvfb is not installed (scripts/setup.sh installs it)")
         read_fd, write_fd = os.pipe()
         proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{screen}x24", "-nolisten", "tcp",
              "-noreset"],
             pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, start_new_session=True)
@@ -696,8 +724,11 @@ class ProbeServer:
 class Bed:
     """The test bed of one locale: prefix, server, display, programs and probe."""
 
-    def __init__(self, lang: str | None = None, prefix: Prefix | None = None):
+    def __init__(self, lang: str | None = None, prefix: Prefix | None = None, screen: str | None = None):
         self.lang = prefix.lang if prefix else (lang or default_lang())
+        # A screen size of its own ("1280x1024"): the bed then runs on a display of that
+        # size instead of its lane's.
+        self.screen = screen
         # The lane's name in the suite's state and in the folders of copies. A bed of a
         # prefix of the test's own (the installer's, a second computer's) shares the
         # lane's display.
@@ -715,7 +746,9 @@ class Bed:
     def open(self) -> "Bed":
         hold_lane(self.lane)
         lane = _State().load().get("lanes", {}).get(self.lane, {})
-        if os.environ.get("VANTREL_E2E_DISPLAY"):
+        if self.screen:
+            self.display = Display.start(self.screen)
+        elif os.environ.get("VANTREL_E2E_DISPLAY"):
             self.display = Display(os.environ["VANTREL_E2E_DISPLAY"], None, owned=False)
         elif lane.get("display") and _alive(lane.get("xvfb_pid")):
             # The suite's lane: its own display, so lanes run side by side
@@ -1121,6 +1154,36 @@ class Bed:
         if r.returncode != 0:
             raise BedError(f"import: {r.stderr.decode(errors='replace')}")
         return path
+
+    def pixels(self, rect: list[int]) -> tuple[int, int, bytes]:
+        """Width, height and the RGB bytes of the part [left, top, right, bottom] of the screen."""
+        shot = Path(tempfile.mkstemp(prefix="vantrel-pixels-", suffix=".png")[1])
+        try:
+            self.screenshot(shot, rect)
+            r = subprocess.run(["convert", str(shot), "-depth", "8", "rgb:-"], capture_output=True, timeout=60)
+            if r.returncode != 0:
+                raise BedError(f"convert: {r.stderr.decode(errors='replace')}")
+        finally:
+            shot.unlink(missing_ok=True)
+        left, top, right, bottom = rect
+        return right - max(left, 0), bottom - max(top, 0), r.stdout
+
+    def tray_items_enabled(self, menu: dict) -> list[bool]:
+        """Which text items of the open tray menu are enabled, as a person sees it: an
+        enabled item's text is drawn in the menu's text colour (black), a greyed one's
+        only in grey (and its white relief), never black."""
+        left, top, right, bottom = menu["rect"]
+        width, _, rgb = self.pixels([left, top, right, bottom])
+        states = []
+        for index in range(len(TRAY_MENU)):
+            start, end = tray_item_band(menu["rect"], index)
+            dark = 0
+            for y in range(start - top, end - top):
+                row = rgb[y * width * 3:(y + 1) * width * 3]
+                dark += sum(1 for x in range(MENU_BORDER + 2, width - MENU_BORDER - 2)
+                            if max(row[3 * x], row[3 * x + 1], row[3 * x + 2]) < 60)
+            states.append(dark > 0)
+        return states
 
     def _wait(self, condition, timeout: float, what: str):
         try:

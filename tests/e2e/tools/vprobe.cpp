@@ -6,6 +6,7 @@
 // Exit code: 0 success, 1 nothing found / failure, 2 usage error.
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -327,6 +328,56 @@ int CmdChecked(HWND h) {
   LRESULT state = Send(h, BM_GETCHECK, 0, 0);
   Emit("{\"checked\":" + Num(state) + "}");
   return state < 0 ? 1 : 0;
+}
+
+// The folder an open or save dialog shows now (CDM_GETFOLDERPATH, answered by the dialog
+// in its own process).
+int CmdDialogFolder(HWND dialog) {
+  const size_t kMaxChars = 32768;
+  RemoteBuffer remote(dialog, kMaxChars * sizeof(wchar_t));
+  if (!remote.ok()) return Fail("dialog-folder: cannot reach the process");
+  std::vector<wchar_t> zero(kMaxChars, L'\0');
+  remote.Write(0, zero.data(), zero.size() * sizeof(wchar_t));
+  LRESULT length = Send(dialog, CDM_GETFOLDERPATH, kMaxChars, reinterpret_cast<LPARAM>(remote.at(0)));
+  if (length < 0) return Fail("dialog-folder: the dialog did not answer");
+  Emit("{\"folder\":" + JsonString(remote.ReadText(0, kMaxChars)) + "}");
+  return 0;
+}
+
+// The tooltip texts the tooltip windows of the window's process hold for that window (a
+// tray icon's tip lives in the tooltip of the process that shows the icon).
+int CmdToolTips(HWND h) {
+  struct Search {
+    DWORD pid;
+    std::vector<HWND> found;
+  } search{PidOf(h), {}};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (PidOf(w) == s->pid && ClassOf(w) == L"tooltips_class32") s->found.push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  const size_t kMaxChars = 1024, text_at = 256;
+  std::vector<std::string> texts;
+  for (HWND tip : search.found) {
+    RemoteBuffer remote(tip, text_at + kMaxChars * sizeof(wchar_t));
+    if (!remote.ok()) continue;
+    const LRESULT count = Send(tip, TTM_GETTOOLCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      TTTOOLINFOW info{};
+      info.cbSize = sizeof info;
+      info.lpszText = reinterpret_cast<LPWSTR>(remote.at(text_at));
+      std::vector<wchar_t> zero(kMaxChars, L'\0');
+      remote.Write(text_at, zero.data(), zero.size() * sizeof(wchar_t));
+      remote.Write(0, &info, sizeof info);
+      if (Send(tip, TTM_ENUMTOOLSW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote.at(0))) <= 0) continue;
+      remote.Read(0, &info, sizeof info);
+      if (info.hwnd == h) texts.push_back(JsonString(remote.ReadText(text_at, kMaxChars)));
+    }
+  }
+  Emit("{\"tips\":" + JoinArray(texts) + "}");
+  return 0;
 }
 
 int CmdStatusBar(HWND h) {
@@ -670,6 +721,8 @@ int Run(int argc, wchar_t** argv) {
   if (cmd == L"statusbar") return CmdStatusBar(h);
   if (cmd == L"listview") return CmdListView(h);
   if (cmd == L"tabs") return CmdTabs(h);
+  if (cmd == L"dialog-folder") return CmdDialogFolder(h);
+  if (cmd == L"tooltips") return CmdToolTips(h);
   if (cmd == L"answer" && argc >= 4) return CmdAnswer(h, argv[3]);
   if (cmd == L"control" && argc >= 4) return CmdControl(h, argv[3]);
   if (cmd == L"drop-tray-icon" && argc >= 4) return CmdDropTrayIcon(h, argv[3]);

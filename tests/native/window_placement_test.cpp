@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/geometry.h"
+#include "platform/main_layout.h"
+
+namespace vantrel {
+namespace {
+
+// The main window at 144 DPI is 1605 x 855: on a 1280 x 1024 screen it used to open at
+// x = -162, its title and first columns off the screen.
+TEST(WindowPlacement, AWindowIsMovedAndShrunkIntoTheWorkArea) {
+  const ScreenRect screen{0, 0, 1280, 1024};
+  const ScreenRect withTaskbar{0, 0, 1280, 984};
+  struct Case {
+    const char* name;
+    ScreenRect window, area, expected;
+  } cases[] = {
+      {"inside: left where the user put it", {100, 50, 600, 450}, screen, {100, 50, 600, 450}},
+      {"past the left edge", {-162, 84, 1443, 939}, screen, {0, 84, 1280, 939}},
+      {"past the right and bottom edges", {1000, 900, 1400, 1100}, screen, {880, 824, 1280, 1024}},
+      {"above the top edge", {10, -40, 410, 260}, screen, {10, 0, 410, 300}},
+      {"wider and higher than the area", {-50, -50, 2000, 1500}, withTaskbar, {0, 0, 1280, 984}},
+      {"on a second monitor to the left", {-1500, 100, -700, 700}, {-1920, 0, 0, 1040}, {-1500, 100, -700, 700}},
+      {"half on a second monitor's work area", {-300, 100, 500, 700}, {-1920, 0, 0, 1040}, {-800, 100, 0, 700}},
+      {"a work area that does not start at 0", {0, 0, 400, 300}, {0, 40, 1280, 1024}, {0, 40, 400, 340}},
+  };
+  for (const Case& c : cases) {
+    const ScreenRect fitted = FitInside(c.window, c.area);
+    EXPECT_EQ(fitted, c.expected) << c.name << ": " << fitted.left << "," << fitted.top << "," << fitted.right << ","
+                                  << fitted.bottom;
+  }
+}
+
+TEST(WindowPlacement, AWindowIsCentredInTheWorkAreaAndShrunkWhenLarger) {
+  struct Case {
+    const char* name;
+    int width, height;
+    ScreenRect area, expected;
+  } cases[] = {
+      {"96 DPI on 1280 x 800", 1070, 570, {0, 0, 1280, 800}, {105, 115, 1175, 685}},
+      {"144 DPI on 1280 x 1024", 1605, 855, {0, 0, 1280, 1024}, {0, 84, 1280, 939}},
+      {"192 DPI on 1280 x 1024: both ways", 2140, 1140, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
+      {"a taskbar on the left", 1070, 570, {60, 0, 1920, 1080}, {455, 255, 1525, 825}},
+  };
+  for (const Case& c : cases) {
+    const ScreenRect placed = CentredIn(c.width, c.height, c.area);
+    EXPECT_EQ(placed, c.expected) << c.name << ": " << placed.left << "," << placed.top << "," << placed.right << ","
+                                  << placed.bottom;
+  }
+}
+
+// A window shrunk to a small screen shows its lists whole, with their scroll bars, instead
+// of cutting them off at its edge; a maximised one gives them the room it gained.
+TEST(WindowPlacement, ListsAndTextsFollowTheWindowSizeTheRestKeepsItsPlace) {
+  const Rect list{0, 30, 1598, 750};
+  struct Case {
+    ControlKind kind;
+    Rect place;
+    int dx, dy;
+    Rect expected;
+  } cases[] = {
+      {ControlKind::ListView, list, 0, 0, list},
+      {ControlKind::ListView, list, -325, 0, {0, 30, 1273, 750}},
+      {ControlKind::LogEdit, list, 400, 200, {0, 30, 1998, 950}},
+      {ControlKind::TextEdit, {-2, 195, 1599, 585}, -325, -10, {-2, 195, 1274, 575}},
+      {ControlKind::ListView, {0, 30, 100, 50}, -325, -100, {0, 30, 0, 0}},
+      {ControlKind::CheckBox, {150, 75, 714, 38}, -325, 200, {150, 75, 714, 38}},
+      {ControlKind::Label, {45, 75, 90, 38}, 400, 0, {45, 75, 90, 38}},
+      {ControlKind::Button, {375, 75, 300, 75}, -325, -10, {375, 75, 300, 75}},
+  };
+  for (const Case& c : cases) {
+    const Rect r = PlaceForWindowSize(c.kind, c.place, c.dx, c.dy);
+    EXPECT_EQ((std::array{r.left, r.top, r.width, r.height}),
+              (std::array{c.expected.left, c.expected.top, c.expected.width, c.expected.height}))
+        << static_cast<int>(c.kind) << " " << c.dx << "," << c.dy;
+  }
+  const Rect bar = StatusBarForWindowSize({0, 765, 1566, 30}, -325, 100);
+  EXPECT_EQ((std::array{bar.left, bar.top, bar.width, bar.height}), (std::array{0, 865, 1241, 30}))
+      << "the status bar keeps its height and stays at the bottom";
+  const Rect tab = TabControlForWindowSize({0, 0, 1836, 782}, -325, 100);
+  EXPECT_EQ((std::array{tab.width, tab.height}), (std::array{1511, 882}));
+}
+
+}  // namespace
+}  // namespace vantrel
