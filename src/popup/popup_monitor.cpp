@@ -104,9 +104,8 @@ void PopupMonitor::Account(const std::string& line) {
   m_ports.status.RefreshStatusPanel();
 }
 
-// Logged and counted after the event's turn: the program that made the window waits for
-// that turn to end (the system hands it the event and waits), and drawing the log and the
-// status bar would keep it waiting.
+// Logged and counted after the event's turn, which stays short: drawing the log and the
+// status bar can wait the 15 ms until the event's pass, the close cannot.
 void PopupMonitor::AccountDeferred() {
   for (const std::string& line : std::exchange(m_deferred, {})) Account(line);
 }

@@ -31,8 +31,8 @@ bool WindowGuard::IsProtected(WindowHandle window, const std::string& className)
 
 bool WindowGuard::OwnerIsProtected(std::uint32_t processId, std::uint32_t ownProcessId) const {
   const Processes& processes = m_ports.processes;
-  // Asked in the turn of a window event, which the window's program waits for: one quick
-  // call, not a list of the process's modules.
+  // Asked in the turn of a window event, which must stay short: one quick call, not a
+  // list of the process's modules.
   const std::string path = processes.FullImagePath(processId);
   std::string name(FileNameOfPath(path));
   // The system's own processes hide their paths: their name comes from the process list.

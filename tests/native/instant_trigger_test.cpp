@@ -64,7 +64,7 @@ TEST_F(InstantTriggerTest, TheEventsWindowIsActedOnAtOnceAndCountedOnce) {
   app.OnWindowEvent(ad);
   EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{"close " + std::to_string(ad)});
   EXPECT_EQ(Passes(), 0) << "no walk of the desktop";
-  EXPECT_EQ(desktop.view.log, logBefore) << "told after the event's turn, which its program waits for";
+  EXPECT_EQ(desktop.view.log, logBefore) << "told after the event's turn, which only acts";
   app.OnWindowEvent(ad);  // its show, a moment later, while it is still closing
   Tick(kBurstDelayMs);
   EXPECT_EQ(app.Model().interceptionCount, 1u);
