@@ -19,7 +19,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import (  # noqa: E402
-    ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_RESIDUAL_LIST, BedTestCase, sql, wait_until)
+    ID_POPUP_LIST, ID_RESIDUAL_LIST, BedTestCase, wait_until)
 from harness.bed import program_path  # noqa: E402
 
 PERIOD = 3.0  # the process monitor's period after start-up
@@ -35,23 +35,6 @@ def quote(value: str) -> str:
 
 
 class SafetyTest(BedTestCase):
-
-    def prepare(self, statements: list[str]):
-        program = self.bed.start_program()
-        self.bed.sync(self.bed.wait_main_window(timeout=30, program=program)["hwnd"])
-        program.kill()
-        wait_until(lambda: not self.bed.main_windows(), 10, what="the program to end")
-        for statement in statements:
-            sql(self.bed.database_path(), statement)
-
-    def start(self) -> str:
-        self.program = self.bed.start_program()
-        window = self.bed.wait_main_window(timeout=30, program=self.program)
-        self.bed.sync(window["hwnd"])
-        return window["hwnd"]
-
-    def log(self, hwnd: str) -> str:
-        return self.bed.text(hwnd, ID_ACTIVITY_LOG)
 
     def shell_pid(self) -> int:
         trays = self.bed.windows(cls="Shell_TrayWnd")

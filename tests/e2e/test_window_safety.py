@@ -16,7 +16,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import ID_ACTIVITY_LOG, ID_POPUP_LIST, BedTestCase, sql, wait_until  # noqa: E402
+from harness import ID_POPUP_LIST, BedTestCase, sql, wait_until  # noqa: E402
 from harness.bed import MAIN_CLASS  # noqa: E402
 
 PASS_PERIOD = 2.0  # the pop-up pass's period after start-up
@@ -33,23 +33,6 @@ def popup_file(rules: list[tuple[str, str, str]]) -> str:
 
 
 class WindowSafetyTest(BedTestCase):
-
-    def prepare(self, statements: list[str]):
-        program = self.bed.start_program()
-        self.bed.sync(self.bed.wait_main_window(timeout=30, program=program)["hwnd"])
-        program.kill()
-        wait_until(lambda: not self.bed.main_windows(), 10, what="the program to end")
-        for statement in statements:
-            sql(self.bed.database_path(), statement)
-
-    def start(self) -> str:
-        program = self.bed.start_program()
-        hwnd = self.bed.wait_main_window(timeout=30, program=program)["hwnd"]
-        self.bed.sync(hwnd)
-        return hwnd
-
-    def log(self, hwnd: str) -> str:
-        return self.bed.text(hwnd, ID_ACTIVITY_LOG)
 
     def drop(self, hwnd: str, name: str, content: str):
         (self.bed.prefix.drive_d / name).write_text(content, encoding="utf-8")
