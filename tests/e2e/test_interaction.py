@@ -15,7 +15,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import (  # noqa: E402
-    BOX_CAPTION, ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, TRAY_MENU, BedError, BedTestCase, sql,
+    BOX_CAPTION, ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, TRAY_MENU, BedError, BedTestCase, quote, sql,
     tray_item_point, wait_until)
 
 MENU_CLASS = "#32768"
@@ -27,10 +27,6 @@ WM_CLOSE = 0x0010
 WM_KEYDOWN, VK_ESCAPE = 0x0100, 0x1B
 IDOK = 1
 CHANGE_QUESTION = "弹窗广告数据已被改动，是否修改并保存？"
-
-
-def quote(value: str) -> str:
-    return "'" + value.replace("'", "''") + "'"
 
 
 class InteractionTest(BedTestCase):

@@ -13,16 +13,12 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import (  # noqa: E402
-    ID_ACTIVITY_LOG, ID_AUTOSTART_BOX, ID_FORCE_CLOSE_BOX, ID_POPUP_BOX, BedTestCase, sql,
+    ID_ACTIVITY_LOG, ID_AUTOSTART_BOX, ID_FORCE_CLOSE_BOX, ID_POPUP_BOX, BedTestCase, quote, sql,
     wait_until)
 
 RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
 SETTINGS_TAB = 4
 PERIOD = 2.0  # the interception timer's period after start-up
-
-
-def quote(value: str) -> str:
-    return "'" + value.replace("'", "''") + "'"
 
 
 class PopupInterceptionTest(BedTestCase):

@@ -14,7 +14,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import (ID_ACTIVITY_LOG, ID_PROCESS_LIST, TRAY_MENU, BedTestCase, sql, tray_item_point,  # noqa: E402
+from harness import (ID_ACTIVITY_LOG, ID_PROCESS_LIST, TRAY_MENU, BedTestCase, quote, sql, tray_item_point,  # noqa: E402
                      wait_until)
 
 EDITOR_CAPTION = " 进程信息 1.0.2"
@@ -28,10 +28,6 @@ PERIOD = 3.0  # the process monitor's period after start-up
 ADD_QUESTION = "已获取到进程数据，是否添加并监控此程序的残留进程？"
 CHANGE_QUESTION = "进程数据已被改动，是否修改并保存？"
 GIVE_UP_QUESTION = "已获取到进程数据，但规则文本为空，关闭后不会保存。\n是否放弃本次获取的数据？选“否”返回填写规则文本。"
-
-
-def quote(value: str) -> str:
-    return "'" + value.replace("'", "''") + "'"
 
 
 class ProcessEditorTest(BedTestCase):

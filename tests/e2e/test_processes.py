@@ -16,7 +16,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import (  # noqa: E402
-    ID_ACTIVITY_LOG, ID_PROCESS_LIST, ID_RESIDUAL_LIST, MAIN_CLASS, BedTestCase, sql, wait_until)
+    ID_ACTIVITY_LOG, ID_PROCESS_LIST, ID_RESIDUAL_LIST, MAIN_CLASS, BedTestCase, quote, sql, wait_until)
 
 PERIOD = 3.0  # the process monitor's period after start-up
 NOT_RUNNING = "程序未运行或已被关闭"
@@ -24,10 +24,6 @@ PROCESS_TAB, RESIDUAL_TAB = 1, 2
 # Text items of the two menus in order (separators are skipped by the arrow keys).
 PROCESS_MENU = ["添加数据", "修改信息", "删除选中", "清空列表", "结束进程", "打开路径", "开始监控", "停止监控"]
 RESIDUAL_MENU = ["打开监控", "关闭监控", "文件定位"]
-
-
-def quote(value: str) -> str:
-    return "'" + value.replace("'", "''") + "'"
 
 
 class LeftoverProcessTest(BedTestCase):

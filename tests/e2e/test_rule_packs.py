@@ -20,7 +20,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import (  # noqa: E402
-    ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, IDCANCEL, IDYES, MAIN_CLASS, Bed, BedTestCase, Prefix, sql,
+    ID_ACTIVITY_LOG, ID_POPUP_LIST, ID_PROCESS_LIST, IDCANCEL, IDYES, MAIN_CLASS, Bed, BedTestCase, quote, Prefix, sql,
     wait_until)
 from harness.bed import work_dir  # noqa: E402
 
@@ -46,10 +46,6 @@ PROCESS_RULES = [
     ("播放器", "player.exe", "更新程序：update.exe*托盘：tray.exe", "C:\\Player\\player.exe"),
     ("it's -- ; 🎮", "game.exe", "助手：helper.exe", "未知路径"),
 ]
-
-
-def quote(value: str) -> str:
-    return "'" + value.replace("'", "''") + "'"
 
 
 class RulePackTest(BedTestCase):

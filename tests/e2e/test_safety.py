@@ -19,7 +19,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import (  # noqa: E402
-    ID_POPUP_LIST, ID_RESIDUAL_LIST, BedTestCase, wait_until)
+    ID_POPUP_LIST, ID_RESIDUAL_LIST, BedTestCase, quote, wait_until)
 from harness.bed import program_path  # noqa: E402
 
 PERIOD = 3.0  # the process monitor's period after start-up
@@ -28,10 +28,6 @@ SPARED = "     受保护进程，未终结 "
 POPUP_MENU = ["添加规则", "修改规则", "删除规则", "清空规则", "定位文件", "开始拦截", "停止拦截"]
 UNC_SOURCE = "\\\\somehost\\share\\ad.exe"
 PASSES = 10
-
-
-def quote(value: str) -> str:
-    return "'" + value.replace("'", "''") + "'"
 
 
 class SafetyTest(BedTestCase):

@@ -1236,6 +1236,11 @@ class Bed:
             return "Z:" + str(path).replace("/", "\\")
 
 
+def quote(value: str) -> str:
+    """A text as an SQL literal: between single quotes, each of its own doubled."""
+    return "'" + value.replace("'", "''") + "'"
+
+
 def sql(database: Path | str, statement: str, readonly: bool = False) -> list[dict]:
     """Runs SQL with the sqlite3 command-line shell and gives the result rows."""
     # Waits for the program's own write to end, as the program waits for others (2 s).
