@@ -77,6 +77,19 @@ def fresh(bed: Bed):
     bed.reset_files()
 
 
+def start_with(bed: Bed, name: str, value: str | None):
+    """Starts the program with the environment variable set (when a value is given) and
+    waits for its start-up to finish."""
+    if value:
+        os.environ[name] = value
+    try:
+        program = bed.start_program()
+        bed.sync(bed.wait_main_window(program=program)["hwnd"])
+    finally:
+        os.environ.pop(name, None)
+    return program
+
+
 def bench_latency(bed: Bed, count: int):
     out(f"\n== latency: a matching window shown -> gone, {count} windows each")
     fresh(bed)
@@ -86,13 +99,7 @@ def bench_latency(bed: Bed, count: int):
     # the pass still waits for the previous one to go (force-close waits up to 1 s).
     for spacing, pause in (("spaced 1.1-3.1 s", "1100,3100"), ("back to back 0.1-1.1 s", "100,1100")):
         for mode, env in (("instant trigger + timer", None), ("timer alone", "1")):
-            if env:
-                os.environ["VANTREL_NO_WINDOW_EVENTS"] = env
-            try:
-                program = bed.start_program()
-                bed.sync(bed.wait_main_window(program=program)["hwnd"])
-            finally:
-                os.environ.pop("VANTREL_NO_WINDOW_EVENTS", None)
+            program = start_with(bed, "VANTREL_NO_WINDOW_EVENTS", env)
             s = latency(bed, "VlatAd0", "lat ad 0", count, pause=pause)
             by = sorted({w.get("by", "missed") for w in s["windows"]})
             out(f"{spacing:23s} {mode:24s} median {s['median_ms']:7.1f} ms   p90 {s['p90_ms']:7.1f} ms   "
@@ -120,13 +127,7 @@ def bench_painted(bed: Bed, count: int):
         hogs = busy_processors(os.cpu_count() or 2) if load != "idle" else []
         try:
             for mode, env in (("in the event's turn", None), ("event passes only", "1")):
-                if env:
-                    os.environ["VANTREL_EVENT_PASSES_ONLY"] = env
-                try:
-                    program = bed.start_program()
-                    bed.sync(bed.wait_main_window(program=program)["hwnd"])
-                finally:
-                    os.environ.pop("VANTREL_EVENT_PASSES_ONLY", None)
+                program = start_with(bed, "VANTREL_EVENT_PASSES_ONLY", env)
                 for action, cls, title in (("close", "VPaintClose", "paint close"), ("hide", "VPaintHide", "paint hide")):
                     s = latency(bed, cls, title, count, "50,250", 1, 5000, "--visible-at-create")
                     out(f"{load:15s} {mode:20s} {action:5s} painted {s['painted']:3d}/{s['count']}   "
