@@ -396,6 +396,18 @@ class HighDpiSmallScreenTest(BedTestCase):
 
         self.bed.post(main, WM_SYSCOMMAND, SC_RESTORE)
         wait_until(lambda: not self.bed.info(main)["style"] & WS_MAXIMIZE, 10, what="the window restored")
+        # Wine clears the style before it moves the window back: the rectangle may still be
+        # the maximised one for a moment, so the check waits for the move, then asserts.
+        width, height = self.SCREEN
+
+        def inside() -> bool:
+            left, top, right, bottom = self.bed.info(main)["rect"]
+            return 0 <= left < right <= width and 0 <= top < bottom <= height
+
+        try:
+            wait_until(inside, 5, what="the restored window back inside the screen")
+        except Exception:
+            pass  # the assertion below says where it is
         self.assert_inside_screen(self.bed.info(main)["rect"], "the restored main window")
 
     def test_the_process_editor_lies_within_the_screen(self):
