@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "popup/popup_rule_editor.h"
-#include "process/child_entries.h"
+#include "storage/child_entries.h"
 #include "process/process_rule_editor.h"
 #include "platform/win32/desktop_ports.h"
 #include "platform/win32/file_dialogs_win32.h"

@@ -8,7 +8,7 @@
 #include "platform/command_line.h"
 #include "platform/process_names.h"
 #include "platform/process_queries.h"
-#include "storage/rule_lists.h"
+#include "app/rule_list_views.h"
 #include "storage/rule_takeover.h"
 
 namespace vantrel {
@@ -17,19 +17,21 @@ App::App(AppPorts p)
     : m_ports(p),
       m_guard({p.windowInspection, p.processes, p.self}),
       m_interception({p.timers, p.clock, p.windowLookup, p.windowInspection, p.windowActions, *this, *this, m_guard},
-                     {m_model.弹窗拦截列表, m_model.popupMonitorState, m_model.interceptionCount,
+                     {m_model.popupRules, m_model.popupMonitorState, m_model.interceptionCount,
                       m_model.settings.强制关闭}),
       m_leftovers({p.timers, p.processes, p.self, p.view, *this, *this},
-                  {m_model.进程列表, m_model.程序终结列表, m_model.processMonitorState, m_model.closeCount}),
-      m_rulePacks({p.fileDialogs, p.dialogs, p.processes, *this, *this, p.view}, m_model.数据库连接1),
+                  {m_model.processRules, m_model.程序终结列表, m_model.processMonitorState, m_model.closeCount}),
+      m_rulePacks({p.fileDialogs, p.dialogs, p.processes, *this, *this, p.view}, m_model.store),
       m_popupList({p.menus, p.dialogs, p.view, p.editors, p.shell, p.files, *this, m_rulePacks},
                   {p.dialogs, p.view, p.pointer, p.windowLookup, p.windowActions, p.processes, p.eventLoop, p.files,
                    p.icons, m_guard},
-                  {m_model.数据库连接1, *this, m_model.settings.强制关闭}, m_model.弹窗拦截列表, m_interception),
+                  {m_model.store, *this, m_model.settings.强制关闭}, m_model.弹窗拦截列表, m_model.popupRules,
+                  m_interception),
       m_processList({p.menus, p.dialogs, p.view, p.editors, p.shell, p.files, p.processes, p.self, *this, m_rulePacks},
                     {p.dialogs, p.view, p.pointer, p.windowLookup, p.windowInspection, p.processes, p.eventLoop,
                      p.files, p.icons},
-                    {m_model.数据库连接1, *this}, m_model.进程列表, m_model.程序终结列表, m_leftovers),
+                    {m_model.store, *this}, m_model.进程列表, m_model.processRules, m_model.程序终结列表,
+                    m_leftovers),
       m_settings({p.view, p.settingsFile, p.autostart, p.self, p.dialogs, *this}, m_model.settings,
                  m_model.storageRoot, m_interception, m_leftovers),
       m_tray({p.trayIcon, p.notificationArea, p.view, p.menus, p.self}, m_model.settings.托盘事件, m_popupList,
@@ -144,7 +146,7 @@ void App::PrepareStorage() {
 // Such rules come only from outside the editor (a database written elsewhere): they stay
 // listed so the user can fix or delete them, and the log says once why they never act.
 void App::ReportTargetlessRules() {
-  const std::size_t count = CountTargetlessRules(m_model.弹窗拦截列表);
+  const std::size_t count = CountTargetlessRules(m_model.popupRules);
   if (count != 0) AppendLogLine(text::kLogTargetlessRules + std::to_string(count) + text::kLogTargetlessRulesEnd);
 }
 
@@ -178,13 +180,16 @@ void App::ApplyStartMode() {
 }
 
 void App::LoadPopupRules() {
-  FillPopupRuleTable(m_model.数据库连接1, m_ports.versions, m_model.弹窗拦截列表, &m_ports.files);
+  // A select that fails (a damaged file without the table) leaves no stale rules.
+  m_model.popupRules.Replace(m_model.store.LoadPopupRules().value_or(std::vector<PopupRule>{}));
+  ShowPopupRules(m_model.popupRules, m_ports.versions, m_model.弹窗拦截列表, &m_ports.files);
   m_ports.view.ListChanged(ListId::弹窗拦截列表);
   RefreshStatusPanel();
 }
 
 void App::LoadProcessRules() {
-  FillProcessRuleTable(m_model.数据库连接1, m_model.进程列表);
+  m_model.processRules.Replace(m_model.store.LoadProcessRules().value_or(std::vector<ProcessRule>{}));
+  ShowProcessRules(m_model.processRules, m_model.进程列表);
   m_ports.view.ListChanged(ListId::进程列表);
   RefreshStatusPanel();
 }

@@ -4,7 +4,7 @@
 
 #include "app/texts.h"
 #include "process/residual_pass.h"
-#include "storage/rule_lists.h"
+#include "app/list_columns.h"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the main window's features share: the three lists, the state words and counters the
-// status panel shows, the settings flags, where the files are, and the rule database.
+// status panel shows, the settings flags, where the files are, the rule database and the rules.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +10,8 @@
 #include "popup/popup_monitor.h"
 #include "process/process_monitor.h"
 #include "storage/rule_database.h"
+#include "storage/rule_list.h"
+#include "storage/rule_store.h"
 
 namespace vantrel {
 
@@ -28,11 +30,15 @@ struct MainModel {
   std::optional<std::uint64_t> interceptionCount;
   std::optional<std::uint64_t> closeCount;
 
+  // The rules as read from the database, and the two lists that show them.
+  PopupRules popupRules;
+  ProcessRules processRules;
   TableModel 弹窗拦截列表 = MakePopupRuleTable();
   TableModel 进程列表 = MakeProcessRuleTable();
   TableModel 程序终结列表 = MakeResidualTable();
 
   RuleDatabase 数据库连接1;
+  RuleStore store{数据库连接1};
 };
 
 }  // namespace vantrel

@@ -6,43 +6,27 @@
 #include "app/rule_review.h"
 #include "app/texts.h"
 #include "storage/rule_file.h"
-#include "storage/statements.h"
 
 namespace vantrel {
 
 namespace {
 
-std::optional<std::vector<PopupRule>> StoredPopupRules(RuleDatabase& db) {
-  const auto rows = db.Select(kSelectPopupRules);
-  if (!rows) return std::nullopt;
-  std::vector<PopupRule> rules;
-  rules.reserve(rows->size());
-  for (const Record& row : *rows)
-    rules.push_back({row.Get("窗口标题"), row.Get("窗口类名"), row.Get("窗口大小"), row.Get("拦截方式"), row.Get("弹窗来源")});
-  return rules;
-}
-
-std::optional<std::vector<ProcessRule>> StoredProcessRules(RuleDatabase& db) {
-  const auto rows = db.Select(kSelectProcessRules);
-  if (!rows) return std::nullopt;
-  std::vector<ProcessRule> rules;
-  rules.reserve(rows->size());
-  for (const Record& row : *rows)
-    rules.push_back({row.Get("主程序名"), row.Get("进程名称"), row.Get("规则文本"), row.Get("文件路径")});
-  return rules;
-}
-
-// The inserts of the planned rules, in file order; nullopt when the table could not be read.
-template <typename Rule, typename Read, typename Build>
-std::optional<std::vector<std::string>> PlanInserts(RuleDatabase& db, const std::vector<Rule>& incoming, Read read,
-                                                    Build build, MergePlan& plan) {
-  const auto present = read(db);
+// The planned rules of the file, in file order; nullopt when the table could not be read.
+template <typename Rule>
+std::optional<std::vector<Rule>> PlanAdditions(const std::optional<std::vector<Rule>>& present,
+                                               const std::vector<Rule>& incoming, MergePlan& plan) {
   if (!present) return std::nullopt;
   plan = PlanMerge(*present, incoming);
-  std::vector<std::string> statements;
-  statements.reserve(plan.added.size());
-  for (const std::size_t i : plan.added) statements.push_back(build(incoming[i]));
-  return statements;
+  std::vector<Rule> added;
+  added.reserve(plan.added.size());
+  for (const std::size_t i : plan.added) added.push_back(incoming[i]);
+  return added;
+}
+
+// Adds them in one transaction.
+template <typename Rule>
+bool AddAll(RuleStore& store, const std::optional<std::vector<Rule>>& rules) {
+  return rules && store.AddAll(*rules);
 }
 
 }  // namespace
@@ -56,15 +40,14 @@ void RulePackCommands::ExportRules(RuleKind kind) {
   const std::string path =
       m_ports.fileDialogs.ChooseSaveFile(kind == RuleKind::Popup ? text::kPopupPackFileName : text::kProcessPackFileName);
   if (path.empty()) return;
-  RuleDatabase& db = m_db;
   RulePack pack;
   pack.kind = kind;
   bool read = false;
   if (kind == RuleKind::Popup) {
-    auto rules = StoredPopupRules(db);
+    auto rules = m_store.LoadPopupRules();
     if ((read = rules.has_value())) pack.popupRules = std::move(*rules);
   } else {
-    auto rules = StoredProcessRules(db);
+    auto rules = m_store.LoadProcessRules();
     if ((read = rules.has_value())) pack.processRules = std::move(*rules);
   }
   if (!read) {
@@ -95,13 +78,13 @@ void RulePackCommands::ImportRuleFile(const std::string& path) {
   }
   const RulePack& pack = std::get<RulePack>(parsed);
 
-  RuleDatabase& db = m_db;
   MergePlan plan;
-  const auto statements =
-      pack.kind == RuleKind::Popup
-          ? PlanInserts(db, pack.popupRules, StoredPopupRules, AddPopupRuleStatement, plan)
-          : PlanInserts(db, pack.processRules, StoredProcessRules, AddProcessRuleStatement, plan);
-  if (!statements) {
+  const bool popup = pack.kind == RuleKind::Popup;
+  const auto popupAdditions =
+      popup ? PlanAdditions(m_store.LoadPopupRules(), pack.popupRules, plan) : std::nullopt;
+  const auto processAdditions =
+      popup ? std::nullopt : PlanAdditions(m_store.LoadProcessRules(), pack.processRules, plan);
+  if (!popupAdditions && !processAdditions) {
     Fail(text::kImportReadDatabaseFailed);
     return;
   }
@@ -114,7 +97,7 @@ void RulePackCommands::ImportRuleFile(const std::string& path) {
     if (!m_ports.dialogs.Ask(question)) return;
   }
 
-  if (!db.ExecuteTransaction(*statements)) {
+  if (!(popup ? AddAll(m_store, popupAdditions) : AddAll(m_store, processAdditions))) {
     Fail(text::kImportWriteFailed);
     return;
   }

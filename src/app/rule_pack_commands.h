@@ -9,7 +9,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/main_view.h"
 #include "platform/process_ports.h"
-#include "storage/rule_database.h"
+#include "storage/rule_store.h"
 #include "storage/rule_pack.h"
 
 namespace vantrel {
@@ -25,7 +25,7 @@ struct RulePackPorts {
 
 class RulePackCommands final : public RuleFileCommands {
  public:
-  RulePackCommands(RulePackPorts ports, RuleDatabase& db) : m_ports(ports), m_db(db) {}
+  RulePackCommands(RulePackPorts ports, RuleStore& store) : m_ports(ports), m_store(store) {}
 
   // Every rule of the kind (the lists allow one selected row only, so never just a
   // selection) into a file chosen in the save dialog.
@@ -47,7 +47,7 @@ class RulePackCommands final : public RuleFileCommands {
   void Fail(const std::string& message);
 
   RulePackPorts m_ports;
-  RuleDatabase& m_db;
+  RuleStore& m_store;
 };
 
 }  // namespace vantrel

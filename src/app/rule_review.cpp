@@ -8,7 +8,7 @@
 #include "platform/process_names.h"
 #include "platform/protected_processes.h"
 #include "platform/protected_windows.h"
-#include "process/child_entries.h"
+#include "process/rule_match.h"
 
 namespace vantrel {
 
@@ -31,7 +31,7 @@ const char* PathConcern(const std::string& path, const char* network, const char
 std::vector<RuleConcern> ReviewPopupRules(const std::vector<PopupRule>& rules) {
   std::vector<RuleConcern> concerns;
   for (std::size_t i = 0; i < rules.size(); ++i) {
-    const std::string& className = rules[i].className;
+    const std::string className = rules[i].className.value_or("");
     if (IsShellWindowClass(className)) concerns.push_back({i, text::kConcernShellClass + ShownText(className)});
     if (IsOwnWindowClass(className)) concerns.push_back({i, text::kConcernOwnClass + ShownText(className)});
     const std::string& path = rules[i].sourcePath;

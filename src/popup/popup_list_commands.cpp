@@ -5,8 +5,6 @@
 #include "common/common_texts.h"
 #include "common/rule_files.h"
 #include "common/statement_failure.h"
-#include "storage/rule_lists.h"
-#include "storage/statements.h"
 
 namespace vantrel {
 
@@ -15,10 +13,6 @@ namespace {
 MenuItem Item(const char* text, PopupListCommand command) { return {text, static_cast<int>(command)}; }
 
 }  // namespace
-
-const std::string& PopupListCommands::SelectedCell(std::size_t column) const {
-  return m_list.Cell(static_cast<std::size_t>(m_list.Selection()), column);  // -1 reads as empty
-}
 
 void PopupListCommands::ShowMenu() {
   using C = PopupListCommand;
@@ -54,7 +48,7 @@ void PopupListCommands::OnDoubleClick() {
 // A failed save opens the editor again with what it held, until the rule is stored or the
 // user gives it up; it keeps its mode, record and keep-hidden flag.
 void PopupListCommands::RunEditor(EditorOpening opening) {
-  PopupRuleEditor editor(m_editorPorts, m_shared, m_list, opening);
+  PopupRuleEditor editor(m_editorPorts, m_shared, Selected(), opening);
   do {
     m_ports.view.SetVisible(false);
     m_ports.editors.RunPopupEditor(editor);
@@ -66,10 +60,11 @@ void PopupListCommands::OpenEditor(EditorMode mode) { RunEditor({mode, false}); 
 void PopupListCommands::AddFromTray() { RunEditor({EditorMode::kAdd, !m_ports.view.IsVisible()}); }
 
 void PopupListCommands::DeleteRule() {
-  if (m_shared.db.ExecuteStatement(DeletePopupRuleStatement(SelectedCell(kPopupRecordColumn)))) {
+  const PopupRule* rule = Selected();
+  if (m_shared.store.DeletePopupRule(rule ? rule->record : 0)) {
     m_shared.lists.LoadPopupRules();
   } else {
-    ReportFailedStatement(m_ports.dialogs, m_shared.db, text::kDeleteRuleFailed);
+    ReportFailedStatement(m_ports.dialogs, m_shared.store.Database(), text::kDeleteRuleFailed);
   }
 }
 
@@ -78,18 +73,18 @@ void PopupListCommands::ClearRules() {
   if (!m_ports.dialogs.Ask(text::kConfirmClearAll)) return;
   // One transaction: a locked or vanished file leaves every rule in place, never some of
   // them, and the user hears why.
-  std::vector<std::string> statements;
-  for (std::size_t row = 0; row < m_list.RowCount(); ++row)
-    statements.push_back(DeletePopupRuleStatement(m_list.Cell(row, kPopupRecordColumn)));
-  if (!statements.empty() && !m_shared.db.ExecuteTransaction(statements)) {
-    ReportFailedStatement(m_ports.dialogs, m_shared.db, text::kDeleteRuleFailed);
+  std::vector<RecordId> records;
+  for (const PopupRule& rule : m_rules.All()) records.push_back(rule.record);
+  if (!records.empty() && !m_shared.store.DeletePopupRules(records)) {
+    ReportFailedStatement(m_ports.dialogs, m_shared.store.Database(), text::kDeleteRuleFailed);
     return;
   }
   m_shared.lists.LoadPopupRules();
 }
 
 void PopupListCommands::LocateSource() {
-  const std::string path = SelectedCell(kPopupSourceColumn);
+  const PopupRule* rule = Selected();
+  const std::string path = rule ? rule->sourcePath : std::string();
   if (RevealRuleFile({m_ports.files, m_ports.dialogs, m_ports.shell, m_ports.log}, path))
     m_ports.log.AppendLogLine(text::kLogPopupFileShown + path);
 }

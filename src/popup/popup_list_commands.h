@@ -29,9 +29,11 @@ struct PopupListPorts {
 
 class PopupListCommands {
  public:
+  // `list` is the view of `rules`: its selection is the index of the chosen rule.
   PopupListCommands(PopupListPorts ports, PopupEditorPorts editorPorts, PopupEditorShared shared,
-                    const TableModel& list, PopupMonitor& monitor)
-      : m_ports(ports), m_editorPorts(editorPorts), m_shared(shared), m_list(list), m_monitor(monitor) {}
+                    const TableModel& list, const PopupRules& rules, PopupMonitor& monitor)
+      : m_ports(ports), m_editorPorts(editorPorts), m_shared(shared), m_list(list), m_rules(rules),
+        m_monitor(monitor) {}
 
   void ShowMenu();
   void OnDoubleClick();
@@ -48,12 +50,13 @@ class PopupListCommands {
 
  private:
   void RunEditor(EditorOpening opening);
-  const std::string& SelectedCell(std::size_t column) const;
+  const PopupRule* Selected() const { return m_rules.At(m_list.Selection()); }
 
   PopupListPorts m_ports;
   PopupEditorPorts m_editorPorts;
   PopupEditorShared m_shared;
   const TableModel& m_list;
+  const PopupRules& m_rules;
   PopupMonitor& m_monitor;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "popup/popup_texts.h"
 
 namespace vantrel {
 
@@ -18,28 +17,13 @@ std::string PairKey(const std::string& foldedClass, const std::string& foldedTit
 
 }  // namespace
 
-PopupRuleCells ReadRuleRow(const TableModel& list, std::size_t row) {
-  return {list.Cell(row, kPopupTitleColumn), list.Cell(row, kPopupClassColumn), list.Cell(row, kPopupSizeColumn),
-          list.Cell(row, kPopupActionColumn)};
-}
+PopupLookup LookupOf(const PopupRule& rule) { return {rule.className, rule.title}; }
 
-PopupLookup LookupOfCells(const std::string& titleCell, const std::string& classCell) {
-  PopupLookup lookup;
-  if (titleCell == text::kUnknownTitle)
-    lookup.title = std::string();
-  else if (!titleCell.empty())
-    lookup.title = titleCell;
-  if (!classCell.empty()) lookup.className = classCell;
-  return lookup;
-}
+WindowSize SizeOf(const WindowRect& rect) { return {rect.right - rect.left, rect.bottom - rect.top}; }
 
-std::string WindowSizeText(const WindowRect& rect) {
-  return std::to_string(rect.right - rect.left) + " x " + std::to_string(rect.bottom - rect.top);
-}
-
-bool SizeMatches(const std::string& sizeText, const std::optional<WindowRect>& rect) {
-  if (sizeText == text::kAnySize) return true;
-  return rect && WindowSizeText(*rect) == sizeText;
+bool SizeMatches(const SizeCondition& size, const std::optional<WindowRect>& rect) {
+  if (size.Any()) return true;
+  return size.exact && rect && SizeOf(*rect) == *size.exact;
 }
 
 bool LookupMatches(const PopupLookup& lookup, const std::string& className, const std::string& title,
@@ -49,25 +33,24 @@ bool LookupMatches(const PopupLookup& lookup, const std::string& className, cons
   return !lookup.title || fold(*lookup.title) == fold(title);
 }
 
-bool RuleMatchesWindow(const PopupRuleCells& rule, const std::string& className, const std::string& title,
+bool RuleMatchesWindow(const PopupRule& rule, const std::string& className, const std::string& title,
                        const std::optional<WindowRect>& rect, const FoldText& fold) {
-  return LookupMatches(LookupOfCells(rule.title, rule.className), className, title, fold) &&
-         SizeMatches(rule.sizeText, rect);
+  return LookupMatches(LookupOf(rule), className, title, fold) && SizeMatches(rule.size, rect);
 }
 
 WindowHandle FindRuleWindow(const WindowLookup& windows, const PopupLookup& lookup) {
   return lookup.NamesTarget() ? windows.FindTopWindow(lookup.className, lookup.title, 0) : 0;
 }
 
-void PopupRuleIndex::Update(const TableModel& rules, const WindowLookup& windows) {
+void PopupRuleIndex::Update(const PopupRules& rules, const WindowLookup& windows) {
   if (m_list == &rules && m_revision == rules.Revision()) return;
   m_list = &rules;
   m_revision = rules.Revision();
   m_byClassAndTitle.clear();
   m_byClass.clear();
   m_byTitle.clear();
-  for (std::size_t row = 0; row < rules.RowCount(); ++row) {
-    const PopupLookup lookup = LookupOfCells(rules.Cell(row, kPopupTitleColumn), rules.Cell(row, kPopupClassColumn));
+  for (std::size_t row = 0; row < rules.Size(); ++row) {
+    const PopupLookup lookup = LookupOf(rules[row]);
     if (!lookup.NamesTarget()) continue;
     if (lookup.className && lookup.title)
       m_byClassAndTitle[PairKey(windows.FoldCase(*lookup.className), windows.FoldCase(*lookup.title))].push_back(row);
@@ -92,10 +75,9 @@ std::vector<std::size_t> PopupRuleIndex::RowsFor(const TopWindowName& window, co
   return rows;
 }
 
-std::size_t CountTargetlessRules(const TableModel& rules) {
+std::size_t CountTargetlessRules(const PopupRules& rules) {
   std::size_t count = 0;
-  for (std::size_t row = 0; row < rules.RowCount(); ++row)
-    count += !PopupRuleNamesTarget(rules.Cell(row, kPopupTitleColumn), rules.Cell(row, kPopupClassColumn));
+  for (const PopupRule& rule : rules.All()) count += !rule.NamesTarget();
   return count;
 }
 

@@ -12,50 +12,42 @@
 #include <utility>
 #include <vector>
 
-#include "platform/table_model.h"
 #include "platform/window_ports.h"
-#include "storage/rule_lists.h"
+#include "storage/rule_list.h"
 
 namespace vantrel {
 
-// One rule row's cells, copied: a pass that waits must keep acting on what it read even
-// when the list is reloaded meanwhile.
-struct PopupRuleCells {
-  std::string title, className, sizeText, action;
-};
-PopupRuleCells ReadRuleRow(const TableModel& list, std::size_t row);
-
-// What a rule's cells ask FindTopWindow for: "未知窗口" stands for an untitled window; an
-// empty cell matches anything.
+// What a rule asks FindTopWindow for: a title ("" for an untitled window) and a class,
+// each only when the rule names one.
 struct PopupLookup {
   std::optional<std::string> className, title;
   // A look-up with neither a class nor a title would take whatever window comes first,
   // the taskbar and the desktop included: it finds nothing.
   bool NamesTarget() const { return className || (title && !title->empty()); }
 };
-PopupLookup LookupOfCells(const std::string& titleCell, const std::string& classCell);
+PopupLookup LookupOf(const PopupRule& rule);
 
 // The system's letter-case folding of window titles and class names (WindowLookup::FoldCase).
 using FoldText = std::function<std::string(const std::string&)>;
 
-// "W x H" of a window's outer rectangle, as a rule stores its size.
-std::string WindowSizeText(const WindowRect& rect);
-// Whether a window of this outer rectangle has the rule's size; "0 x 0" takes any size,
-// and a window whose rectangle cannot be read has none.
-bool SizeMatches(const std::string& sizeText, const std::optional<WindowRect>& rect);
+// A window's outer size.
+WindowSize SizeOf(const WindowRect& rect);
+// Whether a window of this outer rectangle has the rule's size: any size does, an
+// unreadable one never, and a window whose rectangle cannot be read has none.
+bool SizeMatches(const SizeCondition& size, const std::optional<WindowRect>& rect);
 // Whether a look-up takes a window of this class and title: each text it asks for equals
 // the window's once both are folded.
 bool LookupMatches(const PopupLookup& lookup, const std::string& className, const std::string& title,
                    const FoldText& fold);
 // Whether the rule acts on this window when its look-up comes to it: class, title and size.
-bool RuleMatchesWindow(const PopupRuleCells& rule, const std::string& className, const std::string& title,
+bool RuleMatchesWindow(const PopupRule& rule, const std::string& className, const std::string& title,
                        const std::optional<WindowRect>& rect, const FoldText& fold);
 
 // The plain reading: the rule's own look-up on the desktop. Kept as the reference the
 // index is checked and measured against.
 WindowHandle FindRuleWindow(const WindowLookup& windows, const PopupLookup& lookup);
 
-// A rule row and the window its look-up finds.
+// A rule (its place in the list) and the window its look-up finds.
 struct RuleWindow {
   std::size_t row = 0;
   WindowHandle window = 0;
@@ -64,7 +56,7 @@ struct RuleWindow {
 class PopupRuleIndex {
  public:
   // Reads the rules again only when the list changed since the last call.
-  void Update(const TableModel& rules, const WindowLookup& windows);
+  void Update(const PopupRules& rules, const WindowLookup& windows);
   // For every row whose look-up finds a window among `desktop` (top-level windows in Z
   // order), that window: the first in Z order, as FindTopWindow answers. Rows ascending.
   std::vector<RuleWindow> Match(const std::vector<TopWindowName>& desktop, const WindowLookup& windows) const;
@@ -74,13 +66,13 @@ class PopupRuleIndex {
 
  private:
   using Rows = std::vector<std::size_t>;
-  const TableModel* m_list = nullptr;
+  const PopupRules* m_list = nullptr;
   std::uint64_t m_revision = 0;
   // Rows by what they ask for, texts folded: class and title, class alone, title alone.
   std::unordered_map<std::string, Rows> m_byClassAndTitle, m_byClass, m_byTitle;
 };
 
 // Rules of the list that name neither a class nor a title: listed, never acted on.
-std::size_t CountTargetlessRules(const TableModel& rules);
+std::size_t CountTargetlessRules(const PopupRules& rules);
 
 }  // namespace vantrel

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "popup/popup_texts.h"
-#include "storage/rule_lists.h"
+#include "storage/rule_values.h"
 
 namespace vantrel {
 
@@ -73,19 +73,18 @@ void PopupMonitor::Close(WindowHandle window) {
 
 // The window the rule's look-up found, when it has the rule's size and (for a hide rule)
 // is visible.
-void PopupMonitor::Intercept(const PopupRuleCells& rule, WindowHandle window) {
+void PopupMonitor::Intercept(const PopupRule& rule, WindowHandle window) {
   if (std::optional<std::string> line = Act(rule, window)) Account(*line);
 }
 
 // The action alone; its log line, or nothing when the rule does not act on the window.
-std::optional<std::string> PopupMonitor::Act(const PopupRuleCells& rule, WindowHandle window) {
+std::optional<std::string> PopupMonitor::Act(const PopupRule& rule, WindowHandle window) {
   if (window == 0) return std::nullopt;
   // The rectangle is read only for a rule that has a size.
-  const bool anySize = rule.sizeText == text::kAnySize;
-  if (!anySize && !SizeMatches(rule.sizeText, m_ports.windowLookup.Rect(window))) return std::nullopt;
-  const std::string shown = rule.title.empty() ? text::kUnknownTitle : rule.title;
+  if (!rule.size.Any() && !SizeMatches(rule.size, m_ports.windowLookup.Rect(window))) return std::nullopt;
+  const std::string shown = ShownTitle(rule);
   std::string line;
-  if (rule.action == text::kActionHide) {
+  if (rule.action == PopupAction::kHide) {
     if (!m_ports.windowLookup.IsVisible(window)) return std::nullopt;
     m_ports.windowActions.HideAsync(window);
     line = text::kLogPopupHidden + shown;
@@ -125,17 +124,17 @@ void PopupMonitor::InterceptNow(WindowHandle window) {
   m_recent.BeginPass();  // the event's turn is a pass of one window
   if (AlreadyDealtWith(window)) return;
   const TopWindowName name = m_ports.windowLookup.NameOf(window);
-  const TableModel& list = m_shared.rules;
-  m_index.Update(list, m_ports.windowLookup);
+  const PopupRules& rules = m_shared.rules;
+  m_index.Update(rules, m_ports.windowLookup);
   const std::vector<std::size_t> rows = m_index.RowsFor(name, m_ports.windowLookup);
   if (rows.empty()) return;
   if (m_ports.guard.IsProtected(window, name.className)) {
-    for (std::size_t row : rows) NoteProtected(row, name.className);
+    for (std::size_t row : rows) NoteProtected(rules[row], name.className);
     return;
   }
   const RunningFlag running(m_passRunning);  // no pass starts inside this one
   for (std::size_t row : rows)
-    if (std::optional<std::string> line = Act(ReadRuleRow(list, row), window)) m_deferred.push_back(*line);
+    if (std::optional<std::string> line = Act(rules[row], window)) m_deferred.push_back(*line);
 }
 
 void PopupMonitor::OnInstantTimer() {
@@ -143,11 +142,10 @@ void PopupMonitor::OnInstantTimer() {
   m_instant.OnTimer();
 }
 
-void PopupMonitor::NoteProtected(std::size_t row, const std::string& className) {
-  const TableModel& list = m_shared.rules;
-  std::string rule = list.Cell(row, kPopupRecordColumn);
-  for (std::size_t column : {kPopupTitleColumn, kPopupClassColumn}) (rule += '\0') += list.Cell(row, column);
-  if (!m_protectedLogged.insert(rule).second) return;
+void PopupMonitor::NoteProtected(const PopupRule& rule, const std::string& className) {
+  const PopupValues values = ValuesOf(rule);
+  const std::string key = std::to_string(rule.record) + '\0' + values[0] + '\0' + values[1];
+  if (!m_protectedLogged.insert(key).second) return;
   m_ports.log.AppendLogLine(text::kLogProtectedWindow + className);
 }
 
@@ -158,12 +156,12 @@ void PopupMonitor::RunInterceptionPass() {
   const RunningFlag running(m_passRunning);
   AccountDeferred();
   m_recent.BeginPass();
-  const TableModel& list = m_shared.rules;
-  // Rows are acted on in order, each on the window its own look-up would find; one walk
+  const PopupRules& list = m_shared.rules;
+  // Rules are acted on in order, each on the window its own look-up would find; one walk
   // of the desktop answers them all. A row whose window an earlier row of this pass has
   // just dealt with, or that is protected, is matched again, with the rows after it,
   // against the desktop without that window.
-  const std::size_t rows = list.RowCount();
+  const std::size_t rows = list.Size();
   std::vector<WindowHandle> passedOver;  // protected windows met in this pass
   const auto isPassedOver = [&](WindowHandle window) {
     return std::find(passedOver.begin(), passedOver.end(), window) != passedOver.end();
@@ -192,13 +190,13 @@ void PopupMonitor::RunInterceptionPass() {
         passedOver.push_back(match.window);
         for (const RuleWindow& other : matches)
           if (other.row >= match.row && other.row < rows && other.window == match.window)
-            NoteProtected(other.row, className);
+            NoteProtected(list[other.row], className);
         next = match.row;
         again = true;
         break;
       }
       next = match.row + 1;
-      Intercept(ReadRuleRow(list, match.row), match.window);
+      Intercept(list[match.row], match.window);
     }
   }
 }

@@ -9,7 +9,6 @@
 
 #include "common/logic_ports.h"
 #include "platform/clock.h"
-#include "platform/table_model.h"
 #include "platform/timers.h"
 #include "platform/window_ports.h"
 #include "popup/force_close.h"
@@ -38,7 +37,7 @@ struct PopupMonitorPorts {
 // What the monitor shares with the main window: the rules it reads, and the state word and
 // counter the status panel shows; and the force-close setting it follows.
 struct PopupMonitorShared {
-  const TableModel& rules;  // 弹窗拦截列表
+  const PopupRules& rules;  // 弹窗拦截列表
   InterceptionState& state;
   std::optional<std::uint64_t>& interceptionCount;  // nullopt until start-up sets it
   const bool& forceCloseOn;
@@ -70,11 +69,11 @@ class PopupMonitor final : public InterceptionPass {
  private:
   void Switch(int period, InterceptionState state, const char* message);
   bool AlreadyDealtWith(WindowHandle window) const;
-  void Intercept(const PopupRuleCells& rule, WindowHandle found);
-  std::optional<std::string> Act(const PopupRuleCells& rule, WindowHandle window);
+  void Intercept(const PopupRule& rule, WindowHandle found);
+  std::optional<std::string> Act(const PopupRule& rule, WindowHandle window);
   void Account(const std::string& line);
   void AccountDeferred();
-  void NoteProtected(std::size_t row, const std::string& className);
+  void NoteProtected(const PopupRule& rule, const std::string& className);
   void InterceptNow(WindowHandle window);
   void Close(WindowHandle window);
 

@@ -8,25 +8,17 @@
 #include "common/window_picker.h"
 #include "platform/process_queries.h"
 #include "popup/popup_match.h"
-#include "storage/rule_lists.h"
-#include "storage/statements.h"
+#include "storage/rule_values.h"
 
 namespace vantrel {
 
 using text::kTopAncestorMode;
 using text::kUnderMouseMode;
 using text::kUntested;
-constexpr const char* kClose = text::kActionClose;
-constexpr const char* kHide = text::kActionHide;
-
-PopupRuleEditor::PopupRuleEditor(PopupEditorPorts ports, PopupEditorShared shared, const TableModel& list,
+PopupRuleEditor::PopupRuleEditor(PopupEditorPorts ports, PopupEditorShared shared, const PopupRule* opened,
                                  EditorOpening opening)
     : m_ports(ports), m_shared(shared), m_opening(opening) {
-  if (m_opening.mode != EditorMode::kModify) return;
-  const std::size_t row = static_cast<std::size_t>(list.Selection());  // -1 reads as empty cells
-  m_loaded = {list.Cell(row, kPopupTitleColumn), list.Cell(row, kPopupClassColumn), list.Cell(row, kPopupSizeColumn),
-              list.Cell(row, kPopupActionColumn), list.Cell(row, kPopupSourceColumn)};
-  m_record = list.Cell(row, kPopupRecordColumn);
+  if (m_opening.mode == EditorMode::kModify && opened != nullptr) m_loaded = *opened;
 }
 
 void PopupRuleEditor::OnCreated(PopupEditorView& view) {
@@ -34,30 +26,28 @@ void PopupRuleEditor::OnCreated(PopupEditorView& view) {
   if (m_unsaved) m_carried = std::exchange(m_unsaved, std::nullopt);  // run again after a failed save
   m_view->SetField(PopupField::测试结果, kUntested);
   m_view->SetField(PopupField::捕获方式, kTopAncestorMode);
-  SetAction(kClose);
+  SetAction(PopupAction::kClose);
   m_view->ShowPicture(PopupPicture::鼠标捕获图片, true);
   m_view->ShowPicture(PopupPicture::祖句柄图片, false);
   LoadRuleIntoEditor();
   if (m_carried) ShowCarriedRule();
 }
 
-void PopupRuleEditor::ShowCarriedRule() {
-  m_view->SetField(PopupField::弹窗窗口标题, m_carried->title);
-  m_view->SetField(PopupField::弹窗窗口类名, m_carried->className);
-  m_view->SetField(PopupField::弹窗窗口大小, m_carried->sizeText);
-  m_view->SetField(PopupField::弹窗窗口路径, m_carried->sourcePath);
-  SetAction(m_carried->action.c_str());
+void PopupRuleEditor::ShowRule(const PopupRule& rule) {
+  const PopupValues values = ValuesOf(rule);
+  m_view->SetField(PopupField::弹窗窗口标题, values[0]);
+  m_view->SetField(PopupField::弹窗窗口类名, values[1]);
+  m_view->SetField(PopupField::弹窗窗口大小, values[2]);
+  m_view->SetField(PopupField::弹窗窗口路径, values[4]);
+  // An action stored as anything but hide (an empty one included) closes, and shows as
+  // such: the rule stays savable once a capture has filled the other fields.
+  SetAction(rule.action);
 }
 
+void PopupRuleEditor::ShowCarriedRule() { ShowRule(*m_carried); }
+
 void PopupRuleEditor::LoadRuleIntoEditor() {
-  if (m_opening.mode != EditorMode::kModify) return;
-  m_view->SetField(PopupField::弹窗窗口标题, m_loaded.title);
-  m_view->SetField(PopupField::弹窗窗口类名, m_loaded.className);
-  m_view->SetField(PopupField::弹窗窗口大小, m_loaded.sizeText);
-  m_view->SetField(PopupField::弹窗窗口路径, m_loaded.sourcePath);
-  // An empty action cell means close to the monitor, and shows as such: the rule stays
-  // savable once a capture has filled the other fields.
-  SetAction(m_loaded.action.empty() ? kClose : m_loaded.action.c_str());
+  if (m_opening.mode == EditorMode::kModify && m_loaded) ShowRule(*m_loaded);
 }
 
 void PopupRuleEditor::OnIconPress(bool left) {
@@ -92,7 +82,7 @@ void PopupRuleEditor::PollCapturedWindow() {
   m_view->SetExecutableIcon(RuleFileIcon(ports.files, ports.icons, path));
   m_view->SetField(PopupField::弹窗窗口标题, title.empty() ? text::kUnknownTitle : title);
   m_view->SetField(PopupField::弹窗窗口路径, path.empty() ? text::kNoSourcePath : path);
-  m_view->SetField(PopupField::弹窗窗口大小, WindowSizeText(ports.windowLookup.Rect(window).value_or(WindowRect{})));
+  m_view->SetField(PopupField::弹窗窗口大小, SizeText(SizeOf(ports.windowLookup.Rect(window).value_or(WindowRect{}))));
 }
 
 const char* PictureHelp(PopupPicture picture) {
@@ -113,8 +103,8 @@ void PopupRuleEditor::OnPicturePress(PopupPicture picture, bool left) {
   switch (picture) {
     case PopupPicture::鼠标捕获图片: SetCaptureMode(kUnderMouseMode); return;
     case PopupPicture::祖句柄图片: SetCaptureMode(kTopAncestorMode); return;
-    case PopupPicture::隐藏窗口_图片: SetAction(kHide); return;
-    case PopupPicture::关闭窗口_图片: SetAction(kClose); return;
+    case PopupPicture::隐藏窗口_图片: SetAction(PopupAction::kHide); return;
+    case PopupPicture::关闭窗口_图片: SetAction(PopupAction::kClose); return;
   }
 }
 
@@ -125,9 +115,9 @@ void PopupRuleEditor::SetCaptureMode(const char* mode) {
   m_view->ShowPicture(PopupPicture::祖句柄图片, !ancestor);
 }
 
-void PopupRuleEditor::SetAction(const char* action) {
-  m_view->SetField(PopupField::关闭隐藏, action);
-  const bool close = std::string(action) != kHide;
+void PopupRuleEditor::SetAction(PopupAction action) {
+  m_view->SetField(PopupField::关闭隐藏, ActionText(action));
+  const bool close = action != PopupAction::kHide;
   m_view->ShowPicture(PopupPicture::隐藏窗口_图片, close);
   m_view->ShowPicture(PopupPicture::关闭窗口_图片, !close);
 }
@@ -155,7 +145,7 @@ void PopupRuleEditor::TestInterception() {
     m_view->SetField(PopupField::测试结果, text::kTestProtected);
     return;
   }
-  if (m_view->Field(PopupField::关闭隐藏) == kHide) {
+  if (m_view->Field(PopupField::关闭隐藏) == text::kActionHide) {
     ports.windowActions.HideAsync(handle());
     m_view->SetField(PopupField::测试结果, text::kTestHiding);
     ports.eventLoop.WaitDispatching(1000);
@@ -180,10 +170,12 @@ void PopupRuleEditor::TestInterception() {
   }
 }
 
+// The fields read as the table's values are read: the same rule whichever way it came in.
 PopupRule PopupRuleEditor::FieldsAsRule() const {
-  return {m_view->Field(PopupField::弹窗窗口标题), m_view->Field(PopupField::弹窗窗口类名),
-          m_view->Field(PopupField::弹窗窗口大小), m_view->Field(PopupField::关闭隐藏),
-          m_view->Field(PopupField::弹窗窗口路径)};
+  return PopupRuleFromValues({m_view->Field(PopupField::弹窗窗口标题), m_view->Field(PopupField::弹窗窗口类名),
+                              m_view->Field(PopupField::弹窗窗口大小), m_view->Field(PopupField::关闭隐藏),
+                              m_view->Field(PopupField::弹窗窗口路径)},
+                             m_loaded ? m_loaded->record : 0);
 }
 
 void PopupRuleEditor::OnClosing() {
@@ -192,32 +184,31 @@ void PopupRuleEditor::OnClosing() {
     m_view->EndCapture();
   }
   if (!m_opening.keepMainHidden) m_ports.view.SetVisible(true);
-  const PopupRule rule = FieldsAsRule();
-  if (rule.title.empty() || rule.className.empty() || rule.sizeText.empty() || rule.action.empty()) return;
+  // A capture fills every field; until then there is nothing to store.
+  for (PopupField field : {PopupField::弹窗窗口标题, PopupField::弹窗窗口类名, PopupField::弹窗窗口大小, PopupField::关闭隐藏})
+    if (m_view->Field(field).empty()) return;
   if (m_opening.mode == EditorMode::kAdd) SaveNew();
   else SaveChanged();
 }
 
 void PopupRuleEditor::SaveNew() {
   if (!m_ports.dialogs.Ask(text::kAskAddPopupRule)) return;
-  if (m_shared.db.ExecuteStatement(AddPopupRuleStatement(FieldsAsRule()))) {
+  if (m_shared.store.Add(FieldsAsRule())) {
     m_shared.lists.LoadPopupRules();
   } else {
-    ReportFailedStatement(m_ports.dialogs, m_shared.db, text::kAddRuleFailed);
+    ReportFailedStatement(m_ports.dialogs, m_shared.store.Database(), text::kAddRuleFailed);
     m_unsaved = FieldsAsRule();
   }
 }
 
 void PopupRuleEditor::SaveChanged() {
   const PopupRule rule = FieldsAsRule();
-  if (rule.title == m_loaded.title && rule.className == m_loaded.className && rule.sizeText == m_loaded.sizeText &&
-      rule.sourcePath == m_loaded.sourcePath && rule.action == m_loaded.action)
-    return;
+  if (m_loaded && rule.SameRule(*m_loaded)) return;
   if (!m_ports.dialogs.Ask(text::kAskChangePopupRule)) return;
-  if (m_shared.db.ExecuteStatement(ChangePopupRuleStatement(rule, m_record))) {
+  if (m_shared.store.Change(rule)) {
     m_shared.lists.LoadPopupRules();
   } else {
-    ReportFailedStatement(m_ports.dialogs, m_shared.db, text::kChangeRuleFailed);
+    ReportFailedStatement(m_ports.dialogs, m_shared.store.Database(), text::kChangeRuleFailed);
     m_unsaved = rule;
   }
 }

@@ -14,10 +14,9 @@
 #include "platform/main_view.h"
 #include "platform/pointer_windows.h"
 #include "platform/process_ports.h"
-#include "platform/table_model.h"
 #include "popup/popup_texts.h"
 #include "popup/window_guard.h"
-#include "storage/rule_database.h"
+#include "storage/rule_store.h"
 #include "storage/rules.h"
 
 namespace vantrel {
@@ -39,19 +38,19 @@ struct PopupEditorPorts {
 
 // Where a saved rule goes and what the test button follows.
 struct PopupEditorShared {
-  RuleDatabase& db;
+  RuleStore& store;
   RuleListReload& lists;
   const bool& forceCloseOn;
 };
 
 class PopupRuleEditor final : public PopupEditorEvents {
  public:
-  // In modify mode the selected row of `list` (弹窗拦截列表) is read now, record number
-  // included. An editor whose save failed is run again as it is, showing what it held.
-  PopupRuleEditor(PopupEditorPorts ports, PopupEditorShared shared, const TableModel& list, EditorOpening opening);
+  // In modify mode `opened` is the selected rule of 弹窗拦截列表, copied now, record number
+  // included (none: no row was selected, and a save fails). An editor whose save failed is
+  // run again as it is, showing what it held.
+  PopupRuleEditor(PopupEditorPorts ports, PopupEditorShared shared, const PopupRule* opened, EditorOpening opening);
 
   const EditorOpening& Opening() const { return m_opening; }
-  const std::string& Record() const { return m_record; }
 
   void OnCreated(PopupEditorView& view) override;
   void OnIconPress(bool left) override;
@@ -70,7 +69,8 @@ class PopupRuleEditor final : public PopupEditorEvents {
   void ShowCarriedRule();
   void PollCapturedWindow();
   void TestInterception();
-  void SetAction(const char* action);
+  void SetAction(PopupAction action);
+  void ShowRule(const PopupRule& rule);
   void SetCaptureMode(const char* mode);
   PopupRule FieldsAsRule() const;
   void SaveNew();
@@ -81,8 +81,7 @@ class PopupRuleEditor final : public PopupEditorEvents {
   EditorOpening m_opening;
   PopupEditorView* m_view = nullptr;
   bool m_capturing = false;
-  PopupRule m_loaded;    // the rule as opened in modify mode, for change detection
-  std::string m_record;  // its record number; "" when no row was selected
+  std::optional<PopupRule> m_loaded;  // the rule as opened in modify mode, for change detection
   std::optional<PopupRule> m_carried;
   std::optional<PopupRule> m_unsaved;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Every text the pop-up interception, its list and its rule editor show, log or store.
-#include "storage/rules.h"
+#include "storage/storage_texts.h"
 
 namespace vantrel {
 
@@ -22,11 +22,8 @@ inline constexpr const char* kHelpTopAncestorMode = "修改捕获句柄的方式
 inline constexpr const char* kHelpCloseAction = "拦截方式：你可以选择 关闭 或 隐藏 窗口，当前方式：关闭窗口 ";
 inline constexpr const char* kHelpHideAction = "拦截方式：你可以选择 关闭 或 隐藏 窗口，当前方式：隐藏窗口 ";
 
-// Cells of a rule as stored and shown.
-inline constexpr const char* kUnknownTitle = kUntitledWindowTitle;  // an untitled window
-inline constexpr const char* kAnySize = "0 x 0";
-inline constexpr const char* kActionClose = "关闭";
-inline constexpr const char* kActionHide = "隐藏";
+// A rule's values as stored and shown (kUnknownTitle, kAnySize, kActionClose, kActionHide)
+// are the rule store's: storage/storage_texts.h.
 
 // The editor's fields.
 inline constexpr const char* kTopAncestorMode = "祖句柄";

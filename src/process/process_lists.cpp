@@ -8,8 +8,6 @@
 #include "platform/process_queries.h"
 #include "process/process_texts.h"
 #include "process/residual_pass.h"
-#include "storage/rule_lists.h"
-#include "storage/statements.h"
 
 namespace vantrel {
 
@@ -70,14 +68,14 @@ void ProcessListCommands::Run(ProcessListCommand command) {
 }
 
 void ProcessListCommands::OnProcessRuleDoubleClick() {
-  if (m_rules.Selection() >= 0) OpenEditor(EditorMode::kModify);
+  if (m_list.Selection() >= 0) OpenEditor(EditorMode::kModify);
 }
 
 // Runs the editor until what the user meant to store is stored or given up: a failed save
 // or a rule text sent back to be fixed opens the same editor again with the same values,
 // mode, record and keep-hidden flag.
 void ProcessListCommands::RunEditor(EditorOpening opening) {
-  ProcessRuleEditor editor(m_editorPorts, m_shared, m_rules, opening);
+  ProcessRuleEditor editor(m_editorPorts, m_shared, Selected(), opening);
   do {
     m_ports.view.SetVisible(false);
     m_ports.editors.RunProcessEditor(editor);
@@ -89,12 +87,12 @@ void ProcessListCommands::OpenEditor(EditorMode mode) { RunEditor({mode, false})
 void ProcessListCommands::AddFromTray() { RunEditor({EditorMode::kAdd, !m_ports.view.IsVisible()}); }
 
 void ProcessListCommands::DeleteProcessRule() {
-  const std::string statement = DeleteProcessRuleStatement(SelectedCell(m_rules, kProcessRecordColumn));
-  if (m_shared.db.ExecuteStatement(statement)) {
+  const ProcessRule* rule = Selected();
+  if (m_shared.store.DeleteProcessRule(rule ? rule->record : 0)) {
     m_shared.lists.LoadProcessRules();
     return;
   }
-  ReportFailedStatement(m_ports.dialogs, m_shared.db, text::kDeleteRuleFailed);
+  ReportFailedStatement(m_ports.dialogs, m_shared.store.Database(), text::kDeleteRuleFailed);
 }
 
 void ProcessListCommands::ClearProcessRules() {
@@ -102,18 +100,18 @@ void ProcessListCommands::ClearProcessRules() {
   if (!m_ports.dialogs.Ask(text::kConfirmClearAll)) return;
   // One transaction: a locked or vanished file leaves every rule in place, never some of
   // them, and the user hears why.
-  std::vector<std::string> statements;
-  for (std::size_t row = 0; row < m_rules.RowCount(); ++row)
-    statements.push_back(DeleteProcessRuleStatement(m_rules.Cell(row, kProcessRecordColumn)));
-  if (!statements.empty() && !m_shared.db.ExecuteTransaction(statements)) {
-    ReportFailedStatement(m_ports.dialogs, m_shared.db, text::kDeleteRuleFailed);
+  std::vector<RecordId> records;
+  for (const ProcessRule& rule : m_rules.All()) records.push_back(rule.record);
+  if (!records.empty() && !m_shared.store.DeleteProcessRules(records)) {
+    ReportFailedStatement(m_ports.dialogs, m_shared.store.Database(), text::kDeleteRuleFailed);
     return;
   }
   m_shared.lists.LoadProcessRules();
 }
 
 void ProcessListCommands::EndMainProcess() {
-  const std::string name = SelectedCell(m_rules, kRuleMainNameColumn);
+  const ProcessRule* rule = Selected();
+  const std::string name = rule ? rule->processName : std::string();
   // Never the program itself (that would leave its tray icon behind), nor a process of
   // the system's: the user is told instead.
   bool sparedProtected = false;
@@ -132,7 +130,10 @@ void ProcessListCommands::Reveal(const std::string& path) {
     m_ports.log.AppendLogLine(text::kLogProcessFileShown + path);
 }
 
-void ProcessListCommands::LocateRuleFile() { Reveal(SelectedCell(m_rules, kRulePathColumn)); }
+void ProcessListCommands::LocateRuleFile() {
+  const ProcessRule* rule = Selected();
+  Reveal(rule ? rule->path : std::string());
+}
 
 void ProcessListCommands::LocateResidualFile() {
   const std::string path = SelectedCell(m_residual, kResidualPathColumn);

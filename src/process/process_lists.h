@@ -36,10 +36,12 @@ struct ProcessListPorts {
 
 class ProcessListCommands {
  public:
+  // `list` is the view of `rules`: its selection is the index of the chosen rule.
   ProcessListCommands(ProcessListPorts ports, ProcessEditorPorts editorPorts, ProcessEditorShared shared,
-                      const TableModel& rules, const TableModel& residual, ProcessMonitor& monitor)
-      : m_ports(ports), m_editorPorts(editorPorts), m_shared(shared), m_rules(rules), m_residual(residual),
-        m_monitor(monitor) {}
+                      const TableModel& list, const ProcessRules& rules, const TableModel& residual,
+                      ProcessMonitor& monitor)
+      : m_ports(ports), m_editorPorts(editorPorts), m_shared(shared), m_list(list), m_rules(rules),
+        m_residual(residual), m_monitor(monitor) {}
 
   void ShowProcessRuleMenu();  // 进程管理菜单
   void ShowResidualMenu();     // 残留进程菜单
@@ -68,11 +70,13 @@ class ProcessListCommands {
  private:
   void RunEditor(EditorOpening opening);
   void Reveal(const std::string& path);
+  const ProcessRule* Selected() const { return m_rules.At(m_list.Selection()); }
 
   ProcessListPorts m_ports;
   ProcessEditorPorts m_editorPorts;
   ProcessEditorShared m_shared;
-  const TableModel& m_rules;
+  const TableModel& m_list;
+  const ProcessRules& m_rules;
   const TableModel& m_residual;
   ProcessMonitor& m_monitor;
 };

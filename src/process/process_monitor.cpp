@@ -5,7 +5,6 @@
 #include "platform/name_checks.h"
 #include "platform/process_names.h"
 #include "process/process_texts.h"
-#include "storage/rule_lists.h"
 
 namespace vantrel {
 
@@ -50,7 +49,7 @@ int FollowSelection(const TableModel& residual, int before, const std::string& c
 }  // namespace
 
 void ProcessMonitor::RunResidualPass() {
-  const TableModel& rules = m_shared.rules;
+  const ProcessRules& rules = m_shared.rules;
   TableModel& residual = m_shared.residual;
   // The rows are rebuilt every pass; the user's selection follows its row instead of
   // vanishing every period, so a menu command then reads what was chosen.
@@ -64,24 +63,22 @@ void ProcessMonitor::RunResidualPass() {
       memo.tableRevision == residual.Revision() && memo.processes == processes.Entries())
     return;  // the table it would build is the one shown
   // Once per rule and name: the same rule meets the same process at every pass.
-  const auto logOnce = [&](const char* message, std::size_t rule, const std::string& childName) {
-    const std::string key = rules.Cell(rule, kProcessRecordColumn) + '\n' + message + FoldProcessName(childName);
+  const auto logOnce = [&](const char* message, const ProcessRule& rule, const std::string& childName) {
+    const std::string key = std::to_string(rule.record) + '\n' + message + FoldProcessName(childName);
     if (m_noticesLogged.insert(key).second) m_ports.log.AppendLogLine(message + ShownText(childName));
   };
-  if (m_planRevision != rules.Revision()) {
-    m_plan = PlanResidualEntries(rules);
-    m_planRevision = rules.Revision();
-  }
   bool acted = false;
   BuildResidualTable(
-      rules, m_plan, residual, processes, monitoring,
+      rules.All(), residual, processes, monitoring,
       [&](const std::string& residentName) {
         acted = true;
         m_shared.closeCount = m_shared.closeCount.value_or(0) + 1;
         m_ports.log.AppendLogLine(text::kLogChildEnded + residentName);
       },
-      [&](std::size_t rule, const std::string& childName) { logOnce(text::kLogProtectedSpared, rule, childName); },
-      [&](std::size_t rule, const std::string& childName) { logOnce(text::kLogChildNameIgnored, rule, childName); });
+      [&](const ProcessRule& rule, const std::string& childName) { logOnce(text::kLogProtectedSpared, rule, childName); },
+      [&](const ProcessRule& rule, const std::string& childName) {
+        logOnce(text::kLogChildNameIgnored, rule, childName);
+      });
   residual.Select(FollowSelection(residual, selection, selectedChild, selectedMain));
   m_ports.view.ListChanged(ListId::程序终结列表);
   m_ports.status.RefreshStatusPanelIfStale();

@@ -13,6 +13,7 @@
 #include "platform/table_model.h"
 #include "platform/timers.h"
 #include "process/residual_pass.h"
+#include "storage/rule_list.h"
 
 namespace vantrel {
 
@@ -35,7 +36,7 @@ struct ProcessMonitorPorts {
 // What the monitor shares with the main window: the rules it reads, the table it builds,
 // and the state word and counter the status panel shows.
 struct ProcessMonitorShared {
-  const TableModel& rules;  // 进程列表
+  const ProcessRules& rules;  // 进程列表
   TableModel& residual;     // 程序终结列表
   MonitoringState& state;
   std::optional<std::uint64_t>& closeCount;  // nullopt until start-up sets it
@@ -68,9 +69,6 @@ class ProcessMonitor {
   ProcessMonitorShared m_shared;
   ImagePathCache m_imagePaths;  // of the running children, from pass to pass
   ResidualPassMemo m_memo;      // what 程序终结列表 was last built from
-  // The entries of 进程列表 at revision m_planRevision (PlanResidualEntries).
-  std::vector<RuleEntries> m_plan;
-  std::optional<std::uint64_t> m_planRevision;
   // Protected or ignored children already logged, by rule record and name: a rule naming
   // explorer.exe is told once, not at every pass.
   std::set<std::string> m_noticesLogged;

@@ -6,20 +6,15 @@
 #include "common/statement_failure.h"
 #include "common/window_picker.h"
 #include "platform/process_queries.h"
-#include "process/child_entries.h"
-#include "storage/rule_lists.h"
-#include "storage/statements.h"
+#include "storage/child_entries.h"
+#include "storage/rule_values.h"
 
 namespace vantrel {
 
-ProcessRuleEditor::ProcessRuleEditor(ProcessEditorPorts ports, ProcessEditorShared shared, const TableModel& list,
+ProcessRuleEditor::ProcessRuleEditor(ProcessEditorPorts ports, ProcessEditorShared shared, const ProcessRule* opened,
                                      EditorOpening opening)
     : m_ports(ports), m_shared(shared), m_opening(opening) {
-  if (m_opening.mode != EditorMode::kModify) return;
-  const std::size_t row = static_cast<std::size_t>(list.Selection());  // -1 reads as empty cells
-  m_opened = {list.Cell(row, kRuleTitleColumn), list.Cell(row, kRuleMainNameColumn), list.Cell(row, kRuleTextColumn),
-              list.Cell(row, kRulePathColumn)};
-  m_record = list.Cell(row, kProcessRecordColumn);
+  if (m_opening.mode == EditorMode::kModify && opened != nullptr) m_opened = *opened;
 }
 
 void ProcessRuleEditor::OnCreated(ProcessEditorView& view) {
@@ -63,8 +58,9 @@ void ProcessRuleEditor::ProcessCaptureTick() {
 }
 
 ProcessRule ProcessRuleEditor::FieldsAsRule() const {
-  return {m_view->Field(ProcessField::进程窗口标题), m_view->Field(ProcessField::进程窗口名称),
-          m_view->Field(ProcessField::进程规则文本), m_view->Field(ProcessField::进程窗口路径)};
+  return MakeProcessRule(m_view->Field(ProcessField::进程窗口标题), m_view->Field(ProcessField::进程窗口名称),
+                         m_view->Field(ProcessField::进程规则文本), m_view->Field(ProcessField::进程窗口路径),
+                         m_opened.record);
 }
 
 void ProcessRuleEditor::OnClosing() {
@@ -94,10 +90,10 @@ void ProcessRuleEditor::SaveNewProcessRule() {
   if (m_view->Field(ProcessField::进程窗口路径).empty()) m_view->SetField(ProcessField::进程窗口路径, text::kUnknownProgramPath);
   if (!RuleTextAccepted()) return;
   if (!m_ports.dialogs.Ask(text::kAskAddProcessRule)) return;
-  if (m_shared.db.ExecuteStatement(AddProcessRuleStatement(FieldsAsRule()))) {
+  if (m_shared.store.Add(FieldsAsRule())) {
     m_shared.lists.LoadProcessRules();
   } else {
-    ReportFailedStatement(m_ports.dialogs, m_shared.db, text::kAddRuleFailed);
+    ReportFailedStatement(m_ports.dialogs, m_shared.store.Database(), text::kAddRuleFailed);
     m_unsaved = FieldsAsRule();
   }
 }
@@ -106,15 +102,13 @@ void ProcessRuleEditor::SaveChangedProcessRule() {
   if (!CaptureGivenUp()) return;
   const ProcessRule rule = FieldsAsRule();
   if (rule.processName.empty() || rule.ruleText.empty()) return;
-  if (rule.title == m_opened.title && rule.processName == m_opened.processName && rule.path == m_opened.path &&
-      rule.ruleText == m_opened.ruleText)
-    return;
+  if (rule.SameRule(m_opened)) return;
   if (!RuleTextAccepted()) return;
   if (!m_ports.dialogs.Ask(text::kAskChangeProcessRule)) return;
-  if (m_shared.db.ExecuteStatement(ChangeProcessRuleStatement(rule, m_record))) {
+  if (m_shared.store.Change(rule)) {
     m_shared.lists.LoadProcessRules();
   } else {
-    ReportFailedStatement(m_ports.dialogs, m_shared.db, text::kChangeRuleFailed);
+    ReportFailedStatement(m_ports.dialogs, m_shared.store.Database(), text::kChangeRuleFailed);
     m_unsaved = rule;
   }
 }

@@ -17,7 +17,7 @@
 #include "platform/process_ports.h"
 #include "platform/table_model.h"
 #include "process/process_texts.h"
-#include "storage/rule_database.h"
+#include "storage/rule_store.h"
 #include "storage/rule_text_limits.h"
 #include "storage/rules.h"
 
@@ -37,20 +37,20 @@ struct ProcessEditorPorts {
 
 // Where a saved rule goes.
 struct ProcessEditorShared {
-  RuleDatabase& db;
+  RuleStore& store;
   RuleListReload& lists;
 };
 
 class ProcessRuleEditor final : public ProcessEditorEvents {
  public:
-  // Fixed when it opens, as for the pop-up rule editor: in modify mode the selected row of
-  // `list` (进程列表) is read now, record number included. An editor whose save failed or
-  // whose rule text was sent back to be fixed is run again as it is, showing what it held.
-  ProcessRuleEditor(ProcessEditorPorts ports, ProcessEditorShared shared, const TableModel& list,
+  // Fixed when it opens, as for the pop-up rule editor: in modify mode `opened` is the
+  // selected rule of 进程列表, copied now, record number included (none: no row was
+  // selected). An editor whose save failed or whose rule text was sent back to be fixed is
+  // run again as it is, showing what it held.
+  ProcessRuleEditor(ProcessEditorPorts ports, ProcessEditorShared shared, const ProcessRule* opened,
                     EditorOpening opening);
 
   const EditorOpening& Opening() const { return m_opening; }
-  const std::string& Record() const { return m_record; }
 
   void OnCreated(ProcessEditorView& view) override;
   void OnIconPress() override;
@@ -76,7 +76,6 @@ class ProcessRuleEditor final : public ProcessEditorEvents {
   ProcessEditorView* m_view = nullptr;
   bool m_capturing = false;
   ProcessRule m_opened;  // the selected rule as it was when the editor opened (modify mode)
-  std::string m_record;  // its record number; "" when no row was selected
   std::optional<ProcessRule> m_carried;
   std::optional<ProcessRule> m_unsaved;
 };

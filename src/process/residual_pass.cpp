@@ -4,7 +4,6 @@
 #include "platform/process_names.h"
 #include "platform/process_queries.h"
 #include "platform/protected_processes.h"
-#include "process/child_entries.h"
 #include "process/process_texts.h"
 
 namespace vantrel {
@@ -118,30 +117,13 @@ bool FreshLookups::ProtectedRuns(const std::string& name) {
   return spared;
 }
 
-std::vector<RuleEntries> PlanResidualEntries(const TableModel& rules) {
-  std::vector<RuleEntries> plan;
-  for (std::size_t rule = 0; rule < rules.RowCount(); ++rule) {
-    std::vector<ChildEntry> entries = ResidualEntries(rules.Cell(rule, kRuleTextColumn));
-    if (!entries.empty()) plan.push_back({rule, std::move(entries)});
-  }
-  return plan;
-}
-
-void BuildResidualTable(const TableModel& rules, TableModel& residual, ResidualLookups& lookups, bool monitoring,
-                        const std::function<void(const std::string& residentName)>& ended,
-                        const RuleChildReport& spared, const RuleChildReport& ignored) {
-  BuildResidualTable(rules, PlanResidualEntries(rules), residual, lookups, monitoring, ended, spared, ignored);
-}
-
-void BuildResidualTable(const TableModel& rules, const std::vector<RuleEntries>& plan, TableModel& residual,
-                        ResidualLookups& lookups, bool monitoring,
-                        const std::function<void(const std::string& residentName)>& ended,
+void BuildResidualTable(const std::vector<ProcessRule>& rules, TableModel& residual, ResidualLookups& lookups,
+                        bool monitoring, const std::function<void(const std::string& residentName)>& ended,
                         const RuleChildReport& spared, const RuleChildReport& ignored) {
   residual.Clear();
-  for (const RuleEntries& planned : plan) {
-    const std::size_t rule = planned.rule;
-    const std::string& mainName = rules.Cell(rule, kRuleMainNameColumn);
-    for (const ChildEntry& entry : planned.entries) {
+  for (const ProcessRule& rule : rules) {
+    const std::string& mainName = rule.processName;
+    for (const ChildEntry& entry : rule.children) {
       const std::size_t row = residual.AppendRow({std::to_string(residual.RowCount() + 1)});
       std::string path;
       if (CheckProcessName(entry.childName) != TextProblem::kNone) {

@@ -9,8 +9,7 @@
 
 #include "platform/process_ports.h"
 #include "platform/table_model.h"
-#include "process/child_entries.h"
-#include "storage/rule_lists.h"
+#include "storage/rules.h"
 
 namespace vantrel {
 
@@ -128,32 +127,18 @@ class FreshLookups final : public ResidualLookups {
   std::uint32_t m_ownProcessId;
 };
 
-// Rebuilds `residual` from the rule rows: one row per listed entry (ResidualEntries: the
-// non-empty ones, at most kMaxRuleTextEntries a rule), numbered from 1, with
-// the running child's path or kChildNotRunning. While `monitoring`, each running child
-// whose main program does not run gets one attempt, reported through `ended` with the
-// entry's label whether or not the process really ended. A protected process is spared
-// and reported through `spared`; a child name that is no plain file name (control
-// characters, over-long, a path) is never looked up, shown as not running and reported
-// through `ignored`. Both with the rule's row and the child name, at every pass.
-using RuleChildReport = std::function<void(std::size_t ruleRow, const std::string& childName)>;
-void BuildResidualTable(const TableModel& rules, TableModel& residual, ResidualLookups& lookups, bool monitoring,
-                        const std::function<void(const std::string& residentName)>& ended,
-                        const RuleChildReport& spared = {}, const RuleChildReport& ignored = {});
-
-// The entries a rule lists (ResidualEntries), for each rule that lists any, in rule order.
-struct RuleEntries {
-  std::size_t rule = 0;
-  std::vector<ChildEntry> entries;
-};
-// Reading them costs as much as the rule texts are long; the monitor keeps them while the
-// rules do not change, so a pass costs what its rows cost: a list of thousands of rules
-// whose texts list nothing is passed over at no cost.
-std::vector<RuleEntries> PlanResidualEntries(const TableModel& rules);
-// The same table from entries planned for `rules` as they are now.
-void BuildResidualTable(const TableModel& rules, const std::vector<RuleEntries>& plan, TableModel& residual,
-                        ResidualLookups& lookups, bool monitoring,
-                        const std::function<void(const std::string& residentName)>& ended,
+// Rebuilds `residual` from the rules: one row per listed entry (each rule's children: the
+// non-empty entries, at most kMaxRuleTextEntries a rule), numbered from 1, with the
+// running child's path or kChildNotRunning. While `monitoring`, each running child whose
+// main program does not run gets one attempt, reported through `ended` with the entry's
+// label whether or not the process really ended. A protected process is spared and
+// reported through `spared`; a child name that is no plain file name (control characters,
+// over-long, a path) is never looked up, shown as not running and reported through
+// `ignored`. Both with the rule and the child name, at every pass. The entries were read
+// with the rules, so a list of thousands of rules whose texts list nothing costs nothing.
+using RuleChildReport = std::function<void(const ProcessRule& rule, const std::string& childName)>;
+void BuildResidualTable(const std::vector<ProcessRule>& rules, TableModel& residual, ResidualLookups& lookups,
+                        bool monitoring, const std::function<void(const std::string& residentName)>& ended,
                         const RuleChildReport& spared = {}, const RuleChildReport& ignored = {});
 
 }  // namespace vantrel

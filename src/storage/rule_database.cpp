@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -13,6 +14,7 @@
 #include <system_error>
 
 #include "platform/utf8_path.h"
+#include "storage/rule_tables.h"
 
 namespace vantrel {
 
@@ -37,20 +39,15 @@ constexpr int kBusyTimeoutMs = 2000;
 
 // Every text column holds at most 255 characters, and the table itself refuses more:
 // SQLite's length() counts characters of a text value, not bytes.
-constexpr const char* kSchema =
-    "create table 弹窗拦截("
-    "编号序列 integer primary key autoincrement,"
-    "窗口标题 text default '' check (length(窗口标题) <= 255),"
-    "窗口类名 text default '' check (length(窗口类名) <= 255),"
-    "窗口大小 text default '' check (length(窗口大小) <= 255),"
-    "拦截方式 text default '' check (length(拦截方式) <= 255),"
-    "弹窗来源 text default '' check (length(弹窗来源) <= 255));"
-    "create table 进程列表("
-    "编号序列 integer primary key autoincrement,"
-    "主程序名 text default '' check (length(主程序名) <= 255),"
-    "进程名称 text default '' check (length(进程名称) <= 255),"
-    "规则文本 text default '' check (length(规则文本) <= 255),"
-    "文件路径 text default '' check (length(文件路径) <= 255));";
+template <std::size_t N>
+std::string TableSchema(const char* table, const std::array<const char*, N>& columns) {
+  std::string schema = std::string("create table ") + table + "(" + kRecordColumn + " integer primary key autoincrement";
+  for (const char* column : columns)
+    schema += std::string(",") + column + " text default '' check (length(" + column + ") <= 255)";
+  return schema + ");";
+}
+
+std::string Schema() { return TableSchema(kPopupTable, kPopupColumns) + TableSchema(kProcessTable, kProcessColumns); }
 
 bool IsSqlSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -113,10 +110,9 @@ bool HasRuleTables(sqlite3* db) {
     const char* name;
     std::vector<std::string> columns;
   };
-  const Table tables[] = {
-      {"弹窗拦截", {"编号序列", "窗口标题", "窗口类名", "窗口大小", "拦截方式", "弹窗来源"}},
-      {"进程列表", {"编号序列", "主程序名", "进程名称", "规则文本", "文件路径"}},
-  };
+  Table tables[] = {{kPopupTable, {kRecordColumn}}, {kProcessTable, {kRecordColumn}}};
+  tables[0].columns.insert(tables[0].columns.end(), kPopupColumns.begin(), kPopupColumns.end());
+  tables[1].columns.insert(tables[1].columns.end(), kProcessColumns.begin(), kProcessColumns.end());
   for (const Table& table : tables) {
     StatementHandle statement = PrepareSingle(db, "select name from pragma_table_info(?1)");
     if (statement == nullptr) return false;
@@ -130,6 +126,22 @@ bool HasRuleTables(sqlite3* db) {
     if (rc != SQLITE_DONE) return false;
     for (const std::string& column : table.columns)
       if (std::find(found.begin(), found.end(), column) == found.end()) return false;
+  }
+  return true;
+}
+
+bool BindValues(sqlite3_stmt* statement, const std::vector<SqlValue>& values) {
+  if (values.size() != static_cast<std::size_t>(sqlite3_bind_parameter_count(statement))) return false;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const int at = static_cast<int>(i) + 1;
+    int rc = SQLITE_OK;
+    if (const auto* text = std::get_if<std::string>(&values[i])) {
+      if (text->size() >= static_cast<std::size_t>(INT_MAX)) return false;
+      rc = sqlite3_bind_text(statement, at, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+    } else {
+      rc = sqlite3_bind_int64(statement, at, std::get<std::int64_t>(values[i]));
+    }
+    if (rc != SQLITE_OK) return false;
   }
   return true;
 }
@@ -168,7 +180,7 @@ bool WriteEmptyDatabase(const fs::path& file) {
     return false;
   }
   count.reset();
-  const std::string script = std::string("begin;") + kSchema + "commit;";
+  const std::string script = "begin;" + Schema() + "commit;";
   if (sqlite3_exec(db.get(), script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   // The file must be complete and released before it is renamed into place.
   return sqlite3_close(db.release()) == SQLITE_OK;
@@ -274,9 +286,14 @@ bool RuleDatabase::RunTransactionControl(const char* statement) {
   return done;
 }
 
-bool RuleDatabase::RunOne(const std::string& statement) {
-  StatementHandle prepared = PrepareSingle(m_db, statement);
+bool RuleDatabase::RunOne(const BoundStatement& statement) {
+  StatementHandle prepared = PrepareSingle(m_db, statement.text);
   int rc = prepared == nullptr ? sqlite3_errcode(m_db) : SQLITE_ROW;
+  // A statement whose values do not fit its parameters runs nothing.
+  if (prepared != nullptr && !BindValues(prepared.get(), statement.values)) {
+    prepared.reset();
+    rc = SQLITE_ERROR;
+  }
   if (prepared != nullptr) {
     while ((rc = sqlite3_step(prepared.get())) == SQLITE_ROW) {
     }
@@ -293,11 +310,23 @@ bool RuleDatabase::RunOne(const std::string& statement) {
   return false;
 }
 
-bool RuleDatabase::ExecuteStatement(const std::string& statement) {
-  return FileStillThere() && RunOne(statement);
+bool RuleDatabase::ExecuteStatement(const std::string& statement) { return Execute({statement, {}}); }
+
+bool RuleDatabase::Execute(const BoundStatement& statement) { return FileStillThere() && RunOne(statement); }
+
+bool RuleDatabase::Refuse() {
+  if (FileStillThere()) m_lastFault = StatementFault::kOther;
+  return false;
 }
 
 bool RuleDatabase::ExecuteTransaction(const std::vector<std::string>& statements) {
+  std::vector<BoundStatement> bound;
+  bound.reserve(statements.size());
+  for (const std::string& statement : statements) bound.push_back({statement, {}});
+  return ExecuteTransaction(bound);
+}
+
+bool RuleDatabase::ExecuteTransaction(const std::vector<BoundStatement>& statements) {
   if (!FileStillThere()) return false;
   if (statements.empty()) return true;
   // Immediate: the write lock is taken (or waited for) before the first statement, so
@@ -307,7 +336,7 @@ bool RuleDatabase::ExecuteTransaction(const std::vector<std::string>& statements
     return false;
   }
   bool done = true;
-  for (const std::string& statement : statements) {
+  for (const BoundStatement& statement : statements) {
     if (!RunOne(statement)) {
       done = false;
       break;

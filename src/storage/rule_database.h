@@ -1,7 +1,9 @@
 #pragma once
 // The rule store: one SQLite file with the tables 弹窗拦截 and 进程列表.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 struct sqlite3;
@@ -14,6 +16,14 @@ struct Record {
   std::vector<std::string> values;
   // "" when the column is missing.
   const std::string& Get(const std::string& name) const;
+};
+
+// A statement with its values bound to ?1, ?2, … in order: a value never becomes part of
+// the statement's text, whatever it holds.
+using SqlValue = std::variant<std::string, std::int64_t>;
+struct BoundStatement {
+  std::string text;
+  std::vector<SqlValue> values;
 };
 
 // Why the last statement failed, as far as a user can act on it.
@@ -48,12 +58,17 @@ class RuleDatabase {
   // rollback, savepoints) is refused here: a transaction left open would hold every later
   // save in limbo until the program ends.
   bool ExecuteStatement(const std::string& statement);
+  bool Execute(const BoundStatement& statement);
+  // Fails as a statement that cannot run fails, after the same checks of the file: for a
+  // command that names no record, which must still say when the file is gone.
+  bool Refuse();
   // Why the last ExecuteStatement failed; kNone after a success.
   StatementFault LastFault() const { return m_lastFault; }
 
   // Runs the statements, each held to the rule of ExecuteStatement, in one transaction:
   // all of them, or none when any fails. An empty list changes nothing and succeeds.
   bool ExecuteTransaction(const std::vector<std::string>& statements);
+  bool ExecuteTransaction(const std::vector<BoundStatement>& statements);
 
   // Rows of a select in the order the engine returns them; nullopt when it fails.
   std::optional<std::vector<Record>> Select(const std::string& statement);
@@ -61,7 +76,7 @@ class RuleDatabase {
  private:
   static int Authorize(void* self, int action, const char*, const char*, const char*, const char*);
   bool FileStillThere();
-  bool RunOne(const std::string& statement);
+  bool RunOne(const BoundStatement& statement);
   bool RunTransactionControl(const char* statement);
 
   sqlite3* m_db = nullptr;

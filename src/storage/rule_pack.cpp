@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "storage/rule_text_limits.h"
+#include "storage/rule_values.h"
 #include "storage/storage_texts.h"
 
 namespace vantrel {
@@ -25,10 +26,9 @@ constexpr const char* kProcessKind = "process";
 // while keeping a file of nothing but brackets from building millions of nested values.
 constexpr int kMaxNesting = 32;
 
-std::array<std::string, 5> FieldsOf(const PopupRule& r) {
-  return {r.title, r.className, r.sizeText, r.action, r.sourcePath};
-}
-std::array<std::string, 4> FieldsOf(const ProcessRule& r) { return {r.title, r.processName, r.ruleText, r.path}; }
+// A rule's values, as the file carries them and the merge compares them.
+PopupValues FieldsOf(const PopupRule& rule) { return ValuesOf(rule); }
+ProcessValues FieldsOf(const ProcessRule& rule) { return ValuesOf(rule); }
 
 // Where the brackets outside strings first nest deeper than kMaxNesting; npos when never.
 std::size_t TooDeepAt(std::string_view text) {
@@ -181,8 +181,9 @@ RulePackResult ReadPack(const Json& root) {
       auto fields = ReadFields(rule, position, kPopupRuleFields);
       if (auto* error = std::get_if<RulePackError>(&fields)) return std::move(*error);
       auto& v = std::get<0>(fields);
-      if (!PopupRuleNamesTarget(v[0], v[1])) return RulePackError{RulePackFault::NoTarget, position, {}, 0};
-      pack.popupRules.push_back({std::move(v[0]), std::move(v[1]), std::move(v[2]), std::move(v[3]), std::move(v[4])});
+      PopupRule read = PopupRuleFromValues(v);
+      if (!read.NamesTarget()) return RulePackError{RulePackFault::NoTarget, position, {}, 0};
+      pack.popupRules.push_back(std::move(read));
     } else {
       auto fields = ReadFields(rule, position, kProcessRuleFields);
       if (auto* error = std::get_if<RulePackError>(&fields)) {
@@ -197,7 +198,7 @@ RulePackResult ReadPack(const Json& root) {
                              RuleKind::Process};
       if (check.fault == RuleTextFault::kEmptyEntry)
         return RulePackError{RulePackFault::EmptyEntry, position, kProcessRuleFields[2], 0, RuleKind::Process};
-      pack.processRules.push_back({std::move(v[0]), std::move(v[1]), std::move(v[2]), std::move(v[3])});
+      pack.processRules.push_back(ProcessRuleFromValues(v));
     }
   }
   return pack;

@@ -1,5 +1,6 @@
 #include "storage/rule_takeover.h"
 
+#include <array>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,7 @@
 
 #include "platform/utf8_path.h"
 #include "storage/rule_database.h"
-#include "storage/statements.h"
+#include "storage/rule_tables.h"
 #include "storage/storage_texts.h"
 
 namespace vantrel {
@@ -80,13 +81,18 @@ bool ReadTable(const jet::JetDatabase& database, const JetRuleTable& wanted,
   return true;
 }
 
-std::string InsertStatement(const char* table, const char* const* columns, std::size_t count,
-                            const TakenOverRule& rule) {
-  std::string statement = std::string("insert into ") + table + "(编号序列";
-  for (std::size_t i = 0; i < count; ++i) statement += std::string(",") + columns[i];
-  statement += ") values (" + std::to_string(rule.recordNumber);
-  for (std::size_t i = 0; i < count; ++i) statement += "," + QuoteValue(rule.values.at(i));
-  return statement + ")";
+// The record number is kept: nothing refers to it from outside, but a user comparing the
+// two files sees the same rows.
+template <std::size_t N>
+BoundStatement InsertStatement(const char* table, const std::array<const char*, N>& columns,
+                               const TakenOverRule& rule) {
+  std::string text = std::string("insert into ") + table + "(" + kRecordColumn;
+  for (const char* column : columns) text += std::string(",") + column;
+  text += ") values (?1";
+  for (std::size_t i = 0; i < N; ++i) text += ",?" + std::to_string(i + 2);
+  BoundStatement statement{text + ")", {static_cast<std::int64_t>(rule.recordNumber)}};
+  for (std::size_t i = 0; i < N; ++i) statement.values.emplace_back(rule.values.at(i));
+  return statement;
 }
 
 bool Proceed(const TakeOverOptions& options, std::string_view step) {
@@ -156,18 +162,15 @@ TakeOverResult TakeOverJetDatabase(const std::string& path, const TakeOverOption
       return result;
     }
     RuleDatabase database;
-    static const char* const kPopupColumns[] = {"窗口标题", "窗口类名", "窗口大小", "拦截方式",
-                                                "弹窗来源"};
-    static const char* const kProcessColumns[] = {"主程序名", "进程名称", "规则文本", "文件路径"};
     bool written = database.ConnectDatabase(PathToUtf8(temporary));
-    std::vector<std::string> inserts;
+    std::vector<BoundStatement> inserts;
     for (const auto& rule : rules.popups) {
       written = written && Proceed(options, "insert");
-      inserts.push_back(InsertStatement("弹窗拦截", kPopupColumns, 5, rule));
+      inserts.push_back(InsertStatement(kPopupTable, kPopupColumns, rule));
     }
     for (const auto& rule : rules.processes) {
       written = written && Proceed(options, "insert");
-      inserts.push_back(InsertStatement("进程列表", kProcessColumns, 4, rule));
+      inserts.push_back(InsertStatement(kProcessTable, kProcessColumns, rule));
     }
     written = written && database.ExecuteTransaction(inserts);
     if (!written) result.error = "cannot write the rules into the new database";

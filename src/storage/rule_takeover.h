@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "storage/jet/jet_database.h"
+#include "storage/rule_tables.h"
 
 namespace vantrel {
 
@@ -21,8 +22,8 @@ struct JetRuleTable {
 };
 
 struct JetRuleSource {
-  JetRuleTable popups{"弹窗拦截", "编号序列", {"窗口标题", "窗口类名", "窗口大小", "拦截方式", "弹窗来源"}};
-  JetRuleTable processes{"进程列表", "编号序列", {"主程序名", "进程名称", "规则文本", "文件路径"}};
+  JetRuleTable popups{kPopupTable, kRecordColumn, {kPopupColumns.begin(), kPopupColumns.end()}};
+  JetRuleTable processes{kProcessTable, kRecordColumn, {kProcessColumns.begin(), kProcessColumns.end()}};
 };
 
 // One rule as read: record number and texts in our column order.

@@ -1,33 +1,75 @@
 #pragma once
-// The two rule kinds as stored; every field is text, as the list views hold it.
+// The two rule kinds as the logic holds them: read and checked once, where they come in
+// (the database, a rule file, an editor), and turned back into text only where a list, a
+// log line or a file is written (rule_values.h).
+#include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
+
+#include "storage/child_entries.h"
 
 namespace vantrel {
 
-struct PopupRule {
-  std::string title;       // 窗口标题
-  std::string className;   // 窗口类名
-  std::string sizeText;    // 窗口大小, "W x H"; "0 x 0" for any size
-  std::string action;      // 拦截方式, "关闭" or "隐藏"
-  std::string sourcePath;  // 弹窗来源
+// 编号序列, the table's record number; 0 for a rule not stored (yet), which no record has.
+using RecordId = std::int64_t;
+
+enum class PopupAction { kClose, kHide };
+
+// A window's outer size in pixels.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const WindowSize&) const = default;
 };
 
-// The title a rule stores for a window that has none.
-inline constexpr const char* kUntitledWindowTitle = "未知窗口";
+// 窗口大小: any size, one outer size, or a stored text that names no size. A rule with such
+// a text matches no window, as before it was read into a number; the text is kept as it
+// came, so showing or storing the rule again changes nothing.
+struct SizeCondition {
+  std::optional<WindowSize> exact;
+  std::optional<std::string> unreadable;
+  bool Any() const { return !exact && !unreadable; }
+  bool operator==(const SizeCondition&) const = default;
+};
 
-// Whether a pop-up rule names what it acts on: a class, or the title of a window that has
-// one. A rule with neither would take whatever window comes first, the taskbar and the
-// desktop included, so no way in (editor, database, rule file) lets one act.
-inline bool PopupRuleNamesTarget(std::string_view title, std::string_view className) {
-  return !className.empty() || (!title.empty() && title != kUntitledWindowTitle);
-}
+struct PopupRule {
+  std::optional<std::string> title;      // 窗口标题; nullopt: any title, "": a window without one
+  std::optional<std::string> className;  // 窗口类名; nullopt: any class
+  SizeCondition size;                    // 窗口大小
+  PopupAction action = PopupAction::kClose;  // 拦截方式
+  std::string sourcePath;                // 弹窗来源
+  RecordId record = 0;
+
+  // Whether the rule names what it acts on: a class, or the title of a window that has
+  // one. A rule with neither would take whatever window comes first, the taskbar and the
+  // desktop included, so no way in (editor, database, rule file) lets one act.
+  bool NamesTarget() const { return (className && !className->empty()) || (title && !title->empty()); }
+  // Every field but the record number.
+  bool SameRule(const PopupRule& other) const {
+    return title == other.title && className == other.className && size == other.size &&
+           action == other.action && sourcePath == other.sourcePath;
+  }
+};
 
 struct ProcessRule {
-  std::string title;        // 主程序名
-  std::string processName;  // 进程名称
-  std::string ruleText;     // 规则文本
+  std::string title;        // 主程序名, the main program's window title: a label for the user
+  std::string processName;  // 进程名称, the main program
+  std::string ruleText;     // 规则文本, as typed
+  // The entries of the text that the leftover pass lists and acts on (ResidualEntries),
+  // read once with the text.
+  std::vector<ChildEntry> children;
   std::string path;         // 文件路径
+  RecordId record = 0;
+
+  bool SameRule(const ProcessRule& other) const {
+    return title == other.title && processName == other.processName && ruleText == other.ruleText &&
+           path == other.path;
+  }
 };
+
+// A process rule from its four values, its entries read from the text.
+ProcessRule MakeProcessRule(std::string title, std::string processName, std::string ruleText, std::string path,
+                            RecordId record = 0);
 
 }  // namespace vantrel

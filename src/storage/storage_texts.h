@@ -5,6 +5,12 @@
 
 namespace vantrel::text {
 
+// A pop-up rule's values as the table stores them and the list shows them.
+inline constexpr const char* kUnknownTitle = "未知窗口";  // the title of a window without one
+inline constexpr const char* kAnySize = "0 x 0";
+inline constexpr const char* kActionClose = "关闭";
+inline constexpr const char* kActionHide = "隐藏";
+
 // A bad rule file: the head, then what is wrong.
 inline constexpr const char* kPackFailed = "导入规则失败：";
 inline constexpr const char* kPackRulePrefix = "第 ";       // + the rule's place

@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/process_ports.h"
-#include "process/process_texts.h"
 
 namespace vantrel {
 
@@ -50,24 +48,5 @@ std::vector<ChildEntry> ResidualEntries(std::string_view ruleText);
 // The entries, as typed, that name no process (nothing after their last colon): such an
 // entry ends nothing, which the user is told about before the rule is saved.
 std::vector<std::string> EntriesWithoutProcess(std::string_view ruleText);
-
-// One entry of a rule text against the running processes.
-struct ChildMatch {
-  ChildEntry entry;
-  bool lookedUp = false;         // false for a name no system call should take (name_checks.h)
-  std::uint32_t processId = 0;   // the first process of that name in snapshot order; 0: none
-  bool operator==(const ChildMatch&) const = default;
-};
-
-struct RuleMatch {
-  bool mainRuns = false;  // a process of the main program's name runs
-  std::vector<ChildMatch> children;  // in the entries' order
-  bool operator==(const RuleMatch&) const = default;
-};
-
-// A rule (its main program's process name and its rule text) against a snapshot. Names
-// are compared as the system compares file names here: ASCII letter case ignored.
-RuleMatch MatchRuleText(std::string_view mainName, std::string_view ruleText,
-                        const std::vector<ProcessEntry>& running);
 
 }  // namespace vantrel

@@ -1,9 +1,7 @@
-#include "process/child_entries.h"
+#include "storage/child_entries.h"
 
 #include <algorithm>
 
-#include "platform/name_checks.h"
-#include "platform/process_names.h"
 #include "storage/rule_text_limits.h"
 
 namespace vantrel {
@@ -70,26 +68,6 @@ std::vector<std::string> EntriesWithoutProcess(std::string_view ruleText) {
   for (const std::string& entry : SplitRuleText(ruleText))
     if (ParseChildEntry(entry).childName.empty()) nameless.push_back(entry);
   return nameless;
-}
-
-RuleMatch MatchRuleText(std::string_view mainName, std::string_view ruleText,
-                        const std::vector<ProcessEntry>& running) {
-  const auto firstOf = [&](std::string_view name) -> std::uint32_t {
-    const std::string folded = FoldProcessName(name);
-    for (const ProcessEntry& process : running)
-      if (FoldProcessName(process.exeName) == folded) return process.processId;
-    return 0;
-  };
-  RuleMatch match;
-  match.mainRuns = firstOf(mainName) != 0;
-  for (ChildEntry& entry : ParseRuleText(ruleText)) {
-    ChildMatch child;
-    child.lookedUp = CheckProcessName(entry.childName) == TextProblem::kNone;
-    if (child.lookedUp) child.processId = firstOf(entry.childName);
-    child.entry = std::move(entry);
-    match.children.push_back(std::move(child));
-  }
-  return match;
 }
 
 }  // namespace vantrel

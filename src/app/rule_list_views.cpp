@@ -1,0 +1,46 @@
+#include "app/rule_list_views.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/list_columns.h"
+#include "platform/path_kinds.h"
+#include "storage/rule_values.h"
+
+namespace vantrel {
+
+void ShowPopupRules(const PopupRules& rules, const VersionInfo& versions, TableModel& table,
+                    const FileSystem* files) {
+  table.Clear();
+  for (const PopupRule& rule : rules.All()) {
+    PopupValues values = ValuesOf(rule);
+    std::vector<std::string> cells(kPopupColumnCount);
+    cells[kPopupOrderColumn] = std::to_string(table.RowCount() + 1);
+    cells[kPopupTitleColumn] = std::move(values[0]);
+    cells[kPopupClassColumn] = std::move(values[1]);
+    cells[kPopupSizeColumn] = std::move(values[2]);
+    cells[kPopupActionColumn] = std::move(values[3]);
+    cells[kPopupDescriptionColumn] =
+        MayOpenToShow(rule.sourcePath, files) ? versions.FileDescription(rule.sourcePath) : "";
+    cells[kPopupSourceColumn] = std::move(values[4]);
+    cells[kPopupRecordColumn] = std::to_string(rule.record);
+    table.AppendRow(std::move(cells));
+  }
+}
+
+void ShowProcessRules(const ProcessRules& rules, TableModel& table) {
+  table.Clear();
+  for (const ProcessRule& rule : rules.All()) {
+    std::vector<std::string> cells(kProcessColumnCount);
+    cells[kProcessOrderColumn] = std::to_string(table.RowCount() + 1);
+    cells[kRuleTitleColumn] = rule.title;
+    cells[kRuleMainNameColumn] = rule.processName;
+    cells[kRuleTextColumn] = rule.ruleText;
+    cells[kRulePathColumn] = rule.path;
+    cells[kProcessRecordColumn] = std::to_string(rule.record);
+    table.AppendRow(std::move(cells));
+  }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,18 @@
+#pragma once
+// 弹窗拦截列表 and 进程列表 as the main window shows them: drawn from the rules, one row
+// per rule in the rules' order, so a list's selection is the index of its rule.
+#include "platform/file_system.h"
+#include "platform/table_model.h"
+#include "platform/version_info.h"
+#include "storage/rule_list.h"
+
+namespace vantrel {
+
+// The 文件描述 column is read from each source file, except from a path that may not be
+// opened to show a rule (path_kinds.h; mapped network drives too when `files` is given):
+// drawing the list must never reach another machine.
+void ShowPopupRules(const PopupRules& rules, const VersionInfo& versions, TableModel& table,
+                    const FileSystem* files = nullptr);
+void ShowProcessRules(const ProcessRules& rules, TableModel& table);
+
+}  // namespace vantrel

@@ -1,0 +1,133 @@
+#include "storage/rule_store.h"
+
+#include <charconv>
+#include <string>
+#include <utility>
+
+#include "storage/rule_tables.h"
+#include "storage/rule_values.h"
+
+namespace vantrel {
+
+namespace {
+
+template <std::size_t N>
+std::string ColumnList(const std::array<const char*, N>& columns) {
+  std::string list;
+  for (const char* column : columns) (list += list.empty() ? "" : ",") += column;
+  return list;
+}
+
+template <std::size_t N>
+std::string SelectText(const char* table, const std::array<const char*, N>& columns) {
+  return std::string("select ") + kRecordColumn + "," + ColumnList(columns) + " from " + table;
+}
+
+template <std::size_t N>
+BoundStatement InsertOf(const char* table, const std::array<const char*, N>& columns,
+                        const std::array<std::string, N>& values) {
+  std::string text = std::string("insert into ") + table + "(" + ColumnList(columns) + ") values (";
+  for (std::size_t i = 0; i < N; ++i) text += (i == 0 ? "?" : ",?") + std::to_string(i + 1);
+  return {text + ")", {values.begin(), values.end()}};
+}
+
+template <std::size_t N>
+BoundStatement UpdateOf(const char* table, const std::array<const char*, N>& columns,
+                        const std::array<std::string, N>& values, RecordId record) {
+  std::string text = std::string("update ") + table + " set ";
+  for (std::size_t i = 0; i < N; ++i) text += (i == 0 ? "" : ",") + std::string(columns[i]) + "=?" + std::to_string(i + 1);
+  text += std::string(" where ") + kRecordColumn + "=?" + std::to_string(N + 1);
+  BoundStatement statement{text, {values.begin(), values.end()}};
+  statement.values.emplace_back(record);
+  return statement;
+}
+
+BoundStatement DeleteOf(const char* table, RecordId record) {
+  return {std::string("delete from ") + table + " where " + kRecordColumn + "=?1", {record}};
+}
+
+RecordId RecordOf(const std::string& text) {
+  RecordId record = 0;
+  std::from_chars(text.data(), text.data() + text.size(), record);
+  return record;
+}
+
+// Rows as the select returns them: the record number first, then the columns in order.
+template <typename Rule, std::size_t N, typename Make>
+std::optional<std::vector<Rule>> LoadRules(RuleDatabase& db, const char* table,
+                                           const std::array<const char*, N>& columns, Make make) {
+  const auto rows = db.Select(SelectText(table, columns));
+  if (!rows) return std::nullopt;
+  std::vector<Rule> rules;
+  rules.reserve(rows->size());
+  for (const Record& row : *rows) {
+    std::array<std::string, N> values;
+    for (std::size_t i = 0; i < N; ++i) values[i] = i + 1 < row.values.size() ? row.values[i + 1] : std::string();
+    rules.push_back(make(values, row.values.empty() ? 0 : RecordOf(row.values[0])));
+  }
+  return rules;
+}
+
+}  // namespace
+
+std::optional<std::vector<PopupRule>> RuleStore::LoadPopupRules() {
+  return LoadRules<PopupRule>(m_db, kPopupTable, kPopupColumns, PopupRuleFromValues);
+}
+
+std::optional<std::vector<ProcessRule>> RuleStore::LoadProcessRules() {
+  return LoadRules<ProcessRule>(m_db, kProcessTable, kProcessColumns, ProcessRuleFromValues);
+}
+
+bool RuleStore::Add(const PopupRule& rule) { return m_db.Execute(InsertOf(kPopupTable, kPopupColumns, ValuesOf(rule))); }
+
+bool RuleStore::Add(const ProcessRule& rule) {
+  return m_db.Execute(InsertOf(kProcessTable, kProcessColumns, ValuesOf(rule)));
+}
+
+bool RuleStore::NoRecord() { return m_db.Refuse(); }
+
+bool RuleStore::Change(const PopupRule& rule) {
+  if (rule.record == 0) return NoRecord();
+  return m_db.Execute(UpdateOf(kPopupTable, kPopupColumns, ValuesOf(rule), rule.record));
+}
+
+bool RuleStore::Change(const ProcessRule& rule) {
+  if (rule.record == 0) return NoRecord();
+  return m_db.Execute(UpdateOf(kProcessTable, kProcessColumns, ValuesOf(rule), rule.record));
+}
+
+bool RuleStore::DeletePopupRule(RecordId record) {
+  return record == 0 ? NoRecord() : m_db.Execute(DeleteOf(kPopupTable, record));
+}
+
+bool RuleStore::DeleteProcessRule(RecordId record) {
+  return record == 0 ? NoRecord() : m_db.Execute(DeleteOf(kProcessTable, record));
+}
+
+bool RuleStore::RunAll(const std::vector<BoundStatement>& statements) { return m_db.ExecuteTransaction(statements); }
+
+bool RuleStore::AddAll(const std::vector<PopupRule>& rules) {
+  std::vector<BoundStatement> statements;
+  for (const PopupRule& rule : rules) statements.push_back(InsertOf(kPopupTable, kPopupColumns, ValuesOf(rule)));
+  return RunAll(statements);
+}
+
+bool RuleStore::AddAll(const std::vector<ProcessRule>& rules) {
+  std::vector<BoundStatement> statements;
+  for (const ProcessRule& rule : rules) statements.push_back(InsertOf(kProcessTable, kProcessColumns, ValuesOf(rule)));
+  return RunAll(statements);
+}
+
+bool RuleStore::DeletePopupRules(const std::vector<RecordId>& records) {
+  std::vector<BoundStatement> statements;
+  for (RecordId record : records) statements.push_back(DeleteOf(kPopupTable, record));
+  return RunAll(statements);
+}
+
+bool RuleStore::DeleteProcessRules(const std::vector<RecordId>& records) {
+  std::vector<BoundStatement> statements;
+  for (RecordId record : records) statements.push_back(DeleteOf(kProcessTable, record));
+  return RunAll(statements);
+}
+
+}  // namespace vantrel

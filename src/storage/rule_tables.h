@@ -1,0 +1,20 @@
+#pragma once
+// The two rule tables and their columns: the one place that names them. The stored files
+// keep these names; the database builds its schema and checks an opened file with them,
+// and the rule store and the take-over of an earlier version's file write with them.
+#include <array>
+
+namespace vantrel {
+
+inline constexpr const char* kRecordColumn = "编号序列";
+
+inline constexpr const char* kPopupTable = "弹窗拦截";
+// In the order of PopupValues (rule_values.h).
+inline constexpr std::array<const char*, 5> kPopupColumns = {"窗口标题", "窗口类名", "窗口大小", "拦截方式",
+                                                             "弹窗来源"};
+
+inline constexpr const char* kProcessTable = "进程列表";
+// In the order of ProcessValues.
+inline constexpr std::array<const char*, 4> kProcessColumns = {"主程序名", "进程名称", "规则文本", "文件路径"};
+
+}  // namespace vantrel

@@ -1,0 +1,37 @@
+#pragma once
+// A rule's values as text: what the table stores, a rule file carries and the lists show,
+// in the columns' order. Every way a rule comes in reads it here, and every way it goes
+// out writes it here, so the two readings can never drift apart.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "storage/rules.h"
+
+namespace vantrel {
+
+// 窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源.
+using PopupValues = std::array<std::string, 5>;
+// 主程序名, 进程名称, 规则文本, 文件路径.
+using ProcessValues = std::array<std::string, 4>;
+
+// "未知窗口" stands for a window without a title, an empty title or class for any, "0 x 0"
+// for any size, and every action but "隐藏" closes.
+PopupRule PopupRuleFromValues(const PopupValues& values, RecordId record = 0);
+PopupValues ValuesOf(const PopupRule& rule);
+
+ProcessRule ProcessRuleFromValues(const ProcessValues& values, RecordId record = 0);
+ProcessValues ValuesOf(const ProcessRule& rule);
+
+// "W x H", as a rule stores a size.
+std::string SizeText(const WindowSize& size);
+// The size a text names: "W x H" with two whole numbers, nothing else.
+std::optional<WindowSize> ParseSizeText(std::string_view text);
+
+// The title as the list and the log show it: "未知窗口" for a window without one, and for
+// a rule that takes any title.
+std::string ShownTitle(const PopupRule& rule);
+const char* ActionText(PopupAction action);
+
+}  // namespace vantrel
