@@ -22,8 +22,8 @@
 #include "platform/win32/desktop_ports.h"
 #include "platform/win32/text_encoding.h"
 #include "popup/popup_match.h"
-#include "app/list_columns.h"
-#include "storage/rule_lists.h"
+#include "storage/rule_list.h"
+#include "storage/rule_values.h"
 
 namespace {
 
@@ -85,39 +85,42 @@ int Check() {
   for (const std::wstring& t : titles) variants(t, titleCells);
   for (const std::wstring& c : classes) variants(c, classCells);
 
-  TableModel rules = MakePopupRuleTable();
+  std::vector<PopupRule> all;
   for (const std::string& t : titleCells)
-    for (const std::string& c : classCells) rules.AppendRow({"", t, c, "0 x 0", "关闭", "", "", "1"});
+    for (const std::string& c : classCells) all.push_back(PopupRuleFromValues({t, c, "0 x 0", "关闭", ""}));
+  PopupRules rules;
+  rules.Replace(std::move(all));
 
   win32::Win32Windows windows;
   PopupRuleIndex index;
   index.Update(rules, windows);
-  std::vector<WindowHandle> indexed(rules.RowCount(), 0);
+  std::vector<WindowHandle> indexed(rules.Size(), 0);
   for (const RuleWindow& found : index.Match(windows.TopWindowNames(), windows)) indexed[found.row] = found.window;
   int differences = 0, found = 0;
-  for (std::size_t row = 0; row < rules.RowCount(); ++row) {
-    const WindowHandle reference =
-        FindRuleWindow(windows, LookupOfCells(rules.Cell(row, kPopupTitleColumn), rules.Cell(row, kPopupClassColumn)));
+  for (std::size_t row = 0; row < rules.Size(); ++row) {
+    const WindowHandle reference = FindRuleWindow(windows, LookupOf(rules[row]));
     found += reference != 0;
     if (reference != indexed[row]) {
       ++differences;
       std::printf("DIFFERENT title \"%s\" class \"%s\": FindWindowExW %llx, index %llx\n",
-                  rules.Cell(row, kPopupTitleColumn).c_str(), rules.Cell(row, kPopupClassColumn).c_str(),
+                  ValuesOf(rules[row])[0].c_str(), ValuesOf(rules[row])[1].c_str(),
                   static_cast<unsigned long long>(reference), static_cast<unsigned long long>(indexed[row]));
     }
   }
-  std::printf("rules compared %zu, finding a window %d, different %d\n", rules.RowCount(), found, differences);
+  std::printf("rules compared %zu, finding a window %d, different %d\n", rules.Size(), found, differences);
   for (HWND hwnd : shown) DestroyWindow(hwnd);
   return differences == 0 && found > 0 ? 0 : 1;
 }
 
-TableModel Rules(int count) {
-  TableModel rules = MakePopupRuleTable();
+PopupRules Rules(int count) {
+  std::vector<PopupRule> all;
   // A third by class and title, a third by class, a third by title: none matches.
   for (int i = 0; i < count; ++i) {
     const std::string title = "bench ad " + std::to_string(i), className = "VBenchAd" + std::to_string(i);
-    rules.AppendRow({"", i % 3 == 2 ? "" : title, i % 3 == 1 ? "" : className, "0 x 0", "关闭", "", "", "1"});
+    all.push_back(PopupRuleFromValues({i % 3 == 2 ? "" : title, i % 3 == 1 ? "" : className, "0 x 0", "关闭", ""}));
   }
+  PopupRules rules;
+  rules.Replace(std::move(all));
   return rules;
 }
 
@@ -135,15 +138,13 @@ int Bench(int wanted) {
   std::printf("top-level windows on the desktop: %zu\n", windows.TopWindowNames().size());
   double perRule100 = 0, indexed100 = 0;
   for (const int count : {100, 1000, 10000}) {
-    const TableModel rules = Rules(count);
+    const PopupRules rules = Rules(count);
     const int repetitions = count >= 10000 ? 3 : count >= 1000 ? 7 : 31;
     std::vector<double> perRule, indexed;
     for (int r = -1; r < repetitions; ++r) {  // the first round warms up, uncounted
       auto start = std::chrono::steady_clock::now();
       std::size_t hits = 0;
-      for (std::size_t row = 0; row < rules.RowCount(); ++row)
-        hits += FindRuleWindow(windows, LookupOfCells(rules.Cell(row, kPopupTitleColumn),
-                                                      rules.Cell(row, kPopupClassColumn))) != 0;
+      for (const PopupRule& rule : rules.All()) hits += FindRuleWindow(windows, LookupOf(rule)) != 0;
       if (r >= 0)
         perRule.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       if (hits) std::printf("(a rule matched: scenario broken)\n");

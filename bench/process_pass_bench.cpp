@@ -10,8 +10,8 @@
 #include "fakes/fake_desktop.h"
 #include "process/residual_pass.h"
 #include "app/list_columns.h"
-#include "storage/rule_lists.h"
 #include "storage/rule_pack.h"
+#include "storage/rule_values.h"
 
 namespace {
 
@@ -24,12 +24,12 @@ constexpr int kMachineProcesses = 107;
 // work on every iteration.
 struct Scenario {
   fakes::FakeProcesses machine;
-  TableModel rules = MakeProcessRuleTable();
+  std::vector<ProcessRule> rules;
 
   explicit Scenario(int entries) {
     for (int i = 0; i < entries; i += 2) {
       const std::string a = "child" + std::to_string(i) + ".exe", b = "child" + std::to_string(i + 1) + ".exe";
-      rules.AppendRow({"", "", "main" + std::to_string(i) + ".exe", "甲：" + a + "*乙：" + b});
+      rules.push_back(MakeProcessRule("", "main" + std::to_string(i) + ".exe", "甲：" + a + "*乙：" + b, ""));
     }
     for (int i = 0; i < entries; i += 10) {
       machine.Start("child" + std::to_string(i) + ".exe", "C:\\Apps\\child" + std::to_string(i) + ".exe");
@@ -72,41 +72,41 @@ void BM_ResidualPassCachedPaths(benchmark::State& state) {
 // The largest rule file an import reads (16 MB), filled with the rule a hostile file would
 // hold: a rule text of 255 "*". The import refuses such a text now, but a database written
 // elsewhere may hold it; the pass lists no row for it.
-TableModel FullRuleFileOfStars() {
-  const ProcessRule hostile{"t", "main.exe", std::string(255, '*'), ""};
+std::vector<ProcessRule> FullRuleFileOfStars() {
+  const ProcessRule hostile = MakeProcessRule("t", "main.exe", std::string(255, '*'), "");
   const RulePack one{RuleKind::Process, {}, {hostile}};
   const std::size_t ruleCount = kRulePackMaxBytes / SerializeRulePack(one).size();
-  TableModel rules = MakeProcessRuleTable();
-  for (std::size_t i = 0; i < ruleCount; ++i)
-    rules.AppendRow({"", hostile.title, hostile.processName, hostile.ruleText, hostile.path});
-  return rules;
+  return std::vector<ProcessRule>(ruleCount, hostile);
 }
 
-// A pass as the monitor runs it: the rules' entries read once (PlanResidualEntries) and
-// kept while the rules do not change. Arg 0: 100 rules of two entries (as
-// BM_ResidualPass/200); arg 1: a 16 MB rule file's worth of rules of 255 "*".
+// A pass as the monitor runs it: the rules' entries were read once, with the rules. Arg
+// 0: 100 rules of two entries (as BM_ResidualPass/200); arg 1: a 16 MB rule file's worth
+// of rules of 255 "*".
 void BM_ResidualPassWithKeptEntries(benchmark::State& state) {
   Scenario scenario(state.range(0) == 0 ? 200 : 0);
   if (state.range(0) == 1) scenario.rules = FullRuleFileOfStars();
-  const std::vector<RuleEntries> plan = PlanResidualEntries(scenario.rules);
   TableModel residual = MakeResidualTable();
   int ended = 0;
   for (auto _ : state) {
     ProcessTable table(scenario.machine, 0);
-    BuildResidualTable(scenario.rules, plan, residual, table, true, [&](const std::string&) { ++ended; });
+    BuildResidualTable(scenario.rules, residual, table, true, [&](const std::string&) { ++ended; });
     benchmark::DoNotOptimize(residual.RowCount());
   }
   if (ended != 0) state.SkipWithError("the scenario must end nothing");
-  state.counters["rules"] = static_cast<double>(scenario.rules.RowCount());
+  state.counters["rules"] = static_cast<double>(scenario.rules.size());
   state.counters["rows"] = static_cast<double>(residual.RowCount());
 }
 
-// What reading the entries costs, once after each change of the rules (and what every pass
-// cost before the entries were kept).
+// What reading the entries costs, once when the rules are read (and what every pass cost
+// before the entries were kept).
 void BM_ReadEntriesOfAFullRuleFileOfStars(benchmark::State& state) {
-  const TableModel rules = FullRuleFileOfStars();
-  for (auto _ : state) benchmark::DoNotOptimize(PlanResidualEntries(rules).size());
-  state.counters["rules"] = static_cast<double>(rules.RowCount());
+  const std::vector<ProcessRule> rules = FullRuleFileOfStars();
+  for (auto _ : state) {
+    std::size_t entries = 0;
+    for (const ProcessRule& rule : rules) entries += ResidualEntries(rule.ruleText).size();
+    benchmark::DoNotOptimize(entries);
+  }
+  state.counters["rules"] = static_cast<double>(rules.size());
 }
 
 BENCHMARK_TEMPLATE(BM_ResidualPass, ProcessTable)->Arg(10)->Arg(100)->Arg(200);

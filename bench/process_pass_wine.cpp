@@ -17,7 +17,7 @@
 #include "process/process_texts.h"
 #include "process/residual_pass.h"
 #include "app/list_columns.h"
-#include "storage/rule_lists.h"
+#include "storage/rule_values.h"
 
 namespace {
 
@@ -79,18 +79,18 @@ bool StartCopy(Started& started, const std::wstring& self, const std::wstring& n
 
 // As in the simulated benchmark: children in rules of two, every tenth one running with
 // its main program, so the pass does all its looking and ends nothing.
-TableModel Rules(int entries) {
-  TableModel rules = MakeProcessRuleTable();
+std::vector<ProcessRule> Rules(int entries) {
+  std::vector<ProcessRule> rules;
   for (int i = 0; i < entries; i += 2) {
     const std::string a = "child" + std::to_string(i) + ".exe", b = "child" + std::to_string(i + 1) + ".exe";
-    rules.AppendRow({"", "", "main" + std::to_string(i) + ".exe", "甲：" + a + "*乙：" + b});
+    rules.push_back(MakeProcessRule("", "main" + std::to_string(i) + ".exe", "甲：" + a + "*乙：" + b, ""));
   }
   return rules;
 }
 
 template <typename Lookups>
 void Measure(const char* name, CountingProcesses& processes, int entries) {
-  const TableModel rules = Rules(entries);
+  const std::vector<ProcessRule> rules = Rules(entries);
   TableModel residual = MakeResidualTable();
   std::vector<double> times;
   int ended = 0;
@@ -138,7 +138,7 @@ void MeasureCachedPass(CountingProcesses& processes) {
               "the program's Snapshot() %.2f ms\n",
               toolHelp, systemCall, entries.size(), bare);
   for (const int entries : {100, 1000, 10000}) {
-    const TableModel rules = Rules(entries);
+    const std::vector<ProcessRule> rules = Rules(entries);
     TableModel residual = MakeResidualTable();
     ImagePathCache cache;
     int ended = 0;

@@ -1,14 +1,16 @@
-// How long a list fill takes as the rule count grows: start-up and every saved rule pay it.
+// How long reading the rules and drawing their list takes as the rule count grows:
+// start-up and every saved rule pay it.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
 
+#include "app/list_columns.h"
+#include "app/rule_list_views.h"
 #include "platform/version_info.h"
 #include "storage/rule_database.h"
-#include "app/list_columns.h"
-#include "storage/rule_lists.h"
-#include "storage/statements.h"
+#include "storage/rule_store.h"
+#include "storage/rule_values.h"
 
 namespace {
 
@@ -26,13 +28,15 @@ void BM_FillPopupRuleTable(benchmark::State& state) {
   vantrel::RuleDatabase db;
   db.ConnectDatabase(path);
   for (int i = 0; i < state.range(0); ++i) {
-    db.ExecuteStatement(vantrel::AddPopupRuleStatement(
+    vantrel::RuleStore(db).Add(vantrel::PopupRuleFromValues(
         {"广告窗口 " + std::to_string(i), "AdClass", "400 x 300", "关闭", "C:\\Program Files\\App\\app.exe"}));
   }
   NoVersionInfo versions;
   vantrel::TableModel table = vantrel::MakePopupRuleTable();
   for (auto _ : state) {
-    vantrel::FillPopupRuleTable(db, versions, table);
+    vantrel::PopupRules rules;
+    rules.Replace(vantrel::RuleStore(db).LoadPopupRules().value_or(std::vector<vantrel::PopupRule>{}));
+    vantrel::ShowPopupRules(rules, versions, table);
     benchmark::DoNotOptimize(table.RowCount());
   }
   std::filesystem::remove_all(folder);

@@ -22,7 +22,6 @@
 
 #include "crash_rules.h"
 #include "storage/rule_database.h"
-#include "storage/statements.h"
 
 extern char** environ;
 
@@ -109,25 +108,24 @@ long long SequenceOf(const std::string& title) {
 // Every row must be a rule the saver wrote, in the right table, value for value.
 std::set<long long> StoredSequences(RuleDatabase& db) {
   std::set<long long> found;
-  const auto popups = db.Select(kSelectPopupRules);
-  const auto processes = db.Select(kSelectProcessRules);
+  const auto popups = db.Select("select * from 弹窗拦截");
+  const auto processes = db.Select("select * from 进程列表");
   CHECK(popups && processes, "the rule lists cannot be read");
   if (!popups || !processes) return found;
   for (const Record& row : *popups) {
     const long long sequence = SequenceOf(row.Get("窗口标题"));
-    const PopupRule rule = crash::PopupFor(sequence);
-    CHECK(sequence >= 0 && !crash::IsProcessRule(sequence) && row.Get("窗口类名") == rule.className &&
-              row.Get("窗口大小") == rule.sizeText && row.Get("拦截方式") == rule.action &&
-              row.Get("弹窗来源") == rule.sourcePath && row.Get("窗口标题") == rule.title,
+    const PopupValues rule = crash::PopupFor(sequence);
+    CHECK(sequence >= 0 && !crash::IsProcessRule(sequence) && row.Get("窗口标题") == rule[0] &&
+              row.Get("窗口类名") == rule[1] && row.Get("窗口大小") == rule[2] && row.Get("拦截方式") == rule[3] &&
+              row.Get("弹窗来源") == rule[4],
           "pop-up row %s holds other values", row.Get("编号序列").c_str());
     CHECK(found.insert(sequence).second, "rule %lld stored twice", sequence);
   }
   for (const Record& row : *processes) {
     const long long sequence = SequenceOf(row.Get("主程序名"));
-    const ProcessRule rule = crash::ProcessFor(sequence);
-    CHECK(sequence >= 0 && crash::IsProcessRule(sequence) && row.Get("主程序名") == rule.title &&
-              row.Get("进程名称") == rule.processName && row.Get("规则文本") == rule.ruleText &&
-              row.Get("文件路径") == rule.path,
+    const ProcessValues rule = crash::ProcessFor(sequence);
+    CHECK(sequence >= 0 && crash::IsProcessRule(sequence) && row.Get("主程序名") == rule[0] &&
+              row.Get("进程名称") == rule[1] && row.Get("规则文本") == rule[2] && row.Get("文件路径") == rule[3],
           "process row %s holds other values", row.Get("编号序列").c_str());
     CHECK(found.insert(sequence).second, "rule %lld stored twice", sequence);
   }

@@ -3,7 +3,7 @@
 // tell exactly what every completed save must have left in the file.
 #include <string>
 
-#include "storage/rules.h"
+#include "storage/rule_values.h"
 
 namespace vantrel::crash {
 
@@ -19,11 +19,13 @@ inline std::string Value(long long sequence, int field) {
   return value;
 }
 
-inline PopupRule PopupFor(long long sequence) {
-  return {Value(sequence, 0), Value(sequence, 1), Value(sequence, 2), Value(sequence, 3), Value(sequence, 4)};
+// The values as stored; the action is one the program can hold, the rest any text.
+inline PopupValues PopupFor(long long sequence) {
+  return {Value(sequence, 0), Value(sequence, 1), Value(sequence, 2), sequence % 4 == 0 ? "隐藏" : "关闭",
+          Value(sequence, 4)};
 }
 
-inline ProcessRule ProcessFor(long long sequence) {
+inline ProcessValues ProcessFor(long long sequence) {
   return {Value(sequence, 0), Value(sequence, 1), Value(sequence, 2), Value(sequence, 3)};
 }
 

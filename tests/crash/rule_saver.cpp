@@ -9,7 +9,7 @@
 
 #include "crash_rules.h"
 #include "storage/rule_database.h"
-#include "storage/statements.h"
+#include "storage/rule_store.h"
 
 int main(int argc, char** argv) {
   using namespace vantrel;
@@ -30,10 +30,10 @@ int main(int argc, char** argv) {
   }
   // Bounded, so a driver that fails to kill it does not leave it running for ever.
   for (long long sequence = first; sequence < first + 100000; ++sequence) {
-    const std::string statement = crash::IsProcessRule(sequence)
-                                      ? AddProcessRuleStatement(crash::ProcessFor(sequence))
-                                      : AddPopupRuleStatement(crash::PopupFor(sequence));
-    if (!db.ExecuteStatement(statement)) {
+    RuleStore store(db);
+    const bool saved = crash::IsProcessRule(sequence) ? store.Add(ProcessRuleFromValues(crash::ProcessFor(sequence)))
+                                                      : store.Add(PopupRuleFromValues(crash::PopupFor(sequence)));
+    if (!saved) {
       std::fprintf(stderr, "save %lld failed\n", sequence);
       return 1;
     }

@@ -1,6 +1,8 @@
 // What a rule or a window brings into the activity log: its text, never its line breaks.
 #include <gtest/gtest.h>
 
+#include "fakes/rule_fixtures.h"
+
 #include <string>
 
 #include "app/activity_log.h"
@@ -8,6 +10,8 @@
 #include "fakes/fake_desktop.h"
 
 namespace vantrel {
+
+using namespace fixtures;
 namespace {
 
 constexpr const char* kFrame = "\r\n\r\n ";
@@ -79,8 +83,7 @@ TEST_F(LogFromRulesTest, APopUpRuleTitleWithLineBreaksLogsOneLine) {
   window.className = "AdClass";
   window.rect = {100, 50, 500, 350};
   desktop.windows.Add(window);
-  TableModel& list = app.Model().弹窗拦截列表;
-  list.AppendRow({"1", title, "AdClass", "0 x 0", "关闭", "", "", "1"});
+  AppendPopupRow(app.Model(), {"1", title, "AdClass", "0 x 0", "关闭", "", "", "1"});
   app.Model().settings.强制关闭 = false;
   desktop.view.log.clear();
   app.Interception().RunInterceptionPass();
@@ -101,8 +104,7 @@ TEST_F(LogFromRulesTest, LabelsAndTextsOfEveryKindLogOneLineEach) {
 
 TEST_F(LogFromRulesTest, AProcessRuleLabelWithLineBreaksLogsOneLine) {
   app.Model().processMonitorState = MonitoringState::kMonitoring;
-  TableModel& rules = app.Model().进程列表;
-  rules.AppendRow({"1", "窗口", "main.exe", "助手\r\n     终结进程 伪造：child.exe", "", "100"});
+  AppendProcessRow(app.Model(), {"1", "窗口", "main.exe", "助手\r\n     终结进程 伪造：child.exe", "", "100"});
   desktop.processes.Start("child.exe", "C:\\Apps\\child.exe");
   desktop.view.log.clear();
   app.Leftovers().RunResidualPass();

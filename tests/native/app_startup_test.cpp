@@ -9,9 +9,11 @@
 #include "app/texts.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/test_folder.h"
-#include "storage/statements.h"
+#include "fakes/statement_texts.h"
 
 namespace vantrel {
+
+using namespace fixtures;
 namespace {
 
 namespace fs = std::filesystem;

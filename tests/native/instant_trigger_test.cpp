@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "fakes/rule_fixtures.h"
+
 #include "app/app.h"
 #include "fakes/fake_desktop.h"
 #include "popup/instant_trigger.h"
@@ -7,6 +9,8 @@
 #include "popup/recent_actions.h"
 
 namespace vantrel {
+
+using namespace fixtures;
 namespace {
 
 using fakes::FakeWindow;
@@ -21,7 +25,7 @@ class InstantTriggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app.Model().settings.强制关闭 = false;
-    app.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
+    AppendPopupRow(app.Model(), {"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
     app.Interception().StartInterception();
   }
   int Passes() const { return desktop.windows.walks; }  // one walk of the desktop per pass
@@ -93,8 +97,8 @@ TEST_F(InstantTriggerTest, AnEventActsOnlyOnAWindowARuleTakesAndMayTouch) {
     d.self.processId = 4242;
     App a(d.Ports());
     a.Model().settings.强制关闭 = false;
-    a.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
-    a.Model().弹窗拦截列表.AppendRow({"2", "Ad", "AdWnd", "0 x 0", "隐藏", "", "", "2"});
+    AppendPopupRow(a.Model(), {"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
+    AppendPopupRow(a.Model(), {"2", "Ad", "AdWnd", "0 x 0", "隐藏", "", "", "2"});
     a.Interception().StartInterception();
     FakeWindow w{0, c.window.processId == 0 ? 7u : c.window.processId, 1, c.window.title, c.window.className};
     w.visible = c.window.visible;
@@ -106,8 +110,8 @@ TEST_F(InstantTriggerTest, AnEventActsOnlyOnAWindowARuleTakesAndMayTouch) {
 }
 
 TEST_F(InstantTriggerTest, AHideRuleWaitsForTheWindowToShowAndNothingActsWhileStopped) {
-  app.Model().弹窗拦截列表.Clear();
-  app.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdWnd", "0 x 0", "隐藏", "", "", "1"});
+  ClearPopupRules(app.Model());
+  AppendPopupRow(app.Model(), {"1", "Ad", "AdWnd", "0 x 0", "隐藏", "", "", "1"});
   FakeWindow created{0, 1, 1, "Ad", "AdWnd"};
   created.visible = false;
   const WindowHandle ad = desktop.windows.Add(created);
@@ -159,7 +163,7 @@ TEST_F(InstantTriggerTest, AWindowShownWhileAStubbornOneAwaitsItsForceCloseGoesA
   // Regression: the pass waited up to a second for a stubborn window, and every window
   // shown meanwhile waited with it.
   app.Model().settings.强制关闭 = true;
-  app.Model().弹窗拦截列表.AppendRow({"2", "Next", "AdWnd", "0 x 0", "关闭", "", "", "2"});
+  AppendPopupRow(app.Model(), {"2", "Next", "AdWnd", "0 x 0", "关闭", "", "", "2"});
   fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
   stubborn.ignoresClose = true;
   desktop.windows.Add(stubborn);
@@ -253,7 +257,7 @@ TEST_F(InstantTriggerTest, APassMomentsAfterAnotherPassesOverTheWindowItActedOn)
     fakes::FakeDesktop d;
     App a{d.Ports()};
     a.Model().settings.强制关闭 = false;
-    a.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
+    AppendPopupRow(a.Model(), {"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
     a.Interception().StartInterception();
     fakes::FakeWindow closing{0, 1, 1, "Ad", "AdWnd"};
     closing.ignoresClose = true;

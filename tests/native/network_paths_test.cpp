@@ -13,9 +13,11 @@
 #include "popup/popup_rule_editor.h"
 #include "process/process_lists.h"
 #include "process/process_rule_editor.h"
-#include "storage/statements.h"
+#include "fakes/statement_texts.h"
 
 namespace vantrel {
+
+using namespace fixtures;
 namespace {
 
 namespace fs = std::filesystem;
@@ -222,7 +224,7 @@ TEST_F(NetworkPathTest, TheProcessListsAskAsWellAndALocalFileIsOpenedWithoutAQue
 
   // A leftover child running from a mapped share.
   desktop.processes.Start("child.exe", "N:\\tools\\child.exe");
-  app.Model().进程列表.SetCell(1, 3, "助手：child.exe");
+  SetProcessRuleText(app.Model(), 1, "助手：child.exe");
   app.OnTimer(TimerId::软件进程监控);
   app.Model().程序终结列表.Select(0);
   desktop.dialogs.answers = {true};

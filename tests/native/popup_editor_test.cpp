@@ -7,9 +7,11 @@
 #include "popup/popup_rule_editor.h"
 #include "common/window_picker.h"
 #include "process/process_rule_editor.h"
-#include "storage/statements.h"
+#include "fakes/statement_texts.h"
 
 namespace vantrel {
+
+using namespace fixtures;
 namespace {
 
 namespace fs = std::filesystem;
@@ -31,8 +33,8 @@ class PopupEditingTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(m_folder); }
 
-  void Store(const PopupRule& rule) {
-    ASSERT_TRUE(app.Model().数据库连接1.ExecuteStatement(AddPopupRuleStatement(rule)));
+  void Store(const PopupRow& rule) {
+    ASSERT_TRUE(AddPopup(app.Model().数据库连接1, rule.Values()));
     app.LoadPopupRules();
   }
   std::vector<Record> Rows() { return app.Model().数据库连接1.Select("select * from 弹窗拦截").value(); }
@@ -253,7 +255,7 @@ TEST_F(PopupEditingTest, ModifyWithoutASelectedRowFailsWithItsMessage) {
   Store({"Ad", "AdWnd", "400 x 300", "关闭", ""});
   const WindowHandle ad = desktop.windows.Add({0, 1, 1, "Other", "OtherWnd"});
   desktop.dialogs.answers = {true};
-  PopupRule reopenedWith;
+  PopupRow reopenedWith;
   desktop.editors.popupScript = [&](PopupEditorEvents& editor, FakePopupEditorView& view) {
     if (desktop.editors.popupEditorRuns == 2) {
       reopenedWith = {view.Field(PopupField::弹窗窗口标题), view.Field(PopupField::弹窗窗口类名),
@@ -346,7 +348,7 @@ TEST_F(PopupEditingTest, TestOnAStubbornWindowDependsOnForceClose) {
 
 TEST_F(PopupEditingTest, PassesRunDuringTheTestsWait) {
   app.Model().settings.强制关闭 = true;
-  app.Model().弹窗拦截列表.AppendRow({"1", "Other ad", "OtherWnd", "0 x 0", "关闭", "", "", "1"});
+  AppendPopupRow(app.Model(), {"1", "Other ad", "OtherWnd", "0 x 0", "关闭", "", "", "1"});
   FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
   stubborn.ignoresClose = true;
   const WindowHandle ad = desktop.windows.Add(stubborn);

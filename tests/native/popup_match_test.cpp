@@ -7,9 +7,12 @@
 #include "fakes/fake_desktop.h"
 #include "popup/popup_match.h"
 #include "popup/popup_monitor.h"
-#include "storage/rule_lists.h"
+#include "app/list_columns.h"
+#include "fakes/rule_fixtures.h"
 
 namespace vantrel {
+
+using namespace fixtures;
 namespace {
 
 using fakes::FakeWindow;
@@ -46,19 +49,23 @@ const std::vector<std::string> kTitleCells = {"", "未知窗口", "Ad Window", "
 const std::vector<std::string> kClassCells = {"", "AdClass", "ADCLASS", "广告类", "Klasse", "Named", "Untitled2",
                                               "fullwidth", "ChildOnly", "Plain", "street", "Missing", "Ad"};
 
-TableModel RulesOfEveryPair() {
-  TableModel rules = MakePopupRuleTable();
+PopupRules RulesOfEveryPair() {
+  std::vector<PopupRule> rules;
   for (const std::string& title : kTitleCells)
-    for (const std::string& className : kClassCells)
-      rules.AppendRow({std::to_string(rules.RowCount() + 1), title, className, "0 x 0", "关闭", "", "", "1"});
-  return rules;
+    for (const std::string& className : kClassCells) rules.push_back(Popup({title, className, "0 x 0", "关闭", ""}));
+  return ListOf(std::move(rules));
+}
+
+// What a rule of these title and class cells asks for.
+PopupLookup LookupOfCells(const std::string& title, const std::string& className) {
+  return LookupOf(Popup({title, className, "0 x 0", "关闭", ""}));
 }
 
 // Every rule's window as one walk of the desktop finds it equals what its own look-up
 // finds, on the whole desktop and on every desktop left after closing windows from the
 // top (so the first match in Z order moves down), down to an empty one.
 TEST(PopupMatchTest, OneWalkFindsWhatEveryRulesOwnLookUpFinds) {
-  const TableModel rules = RulesOfEveryPair();
+  const PopupRules rules = RulesOfEveryPair();
   const std::vector<FakeWindow> all = Desktop();
   int comparedWithAWindow = 0;
   for (std::size_t removed = 0; removed <= all.size(); ++removed) {
@@ -73,12 +80,12 @@ TEST(PopupMatchTest, OneWalkFindsWhatEveryRulesOwnLookUpFinds) {
     for (const RuleWindow& found : index.Match(windows.TopWindowNames(), windows)) {
       EXPECT_TRUE(indexed.emplace(found.row, found.window).second) << "row " << found.row << " answered twice";
     }
-    for (std::size_t row = 0; row < rules.RowCount(); ++row) {
-      const PopupLookup lookup = LookupOfCells(rules.Cell(row, 1), rules.Cell(row, 2));
-      const WindowHandle reference = FindRuleWindow(windows, lookup);
+    for (std::size_t row = 0; row < rules.Size(); ++row) {
+      const WindowHandle reference = FindRuleWindow(windows, LookupOf(rules[row]));
       const auto found = indexed.find(row);
+      const PopupValues cells = ValuesOf(rules[row]);
       EXPECT_EQ(found == indexed.end() ? 0 : found->second, reference)
-          << "title \"" << rules.Cell(row, 1) << "\", class \"" << rules.Cell(row, 2) << "\", " << removed
+          << "title \"" << cells[0] << "\", class \"" << cells[1] << "\", " << removed
           << " windows closed from the top";
       comparedWithAWindow += reference != 0;
     }
@@ -115,8 +122,7 @@ TEST(PopupMatchTest, WhatARuleFinds) {
     fakes::FakeWindows windows;
     std::vector<WindowHandle> handles;
     for (const FakeWindow& w : all) handles.push_back(windows.Add(w));
-    TableModel rules = MakePopupRuleTable();
-    rules.AppendRow({"1", c.title, c.className, "0 x 0", "关闭", "", "", "1"});
+    const PopupRules rules = ListOf(PopupRulesOf({{c.title, c.className, "0 x 0", "关闭", ""}}));
     PopupRuleIndex index;
     index.Update(rules, windows);
     const std::vector<RuleWindow> found = index.Match(windows.TopWindowNames(), windows);
@@ -137,7 +143,7 @@ std::string LowerAscii(const std::string& text) {
 
 struct WindowCase {
   const char* name;
-  PopupRuleCells rule;  // title, class, size, action
+  PopupValues rule;  // title, class, size, action, source
   std::string className, title;
   std::optional<WindowRect> rect;
   bool matches;
@@ -168,13 +174,13 @@ TEST(PopupMatchTest, ARuleAgainstOneWindow) {
       {"the action does not decide", {"", "AdClass", "0 x 0", "隐藏"}, "AdClass", "", ad, true},
   };
   for (const WindowCase& c : cases)
-    EXPECT_EQ(RuleMatchesWindow(c.rule, c.className, c.title, c.rect, LowerAscii), c.matches) << c.name;
+    EXPECT_EQ(RuleMatchesWindow(Popup(c.rule), c.className, c.title, c.rect, LowerAscii), c.matches) << c.name;
 }
 
 // The index and the plain look-up agree with the rule-against-one-window reading: the
 // window a row finds is one the rule takes, and no window above it is.
 TEST(PopupMatchTest, TheWindowARowFindsIsTheTopmostTheRuleTakes) {
-  const TableModel rules = RulesOfEveryPair();
+  const PopupRules rules = RulesOfEveryPair();
   fakes::FakeWindows windows;
   for (const FakeWindow& w : Desktop()) windows.Add(w);
   const std::vector<TopWindowName> desktop = windows.TopWindowNames();
@@ -183,15 +189,16 @@ TEST(PopupMatchTest, TheWindowARowFindsIsTheTopmostTheRuleTakes) {
   index.Update(rules, windows);
   std::map<std::size_t, WindowHandle> found;
   for (const RuleWindow& match : index.Match(desktop, windows)) found[match.row] = match.window;
-  for (std::size_t row = 0; row < rules.RowCount(); ++row) {
-    const PopupRuleCells rule = ReadRuleRow(rules, row);
+  for (std::size_t row = 0; row < rules.Size(); ++row) {
+    const PopupRule& rule = rules[row];
     WindowHandle topmost = 0;
     for (const TopWindowName& w : desktop)
       if (RuleMatchesWindow(rule, w.className, w.title, windows.Rect(w.window), fold)) {
         topmost = w.window;
         break;
       }
-    EXPECT_EQ(found.contains(row) ? found[row] : 0, topmost) << "title \"" << rule.title << "\", class \"" << rule.className << "\"";
+    EXPECT_EQ(found.contains(row) ? found[row] : 0, topmost)
+        << "title \"" << ValuesOf(rule)[0] << "\", class \"" << ValuesOf(rule)[1] << "\"";
   }
 }
 
@@ -199,10 +206,9 @@ TEST(PopupMatchTest, ChangedRulesAreReadAgainAndRowsComeInListOrder) {
   fakes::FakeWindows windows;
   const WindowHandle a = windows.Add({0, 1, 1, "A", "ClassA"});
   const WindowHandle b = windows.Add({0, 1, 1, "B", "ClassB"});
-  TableModel rules = MakePopupRuleTable();
-  rules.AppendRow({"1", "B", "", "0 x 0", "关闭", "", "", "1"});
-  rules.AppendRow({"2", "", "ClassA", "0 x 0", "关闭", "", "", "1"});
-  rules.AppendRow({"3", "Missing", "", "0 x 0", "关闭", "", "", "1"});
+  PopupRules rules = ListOf(PopupRulesOf({{"B", "", "0 x 0", "关闭", ""},
+                                          {"", "ClassA", "0 x 0", "关闭", ""},
+                                          {"Missing", "", "0 x 0", "关闭", ""}}));
   PopupRuleIndex index;
   index.Update(rules, windows);
   auto found = index.Match(windows.TopWindowNames(), windows);
@@ -212,15 +218,18 @@ TEST(PopupMatchTest, ChangedRulesAreReadAgainAndRowsComeInListOrder) {
   EXPECT_EQ(found[1].row, 1u);
   EXPECT_EQ(found[1].window, a);
 
-  rules.SetCell(2, 1, "a");  // the third rule now asks for window A
+  std::vector<PopupRule> changed = rules.All();
+  changed[2].title = "a";  // the third rule now asks for window A
+  rules.Replace(std::move(changed));
   index.Update(rules, windows);
   found = index.Match(windows.TopWindowNames(), windows);
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[2].row, 2u);
   EXPECT_EQ(found[2].window, a);
 
-  TableModel other = MakePopupRuleTable();  // another list, even at the same revision
-  for (int i = 0; i < 4; ++i) other.AppendRow({"1", "Missing", "", "0 x 0", "关闭", "", "", "1"});
+  PopupRules other;  // another list, even at the same revision
+  other.Replace(PopupRulesOf({{"Missing", "", "0 x 0", "关闭", ""}, {"Missing", "", "0 x 0", "关闭", ""}}));
+  while (other.Revision() < rules.Revision()) other.Replace(other.All());
   index.Update(other, windows);
   EXPECT_TRUE(index.Match(windows.TopWindowNames(), windows).empty());
 }
@@ -233,10 +242,11 @@ TEST(PopupMatchTest, APassOverAThousandRulesWalksTheDesktopOnce) {
   app.Model().settings.强制关闭 = false;
   for (int i = 0; i < 30; ++i) desktop.windows.Add({0, 1, 1, "window " + std::to_string(i), "Class" + std::to_string(i)});
   const WindowHandle target = desktop.windows.Add({0, 1, 1, "Ad", "AdClass"});
-  TableModel& list = app.Model().弹窗拦截列表;
+  std::vector<PopupRule> rules;
   for (int i = 0; i < 1000; ++i)
-    list.AppendRow({std::to_string(i + 1), i == 500 || i == 999 ? "ad" : "rule " + std::to_string(i),
-                    i == 999 ? "ADCLASS" : "", "0 x 0", "关闭", "", "", "1"});
+    rules.push_back(Popup({i == 500 || i == 999 ? "ad" : "rule " + std::to_string(i), i == 999 ? "ADCLASS" : "",
+                           "0 x 0", "关闭", ""}, 1));
+  app.Model().popupRules.Replace(std::move(rules));
   app.Interception().RunInterceptionPass();
   EXPECT_EQ(desktop.windows.walks, 1);
   EXPECT_EQ(desktop.windows.lookups, 0);
@@ -256,10 +266,9 @@ TEST(PopupMatchTest, ARowWhoseWindowAnEarlierRowJustClosedActsOnItsNextMatch) {
   const WindowHandle first = desktop.windows.Add({0, 1, 1, "Ad", "AdClass", {0, 0, 400, 300}, true, true});
   const WindowHandle second = desktop.windows.Add({0, 1, 1, "Ad", "AdClass", {0, 0, 400, 300}, true, true});
   const WindowHandle other = desktop.windows.Add({0, 1, 1, "Other", "OtherClass"});
-  TableModel& list = app.Model().弹窗拦截列表;
-  list.AppendRow({"1", "", "AdClass", "0 x 0", "关闭", "", "", "1"});
-  list.AppendRow({"2", "Ad", "", "0 x 0", "关闭", "", "", "2"});
-  list.AppendRow({"3", "Other", "", "0 x 0", "隐藏", "", "", "3"});
+  AppendPopupRow(app.Model(), {"1", "", "AdClass", "0 x 0", "关闭", "", "", "1"});
+  AppendPopupRow(app.Model(), {"2", "Ad", "", "0 x 0", "关闭", "", "", "2"});
+  AppendPopupRow(app.Model(), {"3", "Other", "", "0 x 0", "隐藏", "", "", "3"});
   app.Interception().RunInterceptionPass();
   EXPECT_EQ(desktop.windows.actions,
             (std::vector<std::string>{"close " + std::to_string(first), "close " + std::to_string(second),

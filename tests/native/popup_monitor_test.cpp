@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "fakes/rule_fixtures.h"
+
 #include "app/app.h"
 #include "fakes/fake_desktop.h"
 #include "popup/popup_monitor.h"
 
 namespace vantrel {
+
+using namespace fixtures;
 namespace {
 
 using fakes::FakeWindow;
@@ -13,8 +17,8 @@ class PopupMonitorTest : public ::testing::Test {
  protected:
   void AddRule(const std::string& title, const std::string& className, const std::string& size,
                const std::string& action) {
-    TableModel& list = app.Model().弹窗拦截列表;
-    list.AppendRow({std::to_string(list.RowCount() + 1), title, className, size, action, "", "", "1"});
+    AppendPopupRow(app.Model(),
+                   {std::to_string(app.Model().popupRules.Size() + 1), title, className, size, action, "", "", "1"});
   }
   WindowHandle AddWindow(const std::string& title, const std::string& className, long width = 400,
                          long height = 300, bool visible = true, bool ignoresClose = false) {
@@ -80,7 +84,7 @@ TEST_F(PopupMonitorTest, MatchingTable) {
     for (const FakeWindow& w : desktopWindows) handles.push_back(d.windows.Add(w));
     App a(d.Ports());
     a.Model().settings.强制关闭 = false;
-    a.Model().弹窗拦截列表.AppendRow({"1", c.title, c.className, c.size, "关闭", "", "", "1"});
+    AppendPopupRow(a.Model(), {"1", c.title, c.className, c.size, "关闭", "", "", "1"});
     a.Interception().RunInterceptionPass();
     const std::vector<std::string> expected =
         c.expectedTarget < 0 ? std::vector<std::string>{}
@@ -110,7 +114,7 @@ TEST_F(PopupMonitorTest, AnyActionButHideCloses) {
     const WindowHandle w = d.windows.Add({0, 1, 1, "Ad", "AdClass"});
     App a(d.Ports());
     a.Model().settings.强制关闭 = false;
-    a.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdClass", "0 x 0", action, "", "", "1"});
+    AppendPopupRow(a.Model(), {"1", "Ad", "AdClass", "0 x 0", action, "", "", "1"});
     a.Interception().RunInterceptionPass();
     EXPECT_EQ(d.windows.actions, std::vector<std::string>{"close " + std::to_string(w)}) << action;
   }
@@ -153,8 +157,8 @@ TEST_F(PopupMonitorTest, ForceCloseNeverWaitsInsideThePassAndTheTimerForcesOnlyA
     const WindowHandle stubborn = d.windows.Add(stubbornWindow);
     App a(d.Ports());
     a.Model().settings.强制关闭 = IsOn(flag);
-    a.Model().弹窗拦截列表.AppendRow({"1", "Polite", "AdClass", "0 x 0", "关闭", "", "", "1"});
-    a.Model().弹窗拦截列表.AppendRow({"2", "Stubborn", "AdClass", "0 x 0", "关闭", "", "", "2"});
+    AppendPopupRow(a.Model(), {"1", "Polite", "AdClass", "0 x 0", "关闭", "", "", "1"});
+    AppendPopupRow(a.Model(), {"2", "Stubborn", "AdClass", "0 x 0", "关闭", "", "", "2"});
     d.clock.ticks = 5000;
     a.Interception().RunInterceptionPass();
     EXPECT_TRUE(d.eventLoop.waited.empty()) << "flag '" << flag << "': the pass returned at once";
@@ -350,9 +354,9 @@ TEST_F(PopupMonitorTest, TimerTickRunsThePass) {
 }
 
 TEST(WindowSizeText, WidthAndHeightOfTheOuterRectangle) {
-  EXPECT_EQ(WindowSizeText({0, 0, 1024, 768}), "1024 x 768");
-  EXPECT_EQ(WindowSizeText({-1930, -10, -1530, 290}), "400 x 300");
-  EXPECT_EQ(WindowSizeText({5, 5, 5, 5}), "0 x 0");
+  EXPECT_EQ(SizeText(SizeOf({0, 0, 1024, 768})), "1024 x 768");
+  EXPECT_EQ(SizeText(SizeOf({-1930, -10, -1530, 290})), "400 x 300");
+  EXPECT_EQ(SizeText(SizeOf({5, 5, 5, 5})), "0 x 0");
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 #include "process/process_monitor.h"
 #include "popup/popup_list_commands.h"
 #include "process/process_rule_editor.h"
-#include "storage/statements.h"
+#include "fakes/statement_texts.h"
 
 namespace vantrel {
+
+using namespace fixtures;
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,17 +50,11 @@ class ProcessEditingTest : public ::testing::Test {
     }
     ASSERT_TRUE(a.Model().数据库连接1.ConnectDatabase(path));
   }
-  void Store(App& a, const ProcessRule& rule) {
-    ASSERT_TRUE(a.Model().数据库连接1.ExecuteStatement(AddProcessRuleStatement(rule)));
+  void Store(App& a, const ProcessRow& rule) {
+    ASSERT_TRUE(AddProcess(a.Model().数据库连接1, rule.Values()));
     a.LoadProcessRules();
   }
-  static std::vector<ProcessRule> Rules(App& a) {
-    std::vector<ProcessRule> rules;
-    const std::vector<Record> rows = a.Model().数据库连接1.Select("select * from 进程列表").value();
-    for (const Record& r : rows)
-      rules.push_back({r.Get("主程序名"), r.Get("进程名称"), r.Get("规则文本"), r.Get("文件路径")});
-    return rules;
-  }
+  static std::vector<ProcessRow> Rules(App& a) { return ProcessRows(a.Model().数据库连接1); }
 
   // Points the mouse at a window and lets one tick of a drag pass.
   static void DragOnto(ProcessEditorEvents& editor, fakes::FakeDesktop& d, WindowHandle window) {
@@ -235,7 +231,7 @@ struct AddCase {
   std::string title, exe, ruleText, path;
   std::deque<bool> answers;
   std::vector<std::string> events;
-  std::vector<ProcessRule> stored;
+  std::vector<ProcessRow> stored;
 };
 
 TEST_F(ProcessEditingTest, AddModeSavesOnlyANamedRuleWithTextAfterYes) {
@@ -271,7 +267,7 @@ TEST_F(ProcessEditingTest, AddModeSavesOnlyANamedRuleWithTextAfterYes) {
     a.ProcessList().ShowProcessRuleMenu();
     ASSERT_EQ(d.editors.processEditorRuns, 1) << c.name;
     EXPECT_EQ(d.dialogs.events, c.events) << c.name;
-    const std::vector<ProcessRule> stored = Rules(a);
+    const std::vector<ProcessRow> stored = Rules(a);
     ASSERT_EQ(stored.size(), c.stored.size()) << c.name;
     for (std::size_t i = 0; i < stored.size(); ++i) {
       EXPECT_EQ(stored[i].title, c.stored[i].title) << c.name;
@@ -440,7 +436,7 @@ TEST_F(ProcessEditingTest, ARuleTextOfMoreThan64EntriesOrAnEmptyOneIsRefusedNami
     App a(d.Ports());
     Connect(a);
     a.Model().数据库连接1.ExecuteStatement("delete from 进程列表");
-    const ProcessRule stored{"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"};
+    const ProcessRow stored{"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"};
     if (c.mode == EditorMode::kModify) {
       Store(a, stored);
       a.Model().进程列表.Select(0);
@@ -561,11 +557,11 @@ struct ModifyCase {
   const char* name;
   Script edit;
   std::vector<std::string> events;
-  ProcessRule stored;
+  ProcessRow stored;
 };
 
 TEST_F(ProcessEditingTest, ModifyModeAsksOnlyWhenAFieldChanged) {
-  const ProcessRule opened{"主窗口", "vmain.exe", "助手：child.exe", "C:\\Apps\\vmain.exe"};
+  const ProcessRow opened{"主窗口", "vmain.exe", "助手：child.exe", "C:\\Apps\\vmain.exe"};
   auto set = [](ProcessField field, std::string text) -> Script {
     return [field, text](ProcessEditorEvents&, FakeProcessEditorView& v) { v.SetField(field, text); };
   };
@@ -603,7 +599,7 @@ TEST_F(ProcessEditingTest, ModifyModeAsksOnlyWhenAFieldChanged) {
     a.ProcessList().OnProcessRuleDoubleClick();
     ASSERT_EQ(d.editors.processEditorRuns, 1) << c.name;
     EXPECT_EQ(d.dialogs.events, c.events) << c.name;
-    const std::vector<ProcessRule> stored = Rules(a);
+    const std::vector<ProcessRow> stored = Rules(a);
     ASSERT_EQ(stored.size(), 2u) << c.name;
     EXPECT_EQ(stored[0].processName, "other.exe") << c.name << ": the other rule untouched";
     EXPECT_EQ(stored[1].title, c.stored.title) << c.name;
@@ -675,7 +671,7 @@ TEST_F(ProcessEditingTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTra
   app.OnListDoubleClick(ListId::进程列表);
   EXPECT_EQ(desktop.editors.processEditorRuns, 2);
   EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{kChangeQuestion});
-  const std::vector<ProcessRule> rules = Rules(app);
+  const std::vector<ProcessRow> rules = Rules(app);
   ASSERT_EQ(rules.size(), 2u) << "changed, not added";
   EXPECT_EQ(rules[0].ruleText, "助手：a1.exe");
   EXPECT_EQ(rules[1].ruleText, "助手：b2.exe");

@@ -7,16 +7,18 @@
 #include "fakes/fake_desktop.h"
 #include "fakes/test_folder.h"
 #include "platform/process_queries.h"
-#include "process/child_entries.h"
+#include "process/rule_match.h"
 #include "process/process_lists.h"
 #include "process/process_monitor.h"
 #include "process/process_rule_editor.h"
 #include "process/residual_pass.h"
 #include "app/texts.h"
 #include "storage/rule_text_limits.h"
-#include "storage/statements.h"
+#include "fakes/statement_texts.h"
 
 namespace vantrel {
+
+using namespace fixtures;
 namespace {
 
 namespace fs = std::filesystem;
@@ -221,9 +223,9 @@ TEST(MatchRuleText, FindsEachEntrysFirstProcessAndWhetherTheMainProgramRuns) {
 class ProcessMonitorTest : public ::testing::Test {
  protected:
   void AddRule(const std::string& mainName, const std::string& ruleText, const std::string& path = "") {
-    TableModel& rules = app.Model().进程列表;
-    rules.AppendRow({std::to_string(rules.RowCount() + 1), "窗口", mainName, ruleText, path,
-                     std::to_string(rules.RowCount() + 100)});
+    const std::size_t count = app.Model().processRules.Size();
+    AppendProcessRow(app.Model(), {std::to_string(count + 1), "窗口", mainName, ruleText, path,
+                                   std::to_string(count + 100)});
   }
   std::vector<std::string> Log() const { return LogMessages(desktop.view.log); }
   std::vector<std::string> Column(std::size_t column) const {
@@ -304,13 +306,13 @@ TEST_F(ProcessMonitorTest, APassAfterARuleChangedListsTheNewEntries) {
   AddRule("main.exe", "甲：a.exe");
   app.Leftovers().RunResidualPass();
   EXPECT_EQ(Column(2), std::vector<std::string>{"a.exe"});
-  app.Model().进程列表.SetCell(0, kRuleTextColumn, "乙：b.exe*丙：c.exe");
+  SetProcessRuleText(app.Model(), 0, "乙：b.exe*丙：c.exe");
   app.Leftovers().RunResidualPass();
   EXPECT_EQ(Column(2), (std::vector<std::string>{"b.exe", "c.exe"}));
   AddRule("other.exe", "丁：d.exe");
   app.Leftovers().RunResidualPass();
   EXPECT_EQ(Column(2), (std::vector<std::string>{"b.exe", "c.exe", "d.exe"}));
-  app.Model().进程列表.Clear();
+  ClearProcessRules(app.Model());
   app.Leftovers().RunResidualPass();
   EXPECT_TRUE(Column(2).empty());
 }
@@ -371,7 +373,7 @@ TEST_F(ProcessMonitorTest, APassRefreshesTheStatusBarOnlyWhenAPaneWouldChange) {
   EXPECT_EQ(desktop.view.paneWrites, paused);
 
   app.Model().程序终结列表.Clear();
-  app.Model().进程列表.Clear();
+  ClearProcessRules(app.Model());
   app.Leftovers().RunResidualPass();
   EXPECT_EQ(desktop.view.panes[5], "残留进程：0");
 }
@@ -512,7 +514,7 @@ TEST_F(ProcessMonitorTest, APassOverUnchangedInputsKeepsTheTableAndAnyChangeRebu
   const Change changes[] = {
       {"a process started", [&] { processes.Start("b.exe", "C:\\B\\b.exe"); }},
       {"a process ended", [&] { processes.running.pop_back(); }},
-      {"the rules changed", [&] { app.Model().进程列表.SetCell(0, kRuleTextColumn, "甲：a.exe"); }},
+      {"the rules changed", [&] { SetProcessRuleText(app.Model(), 0, "甲：a.exe"); }},
       {"monitoring switched off", [&] { app.Model().processMonitorState = MonitoringState::kNotMonitoring; }},
       {"the table changed elsewhere", [&] { app.Model().程序终结列表.Clear(); }},
       {"a process took an ended one's id", [&] {
@@ -556,7 +558,7 @@ TEST_F(ProcessMonitorTest, TheSelectionStaysOnItsRowAcrossPasses) {
   app.Model().程序终结列表.Select(1);
   app.Leftovers().RunResidualPass();
   EXPECT_EQ(app.Model().程序终结列表.Selection(), 1);
-  app.Model().进程列表.Clear();
+  ClearProcessRules(app.Model());
   AddRule("main.exe", "甲：a.exe");
   app.Leftovers().RunResidualPass();
   EXPECT_EQ(app.Model().程序终结列表.Selection(), -1) << "a row that is gone takes the selection with it";
@@ -577,13 +579,13 @@ TEST(ProcessTable, AnswersAsAFreshLookPerQuestionWould) {
       if (pick(4) == 0) machine.protectedIds.insert(id);
     }
     const std::uint32_t own = machine.running.empty() || pick(2) ? 0 : machine.running[pick(machine.running.size())].processId;
-    TableModel rules = MakeProcessRuleTable();
+    std::vector<ProcessRule> rules;
     const std::size_t ruleCount = pick(5);
     for (std::size_t r = 0; r < ruleCount; ++r) {
       std::string text;
       const std::size_t entries = pick(4);
       for (std::size_t e = 0; e < entries; ++e) text += "L" + std::to_string(e) + "：" + names[pick(names.size())] + "*";
-      rules.AppendRow({"", "", names[pick(names.size())], text});
+      rules.push_back(Process({"", names[pick(names.size())], text, ""}));
     }
     const bool monitoring = pick(4) != 0;
 
@@ -616,9 +618,8 @@ TEST(ProcessTable, WithItsPathCacheAnswersAsAFreshLookWhileProcessesComeAndGo) {
   int reused = 0;
   for (int scenario = 0; scenario < 200; ++scenario) {
     fakes::FakeProcesses machine;
-    TableModel rules = MakeProcessRuleTable();
-    rules.AppendRow({"", "", "main.exe", "甲：a.exe*乙：b.exe*丙：other.exe"});
-    rules.AppendRow({"", "", "nothing.exe", "丁：A.EXE*戊：b.exe"});
+    const std::vector<ProcessRule> rules = ProcessRulesOf(
+        {{"", "main.exe", "甲：a.exe*乙：b.exe*丙：other.exe", ""}, {"", "nothing.exe", "丁：A.EXE*戊：b.exe", ""}});
     ImagePathCache cache;
     TableModel plainTable = MakeResidualTable(), cachedTable = MakeResidualTable();
     for (int pass = 0; pass < 6; ++pass) {
@@ -658,8 +659,7 @@ TEST(ProcessTable, WithItsPathCacheAnswersAsAFreshLookWhileProcessesComeAndGo) {
 
 TEST(ProcessTable, AProcessPathIsReadOnceWhileTheSameProcessRuns) {
   fakes::FakeProcesses machine;
-  TableModel rules = MakeProcessRuleTable();
-  rules.AppendRow({"", "", "main.exe", "甲：a.exe*乙：b.exe*丙：c.exe"});
+  const std::vector<ProcessRule> rules = ProcessRulesOf({{"", "main.exe", "甲：a.exe*乙：b.exe*丙：c.exe", ""}});
   const std::uint32_t a = machine.Start("a.exe", "C:\\A\\a.exe");
   machine.Start("b.exe", "");  // its modules cannot be read
   ImagePathCache cache;

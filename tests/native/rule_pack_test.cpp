@@ -17,9 +17,11 @@
 #include "process/process_lists.h"
 #include "storage/rule_file.h"
 #include "storage/rule_pack.h"
-#include "storage/statements.h"
+#include "fakes/statement_texts.h"
 
 namespace vantrel {
+
+using namespace fixtures;
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,21 +45,21 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
 // Values a shared file may well hold: SQL's own punctuation, quotes of every kind,
 // emoji, other scripts, control characters, and the longest value the table stores.
 std::vector<PopupRule> HostilePopupRules() {
-  return {
+  return PopupRulesOf({
       {"it's \"free\" -- 100%; drop table 弹窗拦截;", "Ad'Class", "800 x 600", "关闭", "C:\\Ads\\ad.exe"},
       {"每日热点 🎉 Deal\t\r\n", "Chrome_WidgetWin_1", "0 x 0", "隐藏", ""},
       {Repeat("标", 255), Repeat("c", 255), Repeat("9", 255), Repeat("🎉", 255), Repeat("\\", 255)},
       {"', '', '', '', ''); --", "/* not a comment */", "\x01\x1f", "关闭", "D:\\软件\\广告.exe"},
       {"", "C", "", "", ""},  // every field but the class empty (a rule needs a class or a title)
-  };
+  });
 }
 
 std::vector<ProcessRule> HostileProcessRules() {
-  return {
+  return ProcessRulesOf({
       {"Player's \"main\" -- window;", "player.exe", "更新程序：update.exe*托盘：tray.exe", "C:\\Player\\player.exe"},
       {"未知标题", "🎮game.exe", Repeat("规", 255), "未知路径"},
       {Repeat("'", 255), "x;--.exe", "", Repeat("路", 255)},
-  };
+  });
 }
 
 std::string PopupPack(const std::string& rules, const std::string& head = R"("format":"vantrel-rules","version":1,"kind":"popup")") {
@@ -98,7 +100,7 @@ TEST(RulePackFormat, BothKindsReadBackFieldForFieldInOrderWithHostileValues) {
   for (std::size_t i = 0; i < p.popupRules.size(); ++i) {
     EXPECT_EQ(p.popupRules[i].title, popups.popupRules[i].title) << i;
     EXPECT_EQ(p.popupRules[i].className, popups.popupRules[i].className) << i;
-    EXPECT_EQ(p.popupRules[i].sizeText, popups.popupRules[i].sizeText) << i;
+    EXPECT_EQ(p.popupRules[i].size, popups.popupRules[i].size) << i;
     EXPECT_EQ(p.popupRules[i].action, popups.popupRules[i].action) << i;
     EXPECT_EQ(p.popupRules[i].sourcePath, popups.popupRules[i].sourcePath) << i;
   }
@@ -316,14 +318,14 @@ TEST(RulePackFormat, EveryRefusalIsInChinese) {
 }
 
 TEST(RulePackFormat, MergeSkipsRulesIdenticalInEveryFieldToOnePresentOrEarlierInTheFile) {
-  const std::vector<PopupRule> present = {{"a", "C", "0 x 0", "关闭", ""}};
-  const std::vector<PopupRule> incoming = {
+  const std::vector<PopupRule> present = PopupRulesOf({{"a", "C", "0 x 0", "关闭", ""}});
+  const std::vector<PopupRule> incoming = PopupRulesOf({
       {"a", "C", "0 x 0", "关闭", ""},   // present
       {"a", "C", "0 x 0", "隐藏", ""},   // differs in the action
       {"a", "C", "0 x 0", "关闭", " "},  // differs in the source by a blank
       {"a", "C", "0 x 0", "隐藏", ""},   // same as the second
       {"A", "C", "0 x 0", "关闭", ""},   // letter case counts
-  };
+  });
   const MergePlan plan = PlanMerge(present, incoming);
   EXPECT_EQ(plan.added, (std::vector<std::size_t>{1, 2, 4}));
   EXPECT_EQ(plan.skipped, 2u);

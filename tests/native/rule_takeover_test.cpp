@@ -15,9 +15,11 @@
 #include "storage/jet/jet_database.h"
 #include "storage/rule_database.h"
 #include "storage/rule_takeover.h"
-#include "storage/statements.h"
+#include "fakes/statement_texts.h"
 
 namespace vantrel {
+
+using namespace fixtures;
 namespace {
 
 namespace fs = std::filesystem;

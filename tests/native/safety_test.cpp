@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "fakes/rule_fixtures.h"
+
 #include "app/rule_review.h"
 #include "app/texts.h"
 #include "app/settings.h"
@@ -14,6 +16,8 @@
 #include "process/residual_pass.h"
 
 namespace vantrel {
+
+using namespace fixtures;
 namespace {
 
 // The messages of the log lines, each without its frame and time text.
@@ -215,13 +219,13 @@ TEST(NameChecks, ShownTextNeitherBreaksALineNorRunsOn) {
 // ---------------------------------------------------------------- rule review
 
 TEST(RuleReview, PopupRulesWithNetworkOrDeviceSources) {
-  const std::vector<PopupRule> rules = {
+  const std::vector<PopupRule> rules = PopupRulesOf({
       {"广告", "AdClass", "0 x 0", "关闭", "C:\\Tools\\ad.exe"},
       {"广告", "AdClass", "0 x 0", "关闭", "\\\\somehost\\share\\x.exe"},
       {"广告", "AdClass", "0 x 0", "隐藏", ""},
       {"广告", "AdClass", "0 x 0", "隐藏", "\\\\.\\PhysicalDrive0"},
       {"广告", "AdClass", "0 x 0", "隐藏", "C:\\a\x01.exe"},
-  };
+  });
   const std::vector<RuleConcern> expected = {
       {1, std::string(text::kConcernNetworkSource) + "\\\\somehost\\share\\x.exe"},
       {3, std::string(text::kConcernDeviceSource) + "\\\\.\\PhysicalDrive0"},
@@ -233,7 +237,7 @@ TEST(RuleReview, PopupRulesWithNetworkOrDeviceSources) {
 
 struct ReviewCase {
   const char* what;
-  ProcessRule rule;
+  ProcessValues rule;
   std::vector<std::string> concerns;  // texts for the rule at index 0
 };
 
@@ -271,16 +275,16 @@ TEST(RuleReview, ProcessRulesNameWhatTheyWouldEndAndWhatTheyCannot) {
   for (const ReviewCase& c : cases) {
     std::vector<RuleConcern> expected;
     for (const std::string& concern : c.concerns) expected.push_back({0, concern});
-    EXPECT_EQ(ReviewProcessRules({c.rule}, running), expected) << c.what;
+    EXPECT_EQ(ReviewProcessRules({Process(c.rule)}, running), expected) << c.what;
   }
 }
 
 TEST(RuleReview, ConcernsCarryTheIndexOfTheirRule) {
-  const std::vector<ProcessRule> rules = {
+  const std::vector<ProcessRule> rules = ProcessRulesOf({
       {"a", "main.exe", "", ""},
       {"b", "main.exe", "x：explorer.exe", ""},
       {"c", "main.exe", "x：updater.exe", ""},
-  };
+  });
   const std::vector<ProcessEntry> running = {{200, "updater.exe"}};
   const std::vector<RuleConcern> expected = {{1, std::string(text::kConcernProtected) + "explorer.exe"},
                                              {2, std::string(text::kConcernWouldEnd) + "updater.exe"}};
@@ -298,9 +302,9 @@ class ProtectedPassTest : public ::testing::Test {
     app.Model().closeCount = 0;
   }
   void AddRule(const std::string& mainName, const std::string& ruleText) {
-    TableModel& rules = app.Model().进程列表;
-    rules.AppendRow({std::to_string(rules.RowCount() + 1), "窗口", mainName, ruleText, "",
-                     std::to_string(rules.RowCount() + 100)});
+    const std::size_t count = app.Model().processRules.Size();
+    AppendProcessRow(app.Model(), {std::to_string(count + 1), "窗口", mainName, ruleText, "",
+                                   std::to_string(count + 100)});
   }
   std::vector<std::string> Log() const { return LogMessages(desktop.view.log); }
   std::string Spared(const std::string& name) const { return text::kLogProtectedSpared + name; }
@@ -357,7 +361,7 @@ TEST_F(ProtectedPassTest, WhileNotMonitoringOrWithTheMainProgramRunningNothingIs
   processes.Start("main.exe");
   AddRule("main.exe", "壳：explorer.exe");
   app.Leftovers().RunResidualPass();
-  app.Model().进程列表.Clear();
+  ClearProcessRules(app.Model());
   AddRule("absent.exe", "壳：explorer.exe");
   app.Model().processMonitorState = MonitoringState::kNotMonitoring;
   app.Leftovers().RunResidualPass();

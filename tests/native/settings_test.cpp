@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "fakes/rule_fixtures.h"
+
 #include "app/app.h"
 #include "app/settings.h"
 #include "app/texts.h"
 #include "fakes/fake_desktop.h"
 
 namespace vantrel {
+
+using namespace fixtures;
 namespace {
 
 constexpr const char* kFile = "C:\\Users\\u\\AppData\\Local\\软件配置\\Vantrel\\配置文本.ini";
@@ -179,7 +183,7 @@ TEST_F(SettingsTest, ForceCloseBoxAffectsTheVeryNextPass) {
   stubborn.ignoresClose = true;
   desktop.windows.Add(stubborn);
   app.Model().settings.强制关闭 = false;
-  app.Model().弹窗拦截列表.AppendRow({"1", "Ad", "AdClass", "0 x 0", "关闭", "", "", "1"});
+  AppendPopupRow(app.Model(), {"1", "Ad", "AdClass", "0 x 0", "关闭", "", "", "1"});
   Click(CheckBoxId::强制关闭_选择框, true);
   app.OnTimer(TimerId::弹窗拦截监控);
   EXPECT_EQ(app.Interception().ForceClose().Pending().size(), 1u) << "the window awaits its force-close";

@@ -19,9 +19,11 @@
 #include "popup/popup_list_commands.h"
 #include "process/process_lists.h"
 #include "storage/rule_database.h"
-#include "storage/statements.h"
+#include "fakes/statement_texts.h"
 
 namespace vantrel {
+
+using namespace fixtures;
 namespace {
 
 namespace fs = std::filesystem;

@@ -15,10 +15,13 @@
 #include "platform/utf8_path.h"
 #include "storage/rule_database.h"
 #include "app/list_columns.h"
-#include "storage/rule_lists.h"
-#include "storage/statements.h"
+#include "app/list_columns.h"
+#include "fakes/rule_fixtures.h"
+#include "fakes/statement_texts.h"
 
 namespace vantrel {
+
+using namespace fixtures;
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,11 +50,11 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
   return names;
 }
 
-PopupRule SamplePopup(const std::string& title) {
+PopupValues SamplePopup(const std::string& title) {
   return {title, "AdWndClass", "800 x 600", "关闭", "C:\\Program Files\\Ads\\ad.exe"};
 }
 
-ProcessRule SampleProcess(const std::string& title) {
+ProcessValues SampleProcess(const std::string& title) {
   return {title, "player.exe", "更新程序：update.exe*托盘：tray.exe", "C:\\Player\\player.exe"};
 }
 
@@ -96,63 +99,6 @@ class StorageTest : public ::testing::Test {
 
   fs::path m_folder;
 };
-
-// ---- statement texts ----
-
-TEST(StatementTextTest, QuoteValueDoublesEverySingleQuote) {
-  struct Case {
-    std::string value;
-    std::string quoted;
-  };
-  const Case cases[] = {
-      {"", "''"},
-      {"plain", "'plain'"},
-      {"a'b", "'a''b'"},
-      {"'", "''''"},
-      {"''", "''''''"},
-      {"it's 'quoted'", "'it''s ''quoted'''"},
-      {"x'); drop table 弹窗拦截; --", "'x''); drop table 弹窗拦截; --'"},
-      {"广告窗口", "'广告窗口'"},
-      {"\"double\"", "'\"double\"'"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(QuoteValue(c.value), c.quoted) << c.value;
-}
-
-TEST(StatementTextTest, BuildersGiveTheExactTexts) {
-  const PopupRule popup{"t", "c", "s", "a", "p"};
-  const ProcessRule process{"t", "n", "r", "p"};
-  struct Case {
-    std::string built;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {AddPopupRuleStatement(popup),
-       "insert into 弹窗拦截(窗口标题,窗口类名,窗口大小,拦截方式,弹窗来源) values "
-       "('t','c','s','a','p')"},
-      {ChangePopupRuleStatement(popup, "7"),
-       "update 弹窗拦截 set 窗口标题='t',窗口类名='c',窗口大小='s',拦截方式='a',弹窗来源='p' "
-       "where 编号序列=7"},
-      {DeletePopupRuleStatement("7"), "delete from 弹窗拦截 where 编号序列=7"},
-      {DeletePopupRuleStatement(""), "delete from 弹窗拦截 where 编号序列="},
-      {AddProcessRuleStatement(process),
-       "insert into 进程列表(主程序名,进程名称,规则文本,文件路径) values ('t','n','r','p')"},
-      {ChangeProcessRuleStatement(process, "12"),
-       "update 进程列表 set 主程序名='t',进程名称='n',规则文本='r',文件路径='p' where 编号序列=12"},
-      {DeleteProcessRuleStatement("12"), "delete from 进程列表 where 编号序列=12"},
-      {AddPopupRuleStatement({"it's", "", "0 x 0", "隐藏", "C:\\a'b.exe"}),
-       "insert into 弹窗拦截(窗口标题,窗口类名,窗口大小,拦截方式,弹窗来源) values "
-       "('it''s','','0 x 0','隐藏','C:\\a''b.exe')"},
-      {ChangeProcessRuleStatement({"'", "a.exe", "x：y.exe", ""}, "3"),
-       "update 进程列表 set 主程序名='''',进程名称='a.exe',规则文本='x：y.exe',文件路径='' "
-       "where 编号序列=3"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.built, c.expected);
-}
-
-TEST(StatementTextTest, SelectTexts) {
-  EXPECT_STREQ(kSelectPopupRules, "select * from 弹窗拦截");
-  EXPECT_STREQ(kSelectProcessRules, "select * from 进程列表");
-}
 
 // ---- list layouts ----
 
@@ -422,10 +368,10 @@ TEST_F(StorageTest, RulesSurviveReopening) {
 TEST_F(StorageTest, FileDescriptionComesFromTheSourceFile) {
   RuleDatabase db;
   CreateAndConnect(db);
-  PopupRule described = SamplePopup("a");
-  described.sourcePath = "C:\\Apps\\described.exe";
-  PopupRule bare = SamplePopup("b");
-  bare.sourcePath = "C:\\Apps\\no-version-resource.exe";
+  PopupValues described = SamplePopup("a");
+  described[4] = "C:\\Apps\\described.exe";
+  PopupValues bare = SamplePopup("b");
+  bare[4] = "C:\\Apps\\no-version-resource.exe";
   ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(described)));
   ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(bare)));
 
@@ -507,10 +453,9 @@ TEST_F(StorageTest, ChangeRewritesOnlyTheNamedRecord) {
   ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement(SampleProcess("keep"))));
   ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement(SampleProcess("old"))));
 
-  ASSERT_TRUE(db.ExecuteStatement(
-      ChangePopupRuleStatement({"new", "Cls", "0 x 0", "隐藏", "D:\\x.exe"}, "2")));
-  ASSERT_TRUE(db.ExecuteStatement(
-      ChangeProcessRuleStatement({"新标题", "new.exe", "甲：a.exe", "D:\\new.exe"}, "2")));
+  RuleStore store(db);
+  ASSERT_TRUE(store.Change(Popup({"new", "Cls", "0 x 0", "隐藏", "D:\\x.exe"}, 2)));
+  ASSERT_TRUE(store.Change(Process({"新标题", "new.exe", "甲：a.exe", "D:\\new.exe"}, 2)));
 
   FakeVersionInfo versions;
   TableModel popups = MakePopupRuleTable();
@@ -532,13 +477,13 @@ TEST_F(StorageTest, EmptyRecordNumberFailsAndChangesNothing) {
   CreateAndConnect(db);
   ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("a"))));
   ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement(SampleProcess("a"))));
-  const std::string statements[] = {
-      DeletePopupRuleStatement(""),
-      DeleteProcessRuleStatement(""),
-      ChangePopupRuleStatement(SamplePopup("changed"), ""),
-      ChangeProcessRuleStatement(SampleProcess("changed"), ""),
-  };
-  for (const std::string& statement : statements) EXPECT_FALSE(db.ExecuteStatement(statement)) << statement;
+  // A rule read from no row (no row selected) has no record number: nothing is changed.
+  RuleStore store(db);
+  EXPECT_FALSE(store.DeletePopupRule(0));
+  EXPECT_FALSE(store.DeleteProcessRule(0));
+  EXPECT_FALSE(store.Change(Popup(SamplePopup("changed"))));
+  EXPECT_FALSE(store.Change(Process(SampleProcess("changed"))));
+  EXPECT_EQ(store.LastFault(), StatementFault::kOther);
   EXPECT_EQ(PopupColumn(db, 1), std::vector<std::string>{"a"});
   EXPECT_EQ(ProcessColumn(db, 1), std::vector<std::string>{"a"});
 }
@@ -559,10 +504,8 @@ TEST_F(StorageTest, HostileValuesAreStoredIntact) {
   };
   for (const std::string& value : values) {
     SCOPED_TRACE(value);
-    ASSERT_TRUE(db.ExecuteStatement(
-        AddPopupRuleStatement({value, value + "c", value + "s", value + "a", value + "p"})));
-    ASSERT_TRUE(db.ExecuteStatement(
-        AddProcessRuleStatement({value, value + "n", value + "r", value + "p"})));
+    ASSERT_TRUE(AddPopup(db, {value, value + "c", value + "s", "隐藏", value + "p"}));
+    ASSERT_TRUE(AddProcess(db, {value, value + "n", value + "r", value + "p"}));
   }
 
   FakeVersionInfo versions;
@@ -575,7 +518,7 @@ TEST_F(StorageTest, HostileValuesAreStoredIntact) {
   for (std::size_t i = 0; i < std::size(values); ++i) {
     EXPECT_EQ(popups.Row(i), (std::vector<std::string>{std::to_string(i + 1), values[i],
                                                        values[i] + "c", values[i] + "s",
-                                                       values[i] + "a", "", values[i] + "p",
+                                                       "隐藏", "", values[i] + "p",
                                                        std::to_string(i + 1)}));
     EXPECT_EQ(processes.Row(i), (std::vector<std::string>{std::to_string(i + 1), values[i],
                                                           values[i] + "n", values[i] + "r",
@@ -584,7 +527,7 @@ TEST_F(StorageTest, HostileValuesAreStoredIntact) {
 
   // Hostile values in a change reach that one record only.
   const std::string hostile = "x' where 1=1; delete from 弹窗拦截; --";
-  ASSERT_TRUE(db.ExecuteStatement(ChangePopupRuleStatement({hostile, "", "", "", ""}, "1")));
+  ASSERT_TRUE(RuleStore(db).Change(Popup({hostile, "", "", "", ""}, 1)));
   FillPopupRuleTable(db, versions, popups);
   ASSERT_EQ(popups.RowCount(), std::size(values));
   EXPECT_EQ(popups.Cell(0, 1), hostile);
@@ -650,22 +593,19 @@ TEST_F(StorageTest, TextColumnsHoldAtMost255Characters) {
   for (int column = 0; column < 5; ++column) {
     SCOPED_TRACE("popup column " + std::to_string(column));
     for (const std::string* value : {&tooLong, &tooLongAscii}) {
-      PopupRule rule = SamplePopup("t");
-      std::string* fields[] = {&rule.title, &rule.className, &rule.sizeText, &rule.action,
-                               &rule.sourcePath};
-      *fields[column] = *value;
+      PopupValues rule = SamplePopup("t");
+      rule[column] = *value;
       EXPECT_FALSE(db.ExecuteStatement(AddPopupRuleStatement(rule)));
-      *fields[column] = fits;
+      rule[column] = fits;
       EXPECT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(rule)));
     }
   }
   for (int column = 0; column < 4; ++column) {
     SCOPED_TRACE("process column " + std::to_string(column));
-    ProcessRule rule = SampleProcess("t");
-    std::string* fields[] = {&rule.title, &rule.processName, &rule.ruleText, &rule.path};
-    *fields[column] = tooLong;
+    ProcessValues rule = SampleProcess("t");
+    rule[column] = tooLong;
     EXPECT_FALSE(db.ExecuteStatement(AddProcessRuleStatement(rule)));
-    *fields[column] = fits;
+    rule[column] = fits;
     EXPECT_TRUE(db.ExecuteStatement(AddProcessRuleStatement(rule)));
   }
   EXPECT_EQ(PopupColumn(db, 0).size(), 10u);
@@ -689,7 +629,8 @@ TEST_F(StorageTest, NullColumnsReadAsEmpty) {
   TableModel popups = MakePopupRuleTable();
   FillPopupRuleTable(db, versions, popups);
   ASSERT_EQ(popups.RowCount(), 1u);
-  EXPECT_EQ(popups.Row(0), (std::vector<std::string>{"1", "", "", "", "", "", "", "1"}));
+  // The empty action closes, and the list says so; the empty size names none and stays empty.
+  EXPECT_EQ(popups.Row(0), (std::vector<std::string>{"1", "", "", "", "关闭", "", "", "1"}));
   TableModel processes = MakeProcessRuleTable();
   FillProcessRuleTable(db, processes);
   ASSERT_EQ(processes.RowCount(), 1u);

@@ -8,9 +8,11 @@
 #include "platform/protected_windows.h"
 #include "popup/popup_match.h"
 #include "popup/popup_texts.h"
-#include "storage/statements.h"
+#include "fakes/statement_texts.h"
 
 namespace vantrel {
+
+using namespace fixtures;
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,9 +48,8 @@ class WindowSafetyTest : public ::testing::Test {
     return desktop.windows.Add(window);
   }
   void AddRule(const std::string& title, const std::string& className, const std::string& action = "关闭") {
-    TableModel& list = app.Model().弹窗拦截列表;
-    const std::string record = std::to_string(list.RowCount() + 1);
-    list.AppendRow({record, title, className, "0 x 0", action, "", "", record});
+    const std::string record = std::to_string(app.Model().popupRules.Size() + 1);
+    AppendPopupRow(app.Model(), {record, title, className, "0 x 0", action, "", "", record});
   }
   // Passes a few seconds apart, with the force-close timer running between them.
   void RunPasses(int passes) {
@@ -115,7 +116,7 @@ TEST_F(WindowSafetyTest, WindowsThatAreNeverActedOn) {
       App a(d.Ports());
       a.Model().interceptionCount = 0;
       a.Model().settings.强制关闭 = true;
-      a.Model().弹窗拦截列表.AppendRow({"1", c.title, c.className, "0 x 0", action, "", "", "1"});
+      AppendPopupRow(a.Model(), {"1", c.title, c.className, "0 x 0", action, "", "", "1"});
       for (int pass = 0; pass < 3; ++pass) {
         a.Interception().RunInterceptionPass();
         d.clock.ticks += 1000;
@@ -154,11 +155,11 @@ TEST_F(WindowSafetyTest, RulesThatNameNeitherClassNorTitleNeverAct) {
   AddRule("未知窗口", "");  // any untitled window of any class
   RunPasses(3);
   EXPECT_TRUE(desktop.windows.actions.empty());
-  EXPECT_EQ(CountTargetlessRules(app.Model().弹窗拦截列表), 2u);
+  EXPECT_EQ(CountTargetlessRules(app.Model().popupRules), 2u);
 
   AddRule("未知窗口", "Untitled");  // with a class it names its target
   AddRule("Ad", "");                // as does a title alone
-  EXPECT_EQ(CountTargetlessRules(app.Model().弹窗拦截列表), 2u);
+  EXPECT_EQ(CountTargetlessRules(app.Model().popupRules), 2u);
   RunPasses(1);
   EXPECT_EQ(ActionsOn(untitled).front(), "close " + std::to_string(untitled));
   EXPECT_EQ(ActionsOn(ad).front(), "close " + std::to_string(ad));
@@ -217,12 +218,12 @@ TEST_F(WindowSafetyTest, TheEditorsTestSparesProtectedWindowsAndNeverForcesAHung
 }
 
 TEST(RuleReview, PopupRulesOnTheShellsOrTheProgramsOwnClassesAreNamed) {
-  const std::vector<PopupRule> rules = {
+  const std::vector<PopupRule> rules = PopupRulesOf({
       {"", "Shell_TrayWnd", "0 x 0", "隐藏", ""},
       {"Ad", "AdClass", "0 x 0", "关闭", ""},
       {"", "vantrelmainwindow", "0 x 0", "关闭", ""},
       {"", "WorkerW", "0 x 0", "关闭", ""},
-  };
+  });
   const std::vector<RuleConcern> expected = {
       {0, std::string(text::kConcernShellClass) + "Shell_TrayWnd"},
       {2, std::string(text::kConcernOwnClass) + "vantrelmainwindow"},
