@@ -53,23 +53,52 @@ struct RuleWindow {
   WindowHandle window = 0;
 };
 
+// The program of a window, for the rules that name one: its process's full path ("" when
+// it cannot be read, which no rule names).
+class WindowPrograms {
+ public:
+  virtual ~WindowPrograms() = default;
+  virtual std::string ProgramOf(WindowHandle window) const = 0;
+};
+
 class PopupRuleIndex {
  public:
   // Reads the rules again only when the list changed since the last call.
   void Update(const PopupRules& rules, const WindowLookup& windows);
   // For every row whose look-up finds a window among `desktop` (top-level windows in Z
   // order), that window: the first in Z order, as FindTopWindow answers. Rows ascending.
-  std::vector<RuleWindow> Match(const std::vector<TopWindowName>& desktop, const WindowLookup& windows) const;
-  // The rows whose look-up takes a window of this class and title, ascending: three
-  // look-ups in the index, whatever the number of rules.
-  std::vector<std::size_t> RowsFor(const TopWindowName& window, const WindowLookup& windows) const;
+  // Without `programs`, no rule that names a program finds anything.
+  std::vector<RuleWindow> Match(const std::vector<TopWindowName>& desktop, const WindowLookup& windows,
+                                const WindowPrograms* programs = nullptr) const;
+  // The rows whose look-up takes a window of this class and title, ascending: a few
+  // look-ups in the index, and a test of only the pattern and program rules of its class.
+  std::vector<std::size_t> RowsFor(const TopWindowName& window, const WindowLookup& windows,
+                                   const WindowPrograms* programs = nullptr) const;
 
  private:
   using Rows = std::vector<std::size_t>;
+  // A rule that is tested window by window: a title pattern, a program, or a source limit.
+  struct CheckedRule {
+    std::size_t row = 0;
+    MatchKind match = MatchKind::kExact;
+    std::optional<std::string> foldedClass, foldedTitle;  // the title pattern for a pattern rule
+    bool requireSource = false;
+    std::string programKey;  // the source program, for a program rule or a source limit
+  };
+  bool Takes(const CheckedRule& rule, const TopWindowName& window, const std::string& foldedClass,
+             const std::string& foldedTitle, const WindowPrograms* programs) const;
+  // The checked rules that may take a window of this class and title.
+  std::vector<const CheckedRule*> CheckedCandidates(const std::string& foldedClass,
+                                                    const std::string& foldedTitle) const;
+
   const PopupRules* m_list = nullptr;
   std::uint64_t m_revision = 0;
   // Rows by what they ask for, texts folded: class and title, class alone, title alone.
   std::unordered_map<std::string, Rows> m_byClassAndTitle, m_byClass, m_byTitle;
+  // Checked rules by their folded class (or, for an exact rule limited to its source that
+  // names no class, by their folded title).
+  std::vector<CheckedRule> m_checked;
+  std::unordered_map<std::string, std::vector<std::size_t>> m_checkedByClass, m_checkedByTitle;
 };
 
 // Rules of the list that name neither a class nor a title: listed, never acted on.

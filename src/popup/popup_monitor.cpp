@@ -126,7 +126,7 @@ void PopupMonitor::InterceptNow(WindowHandle window) {
   const TopWindowName name = m_ports.windowLookup.NameOf(window);
   const PopupRules& rules = m_shared.rules;
   m_index.Update(rules, m_ports.windowLookup);
-  const std::vector<std::size_t> rows = m_index.RowsFor(name, m_ports.windowLookup);
+  const std::vector<std::size_t> rows = m_index.RowsFor(name, m_ports.windowLookup, &m_ports.guard);
   if (rows.empty()) return;
   if (m_ports.guard.IsProtected(window, name.className)) {
     for (std::size_t row : rows) NoteProtected(rules[row], name.className);
@@ -174,7 +174,7 @@ void PopupMonitor::RunInterceptionPass() {
     std::vector<TopWindowName> desktop = m_ports.windowLookup.TopWindowNames();
     std::erase_if(desktop,
                   [&](const TopWindowName& top) { return AlreadyDealtWith(top.window) || isPassedOver(top.window); });
-    const std::vector<RuleWindow> matches = m_index.Match(desktop, m_ports.windowLookup);
+    const std::vector<RuleWindow> matches = m_index.Match(desktop, m_ports.windowLookup, &m_ports.guard);
     for (const RuleWindow& match : matches) {
       if (match.row < next) continue;
       if (match.row >= rows) break;

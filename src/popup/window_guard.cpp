@@ -29,6 +29,17 @@ bool WindowGuard::IsProtected(WindowHandle window, const std::string& className)
   return verdict;
 }
 
+std::string WindowGuard::ProgramOf(WindowHandle window) const {
+  const std::uint32_t processId = window == 0 ? 0 : m_ports.windows.ProcessId(window);
+  if (processId == 0) return {};
+  const auto known = m_programs.find(window);
+  if (known != m_programs.end() && known->second.first == processId) return known->second.second;
+  if (m_programs.size() >= kKnownWindowsLimit) m_programs.clear();
+  std::string path = m_ports.processes.FullImagePath(processId);
+  m_programs[window] = {processId, path};
+  return path;
+}
+
 bool WindowGuard::OwnerIsProtected(std::uint32_t processId, std::uint32_t ownProcessId) const {
   const Processes& processes = m_ports.processes;
   // Asked in the turn of a window event, which must stay short: one quick call, not a

@@ -9,6 +9,7 @@
 #include "platform/own_process.h"
 #include "platform/process_ports.h"
 #include "platform/window_ports.h"
+#include "popup/popup_match.h"
 
 namespace vantrel {
 
@@ -18,7 +19,7 @@ struct WindowGuardPorts {
   const OwnProcess& self;
 };
 
-class WindowGuard {
+class WindowGuard final : public WindowPrograms {
  public:
   explicit WindowGuard(WindowGuardPorts ports) : m_ports(ports) {}
 
@@ -26,6 +27,8 @@ class WindowGuard {
   // desktop's windows, every window of the program's own process, and the windows of the
   // protected processes.
   bool IsProtected(WindowHandle window, const std::string& className) const;
+  // The full path of the window's program, read once while the same process owns it.
+  std::string ProgramOf(WindowHandle window) const override;
 
  private:
   bool OwnerIsProtected(std::uint32_t processId, std::uint32_t ownProcessId) const;
@@ -34,6 +37,7 @@ class WindowGuard {
   // A process's verdict by its id and window: reading a path opens the process, and a
   // rule that keeps finding the same window asks at every pass.
   mutable std::unordered_map<WindowHandle, std::pair<std::uint32_t, bool>> m_known;
+  mutable std::unordered_map<WindowHandle, std::pair<std::uint32_t, std::string>> m_programs;
 };
 
 }  // namespace vantrel

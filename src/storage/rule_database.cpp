@@ -111,7 +111,7 @@ bool HasRuleTables(sqlite3* db) {
     std::vector<std::string> columns;
   };
   Table tables[] = {{kPopupTable, {kRecordColumn}}, {kProcessTable, {kRecordColumn}}};
-  tables[0].columns.insert(tables[0].columns.end(), kPopupColumns.begin(), kPopupColumns.end());
+  tables[0].columns.insert(tables[0].columns.end(), kPopupColumns.begin(), kPopupColumns.begin() + kPopupBaseColumns);
   tables[1].columns.insert(tables[1].columns.end(), kProcessColumns.begin(), kProcessColumns.end());
   for (const Table& table : tables) {
     StatementHandle statement = PrepareSingle(db, "select name from pragma_table_info(?1)");
@@ -144,6 +144,24 @@ bool BindValues(sqlite3_stmt* statement, const std::vector<SqlValue>& values) {
     if (rc != SQLITE_OK) return false;
   }
   return true;
+}
+
+// The columns added after the first version, added to a file that lacks them: an earlier
+// version's file keeps its rows and their meaning (the new columns' defaults). A file
+// that cannot be written keeps working without them: its rules read them as empty.
+void AddLaterColumns(sqlite3* db) {
+  for (std::size_t i = kPopupBaseColumns; i < kPopupColumns.size(); ++i) {
+    StatementHandle check = PrepareSingle(db, "select 1 from pragma_table_info(?1) where name = ?2");
+    if (check == nullptr) return;
+    sqlite3_bind_text(check.get(), 1, kPopupTable, -1, SQLITE_STATIC);
+    sqlite3_bind_text(check.get(), 2, kPopupColumns[i], -1, SQLITE_STATIC);
+    if (sqlite3_step(check.get()) == SQLITE_ROW) continue;
+    check.reset();
+    const std::string column = kPopupColumns[i];
+    const std::string add = std::string("alter table ") + kPopupTable + " add column " + column +
+                            " text default '' check (length(" + column + ") <= 255)";
+    sqlite3_exec(db, add.c_str(), nullptr, nullptr, nullptr);
+  }
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
@@ -250,6 +268,7 @@ bool RuleDatabase::ConnectDatabase(const std::string& path) {
   if (rc != SQLITE_OK) return false;
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
   if (!ReadsAsDatabase(db.get()) || !HasRuleTables(db.get())) return false;
+  AddLaterColumns(db.get());
   sqlite3_set_authorizer(db.get(), &RuleDatabase::Authorize, this);
   m_db = db.release();
   m_path = path;

@@ -3,6 +3,7 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -21,6 +22,9 @@ using OrderedJson = nlohmann::ordered_json;
 
 constexpr const char* kPopupKind = "popup";
 constexpr const char* kProcessKind = "process";
+constexpr const char* kMatchExactName = "exact";
+constexpr const char* kMatchPatternName = "pattern";
+constexpr const char* kMatchProgramName = "program";
 
 // A pack is three levels deep; this leaves room for extra fields of a later minor change
 // while keeping a file of nothing but brackets from building millions of nested values.
@@ -144,6 +148,29 @@ std::variant<std::array<std::string, N>, RulePackError> ReadFields(const Json& r
   return values;
 }
 
+// "match" and "requireSource", when present.
+std::optional<RulePackError> ReadMatchOptions(const Json& rule, std::size_t position, PopupRule& read) {
+  if (const auto match = rule.find(kPopupMatchField); match != rule.end()) {
+    const std::string kind = match->is_string() ? match->get<std::string>() : std::string();
+    if (kind == kMatchPatternName) read.match = MatchKind::kTitlePattern;
+    else if (kind == kMatchProgramName) read.match = MatchKind::kProgram;
+    else if (kind != kMatchExactName) return FieldError(RulePackFault::BadOption, position, kPopupMatchField);
+  }
+  if (const auto limit = rule.find(kPopupRequireSourceField); limit != rule.end()) {
+    if (!limit->is_boolean()) return FieldError(RulePackFault::BadOption, position, kPopupRequireSourceField);
+    read.requireSource = limit->get<bool>();
+  }
+  return std::nullopt;
+}
+
+RulePackError TargetError(const PopupRule& rule, std::size_t position) {
+  if (rule.match == MatchKind::kExact && !rule.requireSource) return {RulePackFault::NoTarget, position, {}, 0};
+  const bool hasClass = rule.className && !rule.className->empty();
+  if (rule.match != MatchKind::kExact && !hasClass) return {RulePackFault::NoClassForKind, position, {}, 0};
+  if (rule.sourcePath.empty()) return {RulePackFault::NoSourceForKind, position, {}, 0};
+  return {RulePackFault::NoTarget, position, {}, 0};
+}
+
 RulePackResult ReadPack(const Json& root) {
   if (!root.is_object()) return RulePackError{RulePackFault::NotAnObject, 0, {}, 0};
   const auto format = root.find("format");
@@ -181,8 +208,9 @@ RulePackResult ReadPack(const Json& root) {
       auto fields = ReadFields(rule, position, kPopupRuleFields);
       if (auto* error = std::get_if<RulePackError>(&fields)) return std::move(*error);
       auto& v = std::get<0>(fields);
-      PopupRule read = PopupRuleFromValues(v);
-      if (!read.NamesTarget()) return RulePackError{RulePackFault::NoTarget, position, {}, 0};
+      PopupRule read = PopupRuleFromValues({v[0], v[1], v[2], v[3], v[4]});
+      if (auto error = ReadMatchOptions(rule, position, read)) return std::move(*error);
+      if (!read.NamesTarget()) return TargetError(read, position);
       pack.popupRules.push_back(std::move(read));
     } else {
       auto fields = ReadFields(rule, position, kProcessRuleFields);
@@ -235,7 +263,10 @@ std::string SerializeRulePack(const RulePack& pack) {
     for (const PopupRule& rule : pack.popupRules) {
       OrderedJson entry = OrderedJson::object();
       const auto values = FieldsOf(rule);
-      for (std::size_t i = 0; i < values.size(); ++i) entry[kPopupRuleFields[i]] = values[i];
+      for (std::size_t i = 0; i < std::size(kPopupRuleFields); ++i) entry[kPopupRuleFields[i]] = values[i];
+      if (rule.match == MatchKind::kTitlePattern) entry[kPopupMatchField] = kMatchPatternName;
+      if (rule.match == MatchKind::kProgram) entry[kPopupMatchField] = kMatchProgramName;
+      if (rule.requireSource) entry[kPopupRequireSourceField] = true;
       rules.push_back(std::move(entry));
     }
   } else {
@@ -300,6 +331,8 @@ std::string ShownFieldName(const RulePackError& error) {
   const std::size_t count = popup ? std::size(kPopupRuleFields) : std::size(kProcessRuleFields);
   for (std::size_t i = 0; i < count; ++i)
     if (error.field == keys[i]) return popup ? text::kPopupFieldNames[i] : text::kProcessFieldNames[i];
+  if (popup && error.field == kPopupMatchField) return text::kPopupOptionFieldNames[0];
+  if (popup && error.field == kPopupRequireSourceField) return text::kPopupOptionFieldNames[1];
   return error.field;
 }
 
@@ -350,6 +383,12 @@ std::string DescribeRulePackError(const RulePackError& error) {
       return head + kPackUnreadable;
     case RulePackFault::NoTarget:
       return head + rule + kPackNoTarget;
+    case RulePackFault::BadOption:
+      return head + rule + kPackOf + field + kPackBadOption;
+    case RulePackFault::NoClassForKind:
+      return head + rule + kPackNoClassForKind;
+    case RulePackFault::NoSourceForKind:
+      return head + rule + kPackNoSourceForKind;
   }
   return head;
 }

@@ -49,6 +49,9 @@ enum class RulePackFault {
   TooLarge,        // over kRulePackMaxBytes
   Unreadable,      // the file could not be read
   NoTarget,        // a pop-up rule that names neither a class nor a title
+  BadOption,       // "match" or "requireSource" of a value the format does not know
+  NoClassForKind,  // a pattern or program rule without a class
+  NoSourceForKind, // a program rule, or one limited to its source, without the source
 };
 
 struct RulePackError {
@@ -72,6 +75,10 @@ std::string DescribeRulePackError(const RulePackError& error);
 
 // Field names in the file, in the order the table stores them.
 inline constexpr const char* kPopupRuleFields[] = {"title", "class", "size", "action", "source"};
+// Optional fields of a pop-up rule, written only when they differ from the default (the
+// exact match, any program): a file of exact rules reads as before in every version.
+inline constexpr const char* kPopupMatchField = "match";             // "pattern" or "program"
+inline constexpr const char* kPopupRequireSourceField = "requireSource";  // true
 inline constexpr const char* kProcessRuleFields[] = {"title", "program", "ruleText", "path"};
 
 // Which incoming rules to add: those not identical in every field to a rule already

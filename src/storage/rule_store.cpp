@@ -18,10 +18,6 @@ std::string ColumnList(const std::array<const char*, N>& columns) {
   return list;
 }
 
-template <std::size_t N>
-std::string SelectText(const char* table, const std::array<const char*, N>& columns) {
-  return std::string("select ") + kRecordColumn + "," + ColumnList(columns) + " from " + table;
-}
 
 template <std::size_t N>
 BoundStatement InsertOf(const char* table, const std::array<const char*, N>& columns,
@@ -52,18 +48,20 @@ RecordId RecordOf(const std::string& text) {
   return record;
 }
 
-// Rows as the select returns them: the record number first, then the columns in order.
+// Every column by its name: a file whose later columns could not be added (a read-only
+// file of an earlier version) still lists and enforces its rules, each missing value read
+// as empty.
 template <typename Rule, std::size_t N, typename Make>
 std::optional<std::vector<Rule>> LoadRules(RuleDatabase& db, const char* table,
                                            const std::array<const char*, N>& columns, Make make) {
-  const auto rows = db.Select(SelectText(table, columns));
+  const auto rows = db.Select(std::string("select * from ") + table);
   if (!rows) return std::nullopt;
   std::vector<Rule> rules;
   rules.reserve(rows->size());
   for (const Record& row : *rows) {
     std::array<std::string, N> values;
-    for (std::size_t i = 0; i < N; ++i) values[i] = i + 1 < row.values.size() ? row.values[i + 1] : std::string();
-    rules.push_back(make(values, row.values.empty() ? 0 : RecordOf(row.values[0])));
+    for (std::size_t i = 0; i < N; ++i) values[i] = row.Get(columns[i]);
+    rules.push_back(make(values, RecordOf(row.Get(kRecordColumn))));
   }
   return rules;
 }

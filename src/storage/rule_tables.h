@@ -3,15 +3,18 @@
 // keep these names; the database builds its schema and checks an opened file with them,
 // and the rule store and the take-over of an earlier version's file write with them.
 #include <array>
+#include <cstddef>
 
 namespace vantrel {
 
 inline constexpr const char* kRecordColumn = "编号序列";
 
 inline constexpr const char* kPopupTable = "弹窗拦截";
-// In the order of PopupValues (rule_values.h).
-inline constexpr std::array<const char*, 5> kPopupColumns = {"窗口标题", "窗口类名", "窗口大小", "拦截方式",
-                                                             "弹窗来源"};
+// In the order of PopupValues (rule_values.h). The first kPopupBaseColumns are in every
+// file; the rest were added later and are added to an older file when it is connected.
+inline constexpr std::array<const char*, 7> kPopupColumns = {"窗口标题", "窗口类名", "窗口大小", "拦截方式",
+                                                             "弹窗来源", "匹配方式", "限定来源"};
+inline constexpr std::size_t kPopupBaseColumns = 5;
 
 inline constexpr const char* kProcessTable = "进程列表";
 // In the order of ProcessValues.

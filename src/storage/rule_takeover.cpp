@@ -82,16 +82,20 @@ bool ReadTable(const jet::JetDatabase& database, const JetRuleTable& wanted,
 }
 
 // The record number is kept: nothing refers to it from outside, but a user comparing the
-// two files sees the same rows.
+// two files sees the same rows. The values fill our first columns in order; columns added
+// later keep their defaults.
 template <std::size_t N>
 BoundStatement InsertStatement(const char* table, const std::array<const char*, N>& columns,
                                const TakenOverRule& rule) {
   std::string text = std::string("insert into ") + table + "(" + kRecordColumn;
-  for (const char* column : columns) text += std::string(",") + column;
+  for (std::size_t i = 0; i < rule.values.size() && i < N; ++i) text += std::string(",") + columns[i];
   text += ") values (?1";
-  for (std::size_t i = 0; i < N; ++i) text += ",?" + std::to_string(i + 2);
-  BoundStatement statement{text + ")", {static_cast<std::int64_t>(rule.recordNumber)}};
-  for (std::size_t i = 0; i < N; ++i) statement.values.emplace_back(rule.values.at(i));
+  BoundStatement statement{"", {static_cast<std::int64_t>(rule.recordNumber)}};
+  for (std::size_t i = 0; i < rule.values.size() && i < N; ++i) {
+    text += ",?" + std::to_string(i + 2);
+    statement.values.emplace_back(rule.values[i]);
+  }
+  statement.text = text + ")";
   return statement;
 }
 

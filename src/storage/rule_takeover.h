@@ -22,7 +22,8 @@ struct JetRuleTable {
 };
 
 struct JetRuleSource {
-  JetRuleTable popups{kPopupTable, kRecordColumn, {kPopupColumns.begin(), kPopupColumns.end()}};
+  // An earlier version's file has the columns every file has, not the ones added later.
+  JetRuleTable popups{kPopupTable, kRecordColumn, {kPopupColumns.begin(), kPopupColumns.begin() + kPopupBaseColumns}};
   JetRuleTable processes{kProcessTable, kRecordColumn, {kProcessColumns.begin(), kProcessColumns.end()}};
 };
 

@@ -47,7 +47,7 @@ std::optional<WindowSize> ParseSizeText(std::string_view text) {
 }
 
 PopupRule PopupRuleFromValues(const PopupValues& values, RecordId record) {
-  const auto& [title, className, size, action, source] = values;
+  const auto& [title, className, size, action, source, match, requireSource] = values;
   PopupRule rule;
   rule.title = title == text::kUnknownTitle ? std::optional<std::string>("") : AnyWhenEmpty(title);
   rule.className = AnyWhenEmpty(className);
@@ -56,7 +56,12 @@ PopupRule PopupRuleFromValues(const PopupValues& values, RecordId record) {
     if (!rule.size.exact) rule.size.unreadable = size;
   }
   rule.action = action == text::kActionHide ? PopupAction::kHide : PopupAction::kClose;
+  if (action != text::kActionHide && action != text::kActionClose) rule.unreadableAction = action;
   rule.sourcePath = source;
+  rule.match = match == text::kMatchTitlePattern ? MatchKind::kTitlePattern
+               : match == text::kMatchProgram    ? MatchKind::kProgram
+                                                 : MatchKind::kExact;
+  rule.requireSource = requireSource == text::kRequireSource;
   rule.record = record;
   return rule;
 }
@@ -64,7 +69,10 @@ PopupRule PopupRuleFromValues(const PopupValues& values, RecordId record) {
 PopupValues ValuesOf(const PopupRule& rule) {
   std::string title = !rule.title ? "" : rule.title->empty() ? text::kUnknownTitle : *rule.title;
   std::string size = rule.size.exact ? SizeText(*rule.size.exact) : rule.size.unreadable.value_or(text::kAnySize);
-  return {std::move(title), rule.className.value_or(""), std::move(size), ActionText(rule.action), rule.sourcePath};
+  return {std::move(title),         rule.className.value_or(""),
+          std::move(size),          rule.unreadableAction.value_or(ActionText(rule.action)),
+          rule.sourcePath,          MatchKindText(rule.match),
+          rule.requireSource ? text::kRequireSource : ""};
 }
 
 ProcessRule ProcessRuleFromValues(const ProcessValues& values, RecordId record) {
@@ -75,6 +83,15 @@ ProcessValues ValuesOf(const ProcessRule& rule) { return {rule.title, rule.proce
 
 std::string ShownTitle(const PopupRule& rule) {
   return rule.title && !rule.title->empty() ? *rule.title : text::kUnknownTitle;
+}
+
+const char* MatchKindText(MatchKind kind) {
+  switch (kind) {
+    case MatchKind::kTitlePattern: return text::kMatchTitlePattern;
+    case MatchKind::kProgram: return text::kMatchProgram;
+    case MatchKind::kExact: break;
+  }
+  return "";
 }
 
 const char* ActionText(PopupAction action) {

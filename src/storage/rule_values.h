@@ -11,13 +11,17 @@
 
 namespace vantrel {
 
-// 窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源.
-using PopupValues = std::array<std::string, 5>;
+// 窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源, 匹配方式, 限定来源. The last two were added
+// later: a row written before them holds "" in both, which reads as the exact match of the
+// rules it always had.
+using PopupValues = std::array<std::string, 7>;
 // 主程序名, 进程名称, 规则文本, 文件路径.
 using ProcessValues = std::array<std::string, 4>;
 
 // "未知窗口" stands for a window without a title, an empty title or class for any, "0 x 0"
-// for any size, and every action but "隐藏" closes.
+// for any size, and every action but "隐藏" closes (an unknown one kept as it came); 匹配方式 "标题通配" and "来源程序" name
+// the other two kinds (anything else is the exact match), 限定来源 "是" limits the rule to
+// its source program.
 PopupRule PopupRuleFromValues(const PopupValues& values, RecordId record = 0);
 PopupValues ValuesOf(const PopupRule& rule);
 
@@ -33,5 +37,6 @@ std::optional<WindowSize> ParseSizeText(std::string_view text);
 // a rule that takes any title.
 std::string ShownTitle(const PopupRule& rule);
 const char* ActionText(PopupAction action);
+const char* MatchKindText(MatchKind kind);
 
 }  // namespace vantrel

@@ -16,6 +16,13 @@ using RecordId = std::int64_t;
 
 enum class PopupAction { kClose, kHide };
 
+// How a pop-up rule finds its window.
+enum class MatchKind {
+  kExact,         // class and title as captured (either may be any)
+  kTitlePattern,  // a class, and a title with "*" and "?" in it
+  kProgram,       // a class, and the source program's path; any title
+};
+
 // A window's outer size in pixels.
 struct WindowSize {
   int width = 0;
@@ -38,17 +45,31 @@ struct PopupRule {
   std::optional<std::string> className;  // 窗口类名; nullopt: any class
   SizeCondition size;                    // 窗口大小
   PopupAction action = PopupAction::kClose;  // 拦截方式
+  // An action stored as neither "关闭" nor "隐藏" (an empty one, one written by another
+  // program) closes, as it always did, and is kept as it came, to be shown and stored again.
+  std::optional<std::string> unreadableAction;
   std::string sourcePath;                // 弹窗来源
+  MatchKind match = MatchKind::kExact;   // 匹配方式
+  bool requireSource = false;            // 限定来源: only windows of the source program
   RecordId record = 0;
 
   // Whether the rule names what it acts on: a class, or the title of a window that has
   // one. A rule with neither would take whatever window comes first, the taskbar and the
-  // desktop included, so no way in (editor, database, rule file) lets one act.
-  bool NamesTarget() const { return (className && !className->empty()) || (title && !title->empty()); }
+  // desktop included, so no way in (editor, database, rule file) lets one act. A pattern
+  // or program rule is tested against windows of its class only, so it needs one, and a
+  // program rule (or one limited to its source) the program's path.
+  bool NamesTarget() const {
+    const bool hasClass = className && !className->empty();
+    if ((match == MatchKind::kProgram || requireSource) && sourcePath.empty()) return false;
+    if (match != MatchKind::kExact) return hasClass;
+    return hasClass || (title && !title->empty());
+  }
   // Every field but the record number.
   bool SameRule(const PopupRule& other) const {
     return title == other.title && className == other.className && size == other.size &&
-           action == other.action && sourcePath == other.sourcePath;
+           action == other.action && unreadableAction == other.unreadableAction &&
+           sourcePath == other.sourcePath && match == other.match &&
+           requireSource == other.requireSource;
   }
 };
 

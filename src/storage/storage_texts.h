@@ -10,6 +10,10 @@ inline constexpr const char* kUnknownTitle = "未知窗口";  // the title of a 
 inline constexpr const char* kAnySize = "0 x 0";
 inline constexpr const char* kActionClose = "关闭";
 inline constexpr const char* kActionHide = "隐藏";
+// 匹配方式 and 限定来源 as stored; an empty 匹配方式 is the exact match.
+inline constexpr const char* kMatchTitlePattern = "标题通配";
+inline constexpr const char* kMatchProgram = "来源程序";
+inline constexpr const char* kRequireSource = "是";
 
 // A bad rule file: the head, then what is wrong.
 inline constexpr const char* kPackFailed = "导入规则失败：";
@@ -39,6 +43,11 @@ inline constexpr const char* kPackOf = "的";
 inline constexpr const char* kPackFieldNotText = "不是文本";
 inline constexpr const char* kPackFieldTooLong = "超过 ";  // + the limit
 inline constexpr const char* kPackNoTarget = "既没有窗口标题也没有窗口类名，会作用于任意窗口";
+inline constexpr const char* kPackBadOption = "的值无效";
+inline constexpr const char* kPackNoClassForKind = "按标题通配或来源程序匹配，却没有窗口类名";
+inline constexpr const char* kPackNoSourceForKind = "按来源程序匹配，却没有弹窗来源";
+// The optional fields match and requireSource, named as the editor names them.
+inline constexpr const char* kPopupOptionFieldNames[] = {"匹配方式", "限定来源"};
 inline constexpr const char* kPackCharacters = " 个字符";
 inline constexpr const char* kPackFieldHasNul = "含有空字符";
 inline constexpr const char* kPackInFile = "文件中的";  // + the field, outside any rule

@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     RuleDatabase db;
     CHECK(db.ConnectDatabase(database), "the database does not open after kill %d", i + 1);
     if (!db.IsOpen()) break;
-    CHECK(SchemaIntact(db, "弹窗拦截", {"编号序列", "窗口标题", "窗口类名", "窗口大小", "拦截方式", "弹窗来源"}),
+    CHECK(SchemaIntact(db, "弹窗拦截", {"编号序列", "窗口标题", "窗口类名", "窗口大小", "拦截方式", "弹窗来源", "匹配方式", "限定来源"}),
           "the pop-up table lost its shape");
     CHECK(SchemaIntact(db, "进程列表", {"编号序列", "主程序名", "进程名称", "规则文本", "文件路径"}),
           "the process table lost its shape");

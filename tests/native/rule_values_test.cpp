@@ -84,13 +84,16 @@ TEST(RuleValues, APopupRuleReadsAsItActsAndWritesBackAsItWasStored) {
   }
 }
 
-TEST(RuleValues, EveryActionButHideClosesAndSaysSo) {
-  for (const char* action : {"关闭", "", "close", "隐藏 ", "Hide"}) {
+TEST(RuleValues, EveryActionButHideClosesAndAnUnknownOneIsKeptAsItCame) {
+  for (const char* action : {"关闭", "", "close", "隐藏 ", "Hide", "隐藏窗口"}) {
     const PopupRule rule = Popup({"Ad", "C", "0 x 0", action, ""});
     EXPECT_EQ(rule.action, PopupAction::kClose) << action;
-    EXPECT_EQ(ValuesOf(rule)[3], "关闭") << action << ": the list shows what the rule does";
+    EXPECT_EQ(ValuesOf(rule)[3], action) << action << ": shown and stored again as it came";
   }
-  EXPECT_EQ(Popup({"Ad", "C", "0 x 0", "隐藏", ""}).action, PopupAction::kHide);
+  const PopupRule hide = Popup({"Ad", "C", "0 x 0", "隐藏", ""});
+  EXPECT_EQ(hide.action, PopupAction::kHide);
+  EXPECT_FALSE(hide.unreadableAction);
+  EXPECT_FALSE(Popup({"Ad", "C", "0 x 0", "关闭", ""}).SameRule(Popup({"Ad", "C", "0 x 0", "", ""})));
 }
 
 TEST(RuleValues, AProcessRuleKeepsItsTextAndReadsItsEntriesOnce) {

@@ -504,7 +504,7 @@ TEST_F(StorageTest, HostileValuesAreStoredIntact) {
   };
   for (const std::string& value : values) {
     SCOPED_TRACE(value);
-    ASSERT_TRUE(AddPopup(db, {value, value + "c", value + "s", "隐藏", value + "p"}));
+    ASSERT_TRUE(AddPopup(db, {value, value + "c", value + "s", value + "a", value + "p"}));
     ASSERT_TRUE(AddProcess(db, {value, value + "n", value + "r", value + "p"}));
   }
 
@@ -518,7 +518,7 @@ TEST_F(StorageTest, HostileValuesAreStoredIntact) {
   for (std::size_t i = 0; i < std::size(values); ++i) {
     EXPECT_EQ(popups.Row(i), (std::vector<std::string>{std::to_string(i + 1), values[i],
                                                        values[i] + "c", values[i] + "s",
-                                                       "隐藏", "", values[i] + "p",
+                                                       values[i] + "a", "", values[i] + "p",
                                                        std::to_string(i + 1)}));
     EXPECT_EQ(processes.Row(i), (std::vector<std::string>{std::to_string(i + 1), values[i],
                                                           values[i] + "n", values[i] + "r",
@@ -629,8 +629,7 @@ TEST_F(StorageTest, NullColumnsReadAsEmpty) {
   TableModel popups = MakePopupRuleTable();
   FillPopupRuleTable(db, versions, popups);
   ASSERT_EQ(popups.RowCount(), 1u);
-  // The empty action closes, and the list says so; the empty size names none and stays empty.
-  EXPECT_EQ(popups.Row(0), (std::vector<std::string>{"1", "", "", "", "关闭", "", "", "1"}));
+  EXPECT_EQ(popups.Row(0), (std::vector<std::string>{"1", "", "", "", "", "", "", "1"}));
   TableModel processes = MakeProcessRuleTable();
   FillProcessRuleTable(db, processes);
   ASSERT_EQ(processes.RowCount(), 1u);
