@@ -55,10 +55,7 @@ void PopupListCommands::OnDoubleClick() {
 // user gives it up; it keeps its mode, record and keep-hidden flag.
 void PopupListCommands::RunEditor(EditorOpening opening) {
   PopupRuleEditor editor(m_editorPorts, m_shared, m_list, opening);
-  do {
-    m_ports.view.SetVisible(false);
-    m_ports.editors.RunPopupEditor(editor);
-  } while (editor.Unsaved());
+  editor.Run(m_ports.editors);
 }
 
 void PopupListCommands::OpenEditor(EditorMode mode) { RunEditor({mode, false}); }

@@ -21,43 +21,46 @@ constexpr const char* kHide = text::kActionHide;
 
 PopupRuleEditor::PopupRuleEditor(PopupEditorPorts ports, PopupEditorShared shared, const TableModel& list,
                                  EditorOpening opening)
-    : m_ports(ports), m_shared(shared), m_opening(opening) {
-  if (m_opening.mode != EditorMode::kModify) return;
-  const std::size_t row = static_cast<std::size_t>(list.Selection());  // -1 reads as empty cells
-  m_loaded = {list.Cell(row, kPopupTitleColumn), list.Cell(row, kPopupClassColumn), list.Cell(row, kPopupSizeColumn),
-              list.Cell(row, kPopupActionColumn), list.Cell(row, kPopupSourceColumn)};
-  m_record = list.Cell(row, kPopupRecordColumn);
+    : m_ports(ports), m_shared(shared), m_session({ports.dialogs, ports.view}, opening, SaveOutcomes(ports, shared)) {
+  if (m_session.Modifying()) ReadSelectedRule(list);
 }
 
 void PopupRuleEditor::OnCreated(PopupEditorView& view) {
   m_view = &view;
-  if (m_unsaved) m_carried = std::exchange(m_unsaved, std::nullopt);  // run again after a failed save
   m_view->SetField(PopupField::测试结果, kUntested);
   m_view->SetField(PopupField::捕获方式, kTopAncestorMode);
   SetAction(kClose);
   m_view->ShowPicture(PopupPicture::鼠标捕获图片, true);
   m_view->ShowPicture(PopupPicture::祖句柄图片, false);
   LoadRuleIntoEditor();
-  if (m_carried) ShowCarriedRule();
+  // Run again after a failed save: the values it kept.
+  if (const std::optional<PopupRule> carried = m_session.Begin(view)) ShowRule(*carried);
 }
 
-void PopupRuleEditor::ShowCarriedRule() {
-  m_view->SetField(PopupField::弹窗窗口标题, m_carried->title);
-  m_view->SetField(PopupField::弹窗窗口类名, m_carried->className);
-  m_view->SetField(PopupField::弹窗窗口大小, m_carried->sizeText);
-  m_view->SetField(PopupField::弹窗窗口路径, m_carried->sourcePath);
-  SetAction(m_carried->action.c_str());
+// The selected row of 弹窗拦截列表, record number included; with no row selected (-1) every
+// cell reads as empty.
+void PopupRuleEditor::ReadSelectedRule(const TableModel& list) {
+  const std::size_t row = static_cast<std::size_t>(list.Selection());
+  m_loaded = {list.Cell(row, kPopupTitleColumn), list.Cell(row, kPopupClassColumn), list.Cell(row, kPopupSizeColumn),
+              list.Cell(row, kPopupActionColumn), list.Cell(row, kPopupSourceColumn)};
+  m_record = list.Cell(row, kPopupRecordColumn);
+}
+
+void PopupRuleEditor::ShowRule(const PopupRule& rule) {
+  m_view->SetField(PopupField::弹窗窗口标题, rule.title);
+  m_view->SetField(PopupField::弹窗窗口类名, rule.className);
+  m_view->SetField(PopupField::弹窗窗口大小, rule.sizeText);
+  m_view->SetField(PopupField::弹窗窗口路径, rule.sourcePath);
+  SetAction(rule.action.c_str());
 }
 
 void PopupRuleEditor::LoadRuleIntoEditor() {
-  if (m_opening.mode != EditorMode::kModify) return;
-  m_view->SetField(PopupField::弹窗窗口标题, m_loaded.title);
-  m_view->SetField(PopupField::弹窗窗口类名, m_loaded.className);
-  m_view->SetField(PopupField::弹窗窗口大小, m_loaded.sizeText);
-  m_view->SetField(PopupField::弹窗窗口路径, m_loaded.sourcePath);
+  if (!m_session.Modifying()) return;
+  PopupRule shown = m_loaded;
   // An empty action cell means close to the monitor, and shows as such: the rule stays
   // savable once a capture has filled the other fields.
-  SetAction(m_loaded.action.empty() ? kClose : m_loaded.action.c_str());
+  if (shown.action.empty()) shown.action = kClose;
+  ShowRule(shown);
 }
 
 void PopupRuleEditor::OnIconPress(bool left) {
@@ -66,18 +69,13 @@ void PopupRuleEditor::OnIconPress(bool left) {
     return;
   }
   m_view->SetField(PopupField::测试结果, kUntested);
-  m_capturing = true;
-  m_view->BeginCapture();
+  m_session.StartCapture();
 }
 
-void PopupRuleEditor::OnIconRelease() {
-  if (!m_capturing) return;
-  m_capturing = false;
-  m_view->EndCapture();
-}
+void PopupRuleEditor::OnIconRelease() { m_session.StopCapture(); }
 
 void PopupRuleEditor::OnTick() {
-  if (m_capturing) PollCapturedWindow();
+  if (m_session.Capturing()) PollCapturedWindow();
 }
 
 void PopupRuleEditor::PollCapturedWindow() {
@@ -186,40 +184,36 @@ PopupRule PopupRuleEditor::FieldsAsRule() const {
           m_view->Field(PopupField::弹窗窗口路径)};
 }
 
+void PopupRuleEditor::Run(EditorWindows& windows) {
+  m_session.RunUntilSettled([&] { windows.RunPopupEditor(*this); });
+}
+
 void PopupRuleEditor::OnClosing() {
-  if (m_capturing) {  // closed mid-drag: polling stops with the editor
-    m_capturing = false;
-    m_view->EndCapture();
-  }
-  if (!m_opening.keepMainHidden) m_ports.view.SetVisible(true);
+  m_session.Close();
   const PopupRule rule = FieldsAsRule();
   if (rule.title.empty() || rule.className.empty() || rule.sizeText.empty() || rule.action.empty()) return;
-  if (m_opening.mode == EditorMode::kAdd) SaveNew();
-  else SaveChanged();
+  if (m_session.Modifying()) SaveChanged(rule);
+  else SaveNew(rule);
 }
 
-void PopupRuleEditor::SaveNew() {
-  if (!m_ports.dialogs.Ask(text::kAskAddPopupRule)) return;
-  if (m_shared.db.ExecuteStatement(AddPopupRuleStatement(FieldsAsRule()))) {
-    m_shared.lists.LoadPopupRules();
-  } else {
-    ReportFailedStatement(m_ports.dialogs, m_shared.db, text::kAddRuleFailed);
-    m_unsaved = FieldsAsRule();
-  }
+// Once stored the list is read again; a failure is told as every failed statement is.
+RuleSaveOutcomes PopupRuleEditor::SaveOutcomes(const PopupEditorPorts& ports, const PopupEditorShared& shared) {
+  return {[&lists = shared.lists] { lists.LoadPopupRules(); }, FailedStatementReport(ports.dialogs, shared.db)};
 }
 
-void PopupRuleEditor::SaveChanged() {
-  const PopupRule rule = FieldsAsRule();
+void PopupRuleEditor::SaveNew(const PopupRule& rule) {
+  m_session.Save(text::kAskAddPopupRule, text::kAddRuleFailed, rule, [this](const PopupRule& added) {
+    return m_shared.db.ExecuteStatement(AddPopupRuleStatement(added));
+  });
+}
+
+void PopupRuleEditor::SaveChanged(const PopupRule& rule) {
   if (rule.title == m_loaded.title && rule.className == m_loaded.className && rule.sizeText == m_loaded.sizeText &&
       rule.sourcePath == m_loaded.sourcePath && rule.action == m_loaded.action)
     return;
-  if (!m_ports.dialogs.Ask(text::kAskChangePopupRule)) return;
-  if (m_shared.db.ExecuteStatement(ChangePopupRuleStatement(rule, m_record))) {
-    m_shared.lists.LoadPopupRules();
-  } else {
-    ReportFailedStatement(m_ports.dialogs, m_shared.db, text::kChangeRuleFailed);
-    m_unsaved = rule;
-  }
+  m_session.Save(text::kAskChangePopupRule, text::kChangeRuleFailed, rule, [this](const PopupRule& changed) {
+    return m_shared.db.ExecuteStatement(ChangePopupRuleStatement(changed, m_record));
+  });
 }
 
 }  // namespace vantrel

@@ -1,10 +1,10 @@
 #pragma once
 // The pop-up rule editor " 弹窗信息 1.0.4": capture a window by dragging, choose close or
 // hide, try it, and on closing store the rule.
-#include <optional>
 #include <string>
 
 #include "common/editor_opening.h"
+#include "common/rule_editing_session.h"
 #include "common/logic_ports.h"
 #include "platform/dialogs.h"
 #include "platform/editor_windows.h"
@@ -50,8 +50,11 @@ class PopupRuleEditor final : public PopupEditorEvents {
   // included. An editor whose save failed is run again as it is, showing what it held.
   PopupRuleEditor(PopupEditorPorts ports, PopupEditorShared shared, const TableModel& list, EditorOpening opening);
 
-  const EditorOpening& Opening() const { return m_opening; }
+  const EditorOpening& Opening() const { return m_session.Opening(); }
   const std::string& Record() const { return m_record; }
+
+  // Runs the editor window, again after a failed save, until the rule is stored or given up.
+  void Run(EditorWindows& windows);
 
   void OnCreated(PopupEditorView& view) override;
   void OnIconPress(bool left) override;
@@ -62,29 +65,25 @@ class PopupRuleEditor final : public PopupEditorEvents {
   void OnTestPress(bool left) override;
   void OnClosing() override;
 
-  // The fields' values when their save failed: the editor opens again with them.
-  const std::optional<PopupRule>& Unsaved() const { return m_unsaved; }
-
  private:
+  static RuleSaveOutcomes SaveOutcomes(const PopupEditorPorts& ports, const PopupEditorShared& shared);
+  void ReadSelectedRule(const TableModel& list);
   void LoadRuleIntoEditor();
-  void ShowCarriedRule();
+  void ShowRule(const PopupRule& rule);
   void PollCapturedWindow();
   void TestInterception();
   void SetAction(const char* action);
   void SetCaptureMode(const char* mode);
   PopupRule FieldsAsRule() const;
-  void SaveNew();
-  void SaveChanged();
+  void SaveNew(const PopupRule& rule);
+  void SaveChanged(const PopupRule& rule);
 
   PopupEditorPorts m_ports;
   PopupEditorShared m_shared;
-  EditorOpening m_opening;
+  RuleEditingSession<PopupRule, PopupEditorView> m_session;
   PopupEditorView* m_view = nullptr;
-  bool m_capturing = false;
   PopupRule m_loaded;    // the rule as opened in modify mode, for change detection
   std::string m_record;  // its record number; "" when no row was selected
-  std::optional<PopupRule> m_carried;
-  std::optional<PopupRule> m_unsaved;
 };
 
 }  // namespace vantrel

@@ -78,10 +78,7 @@ void ProcessListCommands::OnProcessRuleDoubleClick() {
 // mode, record and keep-hidden flag.
 void ProcessListCommands::RunEditor(EditorOpening opening) {
   ProcessRuleEditor editor(m_editorPorts, m_shared, m_rules, opening);
-  do {
-    m_ports.view.SetVisible(false);
-    m_ports.editors.RunProcessEditor(editor);
-  } while (editor.Unsaved());
+  editor.Run(m_ports.editors);
 }
 
 void ProcessListCommands::OpenEditor(EditorMode mode) { RunEditor({mode, false}); }
