@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/editor_opening.h"
-#include "common/rule_editing_session.h"
 #include "common/logic_ports.h"
+#include "common/rule_editing_session.h"
 #include "platform/dialogs.h"
 #include "platform/editor_windows.h"
 #include "platform/event_loop.h"
