@@ -13,6 +13,10 @@
 
 namespace vantrel {
 
+RuleListPorts App::ListPorts(const AppPorts& p) {
+  return {p.menus, p.dialogs, p.view, m_editors, p.shell, p.files, *this, m_rulePacks, m_model.store, *this};
+}
+
 App::App(AppPorts p)
     : m_ports(p),
       m_guard({p.windowInspection, p.processes, p.self}),
@@ -22,15 +26,19 @@ App::App(AppPorts p)
       m_leftovers({p.timers, p.processes, p.self, p.view, *this, *this},
                   {m_model.processRules, m_model.程序终结列表, m_model.processMonitorState, m_model.closeCount}),
       m_rulePacks({p.fileDialogs, p.dialogs, p.processes, *this, *this, p.view}, m_model.store),
-      m_popupList({p.menus, p.dialogs, p.view, p.editors, p.shell, p.files, *this, m_rulePacks},
-                  {p.dialogs, p.view, p.pointer, p.windowLookup, p.windowActions, p.processes, p.eventLoop, p.files,
-                   p.icons, m_guard},
-                  {m_model.store, *this, m_model.settings.强制关闭}, m_model.弹窗拦截列表, m_model.popupRules,
-                  m_interception),
-      m_processList({p.menus, p.dialogs, p.view, p.editors, p.shell, p.files, p.processes, p.self, *this, m_rulePacks},
-                    {p.dialogs, p.view, p.pointer, p.windowLookup, p.windowInspection, p.processes, p.eventLoop,
-                     p.files, p.icons},
-                    {m_model.store, *this}, m_model.进程列表, m_model.processRules, m_model.程序终结列表,
+      m_editors(p.editors,
+                {{p.dialogs, p.view, p.pointer, p.windowLookup, p.windowActions, p.processes, p.eventLoop, p.files,
+                  p.icons, m_guard},
+                 {m_model.store, *this, m_model.settings.强制关闭},
+                 m_model.弹窗拦截列表,
+                 m_model.popupRules},
+                {{p.dialogs, p.view, p.pointer, p.windowLookup, p.windowInspection, p.processes, p.eventLoop, p.files,
+                  p.icons},
+                 {m_model.store, *this},
+                 m_model.进程列表,
+                 m_model.processRules}),
+      m_popupList(ListPorts(p), m_model.弹窗拦截列表, m_model.popupRules, m_interception),
+      m_processList(ListPorts(p), {p.processes, p.self}, m_model.进程列表, m_model.processRules, m_model.程序终结列表,
                     m_leftovers),
       m_settings({p.view, p.settingsFile, p.autostart, p.self, p.dialogs, *this}, m_model.settings,
                  m_model.storageRoot, m_interception, m_leftovers),

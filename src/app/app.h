@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/main_model.h"
+#include "app/rule_editors.h"
 #include "app/rule_pack_commands.h"
 #include "app/settings.h"
 #include "app/status_panel.h"
@@ -115,6 +116,7 @@ class App final : public MainWindowEvents, public ActivityLog, public StatusRefr
   std::string ProgramFolder() const;
 
  private:
+  RuleListPorts ListPorts(const AppPorts& p);
   bool NeedsElevation() const;
   void PrepareStorage();
   bool EnsureSingleInstance();
@@ -129,6 +131,7 @@ class App final : public MainWindowEvents, public ActivityLog, public StatusRefr
   PopupMonitor m_interception;
   ProcessMonitor m_leftovers;
   RulePackCommands m_rulePacks;
+  RuleEditors m_editors;
   PopupListCommands m_popupList;
   ProcessListCommands m_processList;
   Settings m_settings;

@@ -1,9 +1,10 @@
 #pragma once
 // What the features ask of the main window's wiring: a log line, a status refresh, a list
-// read again from its table, the rule files' export and import. Each feature is handed
-// only the ones it calls; App implements them.
+// read again from its table, the rule files' export and import, a rule editor opened. Each
+// feature is handed only the ones it calls; App implements them.
 #include <string>
 
+#include "common/editor_opening.h"
 #include "storage/rule_pack.h"
 
 namespace vantrel {
@@ -37,6 +38,15 @@ class RuleFileCommands {
   virtual ~RuleFileCommands() = default;
   virtual void ExportRules(RuleKind kind) = 0;
   virtual void ImportRulesFromDialog() = 0;
+};
+
+// Each runs its rule editor as `opening` says and returns once what it held is stored or
+// given up; the wiring builds the editor with the ports it needs.
+class EditorLauncher {
+ public:
+  virtual ~EditorLauncher() = default;
+  virtual void RunPopupEditor(EditorOpening opening) = 0;
+  virtual void RunProcessEditor(EditorOpening opening) = 0;
 };
 
 }  // namespace vantrel

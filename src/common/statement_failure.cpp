@@ -26,4 +26,8 @@ void ReportFailedStatement(Dialogs& dialogs, const RuleDatabase& db, const std::
   dialogs.ShowWarning(FailureText(fixedText, db.LastFault()));
 }
 
+std::function<void(const char* fixedText)> FailedStatementReport(Dialogs& dialogs, const RuleDatabase& db) {
+  return [&dialogs, &db](const char* fixedText) { ReportFailedStatement(dialogs, db, fixedText); };
+}
+
 }  // namespace vantrel

@@ -3,8 +3,7 @@
 #include <vector>
 
 #include "common/common_texts.h"
-#include "common/rule_files.h"
-#include "common/statement_failure.h"
+#include "popup/popup_texts.h"
 
 namespace vantrel {
 
@@ -13,6 +12,10 @@ namespace {
 MenuItem Item(const char* text, PopupListCommand command) { return {text, static_cast<int>(command)}; }
 
 }  // namespace
+
+PopupListCommands::PopupListCommands(RuleListPorts ports, const TableModel& list, const PopupRules& rules,
+                                     PopupMonitor& monitor)
+    : m_rules(ports, {RuleKind::Popup, RecordsOf(rules)}, list), m_popupRules(rules), m_monitor(monitor) {}
 
 void PopupListCommands::ShowMenu() {
   using C = PopupListCommand;
@@ -23,7 +26,7 @@ void PopupListCommands::ShowMenu() {
       MenuSeparator(),                          Item(text::kPopupMenuStart, C::kStart),
       Item(text::kPopupMenuStop, C::kStop),     MenuSeparator(),
       Item(text::kExportRulesItem, C::kExport), Item(text::kImportRulesItem, C::kImport)};
-  const int chosen = m_ports.menus.ShowMenu(items);
+  const int chosen = m_rules.Ports().menus.ShowMenu(items);
   if (chosen != kMenuDismissed) Run(static_cast<PopupListCommand>(chosen));
 }
 
@@ -36,57 +39,18 @@ void PopupListCommands::Run(PopupListCommand command) {
     case PopupListCommand::kLocate: LocateSource(); return;
     case PopupListCommand::kStart: m_monitor.StartInterception(); return;
     case PopupListCommand::kStop: m_monitor.StopInterception(); return;
-    case PopupListCommand::kExport: m_ports.ruleFiles.ExportRules(RuleKind::Popup); return;
-    case PopupListCommand::kImport: m_ports.ruleFiles.ImportRulesFromDialog(); return;
+    case PopupListCommand::kExport: m_rules.ExportRules(); return;
+    case PopupListCommand::kImport: m_rules.ImportRules(); return;
   }
 }
 
 void PopupListCommands::OnDoubleClick() {
-  if (m_list.Selection() >= 0) OpenEditor(EditorMode::kModify);
-}
-
-// A failed save opens the editor again with what it held, until the rule is stored or the
-// user gives it up; it keeps its mode, record and keep-hidden flag.
-void PopupListCommands::RunEditor(EditorOpening opening) {
-  PopupRuleEditor editor(m_editorPorts, m_shared, Selected(), opening);
-  do {
-    m_ports.view.SetVisible(false);
-    m_ports.editors.RunPopupEditor(editor);
-  } while (editor.Unsaved());
-}
-
-void PopupListCommands::OpenEditor(EditorMode mode) { RunEditor({mode, false}); }
-
-void PopupListCommands::AddFromTray() { RunEditor({EditorMode::kAdd, !m_ports.view.IsVisible()}); }
-
-void PopupListCommands::DeleteRule() {
-  const PopupRule* rule = Selected();
-  if (m_shared.store.DeletePopupRule(rule ? rule->record : 0)) {
-    m_shared.lists.LoadPopupRules();
-  } else {
-    ReportFailedStatement(m_ports.dialogs, m_shared.store.Database(), text::kDeleteRuleFailed);
-  }
-}
-
-void PopupListCommands::ClearRules() {
-  m_ports.dialogs.Beep();
-  if (!m_ports.dialogs.Ask(text::kConfirmClearAll)) return;
-  // One transaction: a locked or vanished file leaves every rule in place, never some of
-  // them, and the user hears why.
-  std::vector<RecordId> records;
-  for (const PopupRule& rule : m_rules.All()) records.push_back(rule.record);
-  if (!records.empty() && !m_shared.store.DeletePopupRules(records)) {
-    ReportFailedStatement(m_ports.dialogs, m_shared.store.Database(), text::kDeleteRuleFailed);
-    return;
-  }
-  m_shared.lists.LoadPopupRules();
+  if (m_rules.Table().Selection() >= 0) OpenEditor(EditorMode::kModify);
 }
 
 void PopupListCommands::LocateSource() {
-  const PopupRule* rule = Selected();
-  const std::string path = rule ? rule->sourcePath : std::string();
-  if (RevealRuleFile({m_ports.files, m_ports.dialogs, m_ports.shell, m_ports.log}, path))
-    m_ports.log.AppendLogLine(text::kLogPopupFileShown + path);
+  const PopupRule* rule = m_popupRules.At(m_rules.Table().Selection());
+  m_rules.RevealFile(rule ? rule->sourcePath : std::string(), text::kLogPopupFileShown);
 }
 
 }  // namespace vantrel

@@ -17,37 +17,35 @@ using text::kUnderMouseMode;
 using text::kUntested;
 PopupRuleEditor::PopupRuleEditor(PopupEditorPorts ports, PopupEditorShared shared, const PopupRule* opened,
                                  EditorOpening opening)
-    : m_ports(ports), m_shared(shared), m_opening(opening) {
-  if (m_opening.mode == EditorMode::kModify && opened != nullptr) m_loaded = *opened;
+    : m_ports(ports), m_shared(shared), m_session({ports.dialogs, ports.view}, opening, SaveOutcomes(ports, shared)) {
+  if (m_session.Modifying() && opened != nullptr) m_loaded = *opened;
 }
 
 void PopupRuleEditor::OnCreated(PopupEditorView& view) {
   m_view = &view;
-  if (m_unsaved) m_carried = std::exchange(m_unsaved, std::nullopt);  // run again after a failed save
   m_view->SetField(PopupField::测试结果, kUntested);
   m_view->SetField(PopupField::捕获方式, kTopAncestorMode);
   SetAction(PopupAction::kClose);
   m_view->ShowPicture(PopupPicture::鼠标捕获图片, true);
   m_view->ShowPicture(PopupPicture::祖句柄图片, false);
   LoadRuleIntoEditor();
-  if (m_carried) ShowCarriedRule();
+  // Run again after a failed save: the values it kept.
+  if (const std::optional<PopupRule> carried = m_session.Begin(view)) ShowRule(*carried);
 }
 
+// An action stored as anything but hide (an empty one included) closes, and shows as
+// such: the rule stays savable once a capture has filled the other fields.
 void PopupRuleEditor::ShowRule(const PopupRule& rule) {
   const PopupValues values = ValuesOf(rule);
   m_view->SetField(PopupField::弹窗窗口标题, values[0]);
   m_view->SetField(PopupField::弹窗窗口类名, values[1]);
   m_view->SetField(PopupField::弹窗窗口大小, values[2]);
   m_view->SetField(PopupField::弹窗窗口路径, values[4]);
-  // An action stored as anything but hide (an empty one included) closes, and shows as
-  // such: the rule stays savable once a capture has filled the other fields.
   SetAction(rule.action);
 }
 
-void PopupRuleEditor::ShowCarriedRule() { ShowRule(*m_carried); }
-
 void PopupRuleEditor::LoadRuleIntoEditor() {
-  if (m_opening.mode == EditorMode::kModify && m_loaded) ShowRule(*m_loaded);
+  if (m_session.Modifying() && m_loaded) ShowRule(*m_loaded);
 }
 
 void PopupRuleEditor::OnIconPress(bool left) {
@@ -56,18 +54,13 @@ void PopupRuleEditor::OnIconPress(bool left) {
     return;
   }
   m_view->SetField(PopupField::测试结果, kUntested);
-  m_capturing = true;
-  m_view->BeginCapture();
+  m_session.StartCapture();
 }
 
-void PopupRuleEditor::OnIconRelease() {
-  if (!m_capturing) return;
-  m_capturing = false;
-  m_view->EndCapture();
-}
+void PopupRuleEditor::OnIconRelease() { m_session.StopCapture(); }
 
 void PopupRuleEditor::OnTick() {
-  if (m_capturing) PollCapturedWindow();
+  if (m_session.Capturing()) PollCapturedWindow();
 }
 
 void PopupRuleEditor::PollCapturedWindow() {
@@ -171,46 +164,48 @@ void PopupRuleEditor::TestInterception() {
 }
 
 // The fields read as the table's values are read: the same rule whichever way it came in.
+// A rule changed keeps its kind of match until the editor lets the user choose one.
 PopupRule PopupRuleEditor::FieldsAsRule() const {
-  return PopupRuleFromValues({m_view->Field(PopupField::弹窗窗口标题), m_view->Field(PopupField::弹窗窗口类名),
-                              m_view->Field(PopupField::弹窗窗口大小), m_view->Field(PopupField::关闭隐藏),
-                              m_view->Field(PopupField::弹窗窗口路径)},
-                             m_loaded ? m_loaded->record : 0);
+  PopupRule rule = PopupRuleFromValues(
+      {m_view->Field(PopupField::弹窗窗口标题), m_view->Field(PopupField::弹窗窗口类名),
+       m_view->Field(PopupField::弹窗窗口大小), m_view->Field(PopupField::关闭隐藏), m_view->Field(PopupField::弹窗窗口路径)},
+      m_loaded ? m_loaded->record : 0);
+  if (m_loaded) {
+    rule.match = m_loaded->match;
+    rule.requireSource = m_loaded->requireSource;
+  }
+  return rule;
+}
+
+void PopupRuleEditor::Run(EditorWindows& windows) {
+  m_session.RunUntilSettled([&] { windows.RunPopupEditor(*this); });
 }
 
 void PopupRuleEditor::OnClosing() {
-  if (m_capturing) {  // closed mid-drag: polling stops with the editor
-    m_capturing = false;
-    m_view->EndCapture();
-  }
-  if (!m_opening.keepMainHidden) m_ports.view.SetVisible(true);
+  m_session.Close();
   // A capture fills every field; until then there is nothing to store.
   for (PopupField field : {PopupField::弹窗窗口标题, PopupField::弹窗窗口类名, PopupField::弹窗窗口大小, PopupField::关闭隐藏})
     if (m_view->Field(field).empty()) return;
-  if (m_opening.mode == EditorMode::kAdd) SaveNew();
-  else SaveChanged();
-}
-
-void PopupRuleEditor::SaveNew() {
-  if (!m_ports.dialogs.Ask(text::kAskAddPopupRule)) return;
-  if (m_shared.store.Add(FieldsAsRule())) {
-    m_shared.lists.LoadPopupRules();
-  } else {
-    ReportFailedStatement(m_ports.dialogs, m_shared.store.Database(), text::kAddRuleFailed);
-    m_unsaved = FieldsAsRule();
-  }
-}
-
-void PopupRuleEditor::SaveChanged() {
   const PopupRule rule = FieldsAsRule();
+  if (m_session.Modifying()) SaveChanged(rule);
+  else SaveNew(rule);
+}
+
+// Once stored the list is read again; a failure is told as every failed statement is.
+RuleSaveOutcomes PopupRuleEditor::SaveOutcomes(const PopupEditorPorts& ports, const PopupEditorShared& shared) {
+  return {[&lists = shared.lists] { lists.LoadPopupRules(); },
+          FailedStatementReport(ports.dialogs, shared.store.Database())};
+}
+
+void PopupRuleEditor::SaveNew(const PopupRule& rule) {
+  m_session.Save(text::kAskAddPopupRule, text::kAddRuleFailed, rule,
+                 [this](const PopupRule& added) { return m_shared.store.Add(added); });
+}
+
+void PopupRuleEditor::SaveChanged(const PopupRule& rule) {
   if (m_loaded && rule.SameRule(*m_loaded)) return;
-  if (!m_ports.dialogs.Ask(text::kAskChangePopupRule)) return;
-  if (m_shared.store.Change(rule)) {
-    m_shared.lists.LoadPopupRules();
-  } else {
-    ReportFailedStatement(m_ports.dialogs, m_shared.store.Database(), text::kChangeRuleFailed);
-    m_unsaved = rule;
-  }
+  m_session.Save(text::kAskChangePopupRule, text::kChangeRuleFailed, rule,
+                 [this](const PopupRule& changed) { return m_shared.store.Change(changed); });
 }
 
 }  // namespace vantrel

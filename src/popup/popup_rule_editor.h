@@ -1,11 +1,11 @@
 #pragma once
 // The pop-up rule editor " 弹窗信息 1.0.4": capture a window by dragging, choose close or
 // hide, try it, and on closing store the rule.
-#include <optional>
 #include <string>
 
 #include "common/editor_opening.h"
 #include "common/logic_ports.h"
+#include "common/rule_editing_session.h"
 #include "platform/dialogs.h"
 #include "platform/editor_windows.h"
 #include "platform/event_loop.h"
@@ -50,7 +50,10 @@ class PopupRuleEditor final : public PopupEditorEvents {
   // run again as it is, showing what it held.
   PopupRuleEditor(PopupEditorPorts ports, PopupEditorShared shared, const PopupRule* opened, EditorOpening opening);
 
-  const EditorOpening& Opening() const { return m_opening; }
+  const EditorOpening& Opening() const { return m_session.Opening(); }
+
+  // Runs the editor window, again after a failed save, until the rule is stored or given up.
+  void Run(EditorWindows& windows);
 
   void OnCreated(PopupEditorView& view) override;
   void OnIconPress(bool left) override;
@@ -61,29 +64,23 @@ class PopupRuleEditor final : public PopupEditorEvents {
   void OnTestPress(bool left) override;
   void OnClosing() override;
 
-  // The fields' values when their save failed: the editor opens again with them.
-  const std::optional<PopupRule>& Unsaved() const { return m_unsaved; }
-
  private:
+  static RuleSaveOutcomes SaveOutcomes(const PopupEditorPorts& ports, const PopupEditorShared& shared);
   void LoadRuleIntoEditor();
-  void ShowCarriedRule();
+  void ShowRule(const PopupRule& rule);
   void PollCapturedWindow();
   void TestInterception();
   void SetAction(PopupAction action);
-  void ShowRule(const PopupRule& rule);
   void SetCaptureMode(const char* mode);
   PopupRule FieldsAsRule() const;
-  void SaveNew();
-  void SaveChanged();
+  void SaveNew(const PopupRule& rule);
+  void SaveChanged(const PopupRule& rule);
 
   PopupEditorPorts m_ports;
   PopupEditorShared m_shared;
-  EditorOpening m_opening;
+  RuleEditingSession<PopupRule, PopupEditorView> m_session;
   PopupEditorView* m_view = nullptr;
-  bool m_capturing = false;
   std::optional<PopupRule> m_loaded;  // the rule as opened in modify mode, for change detection
-  std::optional<PopupRule> m_carried;
-  std::optional<PopupRule> m_unsaved;
 };
 
 }  // namespace vantrel

@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "common/rule_files.h"
-#include "common/statement_failure.h"
 #include "platform/name_checks.h"
 #include "platform/process_queries.h"
 #include "process/process_texts.h"
@@ -26,26 +24,27 @@ std::vector<MenuItem> MenuOf(const char* const (&texts)[N], const C (&commands)[
 
 constexpr C kNone{};  // a separator's place
 
-// A cell of the selected row; "" when no row is selected.
-const std::string& SelectedCell(const TableModel& table, std::size_t column) {
-  const int row = table.Selection();
-  static const std::string kNoCell;
-  return row < 0 ? kNoCell : table.Cell(static_cast<std::size_t>(row), column);
-}
-
 }  // namespace
+
+ProcessListCommands::ProcessListCommands(RuleListPorts ports, ProcessListPorts own, const TableModel& list,
+                                         const ProcessRules& rules, const TableModel& residual, ProcessMonitor& monitor)
+    : m_rules(ports, {RuleKind::Process, RecordsOf(rules)}, list),
+      m_processRules(rules),
+      m_own(own),
+      m_residual(residual),
+      m_monitor(monitor) {}
 
 void ProcessListCommands::ShowProcessRuleMenu() {
   static constexpr C kCommands[] = {C::kAdd,     C::kEdit,       C::kDelete, C::kClear, kNone,
                                     C::kEndMain, C::kLocateRule, kNone,      C::kStart, C::kStop,
                                     kNone,       C::kExport,     C::kImport};
-  const int chosen = m_ports.menus.ShowMenu(MenuOf(text::kProcessRuleMenu, kCommands));
+  const int chosen = m_rules.Ports().menus.ShowMenu(MenuOf(text::kProcessRuleMenu, kCommands));
   if (chosen != kMenuDismissed) Run(static_cast<C>(chosen));
 }
 
 void ProcessListCommands::ShowResidualMenu() {
   static constexpr C kCommands[] = {C::kOpenMonitoring, C::kCloseMonitoring, kNone, C::kLocateResidual};
-  const int chosen = m_ports.menus.ShowMenu(MenuOf(text::kResidualMenu, kCommands));
+  const int chosen = m_rules.Ports().menus.ShowMenu(MenuOf(text::kResidualMenu, kCommands));
   if (chosen != kMenuDismissed) Run(static_cast<C>(chosen));
 }
 
@@ -59,8 +58,8 @@ void ProcessListCommands::Run(ProcessListCommand command) {
     case C::kLocateRule: LocateRuleFile(); return;
     case C::kStart: m_monitor.StartProcessMonitoring(); return;
     case C::kStop: m_monitor.StopProcessMonitoring(); return;
-    case C::kExport: m_ports.ruleFiles.ExportRules(RuleKind::Process); return;
-    case C::kImport: m_ports.ruleFiles.ImportRulesFromDialog(); return;
+    case C::kExport: m_rules.ExportRules(); return;
+    case C::kImport: m_rules.ImportRules(); return;
     case C::kOpenMonitoring: m_monitor.OpenProcessMonitoring(); return;
     case C::kCloseMonitoring: m_monitor.CloseProcessMonitoring(); return;
     case C::kLocateResidual: LocateResidualFile(); return;
@@ -68,77 +67,34 @@ void ProcessListCommands::Run(ProcessListCommand command) {
 }
 
 void ProcessListCommands::OnProcessRuleDoubleClick() {
-  if (m_list.Selection() >= 0) OpenEditor(EditorMode::kModify);
-}
-
-// Runs the editor until what the user meant to store is stored or given up: a failed save
-// or a rule text sent back to be fixed opens the same editor again with the same values,
-// mode, record and keep-hidden flag.
-void ProcessListCommands::RunEditor(EditorOpening opening) {
-  ProcessRuleEditor editor(m_editorPorts, m_shared, Selected(), opening);
-  do {
-    m_ports.view.SetVisible(false);
-    m_ports.editors.RunProcessEditor(editor);
-  } while (editor.Unsaved());
-}
-
-void ProcessListCommands::OpenEditor(EditorMode mode) { RunEditor({mode, false}); }
-
-void ProcessListCommands::AddFromTray() { RunEditor({EditorMode::kAdd, !m_ports.view.IsVisible()}); }
-
-void ProcessListCommands::DeleteProcessRule() {
-  const ProcessRule* rule = Selected();
-  if (m_shared.store.DeleteProcessRule(rule ? rule->record : 0)) {
-    m_shared.lists.LoadProcessRules();
-    return;
-  }
-  ReportFailedStatement(m_ports.dialogs, m_shared.store.Database(), text::kDeleteRuleFailed);
-}
-
-void ProcessListCommands::ClearProcessRules() {
-  m_ports.dialogs.Beep();
-  if (!m_ports.dialogs.Ask(text::kConfirmClearAll)) return;
-  // One transaction: a locked or vanished file leaves every rule in place, never some of
-  // them, and the user hears why.
-  std::vector<RecordId> records;
-  for (const ProcessRule& rule : m_rules.All()) records.push_back(rule.record);
-  if (!records.empty() && !m_shared.store.DeleteProcessRules(records)) {
-    ReportFailedStatement(m_ports.dialogs, m_shared.store.Database(), text::kDeleteRuleFailed);
-    return;
-  }
-  m_shared.lists.LoadProcessRules();
+  if (m_rules.Table().Selection() >= 0) OpenEditor(EditorMode::kModify);
 }
 
 void ProcessListCommands::EndMainProcess() {
-  const ProcessRule* rule = Selected();
+  const ProcessRule* rule = m_processRules.At(m_rules.Table().Selection());
   const std::string name = rule ? rule->processName : std::string();
   // Never the program itself (that would leave its tray icon behind), nor a process of
   // the system's: the user is told instead.
   bool sparedProtected = false;
-  const ProcessEntry found = FindEndableProcess(m_ports.processes, name, m_ports.self.ProcessId(), &sparedProtected);
+  const ProcessEntry found = FindEndableProcess(m_own.processes, name, m_own.self.ProcessId(), &sparedProtected);
   if (found.processId == 0 && sparedProtected) {
-    m_ports.log.AppendLogLine(text::kLogProtectedSpared + ShownText(name));
-    m_ports.dialogs.ShowMessage(text::kProtectedNotEnded + ShownText(name));
+    m_rules.Ports().log.AppendLogLine(text::kLogProtectedSpared + ShownText(name));
+    m_rules.Ports().dialogs.ShowMessage(text::kProtectedNotEnded + ShownText(name));
     return;
   }
-  m_ports.log.AppendLogLine(text::kLogMainEnded + name);
-  if (found.processId != 0) m_ports.processes.Terminate(found.processId, name, found.creationTime);
-}
-
-void ProcessListCommands::Reveal(const std::string& path) {
-  if (RevealRuleFile({m_ports.files, m_ports.dialogs, m_ports.shell, m_ports.log}, path))
-    m_ports.log.AppendLogLine(text::kLogProcessFileShown + path);
+  m_rules.Ports().log.AppendLogLine(text::kLogMainEnded + name);
+  if (found.processId != 0) m_own.processes.Terminate(found.processId, name, found.creationTime);
 }
 
 void ProcessListCommands::LocateRuleFile() {
-  const ProcessRule* rule = Selected();
-  Reveal(rule ? rule->path : std::string());
+  const ProcessRule* rule = m_processRules.At(m_rules.Table().Selection());
+  m_rules.RevealFile(rule ? rule->path : std::string(), text::kLogProcessFileShown);
 }
 
 void ProcessListCommands::LocateResidualFile() {
   const std::string path = SelectedCell(m_residual, kResidualPathColumn);
   if (path == text::kChildNotRunning) return;
-  Reveal(path);
+  m_rules.RevealFile(path, text::kLogProcessFileShown);
 }
 
 }  // namespace vantrel

@@ -1,17 +1,11 @@
 #pragma once
 // The right-click menus of 进程列表 and 程序终结列表, the commands behind their items, and
 // the process rule editor opened from them or from the tray.
-#include "common/logic_ports.h"
-#include "platform/dialogs.h"
-#include "platform/editor_windows.h"
-#include "platform/main_view.h"
+#include "common/list_commands.h"
 #include "platform/own_process.h"
-#include "platform/popup_menu.h"
 #include "platform/process_ports.h"
-#include "platform/shell.h"
 #include "platform/table_model.h"
 #include "process/process_monitor.h"
-#include "process/process_rule_editor.h"
 
 namespace vantrel {
 
@@ -21,27 +15,18 @@ enum class ProcessListCommand {
   kOpenMonitoring, kCloseMonitoring, kLocateResidual
 };
 
+// What only this list's commands call.
 struct ProcessListPorts {
-  PopupMenus& menus;
-  Dialogs& dialogs;
-  MainView& view;
-  EditorWindows& editors;
-  Shell& shell;
-  const FileSystem& files;
   Processes& processes;
   const OwnProcess& self;
-  ActivityLog& log;
-  RuleFileCommands& ruleFiles;
 };
 
 class ProcessListCommands {
  public:
   // `list` is the view of `rules`: its selection is the index of the chosen rule.
-  ProcessListCommands(ProcessListPorts ports, ProcessEditorPorts editorPorts, ProcessEditorShared shared,
-                      const TableModel& list, const ProcessRules& rules, const TableModel& residual,
-                      ProcessMonitor& monitor)
-      : m_ports(ports), m_editorPorts(editorPorts), m_shared(shared), m_list(list), m_rules(rules),
-        m_residual(residual), m_monitor(monitor) {}
+  ProcessListCommands(RuleListPorts ports, ProcessListPorts own, const TableModel& list, const ProcessRules& rules,
+                      const TableModel& residual,
+                      ProcessMonitor& monitor);
 
   void ShowProcessRuleMenu();  // 进程管理菜单
   void ShowResidualMenu();     // 残留进程菜单
@@ -50,15 +35,15 @@ class ProcessListCommands {
   void OnProcessRuleDoubleClick();
 
   // "添加数据" and "修改信息": hide the main window and run the editor modally.
-  void OpenEditor(EditorMode mode);
+  void OpenEditor(EditorMode mode) { m_rules.OpenEditor(mode); }
   // The tray's "残留进程-添加": a main window hidden before stays hidden afterwards.
-  void AddFromTray();
+  void AddFromTray() { m_rules.AddFromTray(); }
   // Deletes the selected rule without asking; "删除数据失败" when that fails (no row
   // selected included).
-  void DeleteProcessRule();
+  void DeleteProcessRule() { m_rules.DeleteSelected(); }
   // Asks first; then deletes every listed rule in one transaction and refills the list, or,
   // when that fails, deletes none and says "删除数据失败" with the cause.
-  void ClearProcessRules();
+  void ClearProcessRules() { m_rules.ClearAll(); }
   // Logs, then ends the first process of the selected rule's main program.
   void EndMainProcess();
   // Explorer on the selected rule's file; logged whether or not it opened.
@@ -68,15 +53,9 @@ class ProcessListCommands {
   void LocateResidualFile();
 
  private:
-  void RunEditor(EditorOpening opening);
-  void Reveal(const std::string& path);
-  const ProcessRule* Selected() const { return m_rules.At(m_list.Selection()); }
-
-  ProcessListPorts m_ports;
-  ProcessEditorPorts m_editorPorts;
-  ProcessEditorShared m_shared;
-  const TableModel& m_list;
-  const ProcessRules& m_rules;
+  RuleListCommands m_rules;
+  const ProcessRules& m_processRules;
+  ProcessListPorts m_own;
   const TableModel& m_residual;
   ProcessMonitor& m_monitor;
 };

@@ -13,34 +13,27 @@ namespace vantrel {
 
 ProcessRuleEditor::ProcessRuleEditor(ProcessEditorPorts ports, ProcessEditorShared shared, const ProcessRule* opened,
                                      EditorOpening opening)
-    : m_ports(ports), m_shared(shared), m_opening(opening) {
-  if (m_opening.mode == EditorMode::kModify && opened != nullptr) m_opened = *opened;
+    : m_ports(ports), m_shared(shared), m_session({ports.dialogs, ports.view}, opening, SaveOutcomes(ports, shared)) {
+  if (m_session.Modifying() && opened != nullptr) m_opened = *opened;
 }
 
 void ProcessRuleEditor::OnCreated(ProcessEditorView& view) {
   m_view = &view;
-  if (m_unsaved) m_carried = std::exchange(m_unsaved, std::nullopt);  // run again
-  if (!m_carried && m_opening.mode != EditorMode::kModify) return;  // add mode starts empty
-  const ProcessRule& shown = m_carried ? *m_carried : m_opened;
+  const std::optional<ProcessRule> carried = m_session.Begin(view);  // run again
+  if (!carried && !m_session.Modifying()) return;  // add mode starts empty
+  const ProcessRule& shown = carried ? *carried : m_opened;
   m_view->SetField(ProcessField::进程窗口标题, shown.title);
   m_view->SetField(ProcessField::进程窗口名称, shown.processName);
   m_view->SetField(ProcessField::进程规则文本, shown.ruleText);
   m_view->SetField(ProcessField::进程窗口路径, shown.path);
 }
 
-void ProcessRuleEditor::OnIconPress() {
-  m_capturing = true;
-  m_view->BeginCapture();
-}
+void ProcessRuleEditor::OnIconPress() { m_session.StartCapture(); }
 
-void ProcessRuleEditor::OnIconRelease() {
-  if (!m_capturing) return;
-  m_capturing = false;
-  m_view->EndCapture();
-}
+void ProcessRuleEditor::OnIconRelease() { m_session.StopCapture(); }
 
 void ProcessRuleEditor::OnTick() {
-  if (m_capturing) ProcessCaptureTick();
+  if (m_session.Capturing()) ProcessCaptureTick();
 }
 
 // The window directly under the cursor, no ancestor walk; empty results stay empty. The
@@ -63,14 +56,14 @@ ProcessRule ProcessRuleEditor::FieldsAsRule() const {
                          m_opened.record);
 }
 
+void ProcessRuleEditor::Run(EditorWindows& windows) {
+  m_session.RunUntilSettled([&] { windows.RunProcessEditor(*this); });
+}
+
 void ProcessRuleEditor::OnClosing() {
-  if (m_capturing) {  // closed mid-drag: polling stops with the editor
-    m_capturing = false;
-    m_view->EndCapture();
-  }
-  if (!m_opening.keepMainHidden) m_ports.view.SetVisible(true);
-  if (m_opening.mode == EditorMode::kAdd) SaveNewProcessRule();
-  else SaveChangedProcessRule();
+  m_session.Close();
+  if (m_session.Modifying()) SaveChangedProcessRule();
+  else SaveNewProcessRule();
 }
 
 // A main program captured but no rule text typed: closing would drop the capture
@@ -79,8 +72,14 @@ bool ProcessRuleEditor::CaptureGivenUp() {
   const std::string name = m_view->Field(ProcessField::进程窗口名称);
   if (name.empty() || name == m_opened.processName || !m_view->Field(ProcessField::进程规则文本).empty()) return true;
   if (m_ports.dialogs.Ask(text::kAskGiveUpCapture)) return true;
-  m_unsaved = FieldsAsRule();
+  m_session.KeepForNextRun(FieldsAsRule());
   return false;
+}
+
+// Once stored the list is read again; a failure is told as every failed statement is.
+RuleSaveOutcomes ProcessRuleEditor::SaveOutcomes(const ProcessEditorPorts& ports, const ProcessEditorShared& shared) {
+  return {[&lists = shared.lists] { lists.LoadProcessRules(); },
+          FailedStatementReport(ports.dialogs, shared.store.Database())};
 }
 
 void ProcessRuleEditor::SaveNewProcessRule() {
@@ -89,13 +88,8 @@ void ProcessRuleEditor::SaveNewProcessRule() {
   if (m_view->Field(ProcessField::进程窗口标题).empty()) m_view->SetField(ProcessField::进程窗口标题, text::kUnknownProgramTitle);
   if (m_view->Field(ProcessField::进程窗口路径).empty()) m_view->SetField(ProcessField::进程窗口路径, text::kUnknownProgramPath);
   if (!RuleTextAccepted()) return;
-  if (!m_ports.dialogs.Ask(text::kAskAddProcessRule)) return;
-  if (m_shared.store.Add(FieldsAsRule())) {
-    m_shared.lists.LoadProcessRules();
-  } else {
-    ReportFailedStatement(m_ports.dialogs, m_shared.store.Database(), text::kAddRuleFailed);
-    m_unsaved = FieldsAsRule();
-  }
+  m_session.Save(text::kAskAddProcessRule, text::kAddRuleFailed, FieldsAsRule(),
+                 [this](const ProcessRule& added) { return m_shared.store.Add(added); });
 }
 
 void ProcessRuleEditor::SaveChangedProcessRule() {
@@ -104,13 +98,8 @@ void ProcessRuleEditor::SaveChangedProcessRule() {
   if (rule.processName.empty() || rule.ruleText.empty()) return;
   if (rule.SameRule(m_opened)) return;
   if (!RuleTextAccepted()) return;
-  if (!m_ports.dialogs.Ask(text::kAskChangeProcessRule)) return;
-  if (m_shared.store.Change(rule)) {
-    m_shared.lists.LoadProcessRules();
-  } else {
-    ReportFailedStatement(m_ports.dialogs, m_shared.store.Database(), text::kChangeRuleFailed);
-    m_unsaved = rule;
-  }
+  m_session.Save(text::kAskChangeProcessRule, text::kChangeRuleFailed, rule,
+                 [this](const ProcessRule& changed) { return m_shared.store.Change(changed); });
 }
 
 // A text past the entries' limit or with an empty entry is never stored: the user fixes it
@@ -122,12 +111,12 @@ bool ProcessRuleEditor::RuleTextAccepted() {
   const std::string refused =
       RefusedRuleTextQuestion(m_view->Field(ProcessField::进程窗口名称), CheckRuleTextEntries(ruleText));
   if (!refused.empty()) {
-    if (m_ports.dialogs.Ask(refused)) m_unsaved = FieldsAsRule();
+    if (m_ports.dialogs.Ask(refused)) m_session.KeepForNextRun(FieldsAsRule());
     return false;
   }
   const std::vector<std::string> nameless = EntriesWithoutProcess(ruleText);
   if (nameless.empty() || m_ports.dialogs.Ask(NamelessEntriesQuestion(nameless))) return true;
-  m_unsaved = FieldsAsRule();
+  m_session.KeepForNextRun(FieldsAsRule());
   return false;
 }
 

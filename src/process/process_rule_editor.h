@@ -1,12 +1,12 @@
 #pragma once
 // The process rule editor " 进程信息 1.0.2": capture a main program's window by dragging,
 // type the rule text, and on closing store the rule.
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/editor_opening.h"
 #include "common/logic_ports.h"
+#include "common/rule_editing_session.h"
 #include "platform/dialogs.h"
 #include "platform/editor_windows.h"
 #include "platform/event_loop.h"
@@ -15,7 +15,6 @@
 #include "platform/main_view.h"
 #include "platform/pointer_windows.h"
 #include "platform/process_ports.h"
-#include "platform/table_model.h"
 #include "process/process_texts.h"
 #include "storage/rule_store.h"
 #include "storage/rule_text_limits.h"
@@ -50,7 +49,11 @@ class ProcessRuleEditor final : public ProcessEditorEvents {
   ProcessRuleEditor(ProcessEditorPorts ports, ProcessEditorShared shared, const ProcessRule* opened,
                     EditorOpening opening);
 
-  const EditorOpening& Opening() const { return m_opening; }
+  const EditorOpening& Opening() const { return m_session.Opening(); }
+
+  // Runs the editor window until what the user meant to store is stored or given up: a
+  // failed save or a rule text sent back to be fixed opens it again with the same values.
+  void Run(EditorWindows& windows);
 
   void OnCreated(ProcessEditorView& view) override;
   void OnIconPress() override;
@@ -58,11 +61,8 @@ class ProcessRuleEditor final : public ProcessEditorEvents {
   void OnTick() override;
   void OnClosing() override;
 
-  // The fields' values when they were not stored although the user meant to (the statement
-  // failed, or the user chose to fix the rule text): the editor opens again with them.
-  const std::optional<ProcessRule>& Unsaved() const { return m_unsaved; }
-
  private:
+  static RuleSaveOutcomes SaveOutcomes(const ProcessEditorPorts& ports, const ProcessEditorShared& shared);
   void ProcessCaptureTick();
   ProcessRule FieldsAsRule() const;
   void SaveNewProcessRule();
@@ -72,12 +72,9 @@ class ProcessRuleEditor final : public ProcessEditorEvents {
 
   ProcessEditorPorts m_ports;
   ProcessEditorShared m_shared;
-  EditorOpening m_opening;
+  RuleEditingSession<ProcessRule, ProcessEditorView> m_session;
   ProcessEditorView* m_view = nullptr;
-  bool m_capturing = false;
   ProcessRule m_opened;  // the selected rule as it was when the editor opened (modify mode)
-  std::optional<ProcessRule> m_carried;
-  std::optional<ProcessRule> m_unsaved;
 };
 
 // The save-time check's question for rule-text entries that name no process.

@@ -355,9 +355,7 @@ class FaultFolderAndLoadTest(BedTestCase):
             path.chmod(0o555 if path.is_dir() else 0o444)
         self.addCleanup(lambda: [p.chmod(m) for p, m in modes.items()])
 
-        left, top, right, bottom = self.bed.tabs(main)["tabs"][SETTINGS_TAB]["rect"]
-        self.bed.click((left + right) // 2, (top + bottom) // 2)
-        wait_until(lambda: self.bed.tabs(main)["current"] == SETTINGS_TAB, 5, what="the settings tab")
+        self.bed.open_tab(main, SETTINGS_TAB)
         box = self.bed.control(main, ID_POPUP_BOX)["hwnd"]
         self.assertEqual(self.bed.checked(main, ID_POPUP_BOX), 1)
         self.bed.click_in(box, dx=8)

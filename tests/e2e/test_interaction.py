@@ -85,13 +85,6 @@ class InteractionTest(BedTestCase):
                 self.bed.post(menu["hwnd"], WM_KEYDOWN, VK_ESCAPE)
             wait_until(lambda: not self.bed.windows(cls=MENU_CLASS, visible=True), 5, what="stray menus to close")
 
-    def first_row_point(self, main: str, list_id: int) -> tuple[int, int]:
-        view = self.bed.control(main, list_id)
-        left, top, _, _ = view["rect"]
-        header = [c for c in self.bed.children(view["hwnd"]) if c["class"].lower() == "sysheader32"]
-        header_bottom = header[0]["rect"][3] if header else top + 24
-        return left + 120, header_bottom + 8
-
     def popup_rules(self) -> list[dict]:
         return sql(self.bed.database_path(), "SELECT 窗口标题, 窗口类名, 窗口大小, 拦截方式 FROM 弹窗拦截",
                    readonly=True)
@@ -170,7 +163,7 @@ class InteractionTest(BedTestCase):
     def test_a_change_is_saved_to_its_rule_after_an_add_editor_came_and_went_from_the_tray(self):
         self.prepare([("Kept ad", "VKeptAd", "400 x 300", "关闭")])
         main = self.start()
-        self.bed.double_click(*self.first_row_point(main, ID_POPUP_LIST))
+        self.bed.double_click(*self.bed.first_row_point(main, ID_POPUP_LIST))
         editor = self.bed.wait_window(title=POPUP_EDITOR, visible=True, timeout=15)["hwnd"]
         self.bed.sync(editor)
         self.assertEqual(self.bed.text(editor, ID_SIZE_FIELD), "400 x 300")

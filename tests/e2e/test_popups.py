@@ -63,11 +63,6 @@ class PopupInterceptionTest(BedTestCase):
     def click_control(self, hwnd: str, control_id: int):
         self.bed.click_in(self.bed.control(hwnd, control_id)["hwnd"], dx=8)
 
-    def open_tab(self, hwnd: str, index: int):
-        left, top, right, bottom = self.bed.tabs(hwnd)["tabs"][index]["rect"]  # screen coordinates
-        self.bed.click((left + right) // 2, (top + bottom) // 2)
-        wait_until(lambda: self.bed.tabs(hwnd)["current"] == index, 5, what=f"tab {index}")
-
     def settings_text(self) -> str:
         data = self.bed.settings_path().read_bytes()
         self.assertTrue(data.startswith(b"\xff\xfe"), "a new settings file starts with a UTF-16LE mark")
@@ -169,7 +164,7 @@ class PopupInterceptionTest(BedTestCase):
         self.assertFalse(self.bed.settings_path().exists())
         hwnd = self.start()
         self.assertIn("     弹窗拦截 开启", self.log(hwnd))
-        self.open_tab(hwnd, SETTINGS_TAB)
+        self.bed.open_tab(hwnd, SETTINGS_TAB)
         self.assertEqual(self.bed.checked(hwnd, ID_POPUP_BOX), 1)
         self.click_control(hwnd, ID_POPUP_BOX)
         wait_until(lambda: self.bed.settings_path().exists(), 5, what="the settings file")
@@ -205,7 +200,7 @@ class PopupInterceptionTest(BedTestCase):
     def test_autostart_on_and_off_write_and_remove_the_run_value(self):
         self.bed.prefix.wine("reg", "delete", RUN_KEY, "/v", "Vantrel", "/f", check=False)
         hwnd = self.start()
-        self.open_tab(hwnd, SETTINGS_TAB)
+        self.bed.open_tab(hwnd, SETTINGS_TAB)
         self.assertEqual(self.bed.checked(hwnd, ID_AUTOSTART_BOX), 0)
 
         self.click_control(hwnd, ID_AUTOSTART_BOX)

@@ -46,23 +46,9 @@ class ProcessEditorTest(BedTestCase):
                        "--pos", "700,420", *extra, name=name)
         return self.bed.wait_window(cls=cls, timeout=20, visible=True)
 
-    def open_tab(self, main: str, index: int):
-        left, top, right, bottom = self.bed.tabs(main)["tabs"][index]["rect"]
-        self.bed.click((left + right) // 2, (top + bottom) // 2)
-        wait_until(lambda: self.bed.tabs(main)["current"] == index, 5, what=f"tab {index}")
-
-    def first_row_point(self, main: str) -> tuple[int, int]:
-        view = self.bed.control(main, ID_PROCESS_LIST)
-        left, top, _, _ = view["rect"]
-        header = [c for c in self.bed.children(view["hwnd"]) if c["class"].lower() == "sysheader32"]
-        header_bottom = header[0]["rect"][3] if header else top + 24
-        return left + 120, header_bottom + 8
-
     def choose(self, main: str, item: str):
         """Right-clicks the process list and picks the item with the arrow keys."""
-        x, y = self.first_row_point(main)
-        self.bed.move(x + 12, y + 2)
-        self.bed.choose_from_menu(x, y, PROCESS_MENU.index(item))
+        self.bed.choose_list_item(main, ID_PROCESS_LIST, PROCESS_MENU.index(item))
 
     def wait_editor(self, main: str) -> str:
         editor = self.bed.wait_window(title=EDITOR_CAPTION, timeout=15, visible=True)
@@ -71,7 +57,7 @@ class ProcessEditorTest(BedTestCase):
         return editor["hwnd"]
 
     def open_editor(self, main: str, item: str = "添加数据") -> str:
-        self.open_tab(main, PROCESS_TAB)
+        self.bed.open_tab(main, PROCESS_TAB)
         self.choose(main, item)
         return self.wait_editor(main)
 
@@ -238,8 +224,8 @@ class ProcessEditorTest(BedTestCase):
         sql(self.bed.database_path(),
             f"INSERT INTO 进程列表 (主程序名, 进程名称, 规则文本, 文件路径) VALUES ({values})")
         main = self.start_main()
-        self.open_tab(main, PROCESS_TAB)
-        x, y = self.first_row_point(main)
+        self.bed.open_tab(main, PROCESS_TAB)
+        x, y = self.bed.first_row_point(main, ID_PROCESS_LIST)
         self.bed.double_click(x, y)
         editor = self.wait_editor(main)
         self.assertEqual([self.field(editor, n) for n in FIELD],

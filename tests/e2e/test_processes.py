@@ -72,29 +72,9 @@ class LeftoverProcessTest(BedTestCase):
             raise AssertionError(f"{e}; residual rows: {last}") from None
         return last
 
-    def open_tab(self, hwnd: str, index: int):
-        left, top, right, bottom = self.bed.tabs(hwnd)["tabs"][index]["rect"]
-        self.bed.click((left + right) // 2, (top + bottom) // 2)
-        wait_until(lambda: self.bed.tabs(hwnd)["current"] == index, 5, what=f"tab {index}")
-
-    def first_row_point(self, hwnd: str, control_id: int) -> tuple[int, int]:
-        """The middle of the first row's second column: just below the list's header."""
-        view = self.bed.control(hwnd, control_id)
-        left, top, _, _ = view["rect"]
-        header = [c for c in self.bed.children(view["hwnd"]) if c["class"].lower() == "sysheader32"]
-        header_bottom = header[0]["rect"][3] if header else top + 24
-        return left + 120, header_bottom + 8
-
     def choose(self, hwnd: str, control_id: int, items: list[str], item: str, select_first_row: bool = True):
-        """Right-clicks the list (on its first row) and picks the item with the arrow keys."""
-        x, y = self.first_row_point(hwnd, control_id)
-        if select_first_row:
-            self.bed.click(x, y)
-            wait_until(lambda: self.bed.list_view(hwnd, control_id)["selected"] == 0, 5, what="the first row selected")
-        # Arrive at the row with a real move: a press where the pointer already rests, right
-        # after the last menu closed, can reach the list view late under Wine.
-        self.bed.xdotool("mousemove", "--sync", x + 12, y + 2)
-        self.bed.choose_from_menu(x, y, items.index(item))
+        """Right-clicks the list (on its first row, selected first) and picks the item."""
+        self.bed.choose_list_item(hwnd, control_id, items.index(item), select_first_row)
 
     # -- the monitor
 
@@ -126,7 +106,7 @@ class LeftoverProcessTest(BedTestCase):
         self.assertEqual(self.log(hwnd).count("     终结进程 助手"), 1, "ended once, logged once")
         # The pass that ended the child refreshed the status bar: it counts the end at once.
         self.assertEqual(self.bed.status_panes(hwnd)[6], "关闭次数：1")
-        self.open_tab(hwnd, PROCESS_TAB)
+        self.bed.open_tab(hwnd, PROCESS_TAB)
         self.choose(hwnd, ID_PROCESS_LIST, PROCESS_MENU, "删除选中")
         wait_until(lambda: self.bed.list_view(hwnd, ID_PROCESS_LIST)["count"] == 1, 5, what="the rule deleted")
         panes = self.bed.status_panes(hwnd)
@@ -173,7 +153,7 @@ class LeftoverProcessTest(BedTestCase):
         self.prepare([("vmain.exe", "助手：vchild.exe")], {"进程终结": "假"})
         main = self.waiter("vmain.exe")
         hwnd = self.start()
-        self.open_tab(hwnd, PROCESS_TAB)
+        self.bed.open_tab(hwnd, PROCESS_TAB)
         self.choose(hwnd, ID_PROCESS_LIST, PROCESS_MENU, "结束进程")
         main.wait_exit(10)
         wait_until(lambda: "     主动结束进程 vmain.exe" in self.log(hwnd), 5, what="the log line")
@@ -183,7 +163,7 @@ class LeftoverProcessTest(BedTestCase):
         self.prepare([("vmain.exe", "助手：vchild.exe")], {"进程终结": "假"})
         child = self.waiter("vchild.exe")
         hwnd = self.start()
-        self.open_tab(hwnd, RESIDUAL_TAB)
+        self.bed.open_tab(hwnd, RESIDUAL_TAB)
         # The stopped timer stays stopped until a start; "打开监控" starts it at one second.
         self.choose(hwnd, ID_RESIDUAL_LIST, RESIDUAL_MENU, "打开监控", select_first_row=False)
         opened = time.monotonic()
@@ -214,14 +194,14 @@ class LeftoverProcessTest(BedTestCase):
         self.assertEqual(self.explorer_windows("copies"), [])
 
         # The rule's path does not exist: nothing opens, the line is written all the same.
-        self.open_tab(hwnd, PROCESS_TAB)
+        self.bed.open_tab(hwnd, PROCESS_TAB)
         self.choose(hwnd, ID_PROCESS_LIST, PROCESS_MENU, "打开路径")
         wait_until(lambda: "     进程监控定位文件 C:\\Apps\\vmain.exe" in self.log(hwnd), 5, what="the log line")
         time.sleep(2)  # Explorer starts in a process of its own: give it time to show up wrongly
         self.assertEqual([w for w in self.bed.windows(cls="ExplorerWClass") if w["visible"]], [])
 
         # The running child's row: Explorer on its folder (the copies' folder).
-        self.open_tab(hwnd, RESIDUAL_TAB)
+        self.bed.open_tab(hwnd, RESIDUAL_TAB)
         self.choose(hwnd, ID_RESIDUAL_LIST, RESIDUAL_MENU, "文件定位")
         path = self.residual(hwnd)[0][4]
         self.assertEqual(path.lower(), self.bed.wine_path(child.exe).lower())

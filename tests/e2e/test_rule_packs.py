@@ -101,17 +101,9 @@ class RulePackTest(BedTestCase):
     def log(self, bed: Bed, hwnd: str) -> str:
         return bed.text(hwnd, ID_ACTIVITY_LOG)
 
-    def open_tab(self, bed: Bed, hwnd: str, index: int):
-        left, top, right, bottom = bed.tabs(hwnd)["tabs"][index]["rect"]
-        bed.click((left + right) // 2, (top + bottom) // 2)
-        wait_until(lambda: bed.tabs(hwnd)["current"] == index, 5, what=f"tab {index}")
-
     def choose(self, bed: Bed, hwnd: str, control_id: int, items: list[str], item: str):
-        """Right-clicks the list below its rows' start and picks the item with the keys."""
-        left, top, right, _ = bed.control(hwnd, control_id)["rect"]
-        x, y = left + (right - left) // 2, top + 40
-        bed.xdotool("mousemove", "--sync", x + 12, y + 2)
-        bed.choose_from_menu(x, y, items.index(item))
+        """Right-clicks the list on its first row and picks the item with the keys."""
+        bed.choose_list_item(hwnd, control_id, items.index(item))
 
     def type_into_file_dialog(self, bed: Bed, title: str, path: str, confirm_replace: bool = False):
         """Types the path into the dialog's file name box, as a person would, and presses
@@ -200,7 +192,7 @@ class RulePackTest(BedTestCase):
         self.answer_export(self.bed, "导出规则 1 条，已保存到：\nD:\\shared\\rules.json")
 
         # The next dialog, the other kind from the other list, opens where that file went.
-        self.open_tab(self.bed, hwnd, PROCESS_TAB)
+        self.bed.open_tab(hwnd, PROCESS_TAB)
         self.choose(self.bed, hwnd, ID_PROCESS_LIST, PROCESS_MENU, "导入规则…")
         dialog, folder = self.dialog_folder(self.bed, "导入规则")
         self.assertEqual(folder.lower().rstrip("\\"), "d:\\shared")
@@ -260,7 +252,7 @@ class RulePackTest(BedTestCase):
     def test_process_rules_through_the_process_menu_and_a_bad_file_changes_nothing(self):
         self.prepare(self.bed, processes=PROCESS_RULES)
         hwnd = self.start(self.bed)
-        self.open_tab(self.bed, hwnd, PROCESS_TAB)
+        self.bed.open_tab(hwnd, PROCESS_TAB)
         self.choose(self.bed, hwnd, ID_PROCESS_LIST, PROCESS_MENU, "导出规则…")
         self.type_into_file_dialog(self.bed, "导出规则", "D:\\process-rules.json")
         self.answer_export(self.bed, "导出规则 2 条，已保存到：\nD:\\process-rules.json")
@@ -290,7 +282,7 @@ class RulePackTest(BedTestCase):
         (other.prefix.drive_d / "bad.json").write_text(json.dumps(bad, ensure_ascii=False), encoding="utf-8")
         other_hwnd = self.start(other)
         database = other.database_path().read_bytes()
-        self.open_tab(other, other_hwnd, PROCESS_TAB)
+        other.open_tab(other_hwnd, PROCESS_TAB)
         self.choose(other, other_hwnd, ID_PROCESS_LIST, PROCESS_MENU, "导入规则…")
         self.type_into_file_dialog(other, "导入规则", "D:\\bad.json")
         box = other.wait_message_box(timeout=20)

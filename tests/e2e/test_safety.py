@@ -92,14 +92,7 @@ class SafetyTest(BedTestCase):
                          "the local copy's description is read, the one behind the share is not")
 
         # 定位文件 on the UNC rule: a question, answered No, and no Explorer window.
-        view = self.bed.control(hwnd, ID_POPUP_LIST)
-        left, top, _, _ = view["rect"]
-        header = [c for c in self.bed.children(view["hwnd"]) if c["class"].lower() == "sysheader32"]
-        x, y = left + 120, (header[0]["rect"][3] if header else top + 24) + 8
-        self.bed.click(x, y)
-        wait_until(lambda: self.bed.list_view(hwnd, ID_POPUP_LIST)["selected"] == 0, 5, what="the first row selected")
-        self.bed.xdotool("mousemove", "--sync", x + 12, y + 2)
-        self.bed.choose_from_menu(x, y, POPUP_MENU.index("定位文件"))
+        self.bed.choose_list_item(hwnd, ID_POPUP_LIST, POPUP_MENU.index("定位文件"), select_first_row=True)
         box = self.bed.wait_message_box(timeout=20)
         self.assertEqual(box["text"], f"该文件位于网络位置 {UNC_SOURCE}，是否打开？")
         self.bed.answer(box, "IDNO")

@@ -179,10 +179,7 @@ class TrayTest(BedTestCase):
                            (r"HKCR\vantrel.testpage\shell\open\command", 'notepad.exe "%1"')):
             self.bed.prefix.wine("reg", "add", key, "/ve", "/d", value, "/f")
         _, window = self.start()
-        tabs = self.bed.tabs(window["hwnd"])["tabs"]
-        left, top, right, bottom = tabs[5]["rect"]
-        self.bed.click((left + right) // 2, (top + bottom) // 2)
-        wait_until(lambda: self.bed.tabs(window["hwnd"])["current"] == 5, 5, what="the tutorial tab")
+        self.bed.open_tab(window["hwnd"], 5)
         for control, page in ((ID_BUTTON1, "拦截弹窗教程"), (ID_BUTTON2, "残留进程教程")):
             self.bed.click_in(self.bed.control(window["hwnd"], control)["hwnd"])
             notepad = wait_until(lambda: [w for w in self.bed.windows(visible=True) if page in w["title"]], 20,

@@ -73,8 +73,6 @@ class UxTest(BedTestCase):
     # The process editor's helpers, borrowed as they are.
     start_main = pe.ProcessEditorTest.start_main
     start_target = pe.ProcessEditorTest.start_target
-    open_tab = pe.ProcessEditorTest.open_tab
-    first_row_point = pe.ProcessEditorTest.first_row_point
     choose = pe.ProcessEditorTest.choose
     wait_editor = pe.ProcessEditorTest.wait_editor
     open_editor = pe.ProcessEditorTest.open_editor
@@ -118,7 +116,7 @@ class UxTest(BedTestCase):
 
     def open_settings(self, dpi: int) -> tuple[str, Shot]:
         main = self.start_main_in_view()
-        self.open_tab(main, SETTINGS_TAB)
+        self.bed.open_tab(main, SETTINGS_TAB)
         wait_until(lambda: self.bed.control(main, ID_STRONG_BOX)["visible"], 5, what="the settings page")
         self.bed.xdotool("mousemove", "--sync", 1279, 799)  # no hover highlight in the picture
         self.bed.sync(main)
@@ -281,7 +279,7 @@ class UxTest(BedTestCase):
         wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
         wait_until(lambda: self.bed.info(main)["foreground"], 10, what="the main window in front")
 
-        self.open_tab(main, 0)
+        self.bed.open_tab(main, 0)
         left, top, _, _ = self.bed.control(main, ID_POPUP_LIST)["rect"]
         self.bed.choose_from_menu(left + 120, top + 120, 0)  # 添加规则
         popup_editor = self.bed.wait_window(title=POPUP_EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
@@ -349,8 +347,6 @@ class HighDpiSmallScreenTest(BedTestCase):
         return Bed(os.environ.get("VANTREL_E2E_LANG"), screen=f"{cls.SCREEN[0]}x{cls.SCREEN[1]}")
 
     start_main = pe.ProcessEditorTest.start_main
-    open_tab = pe.ProcessEditorTest.open_tab
-    first_row_point = pe.ProcessEditorTest.first_row_point
     choose = pe.ProcessEditorTest.choose
     wait_editor = pe.ProcessEditorTest.wait_editor
     open_editor = pe.ProcessEditorTest.open_editor

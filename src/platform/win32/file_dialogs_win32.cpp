@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/platform_texts.h"
 #include "platform/win32/text_encoding.h"
 
 namespace vantrel::win32 {
@@ -16,7 +17,12 @@ namespace {
 constexpr DWORD kPathCapacity = 32768;
 
 // Pairs of a name and a pattern, each ended by a NUL, the list by a second one.
-const wchar_t kFilter[] = L"Vantrel 规则文件 (*.json)\0*.json\0所有文件 (*.*)\0*.*\0";
+std::wstring Filter() {
+  std::wstring filter = Widen(text::kRuleFilesFilter);
+  filter += std::wstring(L"\0*.json\0", 8) + Widen(text::kAllFilesFilter);
+  filter += std::wstring(L"\0*.*\0\0", 6);
+  return filter;
+}
 
 std::string DocumentsFolder() {
   PWSTR folder = nullptr;
@@ -32,7 +38,8 @@ std::string RunDialog(HWND owner, const std::wstring& initialName, const std::ws
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
-  dialog.lpstrFilter = kFilter;
+  const std::wstring filter = Filter();
+  dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = buffer.data();
   dialog.nMaxFile = kPathCapacity;
@@ -41,7 +48,7 @@ std::string RunDialog(HWND owner, const std::wstring& initialName, const std::ws
   // NOCHANGEDIR: the dialog would otherwise leave the process in the chosen folder.
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
                  (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-  const std::wstring title = save ? L"导出规则" : L"导入规则";
+  const std::wstring title = Widen(save ? text::kExportDialogTitle : text::kImportDialogTitle);
   dialog.lpstrTitle = title.c_str();
   const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
   if (!chosen) return {};

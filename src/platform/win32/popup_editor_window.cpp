@@ -1,6 +1,7 @@
 #include "platform/win32/popup_editor_window.h"
 
 #include "platform/control_ids.h"
+#include "platform/platform_texts.h"
 #include "platform/protected_windows.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/resources/resource_ids.h"
@@ -13,8 +14,8 @@ constexpr wchar_t kPopupEditorWindowClass[] = L"VantrelPopupEditor";
 static_assert(SameAscii(kPopupEditorWindowClass, kPopupEditorClass), "the class the logic knows as ours");
 
 constexpr EditorLabel kLabels[] = {
-    {{40, 40, 65, 20}, "窗口句柄："}, {{390, 40, 65, 20}, "窗口标题："}, {{40, 90, 65, 20}, "窗口类名："},
-    {{390, 90, 60, 20}, "窗口大小："}, {{40, 140, 60, 20}, "弹窗来源："},
+    {{40, 40, 65, 20}, text::kWindowHandleLabel}, {{390, 40, 65, 20}, text::kPopupTitleLabel}, {{40, 90, 65, 20}, text::kPopupClassLabel},
+    {{390, 90, 60, 20}, text::kPopupSizeLabel}, {{40, 140, 60, 20}, text::kPopupSourceLabel},
 };
 
 // In PopupField order: 弹窗窗口句柄, 弹窗窗口标题, 弹窗窗口类名, 弹窗窗口大小, 弹窗窗口路径, 测试结果,

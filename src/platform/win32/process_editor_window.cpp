@@ -1,6 +1,7 @@
 #include "platform/win32/process_editor_window.h"
 
 #include "platform/control_ids.h"
+#include "platform/platform_texts.h"
 #include "platform/protected_windows.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/resources/resource_ids.h"
@@ -13,8 +14,8 @@ constexpr wchar_t kProcessEditorWindowClass[] = L"VantrelProcessEditor";
 static_assert(SameAscii(kProcessEditorWindowClass, kProcessEditorClass), "the class the logic knows as ours");
 
 constexpr EditorLabel kLabels[] = {
-    {{40, 40, 65, 20}, "窗口句柄："}, {{390, 40, 65, 20}, "进程标题："}, {{40, 90, 65, 20}, "进程名称："},
-    {{392, 90, 63, 20}, "程序路径："}, {{40, 140, 65, 20}, "规则文本："},
+    {{40, 40, 65, 20}, text::kWindowHandleLabel}, {{390, 40, 65, 20}, text::kProcessTitleLabel}, {{40, 90, 65, 20}, text::kProcessNameLabel},
+    {{392, 90, 63, 20}, text::kProcessPathLabel}, {{40, 140, 65, 20}, text::kRuleTextLabel},
 };
 
 // In ProcessField order: 进程窗口句柄, 进程窗口标题, 进程窗口名称, 进程窗口路径, 进程规则文本. Plain

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "platform/tray_ports.h"
+#include "platform/win32/text_encoding.h"
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/window_texts.h"
 
 namespace vantrel::win32 {
 
@@ -22,7 +24,7 @@ class Win32TrayIcon final : public TrayIcon {
 
  private:
   HWND m_owner = nullptr;
-  std::wstring m_tip = L"Vantrel";
+  std::wstring m_tip = Widen(text::kInitialTrayTip);
   UniqueIcon m_icon;
   bool m_added = false;
 };

@@ -1,12 +1,14 @@
 #pragma once
 // The texts the windows show by themselves: the main window's title, tabs and first status
-// panes, the message boxes' caption, and the static texts of the tabs "使用教程" and "更新日志".
+// panes, the message boxes' caption, the tray icon's tip until the logic sets it, and the
+// static texts of the tabs "使用教程" and "更新日志".
 #include "vantrel_version.h"
 
 namespace vantrel::text {
 
 inline constexpr const char* kWindowTitle = "KQX Vantrel " VANTREL_VERSION;
 inline constexpr const char* kMessageCaption = "信息：";
+inline constexpr const char* kInitialTrayTip = "Vantrel";
 
 inline constexpr const char* kTabCaptions[] = {"弹窗拦截", "程序列表", "残留进程", "监控记录",
                                                "设置中心", "使用教程", "更新日志"};

@@ -1072,6 +1072,37 @@ class Bed:
             return menu
         raise BedError(f"the menu stayed open after its keys; {self._input_state()}")
 
+    def open_tab(self, hwnd: str, index: int, timeout: float = 5):
+        """Clicks tab ``index`` of the main window's tab control and waits until it is the
+        current one."""
+        left, top, right, bottom = self.tabs(hwnd)["tabs"][index]["rect"]  # screen coordinates
+        self.click((left + right) // 2, (top + bottom) // 2)
+        wait_until(lambda: self.tabs(hwnd)["current"] == index, timeout, what=f"tab {index}")
+
+    def first_row_point(self, hwnd: str, control_id: int) -> tuple[int, int]:
+        """The middle of a list's first row's second column: just below the list's header."""
+        view = self.control(hwnd, control_id)
+        left, top, _, _ = view["rect"]
+        header = [c for c in self.children(view["hwnd"]) if c["class"].lower() == "sysheader32"]
+        header_bottom = header[0]["rect"][3] if header else top + 24
+        return left + 120, header_bottom + 8
+
+    def select_first_row(self, hwnd: str, control_id: int) -> tuple[int, int]:
+        """Clicks a list's first row and waits until it is selected; gives the point clicked."""
+        x, y = self.first_row_point(hwnd, control_id)
+        self.click(x, y)
+        wait_until(lambda: self.list_view(hwnd, control_id)["selected"] == 0, 5, what="the first row selected")
+        return x, y
+
+    def choose_list_item(self, hwnd: str, control_id: int, index: int, select_first_row: bool = False) -> dict:
+        """Right-clicks a list on its first row (selected first when asked) and picks the
+        text item ``index`` of its menu with the keys."""
+        x, y = self.select_first_row(hwnd, control_id) if select_first_row else self.first_row_point(hwnd, control_id)
+        # Arrive at the row with a real move: a press where the pointer already rests, right
+        # after the last menu closed, can reach the list view late under Wine.
+        self.move(x + 12, y + 2)
+        return self.choose_from_menu(x, y, index)
+
     def _menu_closes(self, timeout: float) -> bool:
         try:
             wait_until(lambda: not self.windows(cls=MENU_CLASS, visible=True), timeout, what="the menu to close")

@@ -1,0 +1,66 @@
+#include "common/list_commands.h"
+
+#include <vector>
+
+#include "common/common_texts.h"
+#include "common/rule_files.h"
+#include "common/statement_failure.h"
+
+namespace vantrel {
+
+const std::string& SelectedCell(const TableModel& table, std::size_t column) {
+  static const std::string kNoCell;
+  const int row = table.Selection();
+  return row < 0 ? kNoCell : table.Cell(static_cast<std::size_t>(row), column);
+}
+
+void RuleListCommands::RunEditor(EditorOpening opening) {
+  if (m_kind.kind == RuleKind::Popup) m_ports.editors.RunPopupEditor(opening);
+  else m_ports.editors.RunProcessEditor(opening);
+}
+
+void RuleListCommands::Reload() {
+  if (m_kind.kind == RuleKind::Popup) m_ports.lists.LoadPopupRules();
+  else m_ports.lists.LoadProcessRules();
+}
+
+void RuleListCommands::OpenEditor(EditorMode mode) { RunEditor({mode, false}); }
+
+void RuleListCommands::AddFromTray() { RunEditor({EditorMode::kAdd, !m_ports.view.IsVisible()}); }
+
+// With no row selected the record is 0, which names no rule: the delete fails and says so.
+void RuleListCommands::DeleteSelected() {
+  const std::vector<RecordId> records = m_kind.records();
+  const int row = m_table.Selection();
+  const RecordId record =
+      row >= 0 && static_cast<std::size_t>(row) < records.size() ? records[static_cast<std::size_t>(row)] : 0;
+  RuleStore& store = m_ports.store;
+  if (m_kind.kind == RuleKind::Popup ? store.DeletePopupRule(record) : store.DeleteProcessRule(record)) {
+    Reload();
+    return;
+  }
+  ReportFailedStatement(m_ports.dialogs, m_ports.store.Database(), text::kDeleteRuleFailed);
+}
+
+void RuleListCommands::ClearAll() {
+  m_ports.dialogs.Beep();
+  if (!m_ports.dialogs.Ask(text::kConfirmClearAll)) return;
+  // One transaction: a locked or vanished file leaves every rule in place, never some of
+  // them, and the user hears why.
+  const std::vector<RecordId> records = m_kind.records();
+  RuleStore& store = m_ports.store;
+  const bool deleted =
+      m_kind.kind == RuleKind::Popup ? store.DeletePopupRules(records) : store.DeleteProcessRules(records);
+  if (!records.empty() && !deleted) {
+    ReportFailedStatement(m_ports.dialogs, m_ports.store.Database(), text::kDeleteRuleFailed);
+    return;
+  }
+  Reload();
+}
+
+void RuleListCommands::RevealFile(const std::string& path, const char* shownLog) {
+  if (RevealRuleFile({m_ports.files, m_ports.dialogs, m_ports.shell, m_ports.log}, path))
+    m_ports.log.AppendLogLine(shownLog + path);
+}
+
+}  // namespace vantrel
