@@ -36,10 +36,12 @@ class MatchKindsTest(BedTestCase):
     def test_a_pattern_rule_closes_every_new_title_of_its_class_and_nothing_else(self):
         self.prepare([rule("今日热点 *", "VNewsAd", kind="标题通配")])
         hwnd = self.start()
-        for day in ("12月13日", "12月14日", "12月15日 晚间版"):
+        for n, day in enumerate(("12月13日", "12月14日", "12月15日 晚间版"), start=1):
             self.popup("VNewsAd", "今日热点 " + day)
-            wait_until(lambda: not self.bed.windows(cls="VNewsAd"), 20, what=f"the pop-up of {day} to be closed")
-        self.assertEqual(self.log(hwnd).count("     拦截弹窗 今日热点 *"), 3)
+            # Each is logged with the rule that caught it.
+            wait_until(lambda: self.log(hwnd).count("     拦截弹窗 今日热点 *") == n, 20,
+                       what=f"the pop-up of {day} to be caught")
+            wait_until(lambda: not self.bed.windows(cls="VNewsAd"), 10, what=f"the pop-up of {day} to be gone")
         # The same title in another class, and the class with another title, are left alone.
         self.popup("VOtherWindow", "今日热点 12月16日")
         self.popup("VNewsAd", "每日新闻")
