@@ -1,0 +1,127 @@
+#pragma once
+// One feature at a time over the simulated desktop: each rig builds a single feature on the
+// FakeDesktop's ports, owns what the main window would share with it, and records what the
+// feature asks of the main window (log lines, status refreshes) instead of drawing them.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/activity_log.h"
+#include "common/logic_ports.h"
+#include "fakes/fake_desktop.h"
+#include "fakes/rule_fixtures.h"
+#include "popup/popup_monitor.h"
+#include "popup/window_guard.h"
+#include "process/process_monitor.h"
+#include "platform/table_model.h"
+#include "storage/rule_list.h"
+#include "app/list_columns.h"
+
+namespace vantrel::fakes {
+
+// The log as the main window writes it: each entry framed and timed by the rig's clock, so
+// a test reads the same text the log box would show.
+class RecordingLog final : public ActivityLog {
+ public:
+  explicit RecordingLog(const Clock& clock) : m_clock(clock) {}
+  void AppendLogLine(const std::string& message) override {
+    messages.push_back(message);
+    text += LogLineText(FormatLogTime(m_clock.Now(), m_clock.Uses24HourClock()), message);
+  }
+  std::vector<std::string> messages;  // as the feature passed them
+  std::string text;                   // as the log box would hold them
+
+ private:
+  const Clock& m_clock;
+};
+
+// The status panel as seen from a feature: every refresh notes what the panes would show
+// then (`read`), and a refresh asked only if stale happens only when that differs from
+// what was shown last, as the main window does.
+template <typename Shown>
+class RecordingStatus final : public StatusRefresh {
+ public:
+  explicit RecordingStatus(std::function<Shown()> read) : m_read(std::move(read)) {}
+  void RefreshStatusPanel() override { shown.push_back(m_read()); }
+  void RefreshStatusPanelIfStale() override {
+    if (shown.empty() || !(m_read() == shown.back())) RefreshStatusPanel();
+  }
+  int Refreshes() const { return static_cast<int>(shown.size()); }
+  std::vector<Shown> shown;  // at every refresh, in order
+
+ private:
+  std::function<Shown()> m_read;
+};
+
+// What the status panel shows of the pop-up monitor: its state word and its count.
+struct PopupMonitorShown {
+  InterceptionState state = InterceptionState::kUnset;
+  std::optional<std::uint64_t> count;
+  bool operator==(const PopupMonitorShown&) const = default;
+};
+
+// The pop-up monitor alone. The rules, state word, count and force-close flag start as the
+// main window's do before start-up.
+struct PopupMonitorRig {
+  FakeDesktop desktop;
+  PopupRules rules;
+  InterceptionState state = InterceptionState::kUnset;
+  std::optional<std::uint64_t> interceptionCount;
+  bool forceCloseOn = true;
+  RecordingLog log{desktop.clock};
+  RecordingStatus<PopupMonitorShown> status{[this] { return PopupMonitorShown{state, interceptionCount}; }};
+  WindowGuard guard{{.windows = desktop.windows, .processes = desktop.processes, .self = desktop.self}};
+  PopupMonitor monitor{{.timers = desktop.timers,
+                        .clock = desktop.clock,
+                        .windowLookup = desktop.windows,
+                        .windowInspection = desktop.windows,
+                        .windowActions = desktop.windows,
+                        .log = log,
+                        .status = status,
+                        .guard = guard},
+                       {.rules = rules,
+                        .state = state,
+                        .interceptionCount = interceptionCount,
+                        .forceCloseOn = forceCloseOn}};
+
+  // A rule given as its list row's cells (see fixtures::AppendPopupRow).
+  void AddRule(const std::vector<std::string>& cells) { fixtures::AppendPopupRow(rules, cells); }
+  // Log entries written so far.
+  int LogLines() const { return static_cast<int>(log.messages.size()); }
+};
+
+// What the status panel shows of the leftover-process monitor: its state word, the rows of
+// 程序终结列表 and its close count.
+struct ProcessMonitorShown {
+  MonitoringState state = MonitoringState::kUnset;
+  std::size_t residualRows = 0;
+  std::optional<std::uint64_t> count;
+  bool operator==(const ProcessMonitorShown&) const = default;
+};
+
+// The leftover-process monitor alone, over rules, a table, a state word and a count that
+// start as the main window's do before start-up.
+struct ProcessMonitorRig {
+  FakeDesktop desktop;
+  ProcessRules rules;
+  TableModel residual = MakeResidualTable();
+  MonitoringState state = MonitoringState::kUnset;
+  std::optional<std::uint64_t> closeCount;
+  RecordingLog log{desktop.clock};
+  RecordingStatus<ProcessMonitorShown> status{
+      [this] { return ProcessMonitorShown{state, residual.RowCount(), closeCount}; }};
+  ProcessMonitor monitor{{.timers = desktop.timers,
+                          .processes = desktop.processes,
+                          .self = desktop.self,
+                          .view = desktop.view,
+                          .log = log,
+                          .status = status},
+                         {.rules = rules, .residual = residual, .state = state, .closeCount = closeCount}};
+
+  // A rule given as its list row's cells (see fixtures::AppendProcessRow).
+  void AddRule(const std::vector<std::string>& cells) { fixtures::AppendProcessRow(rules, cells); }
+};
+
+}  // namespace vantrel::fakes
