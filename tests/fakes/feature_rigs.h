@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/activity_log.h"
+#include "app/main_model.h"
+#include "app/settings.h"
 #include "common/logic_ports.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/rule_fixtures.h"
@@ -122,6 +124,37 @@ struct ProcessMonitorRig {
 
   // A rule given as its list row's cells (see fixtures::AppendProcessRow).
   void AddRule(const std::vector<std::string>& cells) { fixtures::AppendProcessRow(rules, cells); }
+};
+
+// The monitors' switches as the settings and the tray give them: each command noted by name.
+class RecordingSwitches final : public InterceptionSwitch, public ProcessMonitoringSwitch {
+ public:
+  void StartInterception() override { calls.push_back("StartInterception"); }
+  void StopInterception() override { calls.push_back("StopInterception"); }
+  void PauseInterception() override { calls.push_back("PauseInterception"); }
+  void ResumeInterception() override { calls.push_back("ResumeInterception"); }
+  void StartProcessMonitoring() override { calls.push_back("StartProcessMonitoring"); }
+  void StopProcessMonitoring() override { calls.push_back("StopProcessMonitoring"); }
+  void PauseProcessMonitoring() override { calls.push_back("PauseProcessMonitoring"); }
+  void ResumeProcessMonitoring() override { calls.push_back("ResumeProcessMonitoring"); }
+  std::vector<std::string> calls;  // in order
+};
+
+// The settings alone: the flags start as the main window's do, the monitors they switch
+// are recorded, and the storage root is the one start-up chooses on a usual machine.
+struct SettingsRig {
+  FakeDesktop desktop;
+  AppSettings flags;
+  std::string storageRoot = "C:\\Users\\u\\AppData\\Local\\";
+  RecordingLog log{desktop.clock};
+  RecordingSwitches switches;
+  Settings settings{{.view = desktop.view,
+                     .settingsFile = desktop.settingsFile,
+                     .autostart = desktop.autostart,
+                     .self = desktop.self,
+                     .dialogs = desktop.dialogs,
+                     .log = log},
+                    flags, storageRoot, switches, switches};
 };
 
 }  // namespace vantrel::fakes

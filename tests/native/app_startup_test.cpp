@@ -374,6 +374,24 @@ TEST(AppWiring, ProcessTimerTickRunsThePass) {
   EXPECT_EQ(desktop.processes.terminated.size(), 1u) << "the timer's tick runs the pass";
 }
 
+// A click on the force-close box reaches the pop-up monitor before its very next pass.
+TEST(AppWiring, ForceCloseBoxAffectsTheVeryNextPass) {
+  fakes::FakeDesktop desktop;
+  fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdClass"};
+  stubborn.ignoresClose = true;
+  desktop.windows.Add(stubborn);
+  App app(desktop.Ports());
+  app.Model().settings.强制关闭 = false;
+  AppendPopupRow(app.Model(), {"1", "Ad", "AdClass", "0 x 0", "关闭", "", "", "1"});
+  desktop.view.SetChecked(CheckBoxId::强制关闭_选择框, true);  // the box toggles itself before the click event
+  app.OnCheckBoxClicked(CheckBoxId::强制关闭_选择框);
+  app.OnTimer(TimerId::弹窗拦截监控);
+  EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 1000) << "the window awaits its force-close";
+  desktop.clock.ticks += 1000;
+  app.OnTimer(TimerId::强制关闭);
+  EXPECT_TRUE(desktop.windows.windows.empty());
+}
+
 TEST(StatusPanel, PanesShowStatesCountsAndRowCounts) {
   MainModel model;
   model.popupMonitorState = InterceptionState::kIntercepting;

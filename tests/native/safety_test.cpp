@@ -471,13 +471,13 @@ class StandardUserAutostartTest : public ::testing::Test {
   }
   void Click(bool nowChecked) {
     desktop.view.SetChecked(CheckBoxId::是否自启, nowChecked);
-    app.OnCheckBoxClicked(CheckBoxId::是否自启);
+    rig.settings.OnBoxClicked(CheckBoxId::是否自启);
   }
   bool Ticked() const { return desktop.view.IsChecked(CheckBoxId::是否自启); }
-  std::vector<std::string> Log() const { return LogMessages(desktop.view.log); }
+  std::vector<std::string> Log() const { return LogMessages(rig.log.text); }
 
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
+  fakes::SettingsRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
   fakes::FakeAutostartRegistry& registry = desktop.autostart;
 };
 
@@ -492,10 +492,10 @@ TEST_F(StandardUserAutostartTest, SwitchingOnFallsBackToTheUsersRunKeyAndSaysSo)
   EXPECT_EQ(Log(), std::vector<std::string>{text::kLogAutostartOnForUser});
 
   // The next start reads the box from either key.
-  fakes::FakeDesktop next;
+  fakes::SettingsRig nextStart;
+  fakes::FakeDesktop& next = nextStart.desktop;
   next.autostart.userValue = registry.userValue;
-  App nextApp(next.Ports());
-  nextApp.SettingsCenter().LoadAndApply();
+  nextStart.settings.LoadAndApply();
   EXPECT_TRUE(next.view.IsChecked(CheckBoxId::是否自启));
 }
 
@@ -543,16 +543,16 @@ TEST(AdministratorAutostart, UsesTheMachineKeyAsBeforeAndRemovesEitherValue) {
        text::kLogAutostartOffForUser},
   };
   for (const AdminCase& c : cases) {
-    fakes::FakeDesktop d;
-    App a(d.Ports());
+    fakes::SettingsRig r;
+    fakes::FakeDesktop& d = r.desktop;
     if (c.machineBefore) d.autostart.value = "m";
     if (c.userBefore) d.autostart.userValue = "u";
     d.view.SetChecked(CheckBoxId::是否自启, c.nowChecked);
-    a.OnCheckBoxClicked(CheckBoxId::是否自启);
+    r.settings.OnBoxClicked(CheckBoxId::是否自启);
     EXPECT_EQ(d.autostart.value.has_value(), c.machineAfter) << c.what;
     EXPECT_EQ(d.autostart.userValue.has_value(), c.userAfter) << c.what;
     EXPECT_EQ(d.view.IsChecked(CheckBoxId::是否自启), c.tickedAfter) << c.what;
-    EXPECT_EQ(LogMessages(d.view.log), std::vector<std::string>{c.logLine}) << c.what;
+    EXPECT_EQ(LogMessages(r.log.text), std::vector<std::string>{c.logLine}) << c.what;
     if (c.nowChecked) {
       EXPECT_EQ(d.autostart.writes, std::vector<RunKey>{RunKey::kMachine}) << c.what;
     }
