@@ -82,9 +82,7 @@ class App final : public MainWindowEvents, public ActivityLog, public StatusRefr
   PopupListCommands& PopupList() { return m_popupList; }
   ProcessListCommands& ProcessList() { return m_processList; }
   RulePackCommands& RulePacks() { return m_rulePacks; }
-  Settings& SettingsCenter() { return m_settings; }
   Tray& TrayArea() { return m_tray; }
-  TutorialPages& Tutorials() { return m_tutorials; }
 
   // MainWindowEvents: start-up runs as the main window's created-event handler and
   // returns early when the process ends (elevated relaunch, second instance).
@@ -110,11 +108,11 @@ class App final : public MainWindowEvents, public ActivityLog, public StatusRefr
   // changed a count must not leave the bar contradicting the lists.
   void RefreshStatusPanelIfStale() override;
 
+
+ private:
   std::string ConfigPath(const char* relative) const { return m_model.storageRoot + relative; }
   // The folder of the running executable, with its trailing backslash.
   std::string ProgramFolder() const;
-
- private:
   bool NeedsElevation() const;
   void PrepareStorage();
   bool EnsureSingleInstance();
