@@ -67,7 +67,7 @@ App::App(AppPorts p)
               .view = p.view,
               .menus = p.menus,
               .self = p.self},
-             m_model.settings.托盘事件, m_popupList, m_processList, m_interception, m_leftovers,
+             m_model.settings.托盘事件, *this, m_interception, m_leftovers,
              m_model.popupMonitorState, m_model.processMonitorState),
       m_tutorials({.files = p.files, .shell = p.shell, .dialogs = p.dialogs}) {}
 

@@ -67,7 +67,11 @@ struct AppPorts {
   FileDialogs& fileDialogs;
 };
 
-class App final : public MainWindowEvents, public ActivityLog, public StatusRefresh, public RuleListReload {
+class App final : public MainWindowEvents,
+                  public ActivityLog,
+                  public StatusRefresh,
+                  public RuleListReload,
+                  public TrayRuleAdding {
  public:
   explicit App(AppPorts ports);
   App(const App&) = delete;
@@ -107,6 +111,8 @@ class App final : public MainWindowEvents, public ActivityLog, public StatusRefr
   // Refreshes only when a pane would read differently from what it shows: a pass that
   // changed a count must not leave the bar contradicting the lists.
   void RefreshStatusPanelIfStale() override;
+  void AddPopupRuleFromTray() override { m_popupList.AddFromTray(); }
+  void AddProcessRuleFromTray() override { m_processList.AddFromTray(); }
 
 
  private:

@@ -11,6 +11,7 @@
 #include "app/activity_log.h"
 #include "app/main_model.h"
 #include "app/settings.h"
+#include "app/tray.h"
 #include "common/logic_ports.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/rule_fixtures.h"
@@ -155,6 +156,31 @@ struct SettingsRig {
                      .dialogs = desktop.dialogs,
                      .log = log},
                     flags, storageRoot, switches, switches};
+};
+
+// The tray menu's "add" items, noted by kind.
+class RecordingRuleAdding final : public TrayRuleAdding {
+ public:
+  void AddPopupRuleFromTray() override { added.push_back("popup"); }
+  void AddProcessRuleFromTray() override { added.push_back("process"); }
+  std::vector<std::string> added;
+};
+
+// The tray alone: its icon and menu over the FakeDesktop, the state words it shows set by
+// the test, the monitors it switches and the editors it opens recorded.
+struct TrayRig {
+  FakeDesktop desktop;
+  bool closeToTray = true;
+  InterceptionState popupState = InterceptionState::kUnset;
+  MonitoringState processState = MonitoringState::kUnset;
+  RecordingSwitches switches;
+  RecordingRuleAdding adding;
+  Tray tray{{.trayIcon = desktop.trayIcon,
+             .notificationArea = desktop.notificationArea,
+             .view = desktop.view,
+             .menus = desktop.menus,
+             .self = desktop.self},
+            closeToTray, adding, switches, switches, popupState, processState};
 };
 
 }  // namespace vantrel::fakes
