@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ struct PopupMonitorShown {
   InterceptionState state = InterceptionState::kUnset;
   std::optional<std::uint64_t> count;
   bool operator==(const PopupMonitorShown&) const = default;
+  // Readable in a failed assertion.
+  friend std::ostream& operator<<(std::ostream& out, const PopupMonitorShown& shown) {
+    out << '{' << StateText(shown.state) << ", ";
+    return shown.count ? out << *shown.count << '}' : out << "no count}";
+  }
 };
 
 // The pop-up monitor alone. The rules, state word, count and force-close flag start as the
@@ -102,6 +108,10 @@ struct ProcessMonitorShown {
   std::size_t residualRows = 0;
   std::optional<std::uint64_t> count;
   bool operator==(const ProcessMonitorShown&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const ProcessMonitorShown& shown) {
+    out << '{' << StateText(shown.state) << ", " << shown.residualRows << " rows, ";
+    return shown.count ? out << *shown.count << '}' : out << "no count}";
+  }
 };
 
 // The leftover-process monitor alone, over rules, a table, a state word and a count that
