@@ -86,7 +86,6 @@ class App final : public MainWindowEvents,
   PopupListCommands& PopupList() { return m_popupList; }
   ProcessListCommands& ProcessList() { return m_processList; }
   RulePackCommands& RulePacks() { return m_rulePacks; }
-  Tray& TrayArea() { return m_tray; }
 
   // MainWindowEvents: start-up runs as the main window's created-event handler and
   // returns early when the process ends (elevated relaunch, second instance).

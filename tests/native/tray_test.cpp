@@ -299,9 +299,9 @@ TEST_F(TrayWiringTest, TheTipFollowsEveryChangeAndIsInPlaceBeforeTheIconIsAdded)
   // shows their state from the first moment, and again after a shell restart.
   app.Interception().StartInterception();
   app.Leftovers().StartProcessMonitoring();
-  app.TrayArea().RefreshIcon();
+  app.OnTimer(TimerId::刷新检测图标);
   desktop.notificationArea.shellProcessId = 5000;
-  app.TrayArea().RefreshIcon();
+  app.OnTimer(TimerId::刷新检测图标);
   EXPECT_EQ(desktop.trayIcon.addedWithTips, std::vector<std::string>(2, "Vantrel – 弹窗拦截：拦截中，进程监控：监控中"));
   const std::size_t tipsAfterStart = desktop.trayIcon.tips.size();
   app.RefreshStatusPanel();
