@@ -55,9 +55,29 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   win32::Win32TrayIcon trayIcon;
   win32::Win32NotificationArea notificationArea;
   win32::Win32FileDialogs fileDialogs;
-  App app({window, window, dialogs, files, clock, instanceMarker, self, versions, settingsFile, autostart, windows,
-           windows, windows, processes, eventLoop, menus, shell, pointer, icons, editors, trayIcon,
-           notificationArea, fileDialogs});
+  App app({.view = window,
+           .timers = window,
+           .dialogs = dialogs,
+           .files = files,
+           .clock = clock,
+           .instance = instanceMarker,
+           .self = self,
+           .versions = versions,
+           .settingsFile = settingsFile,
+           .autostart = autostart,
+           .windowLookup = windows,
+           .windowInspection = windows,
+           .windowActions = windows,
+           .processes = processes,
+           .eventLoop = eventLoop,
+           .menus = menus,
+           .shell = shell,
+           .pointer = pointer,
+           .icons = icons,
+           .editors = editors,
+           .trayIcon = trayIcon,
+           .notificationArea = notificationArea,
+           .fileDialogs = fileDialogs});
   window.Bind(app);
   window.OnHandle([&](HWND hwnd) {
     trayIcon.SetOwner(hwnd);

@@ -68,7 +68,11 @@ struct AppPorts {
   FileDialogs& fileDialogs;
 };
 
-class App final : public MainWindowEvents, public ActivityLog, public StatusRefresh, public RuleListReload {
+class App final : public MainWindowEvents,
+                  public ActivityLog,
+                  public StatusRefresh,
+                  public RuleListReload,
+                  public TrayRuleAdding {
  public:
   explicit App(AppPorts ports);
   App(const App&) = delete;
@@ -83,9 +87,6 @@ class App final : public MainWindowEvents, public ActivityLog, public StatusRefr
   PopupListCommands& PopupList() { return m_popupList; }
   ProcessListCommands& ProcessList() { return m_processList; }
   RulePackCommands& RulePacks() { return m_rulePacks; }
-  Settings& SettingsCenter() { return m_settings; }
-  Tray& TrayArea() { return m_tray; }
-  TutorialPages& Tutorials() { return m_tutorials; }
 
   // MainWindowEvents: start-up runs as the main window's created-event handler and
   // returns early when the process ends (elevated relaunch, second instance).
@@ -110,12 +111,14 @@ class App final : public MainWindowEvents, public ActivityLog, public StatusRefr
   // Refreshes only when a pane would read differently from what it shows: a pass that
   // changed a count must not leave the bar contradicting the lists.
   void RefreshStatusPanelIfStale() override;
+  void AddPopupRuleFromTray() override { m_popupList.AddFromTray(); }
+  void AddProcessRuleFromTray() override { m_processList.AddFromTray(); }
 
+
+ private:
   std::string ConfigPath(const char* relative) const { return m_model.storageRoot + relative; }
   // The folder of the running executable, with its trailing backslash.
   std::string ProgramFolder() const;
-
- private:
   RuleListPorts ListPorts(const AppPorts& p);
   bool NeedsElevation() const;
   void PrepareStorage();

@@ -36,8 +36,8 @@ struct SettingsPorts {
 class Settings {
  public:
   // `storageRoot` is read at each use: start-up chooses it first.
-  Settings(SettingsPorts ports, AppSettings& flags, const std::string& storageRoot, PopupMonitor& interception,
-           ProcessMonitor& leftovers)
+  Settings(SettingsPorts ports, AppSettings& flags, const std::string& storageRoot, InterceptionSwitch& interception,
+           ProcessMonitoringSwitch& leftovers)
       : m_ports(ports), m_flags(flags), m_storageRoot(storageRoot), m_interception(interception),
         m_leftovers(leftovers) {}
 
@@ -63,8 +63,8 @@ class Settings {
   SettingsPorts m_ports;
   AppSettings& m_flags;
   const std::string& m_storageRoot;
-  PopupMonitor& m_interception;
-  ProcessMonitor& m_leftovers;
+  InterceptionSwitch& m_interception;
+  ProcessMonitoringSwitch& m_leftovers;
 };
 
 }  // namespace vantrel

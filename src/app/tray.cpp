@@ -46,8 +46,8 @@ void Tray::ShowMenu() {
 
 void Tray::Run(TrayCommand command) {
   switch (command) {
-    case TrayCommand::kAddPopupRule: m_popupList.AddFromTray(); return;
-    case TrayCommand::kAddProcessRule: m_processList.AddFromTray(); return;
+    case TrayCommand::kAddPopupRule: m_adding.AddPopupRuleFromTray(); return;
+    case TrayCommand::kAddProcessRule: m_adding.AddProcessRuleFromTray(); return;
     case TrayCommand::kPauseInterception: m_interception.PauseInterception(); return;
     case TrayCommand::kResumeInterception: m_interception.ResumeInterception(); return;
     case TrayCommand::kPauseMonitoring: m_leftovers.PauseProcessMonitoring(); return;

@@ -13,9 +13,7 @@
 #include "platform/popup_menu.h"
 #include "platform/shell.h"
 #include "platform/tray_ports.h"
-#include "popup/popup_list_commands.h"
 #include "popup/popup_monitor.h"
-#include "process/process_lists.h"
 #include "process/process_monitor.h"
 
 namespace vantrel {
@@ -26,6 +24,14 @@ enum class TrayCommand { kAddPopupRule = 1, kAddProcessRule, kPauseInterception,
 
 // The icon's tip for the monitors' state words.
 std::string TrayTipText(InterceptionState popups, MonitoringState processes);
+
+// What the menu's two "add" items open: the editor for a new rule of either kind.
+class TrayRuleAdding {
+ public:
+  virtual ~TrayRuleAdding() = default;
+  virtual void AddPopupRuleFromTray() = 0;
+  virtual void AddProcessRuleFromTray() = 0;
+};
 
 struct TrayPorts {
   TrayIcon& trayIcon;
@@ -38,12 +44,10 @@ struct TrayPorts {
 class Tray {
  public:
   // The state words are the ones the status panel shows.
-  Tray(TrayPorts ports, const bool& closeToTray, PopupListCommands& popupList, ProcessListCommands& processList,
-       PopupMonitor& interception, ProcessMonitor& leftovers, const InterceptionState& popupState,
-       const MonitoringState& processState)
-      : m_ports(ports), m_closeToTray(closeToTray), m_popupList(popupList), m_processList(processList),
-        m_interception(interception), m_leftovers(leftovers), m_popupState(popupState),
-        m_processState(processState) {}
+  Tray(TrayPorts ports, const bool& closeToTray, TrayRuleAdding& adding, InterceptionSwitch& interception,
+       ProcessMonitoringSwitch& leftovers, const InterceptionState& popupState, const MonitoringState& processState)
+      : m_ports(ports), m_closeToTray(closeToTray), m_adding(adding), m_interception(interception),
+        m_leftovers(leftovers), m_popupState(popupState), m_processState(processState) {}
 
   // The tip follows the state words; the icon is told only when its text changes.
   void UpdateTip();
@@ -67,10 +71,9 @@ class Tray {
 
   TrayPorts m_ports;
   const bool& m_closeToTray;
-  PopupListCommands& m_popupList;
-  ProcessListCommands& m_processList;
-  PopupMonitor& m_interception;
-  ProcessMonitor& m_leftovers;
+  TrayRuleAdding& m_adding;
+  InterceptionSwitch& m_interception;
+  ProcessMonitoringSwitch& m_leftovers;
   const InterceptionState& m_popupState;
   const MonitoringState& m_processState;
   std::string m_tip = text::kTrayTip;  // as the icon shows it

@@ -43,14 +43,24 @@ struct PopupMonitorShared {
   const bool& forceCloseOn;
 };
 
-class PopupMonitor final : public InterceptionPass {
+// The commands that switch interception, as the settings and the tray menu give them.
+class InterceptionSwitch {
+ public:
+  virtual ~InterceptionSwitch() = default;
+  virtual void StartInterception() = 0;
+  virtual void StopInterception() = 0;
+  virtual void PauseInterception() = 0;
+  virtual void ResumeInterception() = 0;
+};
+
+class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
  public:
   PopupMonitor(PopupMonitorPorts ports, PopupMonitorShared shared);
 
-  void StartInterception();
-  void StopInterception();
-  void PauseInterception();
-  void ResumeInterception();
+  void StartInterception() override;
+  void StopInterception() override;
+  void PauseInterception() override;
+  void ResumeInterception() override;
 
   // One tick of 弹窗拦截监控: every rule of 弹窗拦截列表 looked up, measured and acted on.
   void RunInterceptionPass();

@@ -42,18 +42,28 @@ struct ProcessMonitorShared {
   std::optional<std::uint64_t>& closeCount;  // nullopt until start-up sets it
 };
 
-class ProcessMonitor {
+// The commands that switch the monitor, as the settings and the tray menu give them.
+class ProcessMonitoringSwitch {
+ public:
+  virtual ~ProcessMonitoringSwitch() = default;
+  virtual void StartProcessMonitoring() = 0;
+  virtual void StopProcessMonitoring() = 0;
+  virtual void PauseProcessMonitoring() = 0;
+  virtual void ResumeProcessMonitoring() = 0;
+};
+
+class ProcessMonitor final : public ProcessMonitoringSwitch {
  public:
   ProcessMonitor(ProcessMonitorPorts ports, ProcessMonitorShared shared) : m_ports(ports), m_shared(shared) {}
 
   // Each start sets the state word, then the period, then logs; each stop sets the state
   // word and logs, leaving the timer as it is (passes go on, ending nothing). None looks
   // at the current state; each refreshes the status panel, so it follows every switch.
-  void StartProcessMonitoring() { SwitchOn(kProcessStartPeriodMs); }
-  void ResumeProcessMonitoring() { SwitchOn(kProcessResumePeriodMs); }
+  void StartProcessMonitoring() override { SwitchOn(kProcessStartPeriodMs); }
+  void ResumeProcessMonitoring() override { SwitchOn(kProcessResumePeriodMs); }
   void OpenProcessMonitoring() { SwitchOn(kProcessResumePeriodMs); }
-  void StopProcessMonitoring() { SwitchOff(); }
-  void PauseProcessMonitoring() { SwitchOff(); }
+  void StopProcessMonitoring() override { SwitchOff(); }
+  void PauseProcessMonitoring() override { SwitchOff(); }
   void CloseProcessMonitoring() { SwitchOff(); }
 
   // Rebuilds 程序终结列表 from 进程列表 and, while monitoring, ends each listed child that

@@ -474,9 +474,29 @@ struct FakeDesktop {
   FakeFileDialogs fileDialogs;
 
   AppPorts Ports() {
-    return {view,     timers,     dialogs, files,   clock,   instance,  self,      versions,
-            settingsFile, autostart, windows, windows, windows, processes, eventLoop, menus, shell,
-            pointer,      icons,     editors, trayIcon, notificationArea, fileDialogs};
+    return {.view = view,
+            .timers = timers,
+            .dialogs = dialogs,
+            .files = files,
+            .clock = clock,
+            .instance = instance,
+            .self = self,
+            .versions = versions,
+            .settingsFile = settingsFile,
+            .autostart = autostart,
+            .windowLookup = windows,
+            .windowInspection = windows,
+            .windowActions = windows,
+            .processes = processes,
+            .eventLoop = eventLoop,
+            .menus = menus,
+            .shell = shell,
+            .pointer = pointer,
+            .icons = icons,
+            .editors = editors,
+            .trayIcon = trayIcon,
+            .notificationArea = notificationArea,
+            .fileDialogs = fileDialogs};
   }
 };
 

@@ -111,12 +111,15 @@ inline void AppendProcessRow(MainModel& model, const std::vector<std::string>& c
 }
 
 // A process rule's text changed, or every rule of a kind gone, in the rules and their list.
-inline void SetProcessRuleText(MainModel& model, std::size_t index, const std::string& ruleText) {
-  std::vector<ProcessRule> all = model.processRules.All();
+inline void SetProcessRuleText(ProcessRules& rules, std::size_t index, const std::string& ruleText) {
+  std::vector<ProcessRule> all = rules.All();
   ProcessValues values = ValuesOf(all.at(index));
   values[2] = ruleText;
   all[index] = Process(values, all[index].record);
-  model.processRules.Replace(std::move(all));
+  rules.Replace(std::move(all));
+}
+inline void SetProcessRuleText(MainModel& model, std::size_t index, const std::string& ruleText) {
+  SetProcessRuleText(model.processRules, index, ruleText);
   model.进程列表.SetCell(index, kRuleTextColumn, ruleText);
 }
 inline void ClearProcessRules(MainModel& model) {

@@ -8,6 +8,7 @@
 #include "app/storage_root.h"
 #include "app/texts.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/rule_fixtures.h"
 #include "fakes/test_folder.h"
 #include "fakes/statement_texts.h"
 
@@ -349,6 +350,46 @@ TEST(ActivityLog, AppendsEmptyLineBlankTimeAndMessage) {
   EXPECT_EQ(desktop.view.log,
             "\r\n\r\n 2018-01-08 09:05:03     监控进程 开启"
             "\r\n\r\n 2018-01-08 03:04:05     拦截弹窗 未知窗口");
+}
+
+// The main window's timer reaches the pop-up monitor: its tick runs the pass.
+TEST(AppWiring, InterceptionTimerTickRunsThePass) {
+  fakes::FakeDesktop desktop;
+  const WindowHandle w = desktop.windows.Add({0, 1, 1, "Ad", "AdClass", {100, 50, 500, 350}});
+  App app(desktop.Ports());
+  app.Model().settings.强制关闭 = false;
+  AppendPopupRow(app.Model(), {"1", "Ad", "AdClass", "0 x 0", "关闭", "", "", "1"});
+  app.OnTimer(TimerId::弹窗拦截监控);
+  EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{"close " + std::to_string(w)});
+}
+
+// ... and the leftover-process monitor: its tick runs the residual pass.
+TEST(AppWiring, ProcessTimerTickRunsThePass) {
+  fakes::FakeDesktop desktop;
+  App app(desktop.Ports());
+  AppendProcessRow(app.Model(), {"1", "窗口", "main.exe", "助手：child.exe", "", "100"});
+  desktop.processes.Start("child.exe");
+  app.Leftovers().StartProcessMonitoring();
+  app.OnTimer(TimerId::软件进程监控);
+  EXPECT_EQ(desktop.processes.terminated.size(), 1u) << "the timer's tick runs the pass";
+}
+
+// A click on the force-close box reaches the pop-up monitor before its very next pass.
+TEST(AppWiring, ForceCloseBoxAffectsTheVeryNextPass) {
+  fakes::FakeDesktop desktop;
+  fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdClass"};
+  stubborn.ignoresClose = true;
+  desktop.windows.Add(stubborn);
+  App app(desktop.Ports());
+  app.Model().settings.强制关闭 = false;
+  AppendPopupRow(app.Model(), {"1", "Ad", "AdClass", "0 x 0", "关闭", "", "", "1"});
+  desktop.view.SetChecked(CheckBoxId::强制关闭_选择框, true);  // the box toggles itself before the click event
+  app.OnCheckBoxClicked(CheckBoxId::强制关闭_选择框);
+  app.OnTimer(TimerId::弹窗拦截监控);
+  EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 1000) << "the window awaits its force-close";
+  desktop.clock.ticks += 1000;
+  app.OnTimer(TimerId::强制关闭);
+  EXPECT_TRUE(desktop.windows.windows.empty());
 }
 
 TEST(StatusPanel, PanesShowStatesCountsAndRowCounts) {

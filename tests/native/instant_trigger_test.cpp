@@ -2,8 +2,8 @@
 
 #include "fakes/rule_fixtures.h"
 
-#include "app/app.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/feature_rigs.h"
 #include "popup/instant_trigger.h"
 #include "popup/popup_monitor.h"
 #include "popup/recent_actions.h"
@@ -24,23 +24,23 @@ struct FakeWindowSpec {
 class InstantTriggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app.Model().settings.强制关闭 = false;
-    AppendPopupRow(app.Model(), {"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
-    app.Interception().StartInterception();
+    rig.forceCloseOn = false;
+    rig.AddRule({"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
+    rig.monitor.StartInterception();
   }
   int Passes() const { return desktop.windows.walks; }  // one walk of the desktop per pass
   int InstantPeriod() const { return desktop.timers.Period(TimerId::即时拦截); }
   void Tick(int elapsedMs) {
     desktop.clock.ticks += static_cast<std::uint64_t>(elapsedMs);
-    app.OnTimer(TimerId::即时拦截);
+    rig.monitor.OnInstantTimer();
   }
 
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
+  fakes::PopupMonitorRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
 };
 
 TEST_F(InstantTriggerTest, ABurstOfEventsLeadsToOnePassAndOneFollowUp) {
-  for (int i = 0; i < 5; ++i) app.OnWindowEvent(0);
+  for (int i = 0; i < 5; ++i) rig.monitor.OnForeignWindowEvent(0);
   EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
   EXPECT_EQ(Passes(), 0) << "nothing runs inside the event itself";
   Tick(kBurstDelayMs);
@@ -53,30 +53,30 @@ TEST_F(InstantTriggerTest, ABurstOfEventsLeadsToOnePassAndOneFollowUp) {
 
 TEST_F(InstantTriggerTest, ThePassIsTheOrdinaryOneWithItsLogAndCount) {
   desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
-  app.OnWindowEvent(0);
+  rig.monitor.OnForeignWindowEvent(0);
   Tick(kBurstDelayMs);
   EXPECT_EQ(desktop.windows.actions.size(), 1u);
-  EXPECT_EQ(app.Model().interceptionCount, 1u);
-  EXPECT_NE(desktop.view.log.find("     拦截弹窗 Ad"), std::string::npos);
+  EXPECT_EQ(rig.interceptionCount, 1u);
+  EXPECT_NE(rig.log.text.find("     拦截弹窗 Ad"), std::string::npos);
 }
 
 // The window an event names is acted on in the event's own turn, with no walk of the
 // desktop, and once: the passes the event schedules pass over it.
 TEST_F(InstantTriggerTest, TheEventsWindowIsActedOnAtOnceAndCountedOnce) {
   const WindowHandle ad = desktop.windows.Add({0, 1, 1, "ad", "ADWND"});  // letter case ignored
-  const std::string logBefore = desktop.view.log;
-  app.OnWindowEvent(ad);
+  const std::string logBefore = rig.log.text;
+  rig.monitor.OnForeignWindowEvent(ad);
   EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{"close " + std::to_string(ad)});
   EXPECT_EQ(Passes(), 0) << "no walk of the desktop";
-  EXPECT_EQ(desktop.view.log, logBefore) << "told after the event's turn, which only acts";
-  app.OnWindowEvent(ad);  // its show, a moment later, while it is still closing
+  EXPECT_EQ(rig.log.text, logBefore) << "told after the event's turn, which only acts";
+  rig.monitor.OnForeignWindowEvent(ad);  // its show, a moment later, while it is still closing
   Tick(kBurstDelayMs);
-  EXPECT_EQ(app.Model().interceptionCount, 1u);
-  EXPECT_NE(desktop.view.log.find("     拦截弹窗 Ad"), std::string::npos) << "logged with the rule's title";
+  EXPECT_EQ(rig.interceptionCount, 1u);
+  EXPECT_NE(rig.log.text.find("     拦截弹窗 Ad"), std::string::npos) << "logged with the rule's title";
   Tick(kFollowUpDelayMs);
   EXPECT_EQ(desktop.windows.actions.size(), 1u);
-  EXPECT_EQ(app.Model().interceptionCount, 1u);
-  EXPECT_EQ(desktop.view.log.find("     拦截弹窗 Ad"), desktop.view.log.rfind("     拦截弹窗 Ad")) << "once";
+  EXPECT_EQ(rig.interceptionCount, 1u);
+  EXPECT_EQ(rig.log.text.find("     拦截弹窗 Ad"), rig.log.text.rfind("     拦截弹窗 Ad")) << "once";
 }
 
 struct EventCase {
@@ -93,38 +93,38 @@ TEST_F(InstantTriggerTest, AnEventActsOnlyOnAWindowARuleTakesAndMayTouch) {
       {"the rule's window", {"Ad", "AdWnd", true, 0}, true},
   };
   for (const EventCase& c : cases) {
-    fakes::FakeDesktop d;
+    fakes::PopupMonitorRig r;
+    fakes::FakeDesktop& d = r.desktop;
     d.self.processId = 4242;
-    App a(d.Ports());
-    a.Model().settings.强制关闭 = false;
-    AppendPopupRow(a.Model(), {"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
-    AppendPopupRow(a.Model(), {"2", "Ad", "AdWnd", "0 x 0", "隐藏", "", "", "2"});
-    a.Interception().StartInterception();
+    r.forceCloseOn = false;
+    r.AddRule({"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
+    r.AddRule({"2", "Ad", "AdWnd", "0 x 0", "隐藏", "", "", "2"});
+    r.monitor.StartInterception();
     FakeWindow w{0, c.window.processId == 0 ? 7u : c.window.processId, 1, c.window.title, c.window.className};
     w.visible = c.window.visible;
     const WindowHandle handle = d.windows.Add(w);
-    a.OnWindowEvent(handle);
+    r.monitor.OnForeignWindowEvent(handle);
     EXPECT_EQ(d.windows.actions.size(), c.acted ? 2u : 0u) << c.what << ": both rules act, in list order";
     if (c.acted) EXPECT_EQ(d.windows.actions.front(), "close " + std::to_string(handle)) << c.what;
   }
 }
 
 TEST_F(InstantTriggerTest, AHideRuleWaitsForTheWindowToShowAndNothingActsWhileStopped) {
-  ClearPopupRules(app.Model());
-  AppendPopupRow(app.Model(), {"1", "Ad", "AdWnd", "0 x 0", "隐藏", "", "", "1"});
+  rig.rules.Replace({});
+  rig.AddRule({"1", "Ad", "AdWnd", "0 x 0", "隐藏", "", "", "1"});
   FakeWindow created{0, 1, 1, "Ad", "AdWnd"};
   created.visible = false;
   const WindowHandle ad = desktop.windows.Add(created);
-  app.OnWindowEvent(ad);  // created, not shown yet
+  rig.monitor.OnForeignWindowEvent(ad);  // created, not shown yet
   EXPECT_TRUE(desktop.windows.actions.empty());
   desktop.windows.windows.back().visible = true;
-  app.OnWindowEvent(ad);  // shown
+  rig.monitor.OnForeignWindowEvent(ad);  // shown
   EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{"hide " + std::to_string(ad)});
 
-  app.Interception().StopInterception();
-  EXPECT_NE(desktop.view.log.find("     隐藏弹窗 Ad"), std::string::npos) << "told before the stop";
+  rig.monitor.StopInterception();
+  EXPECT_NE(rig.log.text.find("     隐藏弹窗 Ad"), std::string::npos) << "told before the stop";
   const WindowHandle later = desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
-  app.OnWindowEvent(later);
+  rig.monitor.OnForeignWindowEvent(later);
   EXPECT_EQ(desktop.windows.actions.size(), 1u) << "stopped: no event acts";
 }
 
@@ -133,7 +133,7 @@ TEST_F(InstantTriggerTest, AFloodIsCappedPerSecond) {
   int elapsed = 0;
   int due = -1;
   for (int ms = 0; ms < 3000; ++ms) {
-    app.OnWindowEvent(0);
+    rig.monitor.OnForeignWindowEvent(0);
     if (InstantPeriod() > 0 && due < 0) due = ms + InstantPeriod();
     if (ms == due) {
       Tick(ms - elapsed);
@@ -146,14 +146,14 @@ TEST_F(InstantTriggerTest, AFloodIsCappedPerSecond) {
 }
 
 TEST_F(InstantTriggerTest, NothingWhileInterceptionIsStoppedOrPaused) {
-  app.Interception().StopInterception();
-  app.OnWindowEvent(0);
+  rig.monitor.StopInterception();
+  rig.monitor.OnForeignWindowEvent(0);
   EXPECT_EQ(InstantPeriod(), 0);
 
-  app.Interception().ResumeInterception();
-  app.OnWindowEvent(0);
+  rig.monitor.ResumeInterception();
+  rig.monitor.OnForeignWindowEvent(0);
   EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
-  app.Interception().PauseInterception();
+  rig.monitor.PauseInterception();
   EXPECT_EQ(InstantPeriod(), 0) << "pausing cancels a scheduled pass";
   Tick(kBurstDelayMs);  // a tick already queued when the timer was killed
   EXPECT_EQ(Passes(), 0);
@@ -162,30 +162,30 @@ TEST_F(InstantTriggerTest, NothingWhileInterceptionIsStoppedOrPaused) {
 TEST_F(InstantTriggerTest, AWindowShownWhileAStubbornOneAwaitsItsForceCloseGoesAtOnce) {
   // Regression: the pass waited up to a second for a stubborn window, and every window
   // shown meanwhile waited with it.
-  app.Model().settings.强制关闭 = true;
-  AppendPopupRow(app.Model(), {"2", "Next", "AdWnd", "0 x 0", "关闭", "", "", "2"});
+  rig.forceCloseOn = true;
+  rig.AddRule({"2", "Next", "AdWnd", "0 x 0", "关闭", "", "", "2"});
   fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
   stubborn.ignoresClose = true;
   desktop.windows.Add(stubborn);
-  app.OnTimer(TimerId::弹窗拦截监控);
+  rig.monitor.RunInterceptionPass();
   EXPECT_TRUE(desktop.eventLoop.waited.empty());
   const WindowHandle next = desktop.windows.Add({0, 1, 1, "Next", "AdWnd"});
-  app.OnWindowEvent(0);
+  rig.monitor.OnForeignWindowEvent(0);
   Tick(kBurstDelayMs);
   EXPECT_EQ(desktop.windows.actions.back(), "close " + std::to_string(next));
-  EXPECT_EQ(app.Model().interceptionCount, 2u) << "the stubborn one is not acted on again";
+  EXPECT_EQ(rig.interceptionCount, 2u) << "the stubborn one is not acted on again";
 }
 
 TEST_F(InstantTriggerTest, AnEventBringsAWaitingFollowUpForward) {
   // Windows of a burst a few tens of milliseconds apart: each gets its own pass soon after
   // it appears, not at the previous one's follow-up.
-  app.OnWindowEvent(0);
+  rig.monitor.OnForeignWindowEvent(0);
   Tick(kBurstDelayMs);
   ASSERT_EQ(InstantPeriod(), kFollowUpDelayMs);
   desktop.clock.ticks += 20;
-  app.OnWindowEvent(0);
+  rig.monitor.OnForeignWindowEvent(0);
   EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
-  EXPECT_FALSE(app.Interception().Instant().State().armedForFollowUp) << "so later events of the burst leave the pass where it is";
+  EXPECT_FALSE(rig.monitor.Instant().State().armedForFollowUp) << "so later events of the burst leave the pass where it is";
   Tick(kBurstDelayMs);
   EXPECT_EQ(Passes(), 2);
   EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
@@ -194,9 +194,9 @@ TEST_F(InstantTriggerTest, AnEventBringsAWaitingFollowUpForward) {
 TEST_F(InstantTriggerTest, PopupsOfOneRuleInABurstGetAPassEachRightAway) {
   // A rule acts on one window per pass: after a pass that closed a new window, another
   // follows at once for the next one, until a pass finds nothing new.
-  app.Model().settings.强制关闭 = true;
+  rig.forceCloseOn = true;
   for (int i = 0; i < 3; ++i) desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
-  app.OnWindowEvent(0);
+  rig.monitor.OnForeignWindowEvent(0);
   for (int pass = 0; pass < 3; ++pass) {
     Tick(InstantPeriod());
     desktop.eventLoop.DispatchPending();  // the closed window goes
@@ -207,7 +207,7 @@ TEST_F(InstantTriggerTest, PopupsOfOneRuleInABurstGetAPassEachRightAway) {
   EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
   Tick(InstantPeriod());
   EXPECT_EQ(InstantPeriod(), 0);
-  EXPECT_EQ(app.Model().interceptionCount, 3u);
+  EXPECT_EQ(rig.interceptionCount, 3u);
 }
 
 TEST_F(InstantTriggerTest, TheQuickPassesPassOverAWindowStillClosing) {
@@ -218,17 +218,17 @@ TEST_F(InstantTriggerTest, TheQuickPassesPassOverAWindowStillClosing) {
   fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
   stubborn.ignoresClose = true;
   desktop.windows.Add(stubborn);
-  app.OnWindowEvent(0);
+  rig.monitor.OnForeignWindowEvent(0);
   Tick(kBurstDelayMs);
   EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
   Tick(kBurstDelayMs);
   EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
   Tick(kFollowUpDelayMs);
   EXPECT_EQ(InstantPeriod(), 0) << "then quiet until the timer pass";
-  EXPECT_EQ(app.Model().interceptionCount, 1u);
+  EXPECT_EQ(rig.interceptionCount, 1u);
   desktop.clock.ticks += kClosingGraceMs;
-  app.OnTimer(TimerId::弹窗拦截监控);
-  EXPECT_EQ(app.Model().interceptionCount, 2u) << "a stubborn window";
+  rig.monitor.RunInterceptionPass();
+  EXPECT_EQ(rig.interceptionCount, 2u) << "a stubborn window";
 }
 
 TEST_F(InstantTriggerTest, APassMomentsAfterAnotherPassesOverTheWindowItActedOn) {
@@ -236,15 +236,15 @@ TEST_F(InstantTriggerTest, APassMomentsAfterAnotherPassesOverTheWindowItActedOn)
   // closed a window that has not handled WM_CLOSE yet, and a window event of another
   // program may bring an event pass right after a timer pass. Once the grace has passed, a
   // window still there is a stubborn one and acted on again.
-  using Pass = void (*)(fakes::FakeDesktop&, App&, std::uint64_t at);
-  const Pass eventPass = [](fakes::FakeDesktop& d, App& a, std::uint64_t at) {
-    a.OnWindowEvent(0);
-    d.clock.ticks = at;
-    a.OnTimer(TimerId::即时拦截);
+  using Pass = void (*)(fakes::PopupMonitorRig&, std::uint64_t at);
+  const Pass eventPass = [](fakes::PopupMonitorRig& r, std::uint64_t at) {
+    r.monitor.OnForeignWindowEvent(0);
+    r.desktop.clock.ticks = at;
+    r.monitor.OnInstantTimer();
   };
-  const Pass timerPass = [](fakes::FakeDesktop& d, App& a, std::uint64_t at) {
-    d.clock.ticks = at;
-    a.OnTimer(TimerId::弹窗拦截监控);
+  const Pass timerPass = [](fakes::PopupMonitorRig& r, std::uint64_t at) {
+    r.desktop.clock.ticks = at;
+    r.monitor.RunInterceptionPass();
   };
   const struct {
     const char* name;
@@ -254,23 +254,23 @@ TEST_F(InstantTriggerTest, APassMomentsAfterAnotherPassesOverTheWindowItActedOn)
       {"timer pass, then event pass", timerPass, eventPass},
   };
   for (const auto& c : cases) {
-    fakes::FakeDesktop d;
-    App a{d.Ports()};
-    a.Model().settings.强制关闭 = false;
-    AppendPopupRow(a.Model(), {"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
-    a.Interception().StartInterception();
+    fakes::PopupMonitorRig r;
+    fakes::FakeDesktop& d = r.desktop;
+    r.forceCloseOn = false;
+    r.AddRule({"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
+    r.monitor.StartInterception();
     fakes::FakeWindow closing{0, 1, 1, "Ad", "AdWnd"};
     closing.ignoresClose = true;
     d.windows.Add(closing);
-    c.first(d, a, 1000);
-    ASSERT_EQ(a.Model().interceptionCount, 1u) << c.name;
+    c.first(r, 1000);
+    ASSERT_EQ(r.interceptionCount, 1u) << c.name;
     for (const int later : {5, kClosingGraceMs - 1}) {
-      c.second(d, a, 1000 + later);
-      EXPECT_EQ(a.Model().interceptionCount, 1u) << c.name << ", " << later << " ms after";
+      c.second(r, 1000 + later);
+      EXPECT_EQ(r.interceptionCount, 1u) << c.name << ", " << later << " ms after";
     }
-    c.second(d, a, 1000 + kClosingGraceMs);
-    EXPECT_EQ(a.Model().interceptionCount, 2u) << c.name << ": the grace after the first";
-    const std::string& log = d.view.log;
+    c.second(r, 1000 + kClosingGraceMs);
+    EXPECT_EQ(r.interceptionCount, 2u) << c.name << ": the grace after the first";
+    const std::string& log = r.log.text;
     std::size_t lines = 0;
     for (auto at = log.find("     拦截弹窗 Ad"); at != std::string::npos; at = log.find("     拦截弹窗 Ad", at + 1)) ++lines;
     EXPECT_EQ(lines, 2u) << c.name << ": logged as often as counted";
@@ -278,9 +278,9 @@ TEST_F(InstantTriggerTest, APassMomentsAfterAnotherPassesOverTheWindowItActedOn)
 }
 
 TEST_F(InstantTriggerTest, TheTimerPassKeepsItsPeriod) {
-  app.OnWindowEvent(0);
+  rig.monitor.OnForeignWindowEvent(0);
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000);
-  app.OnTimer(TimerId::弹窗拦截监控);
+  rig.monitor.RunInterceptionPass();
   EXPECT_EQ(Passes(), 1);
   Tick(kBurstDelayMs);
   EXPECT_EQ(Passes(), 2);

@@ -3,8 +3,8 @@
 #include <map>
 #include <optional>
 
-#include "app/app.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/feature_rigs.h"
 #include "popup/popup_match.h"
 #include "popup/popup_monitor.h"
 #include "app/list_columns.h"
@@ -237,43 +237,43 @@ TEST(PopupMatchTest, ChangedRulesAreReadAgainAndRowsComeInListOrder) {
 // The pass over many rules: one walk of the desktop, no look-up per rule, and every
 // matching rule acts in list order.
 TEST(PopupMatchTest, APassOverAThousandRulesWalksTheDesktopOnce) {
-  fakes::FakeDesktop desktop;
-  App app(desktop.Ports());
-  app.Model().settings.强制关闭 = false;
+  fakes::PopupMonitorRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
+  rig.forceCloseOn = false;
   for (int i = 0; i < 30; ++i) desktop.windows.Add({0, 1, 1, "window " + std::to_string(i), "Class" + std::to_string(i)});
   const WindowHandle target = desktop.windows.Add({0, 1, 1, "Ad", "AdClass"});
   std::vector<PopupRule> rules;
   for (int i = 0; i < 1000; ++i)
     rules.push_back(Popup({i == 500 || i == 999 ? "ad" : "rule " + std::to_string(i), i == 999 ? "ADCLASS" : "",
                            "0 x 0", "关闭", ""}, 1));
-  app.Model().popupRules.Replace(std::move(rules));
-  app.Interception().RunInterceptionPass();
+  rig.rules.Replace(std::move(rules));
+  rig.monitor.RunInterceptionPass();
   EXPECT_EQ(desktop.windows.walks, 1);
   EXPECT_EQ(desktop.windows.lookups, 0);
   const std::string close = "close " + std::to_string(target);
   EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{close, close}));
-  EXPECT_EQ(app.Model().interceptionCount, 2u);
+  EXPECT_EQ(rig.interceptionCount, 2u);
 }
 
 // A row whose window an earlier row of the same pass sent to its force-close goes on to
 // the next window it matches, as its own look-up past the pending one would; the rows
 // after it are matched again against the desktop without that window.
 TEST(PopupMatchTest, ARowWhoseWindowAnEarlierRowJustClosedActsOnItsNextMatch) {
-  fakes::FakeDesktop desktop;
-  App app(desktop.Ports());
-  app.Model().interceptionCount = 0;
-  app.Model().settings.强制关闭 = true;
+  fakes::PopupMonitorRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
+  rig.interceptionCount = 0;
+  rig.forceCloseOn = true;
   const WindowHandle first = desktop.windows.Add({0, 1, 1, "Ad", "AdClass", {0, 0, 400, 300}, true, true});
   const WindowHandle second = desktop.windows.Add({0, 1, 1, "Ad", "AdClass", {0, 0, 400, 300}, true, true});
   const WindowHandle other = desktop.windows.Add({0, 1, 1, "Other", "OtherClass"});
-  AppendPopupRow(app.Model(), {"1", "", "AdClass", "0 x 0", "关闭", "", "", "1"});
-  AppendPopupRow(app.Model(), {"2", "Ad", "", "0 x 0", "关闭", "", "", "2"});
-  AppendPopupRow(app.Model(), {"3", "Other", "", "0 x 0", "隐藏", "", "", "3"});
-  app.Interception().RunInterceptionPass();
+  rig.AddRule({"1", "", "AdClass", "0 x 0", "关闭", "", "", "1"});
+  rig.AddRule({"2", "Ad", "", "0 x 0", "关闭", "", "", "2"});
+  rig.AddRule({"3", "Other", "", "0 x 0", "隐藏", "", "", "3"});
+  rig.monitor.RunInterceptionPass();
   EXPECT_EQ(desktop.windows.actions,
             (std::vector<std::string>{"close " + std::to_string(first), "close " + std::to_string(second),
                                       "hide " + std::to_string(other)}));
-  EXPECT_EQ(app.Model().interceptionCount, 3u);
+  EXPECT_EQ(rig.interceptionCount, 3u);
   EXPECT_EQ(desktop.windows.walks, 2) << "walked again for the row whose window was dealt with";
 }
 

@@ -2,8 +2,8 @@
 
 #include "fakes/rule_fixtures.h"
 
-#include "app/app.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/feature_rigs.h"
 #include "popup/popup_monitor.h"
 
 namespace vantrel {
@@ -17,8 +17,7 @@ class PopupMonitorTest : public ::testing::Test {
  protected:
   void AddRule(const std::string& title, const std::string& className, const std::string& size,
                const std::string& action) {
-    AppendPopupRow(app.Model(),
-                   {std::to_string(app.Model().popupRules.Size() + 1), title, className, size, action, "", "", "1"});
+    rig.AddRule({std::to_string(rig.rules.Size() + 1), title, className, size, action, "", "", "1"});
   }
   WindowHandle AddWindow(const std::string& title, const std::string& className, long width = 400,
                          long height = 300, bool visible = true, bool ignoresClose = false) {
@@ -33,19 +32,13 @@ class PopupMonitorTest : public ::testing::Test {
   std::string Closed(WindowHandle w) const { return "close " + std::to_string(w); }
   std::string Hidden(WindowHandle w) const { return "hide " + std::to_string(w); }
   std::string Forced(WindowHandle w) const { return "force " + std::to_string(w); }
-  int LogLines() const {
-    int lines = 0;
-    for (std::size_t at = desktop.view.log.find("\r\n\r\n "); at != std::string::npos;
-         at = desktop.view.log.find("\r\n\r\n ", at + 1))
-      ++lines;
-    return lines;
-  }
+  int LogLines() const { return rig.LogLines(); }
 
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
+  fakes::PopupMonitorRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
   void SetUp() override {
-    app.Model().interceptionCount = 0;
-    app.Model().settings.强制关闭 = false;
+    rig.interceptionCount = 0;
+    rig.forceCloseOn = false;
   }
 };
 
@@ -79,18 +72,18 @@ TEST_F(PopupMonitorTest, MatchingTable) {
       {"nothing matches", "Missing", "", "0 x 0", -1},
   };
   for (const MatchCase& c : cases) {
-    fakes::FakeDesktop d;
+    fakes::PopupMonitorRig r;
+    fakes::FakeDesktop& d = r.desktop;
     std::vector<WindowHandle> handles;
     for (const FakeWindow& w : desktopWindows) handles.push_back(d.windows.Add(w));
-    App a(d.Ports());
-    a.Model().settings.强制关闭 = false;
-    AppendPopupRow(a.Model(), {"1", c.title, c.className, c.size, "关闭", "", "", "1"});
-    a.Interception().RunInterceptionPass();
+    r.forceCloseOn = false;
+    r.AddRule({"1", c.title, c.className, c.size, "关闭", "", "", "1"});
+    r.monitor.RunInterceptionPass();
     const std::vector<std::string> expected =
         c.expectedTarget < 0 ? std::vector<std::string>{}
                              : std::vector<std::string>{"close " + std::to_string(handles[c.expectedTarget])};
     EXPECT_EQ(d.windows.actions, expected) << c.name;
-    EXPECT_EQ(a.Model().interceptionCount, c.expectedTarget < 0 ? std::nullopt : std::optional<std::uint64_t>(1)) << c.name;
+    EXPECT_EQ(r.interceptionCount, c.expectedTarget < 0 ? std::nullopt : std::optional<std::uint64_t>(1)) << c.name;
   }
 }
 
@@ -99,23 +92,24 @@ TEST_F(PopupMonitorTest, CloseLogsTheTitleOrUnknownAndRefreshesAfterCounting) {
   AddWindow("", "Untitled");
   AddRule("Ad Window", "AdClass", "0 x 0", "关闭");
   AddRule("未知窗口", "Untitled", "0 x 0", "");
-  app.Interception().RunInterceptionPass();
-  EXPECT_EQ(desktop.view.log,
+  rig.monitor.RunInterceptionPass();
+  EXPECT_EQ(rig.log.text,
             "\r\n\r\n 2018-01-08 09:05:03     拦截弹窗 Ad Window"
             "\r\n\r\n 2018-01-08 09:05:03     拦截弹窗 未知窗口");
-  EXPECT_EQ(app.Model().interceptionCount, 2u);
-  EXPECT_EQ(desktop.view.panes[2], "拦截数量：2");
-  EXPECT_EQ(desktop.view.paneWrites, 14) << "one full refresh per action";
+  EXPECT_EQ(rig.interceptionCount, 2u);
+  // One full refresh per action, each after its count.
+  EXPECT_EQ(rig.status.shown, (std::vector<fakes::PopupMonitorShown>{{InterceptionState::kUnset, 1u},
+                                                                     {InterceptionState::kUnset, 2u}}));
 }
 
 TEST_F(PopupMonitorTest, AnyActionButHideCloses) {
   for (const char* action : {"关闭", "", "close", "隐藏 "}) {
-    fakes::FakeDesktop d;
+    fakes::PopupMonitorRig r;
+    fakes::FakeDesktop& d = r.desktop;
     const WindowHandle w = d.windows.Add({0, 1, 1, "Ad", "AdClass"});
-    App a(d.Ports());
-    a.Model().settings.强制关闭 = false;
-    AppendPopupRow(a.Model(), {"1", "Ad", "AdClass", "0 x 0", action, "", "", "1"});
-    a.Interception().RunInterceptionPass();
+    r.forceCloseOn = false;
+    r.AddRule({"1", "Ad", "AdClass", "0 x 0", action, "", "", "1"});
+    r.monitor.RunInterceptionPass();
     EXPECT_EQ(d.windows.actions, std::vector<std::string>{"close " + std::to_string(w)}) << action;
   }
 }
@@ -125,13 +119,13 @@ TEST_F(PopupMonitorTest, HideActsOnlyOnVisibleWindows) {
   AddWindow("Ad", "Hidden", 400, 300, false);
   AddRule("Ad", "Shown", "0 x 0", "隐藏");
   AddRule("Ad", "Hidden", "0 x 0", "隐藏");
-  app.Interception().RunInterceptionPass();
+  rig.monitor.RunInterceptionPass();
   EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{Hidden(visible)});
-  EXPECT_EQ(app.Model().interceptionCount, 1u);
-  EXPECT_NE(desktop.view.log.find("     隐藏弹窗 Ad"), std::string::npos);
+  EXPECT_EQ(rig.interceptionCount, 1u);
+  EXPECT_NE(rig.log.text.find("     隐藏弹窗 Ad"), std::string::npos);
 
-  app.Interception().RunInterceptionPass();  // now hidden: neither logged nor counted again
-  EXPECT_EQ(app.Model().interceptionCount, 1u);
+  rig.monitor.RunInterceptionPass();  // now hidden: neither logged nor counted again
+  EXPECT_EQ(rig.interceptionCount, 1u);
   EXPECT_EQ(LogLines(), 1);
 }
 
@@ -139,10 +133,10 @@ TEST_F(PopupMonitorTest, StubbornWindowWithoutForceCloseCountsEveryPass) {
   const WindowHandle w = AddWindow("Ad", "AdClass", 400, 300, true, true);
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
   for (int pass = 0; pass < 3; ++pass) {
-    app.Interception().RunInterceptionPass();
+    rig.monitor.RunInterceptionPass();
     desktop.clock.ticks += 2000;  // the timer's period
   }
-  EXPECT_EQ(app.Model().interceptionCount, 3u);
+  EXPECT_EQ(rig.interceptionCount, 3u);
   EXPECT_EQ(LogLines(), 3);
   EXPECT_TRUE(desktop.windows.Exists(w));
   EXPECT_TRUE(desktop.eventLoop.waited.empty()) << "no wait without force-close";
@@ -150,50 +144,50 @@ TEST_F(PopupMonitorTest, StubbornWindowWithoutForceCloseCountsEveryPass) {
 
 TEST_F(PopupMonitorTest, ForceCloseNeverWaitsInsideThePassAndTheTimerForcesOnlyAWindowThatStayed) {
   for (const std::string flag : {"真", ""}) {  // an empty text counts as on
-    fakes::FakeDesktop d;
+    fakes::PopupMonitorRig r;
+    fakes::FakeDesktop& d = r.desktop;
     const WindowHandle polite = d.windows.Add({0, 1, 1, "Polite", "AdClass"});
     FakeWindow stubbornWindow{0, 1, 1, "Stubborn", "AdClass"};
     stubbornWindow.ignoresClose = true;
     const WindowHandle stubborn = d.windows.Add(stubbornWindow);
-    App a(d.Ports());
-    a.Model().settings.强制关闭 = IsOn(flag);
-    AppendPopupRow(a.Model(), {"1", "Polite", "AdClass", "0 x 0", "关闭", "", "", "1"});
-    AppendPopupRow(a.Model(), {"2", "Stubborn", "AdClass", "0 x 0", "关闭", "", "", "2"});
+    r.forceCloseOn = IsOn(flag);
+    r.AddRule({"1", "Polite", "AdClass", "0 x 0", "关闭", "", "", "1"});
+    r.AddRule({"2", "Stubborn", "AdClass", "0 x 0", "关闭", "", "", "2"});
     d.clock.ticks = 5000;
-    a.Interception().RunInterceptionPass();
+    r.monitor.RunInterceptionPass();
     EXPECT_TRUE(d.eventLoop.waited.empty()) << "flag '" << flag << "': the pass returned at once";
     EXPECT_EQ(d.windows.actions, (std::vector<std::string>{Closed(polite), Closed(stubborn)}));
-    EXPECT_EQ(a.Model().interceptionCount, 2u) << "logged and counted when WM_CLOSE was posted";
+    EXPECT_EQ(r.interceptionCount, 2u) << "logged and counted when WM_CLOSE was posted";
     EXPECT_EQ(d.timers.Period(TimerId::强制关闭), 1000);
 
     d.eventLoop.DispatchPending();  // the polite window closes by itself
     d.clock.ticks = 5999;
-    a.OnTimer(TimerId::强制关闭);
+    r.monitor.OnForceCloseTimer();
     EXPECT_EQ(d.windows.actions.size(), 2u) << "nothing forced before the deadline";
-    EXPECT_EQ(a.Interception().ForceClose().Pending().size(), 1u) << "the closed window is forgotten";
+    EXPECT_EQ(r.monitor.ForceClose().Pending().size(), 1u) << "the closed window is forgotten";
     EXPECT_EQ(d.timers.Period(TimerId::强制关闭), 1);
 
     d.clock.ticks = 6000;
-    a.OnTimer(TimerId::强制关闭);
+    r.monitor.OnForceCloseTimer();
     EXPECT_EQ(d.windows.actions.back(), Forced(stubborn));
     EXPECT_EQ(d.windows.actions.size(), 3u);
     EXPECT_TRUE(d.windows.windows.empty());
-    EXPECT_TRUE(a.Interception().ForceClose().Pending().empty());
+    EXPECT_TRUE(r.monitor.ForceClose().Pending().empty());
     EXPECT_EQ(d.timers.Period(TimerId::强制关闭), 0) << "stopped with nothing left";
-    EXPECT_EQ(a.Model().interceptionCount, 2u);
+    EXPECT_EQ(r.interceptionCount, 2u);
   }
 }
 
 TEST_F(PopupMonitorTest, WithoutForceCloseNothingIsScheduled) {
   AddWindow("Ad", "AdClass", 400, 300, true, true);
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
-  app.Interception().RunInterceptionPass();
-  EXPECT_TRUE(app.Interception().ForceClose().Pending().empty());
+  rig.monitor.RunInterceptionPass();
+  EXPECT_TRUE(rig.monitor.ForceClose().Pending().empty());
   EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 0);
 }
 
 TEST_F(PopupMonitorTest, APendingWindowIsNotActedOnAgainAndTheRuleMovesToTheNextWindow) {
-  app.Model().settings.强制关闭 = true;
+  rig.forceCloseOn = true;
   // One rule, three stubborn windows of it: each pass takes the first one not yet pending.
   const WindowHandle first = AddWindow("Ad", "AdClass", 400, 300, true, true);
   const WindowHandle second = AddWindow("Ad", "AdClass", 400, 300, true, true);
@@ -201,51 +195,51 @@ TEST_F(PopupMonitorTest, APendingWindowIsNotActedOnAgainAndTheRuleMovesToTheNext
   AddRule("Ad", "AdClass", "400 x 300", "关闭");
   for (int pass = 0; pass < 4; ++pass) {
     desktop.clock.ticks += 100;
-    app.Interception().RunInterceptionPass();
+    rig.monitor.RunInterceptionPass();
   }
   EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{Closed(first), Closed(second)}))
       << "the third has another size: after the pending ones it is the first match, and the rule does nothing";
-  EXPECT_EQ(app.Model().interceptionCount, 2u);
+  EXPECT_EQ(rig.interceptionCount, 2u);
   EXPECT_EQ(LogLines(), 2);
 
   // Deadlines 1100 and 1200, the timer set at 200 for the earlier: one tick each, in order.
   EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 900);
   desktop.clock.ticks = 1100;
-  app.OnTimer(TimerId::强制关闭);
+  rig.monitor.OnForceCloseTimer();
   EXPECT_EQ(desktop.windows.actions.back(), Forced(first));
   EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 100);
   desktop.clock.ticks = 1200;
-  app.OnTimer(TimerId::强制关闭);
+  rig.monitor.OnForceCloseTimer();
   EXPECT_EQ(desktop.windows.actions.back(), Forced(second));
   EXPECT_TRUE(desktop.windows.Exists(third));
 
-  app.Interception().RunInterceptionPass();  // no longer pending and still there: a stubborn window is tried again
-  EXPECT_EQ(app.Model().interceptionCount, 2u) << "the third window still has another size";
+  rig.monitor.RunInterceptionPass();  // no longer pending and still there: a stubborn window is tried again
+  EXPECT_EQ(rig.interceptionCount, 2u) << "the third window still has another size";
 }
 
 TEST_F(PopupMonitorTest, AWindowThatOutlivesAFailedForceIsInterceptedAgain) {
-  app.Model().settings.强制关闭 = true;
+  rig.forceCloseOn = true;
   const WindowHandle w = AddWindow("Ad", "AdClass", 400, 300, true, true);
   desktop.windows.windows.back().survivesForce = true;
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
-  app.Interception().RunInterceptionPass();
+  rig.monitor.RunInterceptionPass();
   desktop.clock.ticks = 1000;
-  app.OnTimer(TimerId::强制关闭);
+  rig.monitor.OnForceCloseTimer();
   // Forgotten once forced, whatever came of it: the next pass posts WM_CLOSE again, logs
   // and counts, as a pass without force-close would on a window that stays.
   EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{Closed(w), Forced(w)}));
-  EXPECT_TRUE(app.Interception().ForceClose().Pending().empty());
-  app.Interception().RunInterceptionPass();
+  EXPECT_TRUE(rig.monitor.ForceClose().Pending().empty());
+  rig.monitor.RunInterceptionPass();
   EXPECT_EQ(desktop.windows.actions.back(), Closed(w));
-  EXPECT_EQ(app.Model().interceptionCount, 2u);
-  EXPECT_EQ(app.Interception().ForceClose().Pending().size(), 1u);
+  EXPECT_EQ(rig.interceptionCount, 2u);
+  EXPECT_EQ(rig.monitor.ForceClose().Pending().size(), 1u);
 }
 
 TEST_F(PopupMonitorTest, AHandleTakenOverByAnotherProgramsWindowIsNotForced) {
-  app.Model().settings.强制关闭 = true;
+  rig.forceCloseOn = true;
   const WindowHandle w = AddWindow("Ad", "AdClass", 400, 300, true, true);
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
-  app.Interception().RunInterceptionPass();
+  rig.monitor.RunInterceptionPass();
   // The pop-up went, and its handle now names a window of another process.
   FakeWindow other = desktop.windows.windows.front();
   desktop.windows.Remove(w);
@@ -253,31 +247,31 @@ TEST_F(PopupMonitorTest, AHandleTakenOverByAnotherProgramsWindowIsNotForced) {
   other.title = "Someone else's";
   desktop.windows.windows.push_back(other);
   desktop.clock.ticks = 1000;
-  app.OnTimer(TimerId::强制关闭);
+  rig.monitor.OnForceCloseTimer();
   EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{Closed(w)});
-  EXPECT_TRUE(app.Interception().ForceClose().Pending().empty());
+  EXPECT_TRUE(rig.monitor.ForceClose().Pending().empty());
 }
 
 TEST_F(PopupMonitorTest, PassesRunOnWhileWindowsWaitForTheirDeadline) {
   // A stubborn window, then more pop-ups of other rules while its second runs: each goes at
   // the pass right after it appears, not after the stubborn one's deadline.
-  app.Model().settings.强制关闭 = true;
+  rig.forceCloseOn = true;
   const WindowHandle stubborn = AddWindow("Stubborn", "AdClass", 400, 300, true, true);
   AddRule("Stubborn", "AdClass", "0 x 0", "关闭");
   AddRule("Next", "AdClass", "0 x 0", "关闭");
-  app.Interception().RunInterceptionPass();
+  rig.monitor.RunInterceptionPass();
   for (int i = 0; i < 3; ++i) {
     desktop.clock.ticks += 200;
     const WindowHandle next = AddWindow("Next", "AdClass");
-    app.Interception().RunInterceptionPass();
+    rig.monitor.RunInterceptionPass();
     EXPECT_EQ(desktop.windows.actions.back(), Closed(next)) << i;
     desktop.eventLoop.DispatchPending();
     EXPECT_FALSE(desktop.windows.Exists(next));
   }
   EXPECT_TRUE(desktop.windows.Exists(stubborn));
-  EXPECT_EQ(app.Model().interceptionCount, 4u);
+  EXPECT_EQ(rig.interceptionCount, 4u);
   desktop.clock.ticks = 1000;
-  app.OnTimer(TimerId::强制关闭);
+  rig.monitor.OnForceCloseTimer();
   EXPECT_FALSE(desktop.windows.Exists(stubborn));
 }
 
@@ -285,22 +279,22 @@ TEST_F(PopupMonitorTest, TwoRulesOnOneWindowCountTwo) {
   AddWindow("Ad", "AdClass", 400, 300, true, true);
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
   AddRule("", "AdClass", "400 x 300", "关闭");
-  app.Interception().RunInterceptionPass();
-  EXPECT_EQ(app.Model().interceptionCount, 2u);
+  rig.monitor.RunInterceptionPass();
+  EXPECT_EQ(rig.interceptionCount, 2u);
   EXPECT_EQ(LogLines(), 2);
 }
 
 TEST_F(PopupMonitorTest, EmptyListDoesNothing) {
   AddWindow("Ad", "AdClass");
-  app.Interception().RunInterceptionPass();
+  rig.monitor.RunInterceptionPass();
   EXPECT_TRUE(desktop.windows.actions.empty());
   EXPECT_EQ(desktop.windows.walks + desktop.windows.lookups, 0);
-  EXPECT_TRUE(desktop.view.log.empty());
-  EXPECT_EQ(desktop.view.paneWrites, 0);
+  EXPECT_TRUE(rig.log.text.empty());
+  EXPECT_EQ(rig.status.Refreshes(), 0);
 }
 
 struct CommandCase {
-  void (*command)(App&);
+  void (*command)(PopupMonitor&);
   int period;
   InterceptionState state;
   const char* message;
@@ -309,48 +303,44 @@ struct CommandCase {
 
 TEST_F(PopupMonitorTest, CommandsSetPeriodStateLogAndRefreshAsTheyShould) {
   const CommandCase cases[] = {
-      {[](App& a) { a.Interception().StartInterception(); }, 2000, InterceptionState::kIntercepting,
+      {[](PopupMonitor& m) { m.StartInterception(); }, 2000, InterceptionState::kIntercepting,
        "     弹窗拦截 开启", true},
-      {[](App& a) { a.Interception().StopInterception(); }, 0, InterceptionState::kStopped, "     弹窗拦截 关闭",
+      {[](PopupMonitor& m) { m.StopInterception(); }, 0, InterceptionState::kStopped, "     弹窗拦截 关闭",
        true},
       // The tray's pause and resume refresh too: the bar follows every switch.
-      {[](App& a) { a.Interception().PauseInterception(); }, 0, InterceptionState::kStopped, "     弹窗拦截 关闭",
+      {[](PopupMonitor& m) { m.PauseInterception(); }, 0, InterceptionState::kStopped, "     弹窗拦截 关闭",
        true},
-      {[](App& a) { a.Interception().ResumeInterception(); }, 1000, InterceptionState::kIntercepting,
+      {[](PopupMonitor& m) { m.ResumeInterception(); }, 1000, InterceptionState::kIntercepting,
        "     弹窗拦截 开启", true},
   };
   for (const CommandCase& c : cases) {
-    fakes::FakeDesktop d;
+    fakes::PopupMonitorRig r;
+    fakes::FakeDesktop& d = r.desktop;
     d.timers.periods = {1000, 777, 0};
-    App a(d.Ports());
-    c.command(a);
+    c.command(r.monitor);
     EXPECT_EQ(d.timers.Period(TimerId::弹窗拦截监控), c.period) << c.message;
-    EXPECT_EQ(a.Model().popupMonitorState, c.state);
-    EXPECT_EQ(d.view.log, std::string("\r\n\r\n 2018-01-08 09:05:03") + c.message);
-    EXPECT_EQ(d.view.paneWrites, c.refreshes ? 7 : 0);
+    EXPECT_EQ(r.state, c.state);
+    EXPECT_EQ(r.log.text, std::string("\r\n\r\n 2018-01-08 09:05:03") + c.message);
+    EXPECT_EQ(r.status.Refreshes(), c.refreshes ? 1 : 0);
+    if (c.refreshes) {
+      EXPECT_EQ(r.status.shown.back().state, c.state) << "the panel shows the new state";
+    }
     EXPECT_EQ(d.timers.Period(TimerId::刷新检测图标), 1000) << "other timers untouched";
   }
 }
 
 TEST_F(PopupMonitorTest, PauseAndResumeShowTheNewStateAtOnce) {
-  app.Interception().StartInterception();
-  EXPECT_EQ(desktop.view.panes[0], "弹窗拦截：拦截中");
-  app.Interception().PauseInterception();
-  EXPECT_EQ(app.Model().popupMonitorState, InterceptionState::kStopped);
-  EXPECT_EQ(desktop.view.panes[0], "弹窗拦截：未开启");
-  app.Interception().ResumeInterception();
-  EXPECT_EQ(desktop.view.panes[0], "弹窗拦截：拦截中");
-  app.Interception().StartInterception();
-  app.Interception().StartInterception();
+  rig.monitor.StartInterception();
+  EXPECT_EQ(rig.status.shown.back().state, InterceptionState::kIntercepting);
+  rig.monitor.PauseInterception();
+  EXPECT_EQ(rig.state, InterceptionState::kStopped);
+  EXPECT_EQ(rig.status.shown.back().state, InterceptionState::kStopped);
+  rig.monitor.ResumeInterception();
+  EXPECT_EQ(rig.status.shown.back().state, InterceptionState::kIntercepting);
+  rig.monitor.StartInterception();
+  rig.monitor.StartInterception();
   EXPECT_EQ(LogLines(), 5);
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000);
-}
-
-TEST_F(PopupMonitorTest, TimerTickRunsThePass) {
-  const WindowHandle w = AddWindow("Ad", "AdClass");
-  AddRule("Ad", "AdClass", "0 x 0", "关闭");
-  app.OnTimer(TimerId::弹窗拦截监控);
-  EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{Closed(w)});
 }
 
 TEST(WindowSizeText, WidthAndHeightOfTheOuterRectangle) {

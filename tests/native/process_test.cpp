@@ -5,6 +5,7 @@
 #include <random>
 
 #include "fakes/fake_desktop.h"
+#include "fakes/feature_rigs.h"
 #include "fakes/test_folder.h"
 #include "platform/process_queries.h"
 #include "process/rule_match.h"
@@ -223,33 +224,32 @@ TEST(MatchRuleText, FindsEachEntrysFirstProcessAndWhetherTheMainProgramRuns) {
 class ProcessMonitorTest : public ::testing::Test {
  protected:
   void AddRule(const std::string& mainName, const std::string& ruleText, const std::string& path = "") {
-    const std::size_t count = app.Model().processRules.Size();
-    AppendProcessRow(app.Model(), {std::to_string(count + 1), "窗口", mainName, ruleText, path,
-                                   std::to_string(count + 100)});
+    const std::size_t count = rig.rules.Size();
+    rig.AddRule({std::to_string(count + 1), "窗口", mainName, ruleText, path, std::to_string(count + 100)});
   }
-  std::vector<std::string> Log() const { return LogMessages(desktop.view.log); }
+  std::vector<std::string> Log() const { return LogMessages(rig.log.text); }
   std::vector<std::string> Column(std::size_t column) const {
     std::vector<std::string> cells;
-    const TableModel& table = app.Model().程序终结列表;
+    const TableModel& table = rig.residual;
     for (std::size_t row = 0; row < table.RowCount(); ++row) cells.push_back(table.Cell(row, column));
     return cells;
   }
   void Monitoring() {
-    app.Model().processMonitorState = MonitoringState::kMonitoring;
-    app.Model().closeCount = 0;
+    rig.state = MonitoringState::kMonitoring;
+    rig.closeCount = 0;
   }
 
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
+  fakes::ProcessMonitorRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
   fakes::FakeProcesses& processes = desktop.processes;
 };
 
 TEST_F(ProcessMonitorTest, AnEmptyRuleListGivesAnEmptyTableAndNoLog) {
   Monitoring();
-  app.Model().程序终结列表.AppendRow({"1", "stale"});
-  app.Leftovers().RunResidualPass();
-  EXPECT_EQ(app.Model().程序终结列表.RowCount(), 0u);
-  EXPECT_TRUE(desktop.view.log.empty());
+  rig.residual.AppendRow({"1", "stale"});
+  rig.monitor.RunResidualPass();
+  EXPECT_EQ(rig.residual.RowCount(), 0u);
+  EXPECT_TRUE(rig.log.text.empty());
   EXPECT_EQ(desktop.view.changedLists, std::vector<ListId>{ListId::程序终结列表});
 }
 
@@ -261,7 +261,7 @@ TEST_F(ProcessMonitorTest, RowsOfTwoRulesAreNumberedInOrderAndRenumberedEveryPas
   processes.Start("main.exe");
   processes.Start("other.exe");
   for (int pass = 0; pass < 2; ++pass) {
-    app.Leftovers().RunResidualPass();
+    rig.monitor.RunResidualPass();
     EXPECT_EQ(Column(0), (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(Column(1), (std::vector<std::string>{"甲", "乙", "丙", "丁"}));
     EXPECT_EQ(Column(2), (std::vector<std::string>{"a.exe", "b.exe", "c.exe", "D.EXE"}));
@@ -275,7 +275,7 @@ TEST_F(ProcessMonitorTest, EntriesWithoutAColonGiveEmptyNamesAndEndNothing) {
   Monitoring();
   AddRule("main.exe", "a；x.exe**x.exe");  // the empty entry between the stars is no row
   processes.Start("x.exe");
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(Column(1), (std::vector<std::string>{"", ""}));
   EXPECT_EQ(Column(2), (std::vector<std::string>{"", ""}));
   EXPECT_EQ(Column(4), (std::vector<std::string>(2, text::kChildNotRunning)));
@@ -293,8 +293,8 @@ TEST_F(ProcessMonitorTest, TheTableIsBoundedWhateverTheDatabaseHolds) {
   const std::uint32_t child = processes.Start("c63.exe");
   processes.Start("c64.exe");  // past the limit: not listed, not ended
   const std::uint32_t helper = processes.Start("child.exe");
-  app.Leftovers().RunResidualPass();
-  EXPECT_EQ(app.Model().程序终结列表.RowCount(), 65u);
+  rig.monitor.RunResidualPass();
+  EXPECT_EQ(rig.residual.RowCount(), 65u);
   EXPECT_EQ(Column(2).at(63), "c63.exe");
   EXPECT_EQ(Column(2).back(), "child.exe");
   EXPECT_EQ(processes.terminated, (std::vector<std::uint32_t>{child, helper}));
@@ -304,16 +304,16 @@ TEST_F(ProcessMonitorTest, TheTableIsBoundedWhateverTheDatabaseHolds) {
 // The entries are read again whenever the rules change, however they change.
 TEST_F(ProcessMonitorTest, APassAfterARuleChangedListsTheNewEntries) {
   AddRule("main.exe", "甲：a.exe");
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(Column(2), std::vector<std::string>{"a.exe"});
-  SetProcessRuleText(app.Model(), 0, "乙：b.exe*丙：c.exe");
-  app.Leftovers().RunResidualPass();
+  SetProcessRuleText(rig.rules, 0, "乙：b.exe*丙：c.exe");
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(Column(2), (std::vector<std::string>{"b.exe", "c.exe"}));
   AddRule("other.exe", "丁：d.exe");
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(Column(2), (std::vector<std::string>{"b.exe", "c.exe", "d.exe"}));
-  ClearProcessRules(app.Model());
-  app.Leftovers().RunResidualPass();
+  rig.rules.Replace({});
+  rig.monitor.RunResidualPass();
   EXPECT_TRUE(Column(2).empty());
 }
 
@@ -322,7 +322,7 @@ TEST_F(ProcessMonitorTest, AnAsciiColonRuleEndsItsChildren) {
   AddRule("main.exe", "updater:updater.exe*pushd:pushd.exe");
   const std::uint32_t updater = processes.Start("updater.exe", R"(C:\Apps\updater.exe)");
   const std::uint32_t pushd = processes.Start("pushd.exe", R"(C:\Apps\pushd.exe)");
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(Column(1), (std::vector<std::string>{"updater", "pushd"}));
   EXPECT_EQ(Column(2), (std::vector<std::string>{"updater.exe", "pushd.exe"}));
   EXPECT_EQ(processes.terminated, (std::vector<std::uint32_t>{updater, pushd}));
@@ -333,49 +333,50 @@ TEST_F(ProcessMonitorTest, ALeftoverChildIsEndedLoggedWithItsLabelAndCounted) {
   Monitoring();
   AddRule("main.exe", "助手：Child.EXE");
   const std::uint32_t child = processes.Start("child.exe", R"(C:\Apps\child.exe)");
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{child});
   EXPECT_EQ(Log(), std::vector<std::string>{"     终结进程 助手"});
-  EXPECT_EQ(app.Model().closeCount, 1u);
+  EXPECT_EQ(rig.closeCount, 1u);
   EXPECT_EQ(Column(4), std::vector<std::string>{R"(C:\Apps\child.exe)"}) << "the path read before the end";
-  EXPECT_EQ(desktop.view.panes[6], "关闭次数：1") << "the pass refreshes the panel it changed";
+  ASSERT_FALSE(rig.status.shown.empty()) << "the pass refreshes the panel it changed";
+  EXPECT_EQ(rig.status.shown.back().count, 1u) << "the pass refreshes the panel it changed";
 
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(Column(4), std::vector<std::string>{text::kChildNotRunning});
-  EXPECT_EQ(app.Model().closeCount, 1u);
+  EXPECT_EQ(rig.closeCount, 1u);
 }
 
 TEST_F(ProcessMonitorTest, APassRefreshesTheStatusBarOnlyWhenAPaneWouldChange) {
   Monitoring();
-  app.RefreshStatusPanel();  // as start-up leaves it
-  const int startWrites = desktop.view.paneWrites;
-  app.Leftovers().RunResidualPass();
-  EXPECT_EQ(desktop.view.paneWrites, startWrites) << "nothing changed: nothing rewritten";
+  rig.status.RefreshStatusPanel();  // as start-up leaves it
+  const int startWrites = rig.status.Refreshes();
+  rig.monitor.RunResidualPass();
+  EXPECT_EQ(rig.status.Refreshes(), startWrites) << "nothing changed: nothing rewritten";
 
   // The rules come and go without a reload (a rule added or the list filled elsewhere):
   // the pass's rows are what the bar must count.
   AddRule("main.exe", "助手：child.exe*更新：updater.exe");
   const std::uint32_t child = processes.Start("child.exe");
-  app.Leftovers().RunResidualPass();
-  EXPECT_EQ(desktop.view.panes[5], "残留进程：2");
-  EXPECT_EQ(desktop.view.panes[6], "关闭次数：1");
+  rig.monitor.RunResidualPass();
+  EXPECT_EQ(rig.status.shown.back().residualRows, 2u);
+  EXPECT_EQ(rig.status.shown.back().count, 1u);
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{child});
 
-  const int writes = desktop.view.paneWrites;
-  app.Leftovers().RunResidualPass();  // the same two rows, nothing ended
-  EXPECT_EQ(desktop.view.paneWrites, writes);
+  const int writes = rig.status.Refreshes();
+  rig.monitor.RunResidualPass();  // the same two rows, nothing ended
+  EXPECT_EQ(rig.status.Refreshes(), writes);
 
-  app.Leftovers().PauseProcessMonitoring();  // the command shows its state at once...
-  EXPECT_EQ(desktop.view.panes[3], "进程监控：未监控");
-  const int paused = desktop.view.paneWrites;
-  app.Leftovers().RunResidualPass();  // ...so the next pass has nothing to rewrite
-  EXPECT_EQ(desktop.view.panes[3], "进程监控：未监控");
-  EXPECT_EQ(desktop.view.paneWrites, paused);
+  rig.monitor.PauseProcessMonitoring();  // the command shows its state at once...
+  EXPECT_EQ(rig.status.shown.back().state, MonitoringState::kNotMonitoring);
+  const int paused = rig.status.Refreshes();
+  rig.monitor.RunResidualPass();  // ...so the next pass has nothing to rewrite
+  EXPECT_EQ(rig.status.shown.back().state, MonitoringState::kNotMonitoring);
+  EXPECT_EQ(rig.status.Refreshes(), paused);
 
-  app.Model().程序终结列表.Clear();
-  ClearProcessRules(app.Model());
-  app.Leftovers().RunResidualPass();
-  EXPECT_EQ(desktop.view.panes[5], "残留进程：0");
+  rig.residual.Clear();
+  rig.rules.Replace({});
+  rig.monitor.RunResidualPass();
+  EXPECT_EQ(rig.status.shown.back().residualRows, 0u);
 }
 
 TEST_F(ProcessMonitorTest, AChildOfARunningMainProgramIsLeftAlone) {
@@ -383,7 +384,7 @@ TEST_F(ProcessMonitorTest, AChildOfARunningMainProgramIsLeftAlone) {
   AddRule("MAIN.exe", "助手：child.exe");
   processes.Start("child.exe", R"(C:\Apps\child.exe)");
   processes.Start("main.EXE");
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_TRUE(processes.attempts.empty());
   EXPECT_TRUE(Log().empty());
   EXPECT_EQ(Column(4), std::vector<std::string>{R"(C:\Apps\child.exe)"});
@@ -392,22 +393,22 @@ TEST_F(ProcessMonitorTest, AChildOfARunningMainProgramIsLeftAlone) {
 TEST_F(ProcessMonitorTest, WhileNotMonitoringTheTableIsRebuiltAndNothingEnded) {
   AddRule("main.exe", "助手：child.exe");
   processes.Start("child.exe", R"(C:\Apps\child.exe)");
-  app.Model().closeCount = 0;
+  rig.closeCount = 0;
   for (const MonitoringState state : {MonitoringState::kNotMonitoring, MonitoringState::kUnset}) {
-    app.Model().processMonitorState = state;
-    app.Leftovers().RunResidualPass();
+    rig.state = state;
+    rig.monitor.RunResidualPass();
     EXPECT_EQ(Column(4), std::vector<std::string>{R"(C:\Apps\child.exe)"}) << StateText(state);
   }
   EXPECT_TRUE(processes.attempts.empty());
   EXPECT_TRUE(Log().empty());
-  EXPECT_EQ(app.Model().closeCount, 0u);
+  EXPECT_EQ(rig.closeCount, 0u);
 }
 
 TEST_F(ProcessMonitorTest, AnEmptyMainNameCountsAsNotRunning) {
   Monitoring();
   AddRule("", "助手：child.exe");
   processes.Start("child.exe");
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.terminated.size(), 1u);
   EXPECT_EQ(Log(), std::vector<std::string>{"     终结进程 助手"});
 }
@@ -416,10 +417,10 @@ TEST_F(ProcessMonitorTest, ASurvivingChildIsAttemptedLoggedAndCountedEveryPass) 
   Monitoring();
   AddRule("main.exe", "助手：guarded.exe");
   processes.protectedIds.insert(processes.Start("guarded.exe"));
-  for (int pass = 0; pass < 3; ++pass) app.Leftovers().RunResidualPass();
+  for (int pass = 0; pass < 3; ++pass) rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.attempts.size(), 3u);
   EXPECT_EQ(Log(), std::vector<std::string>(3, "     终结进程 助手"));
-  EXPECT_EQ(app.Model().closeCount, 3u);
+  EXPECT_EQ(rig.closeCount, 3u);
 }
 
 TEST_F(ProcessMonitorTest, AChildListedTwiceIsAttemptedTwice) {
@@ -427,10 +428,10 @@ TEST_F(ProcessMonitorTest, AChildListedTwiceIsAttemptedTwice) {
   AddRule("main.exe", "一：guarded.exe*二：GUARDED.exe");
   const std::uint32_t id = processes.Start("guarded.exe");
   processes.protectedIds.insert(id);
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.attempts, (std::vector<std::uint32_t>{id, id}));
   EXPECT_EQ(Log(), (std::vector<std::string>{"     终结进程 一", "     终结进程 二"}));
-  EXPECT_EQ(app.Model().closeCount, 2u);
+  EXPECT_EQ(rig.closeCount, 2u);
 }
 
 TEST_F(ProcessMonitorTest, TwoProcessesOfOneNameEndOnePerPassInSnapshotOrder) {
@@ -439,26 +440,26 @@ TEST_F(ProcessMonitorTest, TwoProcessesOfOneNameEndOnePerPassInSnapshotOrder) {
   const std::uint32_t first = processes.Start("child.exe");
   processes.Start("unrelated.exe");
   const std::uint32_t second = processes.Start("CHILD.exe");
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{first});
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.terminated, (std::vector<std::uint32_t>{first, second}));
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.attempts.size(), 2u);
-  EXPECT_EQ(app.Model().closeCount, 2u);
+  EXPECT_EQ(rig.closeCount, 2u);
 }
 
 TEST_F(ProcessMonitorTest, ARuleNeverEndsTheProgramItself) {
   Monitoring();
   desktop.self.processId = processes.Start("Vantrel.exe", R"(C:\V\Vantrel.exe)");
   AddRule("absent.exe", "自己：vantrel.exe");
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_TRUE(processes.attempts.empty());
   EXPECT_TRUE(Log().empty());
   EXPECT_EQ(Column(4), std::vector<std::string>{R"(C:\V\Vantrel.exe)"}) << "shown as running all the same";
 
   const std::uint32_t other = processes.Start("VANTREL.EXE");
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{other}) << "another copy of the name is fair game";
 }
 
@@ -481,7 +482,7 @@ TEST_F(ProcessMonitorTest, OnePassTakesOneSnapshot) {
     AddRule("main" + std::to_string(rule) + ".exe", "a：x" + std::to_string(rule) + ".exe*b：y.exe");
   for (int child = 0; child < 20; child += 2) processes.Start("x" + std::to_string(child) + ".exe");
   processes.snapshots = 0;
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.snapshots, 1);
   EXPECT_EQ(processes.terminated.size(), 10u);
 }
@@ -495,13 +496,13 @@ TEST_F(ProcessMonitorTest, APassOverUnchangedInputsKeepsTheTableAndAnyChangeRebu
   processes.Start("a.exe", "C:\\A\\a.exe");
   const auto refreshes = [&] { return std::count(desktop.view.changedLists.begin(), desktop.view.changedLists.end(),
                                                  ListId::程序终结列表); };
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   const std::vector<std::string> paths = Column(kResidualPathColumn);
   ASSERT_EQ(refreshes(), 1);
   const int reads = processes.pathReads;
   processes.snapshots = 0;
-  app.Leftovers().RunResidualPass();
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.snapshots, 2);
   EXPECT_EQ(processes.pathReads, reads);
   EXPECT_EQ(refreshes(), 1);
@@ -514,9 +515,9 @@ TEST_F(ProcessMonitorTest, APassOverUnchangedInputsKeepsTheTableAndAnyChangeRebu
   const Change changes[] = {
       {"a process started", [&] { processes.Start("b.exe", "C:\\B\\b.exe"); }},
       {"a process ended", [&] { processes.running.pop_back(); }},
-      {"the rules changed", [&] { SetProcessRuleText(app.Model(), 0, "甲：a.exe"); }},
-      {"monitoring switched off", [&] { app.Model().processMonitorState = MonitoringState::kNotMonitoring; }},
-      {"the table changed elsewhere", [&] { app.Model().程序终结列表.Clear(); }},
+      {"the rules changed", [&] { SetProcessRuleText(rig.rules, 0, "甲：a.exe"); }},
+      {"monitoring switched off", [&] { rig.state = MonitoringState::kNotMonitoring; }},
+      {"the table changed elsewhere", [&] { rig.residual.Clear(); }},
       {"a process took an ended one's id", [&] {
          const std::uint32_t id = processes.running.back().processId;
          processes.running.pop_back();
@@ -526,9 +527,9 @@ TEST_F(ProcessMonitorTest, APassOverUnchangedInputsKeepsTheTableAndAnyChangeRebu
   for (const Change& change : changes) {
     const int before = refreshes();
     change.apply();
-    app.Leftovers().RunResidualPass();
+    rig.monitor.RunResidualPass();
     EXPECT_EQ(refreshes(), before + 1) << change.name;
-    app.Leftovers().RunResidualPass();
+    rig.monitor.RunResidualPass();
     EXPECT_EQ(refreshes(), before + 1) << change.name << ", then nothing more";
   }
   EXPECT_EQ(Column(kResidualPathColumn), std::vector<std::string>{"C:\\Other\\a.exe"});
@@ -537,31 +538,31 @@ TEST_F(ProcessMonitorTest, APassOverUnchangedInputsKeepsTheTableAndAnyChangeRebu
 TEST_F(ProcessMonitorTest, APathThatCouldNotBeReadOrAChildAttemptedKeepsThePassesBuilding) {
   AddRule("main.exe", "甲：a.exe");
   processes.Start("a.exe", "");  // its modules cannot be read yet
-  app.Leftovers().RunResidualPass();
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.pathReads, 2);
   processes.paths[processes.running.front().processId] = "C:\\A\\a.exe";
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(Column(kResidualPathColumn), std::vector<std::string>{"C:\\A\\a.exe"});
 
   Monitoring();
   processes.protectedIds.insert(processes.running.front().processId);  // survives every attempt
-  app.Leftovers().RunResidualPass();
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.attempts.size(), 2u);
-  EXPECT_EQ(app.Model().closeCount, 2u);
+  EXPECT_EQ(rig.closeCount, 2u);
 }
 
 TEST_F(ProcessMonitorTest, TheSelectionStaysOnItsRowAcrossPasses) {
   AddRule("main.exe", "甲：a.exe*乙：b.exe");
-  app.Leftovers().RunResidualPass();
-  app.Model().程序终结列表.Select(1);
-  app.Leftovers().RunResidualPass();
-  EXPECT_EQ(app.Model().程序终结列表.Selection(), 1);
-  ClearProcessRules(app.Model());
+  rig.monitor.RunResidualPass();
+  rig.residual.Select(1);
+  rig.monitor.RunResidualPass();
+  EXPECT_EQ(rig.residual.Selection(), 1);
+  rig.rules.Replace({});
   AddRule("main.exe", "甲：a.exe");
-  app.Leftovers().RunResidualPass();
-  EXPECT_EQ(app.Model().程序终结列表.Selection(), -1) << "a row that is gone takes the selection with it";
+  rig.monitor.RunResidualPass();
+  EXPECT_EQ(rig.residual.Selection(), -1) << "a row that is gone takes the selection with it";
 }
 
 // The table must answer as the plain per-question look at the machine would: same rows,
@@ -735,7 +736,7 @@ TEST(EndingAProcess, NeverEndsAProcessThatTookTheIdOfTheOneChosen) {
 // ---------------------------------------------------------------- commands
 
 struct CommandCase {
-  void (*command)(App&);
+  void (*command)(ProcessMonitor&);
   const char* name;
   int period;  // -1: left as it was
   MonitoringState state;
@@ -744,31 +745,31 @@ struct CommandCase {
 
 TEST_F(ProcessMonitorTest, EachCommandSetsItsStateAndPeriodLogsAndRefreshes) {
   const CommandCase cases[] = {
-      {[](App& a) { a.Leftovers().StartProcessMonitoring(); }, "start", 3000, MonitoringState::kMonitoring,
+      {[](ProcessMonitor& m) { m.StartProcessMonitoring(); }, "start", 3000, MonitoringState::kMonitoring,
        "     监控进程 开启"},
-      {[](App& a) { a.Leftovers().ResumeProcessMonitoring(); }, "resume", 1000, MonitoringState::kMonitoring,
+      {[](ProcessMonitor& m) { m.ResumeProcessMonitoring(); }, "resume", 1000, MonitoringState::kMonitoring,
        "     监控进程 开启"},
-      {[](App& a) { a.Leftovers().OpenProcessMonitoring(); }, "open", 1000, MonitoringState::kMonitoring,
+      {[](ProcessMonitor& m) { m.OpenProcessMonitoring(); }, "open", 1000, MonitoringState::kMonitoring,
        "     监控进程 开启"},
-      {[](App& a) { a.Leftovers().StopProcessMonitoring(); }, "stop", -1, MonitoringState::kNotMonitoring,
+      {[](ProcessMonitor& m) { m.StopProcessMonitoring(); }, "stop", -1, MonitoringState::kNotMonitoring,
        "     监控进程 关闭"},
-      {[](App& a) { a.Leftovers().PauseProcessMonitoring(); }, "pause", -1, MonitoringState::kNotMonitoring,
+      {[](ProcessMonitor& m) { m.PauseProcessMonitoring(); }, "pause", -1, MonitoringState::kNotMonitoring,
        "     监控进程 关闭"},
-      {[](App& a) { a.Leftovers().CloseProcessMonitoring(); }, "close", -1, MonitoringState::kNotMonitoring,
+      {[](ProcessMonitor& m) { m.CloseProcessMonitoring(); }, "close", -1, MonitoringState::kNotMonitoring,
        "     监控进程 关闭"},
   };
   for (const CommandCase& c : cases) {
     for (const int before : {0, 3000, 1000}) {
-      fakes::FakeDesktop fresh;
+      fakes::ProcessMonitorRig r;
+      fakes::FakeDesktop& fresh = r.desktop;
       fresh.timers.SetPeriod(TimerId::软件进程监控, before);
-      App commanded(fresh.Ports());
-      c.command(commanded);
-      c.command(commanded);  // none looks at the state: two log lines
-      EXPECT_EQ(commanded.Model().processMonitorState, c.state) << c.name;
+      c.command(r.monitor);
+      c.command(r.monitor);  // none looks at the state: two log lines
+      EXPECT_EQ(r.state, c.state) << c.name;
       EXPECT_EQ(fresh.timers.Period(TimerId::软件进程监控), c.period < 0 ? before : c.period) << c.name;
-      EXPECT_EQ(LogMessages(fresh.view.log), std::vector<std::string>(2, c.message)) << c.name;
-      EXPECT_EQ(fresh.view.paneWrites, 14) << c.name << ": the bar follows each switch";
-      EXPECT_EQ(fresh.view.panes[3], std::string("进程监控：") + StateText(c.state)) << c.name;
+      EXPECT_EQ(LogMessages(r.log.text), std::vector<std::string>(2, c.message)) << c.name;
+      EXPECT_EQ(r.status.Refreshes(), 2) << c.name << ": the bar follows each switch";
+      EXPECT_EQ(r.status.shown.back().state, c.state) << c.name;
       EXPECT_EQ(fresh.timers.Period(TimerId::弹窗拦截监控), 0) << c.name;
     }
   }
@@ -777,20 +778,45 @@ TEST_F(ProcessMonitorTest, EachCommandSetsItsStateAndPeriodLogsAndRefreshes) {
 TEST_F(ProcessMonitorTest, StopAfterOpenKeepsThePassesGoingEverySecondWithoutEnding) {
   AddRule("main.exe", "助手：child.exe");
   processes.Start("child.exe");
-  app.Leftovers().OpenProcessMonitoring();
-  app.Leftovers().StopProcessMonitoring();
+  rig.monitor.OpenProcessMonitoring();
+  rig.monitor.StopProcessMonitoring();
   EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 1000);
-  app.OnTimer(TimerId::软件进程监控);
-  EXPECT_EQ(app.Model().程序终结列表.RowCount(), 1u);
+  rig.monitor.RunResidualPass();
+  EXPECT_EQ(rig.residual.RowCount(), 1u);
   EXPECT_TRUE(processes.attempts.empty());
-  app.Leftovers().StartProcessMonitoring();
-  app.OnTimer(TimerId::软件进程监控);
-  EXPECT_EQ(processes.terminated.size(), 1u) << "the timer's tick runs the pass";
+  rig.monitor.StartProcessMonitoring();
+  rig.monitor.RunResidualPass();
+  EXPECT_EQ(processes.terminated.size(), 1u);
 }
 
 // ---------------------------------------------------------------- the lists' commands
 
-class ProcessListTest : public ProcessMonitorTest {
+// The lists' commands, reached through the main window that wires them.
+class ProcessAppTest : public ::testing::Test {
+ protected:
+  void AddRule(const std::string& mainName, const std::string& ruleText, const std::string& path = "") {
+    const std::size_t count = app.Model().processRules.Size();
+    AppendProcessRow(app.Model(), {std::to_string(count + 1), "窗口", mainName, ruleText, path,
+                                   std::to_string(count + 100)});
+  }
+  std::vector<std::string> Log() const { return LogMessages(desktop.view.log); }
+  std::vector<std::string> Column(std::size_t column) const {
+    std::vector<std::string> cells;
+    const TableModel& table = app.Model().程序终结列表;
+    for (std::size_t row = 0; row < table.RowCount(); ++row) cells.push_back(table.Cell(row, column));
+    return cells;
+  }
+  void Monitoring() {
+    app.Model().processMonitorState = MonitoringState::kMonitoring;
+    app.Model().closeCount = 0;
+  }
+
+  fakes::FakeDesktop desktop;
+  App app{desktop.Ports()};
+  fakes::FakeProcesses& processes = desktop.processes;
+};
+
+class ProcessListTest : public ProcessAppTest {
  protected:
   void SetUp() override {
     m_folder = fakes::TestFolder("vantrel-process-");

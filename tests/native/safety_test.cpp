@@ -6,6 +6,7 @@
 #include "app/texts.h"
 #include "app/settings.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/feature_rigs.h"
 #include "platform/name_checks.h"
 #include "platform/path_kinds.h"
 #include "platform/process_queries.h"
@@ -298,19 +299,18 @@ TEST(RuleReview, ConcernsCarryTheIndexOfTheirRule) {
 class ProtectedPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app.Model().processMonitorState = MonitoringState::kMonitoring;
-    app.Model().closeCount = 0;
+    rig.state = MonitoringState::kMonitoring;
+    rig.closeCount = 0;
   }
   void AddRule(const std::string& mainName, const std::string& ruleText) {
-    const std::size_t count = app.Model().processRules.Size();
-    AppendProcessRow(app.Model(), {std::to_string(count + 1), "窗口", mainName, ruleText, "",
-                                   std::to_string(count + 100)});
+    const std::size_t count = rig.rules.Size();
+    rig.AddRule({std::to_string(count + 1), "窗口", mainName, ruleText, "", std::to_string(count + 100)});
   }
-  std::vector<std::string> Log() const { return LogMessages(desktop.view.log); }
+  std::vector<std::string> Log() const { return LogMessages(rig.log.text); }
   std::string Spared(const std::string& name) const { return text::kLogProtectedSpared + name; }
 
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
+  fakes::ProcessMonitorRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
   fakes::FakeProcesses& processes = desktop.processes;
 };
 
@@ -318,12 +318,12 @@ TEST_F(ProtectedPassTest, TheShellNamedAsAChildIsNeverEndedAndToldOncePerRule) {
   const std::uint32_t shell = processes.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
   AddRule("absent.exe", "桌面：Explorer.EXE");
   AddRule("gone.exe", "壳：explorer.exe*壳2：EXPLORER.exe");
-  for (int pass = 0; pass < 10; ++pass) app.Leftovers().RunResidualPass();
+  for (int pass = 0; pass < 10; ++pass) rig.monitor.RunResidualPass();
   EXPECT_TRUE(processes.attempts.empty());
-  EXPECT_EQ(app.Model().closeCount, 0u);
+  EXPECT_EQ(rig.closeCount, 0u);
   EXPECT_EQ(Log(), (std::vector<std::string>{Spared("Explorer.EXE"), Spared("explorer.exe")}))
       << "one line per rule, not per pass or entry";
-  EXPECT_EQ(app.Model().程序终结列表.Cell(0, 4), R"(C:\Windows\explorer.exe)") << "listed as running all the same";
+  EXPECT_EQ(rig.residual.Cell(0, 4), R"(C:\Windows\explorer.exe)") << "listed as running all the same";
   EXPECT_TRUE(ProcessExists(processes, "explorer.exe", false));
   (void)shell;
 }
@@ -332,10 +332,10 @@ TEST_F(ProtectedPassTest, ALookAlikeOutsideTheWindowsFolderIsEndedAndTheShellIsN
   const std::uint32_t shell = processes.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
   const std::uint32_t lookAlike = processes.Start("EXPLORER.EXE", R"(D:\Games\explorer.exe)");
   AddRule("absent.exe", "假壳：explorer.exe");
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{lookAlike});
   EXPECT_EQ(Log(), std::vector<std::string>{"     终结进程 假壳"});
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.attempts, std::vector<std::uint32_t>{lookAlike}) << "the shell is never attempted";
   EXPECT_EQ(Log().back(), Spared("explorer.exe")) << "the next pass meets only the shell";
   EXPECT_TRUE(ProcessExists(processes, "explorer.exe", false));
@@ -349,8 +349,8 @@ TEST_F(ProtectedPassTest, EveryProtectedNameAndTheSystemsOwnProcessesAreSpared) 
     ruleText += "x：" + std::string(name) + "*";
   }
   AddRule("", ruleText);
-  app.Leftovers().RunResidualPass();
-  app.Leftovers().RunResidualPass();
+  rig.monitor.RunResidualPass();
+  rig.monitor.RunResidualPass();
   EXPECT_TRUE(processes.attempts.empty());
   EXPECT_EQ(Log().size(), ProtectedProcessNames().size());
   for (const std::string& line : Log()) EXPECT_TRUE(line.starts_with(text::kLogProtectedSpared)) << line;
@@ -360,11 +360,11 @@ TEST_F(ProtectedPassTest, WhileNotMonitoringOrWithTheMainProgramRunningNothingIs
   processes.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
   processes.Start("main.exe");
   AddRule("main.exe", "壳：explorer.exe");
-  app.Leftovers().RunResidualPass();
-  ClearProcessRules(app.Model());
+  rig.monitor.RunResidualPass();
+  rig.rules.Replace({});
   AddRule("absent.exe", "壳：explorer.exe");
-  app.Model().processMonitorState = MonitoringState::kNotMonitoring;
-  app.Leftovers().RunResidualPass();
+  rig.state = MonitoringState::kNotMonitoring;
+  rig.monitor.RunResidualPass();
   EXPECT_TRUE(Log().empty());
   EXPECT_TRUE(processes.attempts.empty());
 }
@@ -378,9 +378,9 @@ TEST_F(ProtectedPassTest, ChildNamesThatAreNoFileNamesAreIgnoredOnceAndNeverLook
     ruleText += "标签：" + name + "*";
   }
   AddRule("absent.exe", ruleText);
-  for (int pass = 0; pass < 3; ++pass) app.Leftovers().RunResidualPass();
+  for (int pass = 0; pass < 3; ++pass) rig.monitor.RunResidualPass();
   EXPECT_TRUE(processes.attempts.empty());
-  const TableModel& residual = app.Model().程序终结列表;
+  const TableModel& residual = rig.residual;
   ASSERT_EQ(residual.RowCount(), 3u);
   for (std::size_t row = 0; row < 3; ++row) {
     EXPECT_EQ(residual.Cell(row, 4), text::kChildNotRunning) << row;
@@ -414,7 +414,28 @@ TEST(ProtectedLookups, TheTableAndTheFreshLookSpareTheSameProcesses) {
 
 // ---------------------------------------------------------------- 结束进程
 
-TEST_F(ProtectedPassTest, EndMainProcessRefusesAProtectedProcessWithAMessage) {
+// The list's command, through the main window that wires it.
+class ProtectedEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.Model().processMonitorState = MonitoringState::kMonitoring;
+    app.Model().closeCount = 0;
+  }
+  void AddRule(const std::string& mainName, const std::string& ruleText) {
+    const std::size_t count = app.Model().processRules.Size();
+    AppendProcessRow(app.Model(), {std::to_string(count + 1), "窗口", mainName, ruleText, "",
+                                   std::to_string(count + 100)});
+  }
+  std::vector<std::string> Log() const { return LogMessages(desktop.view.log); }
+  std::string Spared(const std::string& name) const { return text::kLogProtectedSpared + name; }
+
+  fakes::FakeDesktop desktop;
+  App app{desktop.Ports()};
+  fakes::FakeProcesses& processes = desktop.processes;
+};
+
+
+TEST_F(ProtectedEndTest, EndMainProcessRefusesAProtectedProcessWithAMessage) {
   processes.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
   AddRule("Explorer.exe", "");
   app.Model().进程列表.Select(0);
@@ -425,7 +446,7 @@ TEST_F(ProtectedPassTest, EndMainProcessRefusesAProtectedProcessWithAMessage) {
   EXPECT_EQ(Log(), std::vector<std::string>{Spared("Explorer.exe")});
 }
 
-TEST_F(ProtectedPassTest, EndMainProcessEndsALookAlikeAndANameThatIsNotRunningOnlyLogs) {
+TEST_F(ProtectedEndTest, EndMainProcessEndsALookAlikeAndANameThatIsNotRunningOnlyLogs) {
   processes.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
   const std::uint32_t lookAlike = processes.Start("explorer.exe", R"(D:\explorer.exe)");
   AddRule("explorer.exe", "");
@@ -450,13 +471,13 @@ class StandardUserAutostartTest : public ::testing::Test {
   }
   void Click(bool nowChecked) {
     desktop.view.SetChecked(CheckBoxId::是否自启, nowChecked);
-    app.OnCheckBoxClicked(CheckBoxId::是否自启);
+    rig.settings.OnBoxClicked(CheckBoxId::是否自启);
   }
   bool Ticked() const { return desktop.view.IsChecked(CheckBoxId::是否自启); }
-  std::vector<std::string> Log() const { return LogMessages(desktop.view.log); }
+  std::vector<std::string> Log() const { return LogMessages(rig.log.text); }
 
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
+  fakes::SettingsRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
   fakes::FakeAutostartRegistry& registry = desktop.autostart;
 };
 
@@ -471,10 +492,10 @@ TEST_F(StandardUserAutostartTest, SwitchingOnFallsBackToTheUsersRunKeyAndSaysSo)
   EXPECT_EQ(Log(), std::vector<std::string>{text::kLogAutostartOnForUser});
 
   // The next start reads the box from either key.
-  fakes::FakeDesktop next;
+  fakes::SettingsRig nextStart;
+  fakes::FakeDesktop& next = nextStart.desktop;
   next.autostart.userValue = registry.userValue;
-  App nextApp(next.Ports());
-  nextApp.SettingsCenter().LoadAndApply();
+  nextStart.settings.LoadAndApply();
   EXPECT_TRUE(next.view.IsChecked(CheckBoxId::是否自启));
 }
 
@@ -522,16 +543,16 @@ TEST(AdministratorAutostart, UsesTheMachineKeyAsBeforeAndRemovesEitherValue) {
        text::kLogAutostartOffForUser},
   };
   for (const AdminCase& c : cases) {
-    fakes::FakeDesktop d;
-    App a(d.Ports());
+    fakes::SettingsRig r;
+    fakes::FakeDesktop& d = r.desktop;
     if (c.machineBefore) d.autostart.value = "m";
     if (c.userBefore) d.autostart.userValue = "u";
     d.view.SetChecked(CheckBoxId::是否自启, c.nowChecked);
-    a.OnCheckBoxClicked(CheckBoxId::是否自启);
+    r.settings.OnBoxClicked(CheckBoxId::是否自启);
     EXPECT_EQ(d.autostart.value.has_value(), c.machineAfter) << c.what;
     EXPECT_EQ(d.autostart.userValue.has_value(), c.userAfter) << c.what;
     EXPECT_EQ(d.view.IsChecked(CheckBoxId::是否自启), c.tickedAfter) << c.what;
-    EXPECT_EQ(LogMessages(d.view.log), std::vector<std::string>{c.logLine}) << c.what;
+    EXPECT_EQ(LogMessages(r.log.text), std::vector<std::string>{c.logLine}) << c.what;
     if (c.nowChecked) {
       EXPECT_EQ(d.autostart.writes, std::vector<RunKey>{RunKey::kMachine}) << c.what;
     }

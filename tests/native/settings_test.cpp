@@ -2,10 +2,10 @@
 
 #include "fakes/rule_fixtures.h"
 
-#include "app/app.h"
 #include "app/settings.h"
 #include "app/texts.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/feature_rigs.h"
 
 namespace vantrel {
 
@@ -16,17 +16,17 @@ constexpr const char* kFile = "C:\\Users\\u\\AppData\\Local\\软件配置\\Vantr
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override { app.Model().storageRoot = "C:\\Users\\u\\AppData\\Local\\"; }
   void SetFlag(const char* key, const char* value) { desktop.settingsFile.files[kFile][key] = value; }
   std::string Flag(const char* key) { return desktop.settingsFile.files[kFile][key]; }
   bool Checked(CheckBoxId box) { return desktop.view.IsChecked(box); }
   void Click(CheckBoxId box, bool nowChecked) {
     desktop.view.SetChecked(box, nowChecked);  // the box toggles itself before the click event
-    app.OnCheckBoxClicked(box);
+    rig.settings.OnBoxClicked(box);
   }
+  const std::vector<std::string>& Switched() const { return rig.switches.calls; }
 
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
+  fakes::SettingsRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
 };
 
 TEST_F(SettingsTest, ReadingRuleEveryTextButFalseIsOn) {
@@ -37,30 +37,24 @@ TEST_F(SettingsTest, ReadingRuleEveryTextButFalseIsOn) {
 }
 
 TEST_F(SettingsTest, MissingFileTicksEveryBoxAndStartsInterception) {
-  app.SettingsCenter().LoadAndApply();
+  rig.settings.LoadAndApply();
   EXPECT_TRUE(Checked(CheckBoxId::是否到托盘));
   EXPECT_TRUE(Checked(CheckBoxId::弹窗拦截_选择框));
   EXPECT_TRUE(Checked(CheckBoxId::进程终结_选择框));
   EXPECT_TRUE(Checked(CheckBoxId::强力拦截_选择框));
   EXPECT_TRUE(Checked(CheckBoxId::强制关闭_选择框));
   EXPECT_FALSE(Checked(CheckBoxId::是否自启)) << "follows the registry, which has no value";
-  EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000);
-  EXPECT_EQ(app.Model().popupMonitorState, InterceptionState::kIntercepting);
-  EXPECT_NE(desktop.view.log.find("     弹窗拦截 开启"), std::string::npos);
-  EXPECT_TRUE(app.Model().settings.强制关闭) << "a missing value counts as on";
+  EXPECT_EQ(Switched(), (std::vector<std::string>{"StartInterception", "StartProcessMonitoring"}));
+  EXPECT_TRUE(rig.flags.强制关闭) << "a missing value counts as on";
 }
 
 TEST_F(SettingsTest, AllOffTicksNothingAndStopsInterception) {
   for (const char* key : {"托盘事件", "弹窗拦截", "进程终结", "强力拦截", "强制关闭"}) SetFlag(key, "假");
   desktop.autostart.value = "\"C:\\V.exe\"-kqx";
-  app.SettingsCenter().LoadAndApply();
+  rig.settings.LoadAndApply();
   EXPECT_EQ(desktop.view.checks, (std::array<bool, 6>{true, false, false, false, false, false}));
-  EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 0);
-  EXPECT_EQ(app.Model().popupMonitorState, InterceptionState::kStopped);
-  EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 0) << "the stopped process monitor stays idle";
-  EXPECT_EQ(app.Model().processMonitorState, MonitoringState::kNotMonitoring);
-  EXPECT_EQ(desktop.view.log,
-            "\r\n\r\n 2018-01-08 09:05:03     弹窗拦截 关闭\r\n\r\n 2018-01-08 09:05:03     监控进程 关闭");
+  EXPECT_EQ(Switched(), (std::vector<std::string>{"StopInterception", "StopProcessMonitoring"}));
+  EXPECT_TRUE(rig.log.text.empty()) << "the monitors tell their own switches";
 }
 
 TEST_F(SettingsTest, OddValuesCountAsOn) {
@@ -68,17 +62,17 @@ TEST_F(SettingsTest, OddValuesCountAsOn) {
   SetFlag("弹窗拦截", "0");
   SetFlag("强制关闭", "");
   SetFlag("强力拦截", "假");
-  app.SettingsCenter().LoadAndApply();
+  rig.settings.LoadAndApply();
   EXPECT_TRUE(Checked(CheckBoxId::是否到托盘));
   EXPECT_TRUE(Checked(CheckBoxId::弹窗拦截_选择框));
   EXPECT_TRUE(Checked(CheckBoxId::强制关闭_选择框));
   EXPECT_FALSE(Checked(CheckBoxId::强力拦截_选择框));
-  EXPECT_TRUE(app.Model().settings.托盘事件) << "any text but 假 counts as on";
+  EXPECT_TRUE(rig.flags.托盘事件) << "any text but 假 counts as on";
 }
 
 TEST_F(SettingsTest, ClicksWriteTheFlagAndDoNothingElse) {
-  app.SettingsCenter().LoadAndApply();
-  const std::string logBefore = desktop.view.log;
+  rig.settings.LoadAndApply();
+  const std::vector<std::string> switchedBefore = Switched();
   Click(CheckBoxId::弹窗拦截_选择框, false);
   Click(CheckBoxId::进程终结_选择框, false);
   Click(CheckBoxId::是否到托盘, false);
@@ -87,16 +81,16 @@ TEST_F(SettingsTest, ClicksWriteTheFlagAndDoNothingElse) {
   EXPECT_EQ(Flag("进程终结"), "假");
   EXPECT_EQ(Flag("托盘事件"), "假");
   EXPECT_EQ(Flag("强制关闭"), "真");
-  EXPECT_FALSE(app.Model().settings.弹窗拦截);
-  EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000) << "the monitor keeps running";
-  EXPECT_EQ(desktop.view.log, logBefore);
+  EXPECT_FALSE(rig.flags.弹窗拦截);
+  EXPECT_EQ(Switched(), switchedBefore) << "the monitors keep running";
+  EXPECT_TRUE(rig.log.text.empty());
   EXPECT_TRUE(desktop.dialogs.events.empty());
 }
 
 TEST_F(SettingsTest, UnwritableFileStillChangesTheFlagInMemory) {
   desktop.settingsFile.unwritable.insert(kFile);
   Click(CheckBoxId::强制关闭_选择框, false);
-  EXPECT_FALSE(app.Model().settings.强制关闭);
+  EXPECT_FALSE(rig.flags.强制关闭);
   EXPECT_TRUE(desktop.dialogs.events.empty());
 }
 
@@ -127,7 +121,7 @@ TEST_F(SettingsTest, ARefusedElevationKeepsTheProgramAndItsWindow) {
   EXPECT_FALSE(desktop.self.exited);
   EXPECT_EQ(desktop.view.visible, 1);
   EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{std::string("message:") + text::kElevationRefused});
-  EXPECT_NE(desktop.view.log.find(text::kLogElevationRefused), std::string::npos);
+  EXPECT_NE(rig.log.text.find(text::kLogElevationRefused), std::string::npos);
 }
 
 TEST_F(SettingsTest, AutostartOnWritesTheQuotedPathWithTheSwitch) {
@@ -136,7 +130,7 @@ TEST_F(SettingsTest, AutostartOnWritesTheQuotedPathWithTheSwitch) {
   EXPECT_TRUE(Checked(CheckBoxId::是否自启));
   EXPECT_EQ(desktop.dialogs.events,
             std::vector<std::string>{"message:设置开机自启成功，下次开机时，软件将在后台自动运行"});
-  EXPECT_EQ(desktop.view.log, "\r\n\r\n 2018-01-08 09:05:03     设置软件自启 成功");
+  EXPECT_EQ(rig.log.text, "\r\n\r\n 2018-01-08 09:05:03     设置软件自启 成功");
 }
 
 TEST_F(SettingsTest, AutostartOnRefusedClearsTheBox) {
@@ -144,7 +138,7 @@ TEST_F(SettingsTest, AutostartOnRefusedClearsTheBox) {
   Click(CheckBoxId::是否自启, true);
   EXPECT_FALSE(Checked(CheckBoxId::是否自启));
   EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"message:设置开机自启失败，请检查是否被安全软件拦截"});
-  EXPECT_EQ(desktop.view.log, "\r\n\r\n 2018-01-08 09:05:03     设置软件自启 失败");
+  EXPECT_EQ(rig.log.text, "\r\n\r\n 2018-01-08 09:05:03     设置软件自启 失败");
 }
 
 struct OffCase {
@@ -165,32 +159,17 @@ TEST_F(SettingsTest, AutostartOffHasThreeOutcomes) {
       {"already removed by hand", false, false, false, "取消开机自启成功", "     取消软件自启 成功", false},
   };
   for (const OffCase& c : cases) {
-    fakes::FakeDesktop d;
-    App a(d.Ports());
+    fakes::SettingsRig r;
+    fakes::FakeDesktop& d = r.desktop;
     if (c.valueThere) d.autostart.value = "\"C:\\V.exe\"-kqx";
     d.autostart.refuseDelete = c.refuseDelete;
     d.view.SetChecked(CheckBoxId::是否自启, false);
-    a.OnCheckBoxClicked(CheckBoxId::是否自启);
+    r.settings.OnBoxClicked(CheckBoxId::是否自启);
     EXPECT_EQ(d.view.IsChecked(CheckBoxId::是否自启), c.boxAfter) << c.name;
     EXPECT_EQ(d.dialogs.events, std::vector<std::string>{"message:" + c.message}) << c.name;
-    EXPECT_EQ(d.view.log, "\r\n\r\n 2018-01-08 09:05:03" + c.logLine) << c.name;
+    EXPECT_EQ(r.log.text, "\r\n\r\n 2018-01-08 09:05:03" + c.logLine) << c.name;
     EXPECT_EQ(d.autostart.value.has_value(), c.valueAfter) << c.name;
   }
 }
-
-TEST_F(SettingsTest, ForceCloseBoxAffectsTheVeryNextPass) {
-  fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdClass"};
-  stubborn.ignoresClose = true;
-  desktop.windows.Add(stubborn);
-  app.Model().settings.强制关闭 = false;
-  AppendPopupRow(app.Model(), {"1", "Ad", "AdClass", "0 x 0", "关闭", "", "", "1"});
-  Click(CheckBoxId::强制关闭_选择框, true);
-  app.OnTimer(TimerId::弹窗拦截监控);
-  EXPECT_EQ(app.Interception().ForceClose().Pending().size(), 1u) << "the window awaits its force-close";
-  desktop.clock.ticks += 1000;
-  app.OnTimer(TimerId::强制关闭);
-  EXPECT_TRUE(desktop.windows.windows.empty());
-}
-
 }  // namespace
 }  // namespace vantrel

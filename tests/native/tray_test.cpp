@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/tray.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/feature_rigs.h"
 #include "fakes/test_folder.h"
 #include "platform/sweep_grid.h"
 #include "platform/utf8_path.h"
@@ -30,6 +31,14 @@ TEST(SweepGrid, EverySecondPixelRowByRow) {
 
 class TrayTest : public ::testing::Test {
  protected:
+  fakes::TrayRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
+  Tray& tray = rig.tray;
+};
+
+// The tray with the monitors and status panel it follows, as the main window wires them.
+class TrayWiringTest : public ::testing::Test {
+ protected:
   fakes::FakeDesktop desktop;
   App app{desktop.Ports()};
 };
@@ -39,60 +48,60 @@ class TrayTest : public ::testing::Test {
 TEST_F(TrayTest, TheSecondlyCheckListsNoProcessesWhileTheTaskbarOwnerStays) {
   desktop.notificationArea.shellProcessId = 4242;
   for (int i = 0; i < 5; ++i) desktop.processes.Start("explorer.exe");
-  app.OnTimer(TimerId::刷新检测图标);
+  tray.RefreshIcon();
   ASSERT_EQ(desktop.trayIcon.events, (std::vector<std::string>{"remove", "add"}));
   desktop.processes.snapshots = 0;
-  for (int second = 0; second < 60; ++second) app.OnTimer(TimerId::刷新检测图标);
+  for (int second = 0; second < 60; ++second) tray.RefreshIcon();
   EXPECT_EQ(desktop.processes.snapshots, 0);
   EXPECT_EQ(desktop.windows.walks, 0);
   EXPECT_EQ(desktop.windows.lookups, 0);
   EXPECT_EQ(desktop.trayIcon.events.size(), 2u);
 
   desktop.notificationArea.shellProcessId = 5000;  // the shell restarted
-  app.OnTimer(TimerId::刷新检测图标);
+  tray.RefreshIcon();
   EXPECT_EQ(desktop.trayIcon.events.size(), 4u) << "a new owner puts the icon back";
   EXPECT_EQ(desktop.processes.snapshots, 0);
 }
 
 TEST_F(TrayTest, RefreshAddsTheIconOnlyWhenTheShellChanged) {
   desktop.notificationArea.toolbar = ClientSize{10, 6};
-  app.TrayArea().RefreshIcon();  // start-up: no shell seen yet, even with none running
-  EXPECT_EQ(app.TrayArea().LastShellProcessId(), 0u);
+  tray.RefreshIcon();  // start-up: no shell seen yet, even with none running
+  EXPECT_EQ(tray.LastShellProcessId(), 0u);
   EXPECT_EQ(desktop.trayIcon.events, (std::vector<std::string>{"remove", "add"}));
   EXPECT_EQ(desktop.notificationArea.moves.size(), 15u);
 
-  app.TrayArea().RefreshIcon();
+  tray.RefreshIcon();
   EXPECT_EQ(desktop.trayIcon.events.size(), 2u) << "same shell: nothing";
   EXPECT_EQ(desktop.notificationArea.moves.size(), 15u) << "and no sweep";
 
   desktop.processes.Start("explorer.exe");  // a file browser: not the shell
   desktop.notificationArea.shellProcessId = 4242;  // the taskbar's owner
-  app.TrayArea().RefreshIcon();
-  EXPECT_EQ(app.TrayArea().LastShellProcessId(), 4242u);
+  tray.RefreshIcon();
+  EXPECT_EQ(tray.LastShellProcessId(), 4242u);
   EXPECT_EQ(desktop.trayIcon.events.size(), 4u);
   EXPECT_TRUE(desktop.trayIcon.present);
   EXPECT_EQ(desktop.notificationArea.moves.size(), 30u);
 
-  app.OnTimer(TimerId::刷新检测图标);
+  tray.RefreshIcon();
   EXPECT_EQ(desktop.trayIcon.events.size(), 4u);
 }
 
 TEST_F(TrayTest, AFileBrowserNamedExplorerIsNotTheShell) {
   desktop.notificationArea.shellProcessId = 4242;
-  app.TrayArea().RefreshIcon();
+  tray.RefreshIcon();
   const std::size_t before = desktop.trayIcon.events.size();
   desktop.processes.Start("explorer.exe");  // opened and closed by the user
-  app.TrayArea().RefreshIcon();
+  tray.RefreshIcon();
   desktop.processes.running.clear();
-  app.TrayArea().RefreshIcon();
+  tray.RefreshIcon();
   EXPECT_EQ(desktop.trayIcon.events.size(), before) << "no re-add for a file browser";
 }
 
 TEST_F(TrayTest, TheTaskbarCreatedBroadcastPutsTheIconBackAtOnce) {
   desktop.notificationArea.shellProcessId = 4242;
-  app.TrayArea().RefreshIcon();
+  tray.RefreshIcon();
   desktop.trayIcon.present = false;  // the shell restarted and lost it; same owner id
-  app.OnTaskbarCreated();
+  tray.OnTaskbarCreated();
   EXPECT_TRUE(desktop.trayIcon.present);
   EXPECT_EQ(desktop.trayIcon.events, (std::vector<std::string>{"remove", "add", "remove", "add"}));
 }
@@ -100,26 +109,26 @@ TEST_F(TrayTest, TheTaskbarCreatedBroadcastPutsTheIconBackAtOnce) {
 TEST_F(TrayTest, AShellThatRefusesTheIconIsTriedAgainOnTheNextTick) {
   desktop.notificationArea.shellProcessId = 4242;
   desktop.trayIcon.shellAccepts = false;  // just started, its tray not ready yet
-  app.TrayArea().RefreshIcon();
+  tray.RefreshIcon();
   EXPECT_FALSE(desktop.trayIcon.present);
-  EXPECT_EQ(app.TrayArea().LastShellProcessId(), std::nullopt);
+  EXPECT_EQ(tray.LastShellProcessId(), std::nullopt);
   desktop.trayIcon.shellAccepts = true;
-  app.TrayArea().RefreshIcon();
+  tray.RefreshIcon();
   EXPECT_TRUE(desktop.trayIcon.present);
-  app.TrayArea().RefreshIcon();
+  tray.RefreshIcon();
   EXPECT_EQ(desktop.trayIcon.events, (std::vector<std::string>{"remove", "add", "remove", "add"}));
 }
 
 TEST_F(TrayTest, ShellWithoutTheToolbarChainGetsNoSweep) {
-  app.TrayArea().RefreshIcon();
+  tray.RefreshIcon();
   EXPECT_TRUE(desktop.trayIcon.present);
   EXPECT_TRUE(desktop.notificationArea.moves.empty());
 }
 
 TEST_F(TrayTest, ClicksShowTheWindowCentredAndTheRightClickOpensTheMenu) {
   desktop.view.visible = 0;
-  app.OnTrayEvent(TrayEvent::LeftClick);
-  app.OnTrayEvent(TrayEvent::DoubleClick);
+  tray.HandleEvent(TrayEvent::LeftClick);
+  tray.HandleEvent(TrayEvent::DoubleClick);
   EXPECT_EQ(desktop.view.centred, 2);
   EXPECT_EQ(desktop.view.visible, 1);
   // Other callback messages never become a TrayEvent: the Win32 side converts only these
@@ -127,7 +136,7 @@ TEST_F(TrayTest, ClicksShowTheWindowCentredAndTheRightClickOpensTheMenu) {
   EXPECT_EQ(desktop.view.centred, 2);
   EXPECT_TRUE(desktop.menus.shown.empty());
 
-  app.OnTrayEvent(TrayEvent::RightClick);
+  tray.HandleEvent(TrayEvent::RightClick);
   ASSERT_EQ(desktop.menus.shown.size(), 1u);
   std::vector<std::string> texts;
   for (const MenuItem& item : desktop.menus.shown[0]) texts.push_back(item.text);
@@ -138,20 +147,13 @@ TEST_F(TrayTest, ClicksShowTheWindowCentredAndTheRightClickOpensTheMenu) {
 
 TEST_F(TrayTest, MenuItemsPauseResumeAndExit) {
   desktop.menus.choices = {5, 6, 8, 9, 11};
-  app.OnTrayEvent(TrayEvent::RightClick);
-  EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 0);
-  EXPECT_EQ(app.Model().popupMonitorState, InterceptionState::kStopped);
-  app.OnTrayEvent(TrayEvent::RightClick);
-  EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 1000);
-  app.OnTrayEvent(TrayEvent::RightClick);
-  EXPECT_EQ(app.Model().processMonitorState, MonitoringState::kNotMonitoring);
-  app.OnTrayEvent(TrayEvent::RightClick);
-  EXPECT_EQ(app.Model().processMonitorState, MonitoringState::kMonitoring);
-  EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 1000);
+  for (int menu = 0; menu < 4; ++menu) tray.HandleEvent(TrayEvent::RightClick);
+  EXPECT_EQ(rig.switches.calls, (std::vector<std::string>{"PauseInterception", "ResumeInterception",
+                                                          "PauseProcessMonitoring", "ResumeProcessMonitoring"}));
   EXPECT_FALSE(desktop.self.exited);
-  app.Model().settings.托盘事件 = true;
+  rig.closeToTray = true;
   desktop.trayIcon.present = true;
-  EXPECT_THROW(app.OnTrayEvent(TrayEvent::RightClick), fakes::ProcessEnded);
+  EXPECT_THROW(tray.HandleEvent(TrayEvent::RightClick), fakes::ProcessEnded);
   EXPECT_TRUE(desktop.self.exited) << "exit ignores the close-to-tray setting";
   EXPECT_FALSE(desktop.trayIcon.present) << "the icon is taken out first";
 }
@@ -169,23 +171,23 @@ std::vector<bool> MonitorItemsEnabled(const std::vector<MenuItem>& menu) {
 TEST_F(TrayTest, TheMenuGreysTheItemThatWouldDoNothing) {
   struct Case {
     const char* name;
-    void (*set)(App&);
+    InterceptionState popups;
+    MonitoringState processes;
     std::vector<bool> enabled;  // pause/resume interception, pause/resume monitoring
   } cases[] = {
-      {"before start-up switched anything", [](App&) {}, {true, true, true, true}},
-      {"both running", [](App& a) { a.Interception().StartInterception(); a.Leftovers().StartProcessMonitoring(); },
-       {true, false, true, false}},
-      {"both stopped", [](App& a) { a.Interception().StopInterception(); a.Leftovers().StopProcessMonitoring(); },
-       {false, true, false, true}},
-      {"interception paused, monitoring resumed",
-       [](App& a) { a.Interception().PauseInterception(); a.Leftovers().ResumeProcessMonitoring(); },
+      {"before start-up switched anything", InterceptionState::kUnset, MonitoringState::kUnset,
+       {true, true, true, true}},
+      {"both running", InterceptionState::kIntercepting, MonitoringState::kMonitoring, {true, false, true, false}},
+      {"both stopped", InterceptionState::kStopped, MonitoringState::kNotMonitoring, {false, true, false, true}},
+      {"interception paused, monitoring resumed", InterceptionState::kStopped, MonitoringState::kMonitoring,
        {false, true, true, false}},
   };
   for (const Case& c : cases) {
-    fakes::FakeDesktop d;
-    App a(d.Ports());
-    c.set(a);
-    a.OnTrayEvent(TrayEvent::RightClick);
+    fakes::TrayRig r;
+    fakes::FakeDesktop& d = r.desktop;
+    r.popupState = c.popups;
+    r.processState = c.processes;
+    r.tray.HandleEvent(TrayEvent::RightClick);
     ASSERT_EQ(d.menus.shown.size(), 1u) << c.name;
     const std::vector<MenuItem>& menu = d.menus.shown[0];
     EXPECT_EQ(MonitorItemsEnabled(menu), c.enabled) << c.name;
@@ -199,38 +201,17 @@ TEST_F(TrayTest, TheMenuGreysTheItemThatWouldDoNothing) {
   }
 }
 
-TEST_F(TrayTest, PauseAndResumeFromTheMenuFlipTheGreyedItemAndTheStatusBarFollows) {
-  app.Interception().StartInterception();
-  app.Leftovers().StartProcessMonitoring();
-  desktop.menus.choices = {kPauseInterceptionItem, -1, kResumeInterceptionItem, -1, kPauseMonitoringItem, -1,
-                           kResumeMonitoringItem, -1};
-  const auto choose = [&] {
-    app.OnTrayEvent(TrayEvent::RightClick);  // the command
-    app.OnTrayEvent(TrayEvent::RightClick);  // and the menu afterwards, dismissed
-    return MonitorItemsEnabled(desktop.menus.shown.back());
-  };
-  EXPECT_EQ(choose(), (std::vector<bool>{false, true, true, false}));
-  EXPECT_EQ(desktop.view.panes[0], "弹窗拦截：未开启");
-  EXPECT_EQ(choose(), (std::vector<bool>{true, false, true, false}));
-  EXPECT_EQ(desktop.view.panes[0], "弹窗拦截：拦截中");
-  EXPECT_EQ(choose(), (std::vector<bool>{true, false, false, true}));
-  EXPECT_EQ(desktop.view.panes[3], "进程监控：未监控");
-  EXPECT_EQ(choose(), (std::vector<bool>{true, false, true, false}));
-  EXPECT_EQ(desktop.view.panes[3], "进程监控：监控中");
-}
-
 TEST_F(TrayTest, AGreyedItemChosenDoesNothing) {
-  app.Interception().StopInterception();
-  const std::string log = desktop.view.log;
+  rig.popupState = InterceptionState::kStopped;
   desktop.menus.choices = {kPauseInterceptionItem};
-  app.OnTrayEvent(TrayEvent::RightClick);
-  EXPECT_EQ(desktop.view.log, log) << "no second \"弹窗拦截 关闭\"";
+  tray.HandleEvent(TrayEvent::RightClick);
+  EXPECT_TRUE(rig.switches.calls.empty()) << "no second \"弹窗拦截 关闭\"";
 }
 
 TEST_F(TrayTest, TheFirstItemShowsTheMainWindowInFront) {
   desktop.view.visible = 0;
   desktop.menus.choices = {0};
-  app.OnTrayEvent(TrayEvent::RightClick);
+  tray.HandleEvent(TrayEvent::RightClick);
   EXPECT_EQ(desktop.view.visible, 1);
   EXPECT_EQ(desktop.view.centred, 1) << "where a click on the icon shows it";
   EXPECT_EQ(desktop.view.inFront, 1);
@@ -251,14 +232,76 @@ TEST(TrayTipText, SaysWhatEachMonitorDoes) {
   for (const Case& c : cases) EXPECT_EQ(TrayTipText(c.popups, c.processes), c.tip);
 }
 
-TEST_F(TrayTest, TheTipFollowsEveryChangeAndIsInPlaceBeforeTheIconIsAdded) {
+TEST_F(TrayTest, ASweepRunsOncePerShellWhileItKeepsRefusingTheIcon) {
+  desktop.notificationArea.toolbar = ClientSize{10, 6};
+  desktop.notificationArea.shellProcessId = 4242;
+  desktop.trayIcon.shellAccepts = false;
+  for (int tick = 0; tick < 5; ++tick) tray.RefreshIcon();
+  EXPECT_EQ(desktop.trayIcon.events.size(), 10u) << "the icon is tried again every tick";
+  EXPECT_EQ(desktop.notificationArea.moves.size(), 15u) << "the area is swept once";
+  desktop.trayIcon.shellAccepts = true;
+  tray.RefreshIcon();
+  EXPECT_TRUE(desktop.trayIcon.present);
+  EXPECT_EQ(desktop.notificationArea.moves.size(), 15u);
+  desktop.notificationArea.shellProcessId = 5000;  // a new shell: swept again
+  tray.RefreshIcon();
+  EXPECT_EQ(desktop.notificationArea.moves.size(), 30u);
+  tray.OnTaskbarCreated();  // the same shell's broadcast: the icon goes back, no sweep
+  EXPECT_EQ(desktop.notificationArea.moves.size(), 30u);
+}
+
+TEST_F(TrayTest, AShellThatStopsAnsweringEndsTheSweep) {
+  desktop.notificationArea.toolbar = ClientSize{200, 40};
+  desktop.notificationArea.answersLeft = 3;
+  tray.RefreshIcon();
+  EXPECT_EQ(desktop.notificationArea.moves.size(), 4u) << "three answered, the fourth timed out, no more sent";
+  EXPECT_TRUE(desktop.trayIcon.present);
+}
+
+TEST_F(TrayTest, CloseHidesUnlessTheFlagIsFalse) {
+  struct Case {
+    const char* flag;
+    bool closes;
+  } cases[] = {{"假", true}, {"", false}, {"真", false}, {"否", false}};
+  for (const Case& c : cases) {
+    fakes::TrayRig r;
+    fakes::FakeDesktop& d = r.desktop;
+    d.view.visible = 1;
+    r.closeToTray = IsOn(c.flag);
+    EXPECT_EQ(r.tray.HandleCloseRequest(), c.closes) << c.flag;
+    EXPECT_EQ(d.view.visible, c.closes ? 1 : 0) << c.flag;
+  }
+}
+
+// A program folder on this machine, written with backslashes as the program sees it.
+TEST_F(TrayWiringTest, PauseAndResumeFromTheMenuFlipTheGreyedItemAndTheStatusBarFollows) {
+  app.Interception().StartInterception();
+  app.Leftovers().StartProcessMonitoring();
+  desktop.menus.choices = {kPauseInterceptionItem, -1, kResumeInterceptionItem, -1, kPauseMonitoringItem, -1,
+                           kResumeMonitoringItem, -1};
+  const auto choose = [&] {
+    app.OnTrayEvent(TrayEvent::RightClick);  // the command
+    app.OnTrayEvent(TrayEvent::RightClick);  // and the menu afterwards, dismissed
+    return MonitorItemsEnabled(desktop.menus.shown.back());
+  };
+  EXPECT_EQ(choose(), (std::vector<bool>{false, true, true, false}));
+  EXPECT_EQ(desktop.view.panes[0], "弹窗拦截：未开启");
+  EXPECT_EQ(choose(), (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(desktop.view.panes[0], "弹窗拦截：拦截中");
+  EXPECT_EQ(choose(), (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(desktop.view.panes[3], "进程监控：未监控");
+  EXPECT_EQ(choose(), (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(desktop.view.panes[3], "进程监控：监控中");
+}
+
+TEST_F(TrayWiringTest, TheTipFollowsEveryChangeAndIsInPlaceBeforeTheIconIsAdded) {
   // As start-up does: the monitors are switched before the icon goes in, which then
   // shows their state from the first moment, and again after a shell restart.
   app.Interception().StartInterception();
   app.Leftovers().StartProcessMonitoring();
-  app.TrayArea().RefreshIcon();
+  app.OnTimer(TimerId::刷新检测图标);
   desktop.notificationArea.shellProcessId = 5000;
-  app.TrayArea().RefreshIcon();
+  app.OnTimer(TimerId::刷新检测图标);
   EXPECT_EQ(desktop.trayIcon.addedWithTips, std::vector<std::string>(2, "Vantrel – 弹窗拦截：拦截中，进程监控：监控中"));
   const std::size_t tipsAfterStart = desktop.trayIcon.tips.size();
   app.RefreshStatusPanel();
@@ -273,49 +316,7 @@ TEST_F(TrayTest, TheTipFollowsEveryChangeAndIsInPlaceBeforeTheIconIsAdded) {
   EXPECT_EQ(desktop.trayIcon.tips.size(), tipsAfterStart + 4);
 }
 
-TEST_F(TrayTest, ASweepRunsOncePerShellWhileItKeepsRefusingTheIcon) {
-  desktop.notificationArea.toolbar = ClientSize{10, 6};
-  desktop.notificationArea.shellProcessId = 4242;
-  desktop.trayIcon.shellAccepts = false;
-  for (int tick = 0; tick < 5; ++tick) app.OnTimer(TimerId::刷新检测图标);
-  EXPECT_EQ(desktop.trayIcon.events.size(), 10u) << "the icon is tried again every tick";
-  EXPECT_EQ(desktop.notificationArea.moves.size(), 15u) << "the area is swept once";
-  desktop.trayIcon.shellAccepts = true;
-  app.OnTimer(TimerId::刷新检测图标);
-  EXPECT_TRUE(desktop.trayIcon.present);
-  EXPECT_EQ(desktop.notificationArea.moves.size(), 15u);
-  desktop.notificationArea.shellProcessId = 5000;  // a new shell: swept again
-  app.OnTimer(TimerId::刷新检测图标);
-  EXPECT_EQ(desktop.notificationArea.moves.size(), 30u);
-  app.OnTaskbarCreated();  // the same shell's broadcast: the icon goes back, no sweep
-  EXPECT_EQ(desktop.notificationArea.moves.size(), 30u);
-}
-
-TEST_F(TrayTest, AShellThatStopsAnsweringEndsTheSweep) {
-  desktop.notificationArea.toolbar = ClientSize{200, 40};
-  desktop.notificationArea.answersLeft = 3;
-  app.TrayArea().RefreshIcon();
-  EXPECT_EQ(desktop.notificationArea.moves.size(), 4u) << "three answered, the fourth timed out, no more sent";
-  EXPECT_TRUE(desktop.trayIcon.present);
-}
-
-TEST_F(TrayTest, CloseHidesUnlessTheFlagIsFalse) {
-  struct Case {
-    const char* flag;
-    bool closes;
-  } cases[] = {{"假", true}, {"", false}, {"真", false}, {"否", false}};
-  for (const Case& c : cases) {
-    fakes::FakeDesktop d;
-    App a(d.Ports());
-    d.view.visible = 1;
-    a.Model().settings.托盘事件 = IsOn(c.flag);
-    EXPECT_EQ(a.OnCloseRequest(), c.closes) << c.flag;
-    EXPECT_EQ(d.view.visible, c.closes ? 1 : 0) << c.flag;
-  }
-}
-
-// A program folder on this machine, written with backslashes as the program sees it.
-class TutorialTest : public TrayTest {
+class TutorialTest : public TrayWiringTest {
  protected:
   void SetUp() override {
     folder = fakes::TestFolder("vantrel-tutorials-");

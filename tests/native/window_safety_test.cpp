@@ -4,6 +4,7 @@
 #include "app/rule_review.h"
 #include "app/texts.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/feature_rigs.h"
 #include "fakes/test_folder.h"
 #include "platform/protected_windows.h"
 #include "popup/popup_match.h"
@@ -35,8 +36,8 @@ class WindowSafetyTest : public ::testing::Test {
     csrssId = desktop.processes.Start("csrss.exe");  // its path is hidden from us
     lookAlikeId = desktop.processes.Start("explorer.exe", "C:\\Games\\explorer.exe");
     programId = desktop.processes.Start("ad.exe", "C:\\Ads\\ad.exe");
-    app.Model().interceptionCount = 0;
-    app.Model().settings.强制关闭 = true;
+    rig.interceptionCount = 0;
+    rig.forceCloseOn = true;
   }
 
   WindowHandle AddWindow(const std::string& title, const std::string& className, std::uint32_t processId) {
@@ -48,15 +49,15 @@ class WindowSafetyTest : public ::testing::Test {
     return desktop.windows.Add(window);
   }
   void AddRule(const std::string& title, const std::string& className, const std::string& action = "关闭") {
-    const std::string record = std::to_string(app.Model().popupRules.Size() + 1);
-    AppendPopupRow(app.Model(), {record, title, className, "0 x 0", action, "", "", record});
+    const std::string record = std::to_string(rig.rules.Size() + 1);
+    rig.AddRule({record, title, className, "0 x 0", action, "", "", record});
   }
   // Passes a few seconds apart, with the force-close timer running between them.
   void RunPasses(int passes) {
     for (int i = 0; i < passes; ++i) {
-      app.Interception().RunInterceptionPass();
+      rig.monitor.RunInterceptionPass();
       desktop.clock.ticks += 1000;
-      app.OnTimer(TimerId::强制关闭);
+      rig.monitor.OnForceCloseTimer();
     }
   }
   std::vector<std::string> ActionsOn(WindowHandle window) const {
@@ -68,7 +69,13 @@ class WindowSafetyTest : public ::testing::Test {
 
   static constexpr std::uint32_t kOwnId = 900;
   std::uint32_t shellId = 0, csrssId = 0, lookAlikeId = 0, programId = 0;
-  fakes::FakeDesktop desktop;
+  fakes::PopupMonitorRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
+};
+
+// The editor's test button, on the same desktop, through the main window that opens it.
+class WindowSafetyEditorTest : public WindowSafetyTest {
+ protected:
   App app{desktop.Ports()};
 };
 
@@ -102,7 +109,8 @@ TEST_F(WindowSafetyTest, WindowsThatAreNeverActedOn) {
   for (const GuardCase& c : cases) {
     for (const char* action : {"关闭", "隐藏"}) {
       SCOPED_TRACE(std::string(c.what) + ", " + action);
-      fakes::FakeDesktop d;
+      fakes::PopupMonitorRig r;
+      fakes::FakeDesktop& d = r.desktop;
       d.self.processId = kOwnId;
       const std::uint32_t shell = d.processes.Start("explorer.exe", "C:\\Windows\\explorer.exe");
       const std::uint32_t csrss = d.processes.Start("csrss.exe");
@@ -113,23 +121,22 @@ TEST_F(WindowSafetyTest, WindowsThatAreNeverActedOn) {
       window.ignoresClose = true;
       const WindowHandle target = d.windows.Add(window);
       if (c.desktopWindow) d.windows.desktopWindows.insert(target);
-      App a(d.Ports());
-      a.Model().interceptionCount = 0;
-      a.Model().settings.强制关闭 = true;
-      AppendPopupRow(a.Model(), {"1", c.title, c.className, "0 x 0", action, "", "", "1"});
+      r.interceptionCount = 0;
+      r.forceCloseOn = true;
+      r.AddRule({"1", c.title, c.className, "0 x 0", action, "", "", "1"});
       for (int pass = 0; pass < 3; ++pass) {
-        a.Interception().RunInterceptionPass();
+        r.monitor.RunInterceptionPass();
         d.clock.ticks += 1000;
-        a.OnTimer(TimerId::强制关闭);
+        r.monitor.OnForceCloseTimer();
       }
       const std::string logged = std::string(text::kLogProtectedWindow) + c.className;
       if (c.protectedWindow) {
         EXPECT_TRUE(d.windows.actions.empty());
-        EXPECT_EQ(a.Model().interceptionCount, 0u);
-        EXPECT_EQ(Occurrences(d.view.log, logged), 1) << "once per rule, not once per pass";
+        EXPECT_EQ(r.interceptionCount, 0u);
+        EXPECT_EQ(Occurrences(r.log.text, logged), 1) << "once per rule, not once per pass";
       } else {
         EXPECT_FALSE(d.windows.actions.empty());
-        EXPECT_EQ(Occurrences(d.view.log, text::kLogProtectedWindow), 0);
+        EXPECT_EQ(Occurrences(r.log.text, text::kLogProtectedWindow), 0);
       }
     }
   }
@@ -143,7 +150,7 @@ TEST_F(WindowSafetyTest, ARuleGoesPastAProtectedWindowToTheNextOneItMatches) {
   RunPasses(3);
   EXPECT_TRUE(ActionsOn(ours).empty());
   EXPECT_EQ(ActionsOn(theirs).front(), "close " + std::to_string(theirs));
-  EXPECT_EQ(Occurrences(desktop.view.log, text::kLogProtectedWindow), 2) << "one line for each rule";
+  EXPECT_EQ(Occurrences(rig.log.text, text::kLogProtectedWindow), 2) << "one line for each rule";
 }
 
 // A rule with neither class nor title, from the database or any other way in, would take
@@ -155,11 +162,11 @@ TEST_F(WindowSafetyTest, RulesThatNameNeitherClassNorTitleNeverAct) {
   AddRule("未知窗口", "");  // any untitled window of any class
   RunPasses(3);
   EXPECT_TRUE(desktop.windows.actions.empty());
-  EXPECT_EQ(CountTargetlessRules(app.Model().popupRules), 2u);
+  EXPECT_EQ(CountTargetlessRules(rig.rules), 2u);
 
   AddRule("未知窗口", "Untitled");  // with a class it names its target
   AddRule("Ad", "");                // as does a title alone
-  EXPECT_EQ(CountTargetlessRules(app.Model().popupRules), 2u);
+  EXPECT_EQ(CountTargetlessRules(rig.rules), 2u);
   RunPasses(1);
   EXPECT_EQ(ActionsOn(untitled).front(), "close " + std::to_string(untitled));
   EXPECT_EQ(ActionsOn(ad).front(), "close " + std::to_string(ad));
@@ -170,32 +177,32 @@ TEST_F(WindowSafetyTest, AHungWindowIsNeverForcedAndIsForcedOnceItAnswersAgain) 
   desktop.windows.windows.back().hung = true;
   const WindowHandle later = AddWindow("Later", "LaterClass", programId);
   AddRule("Ad", "AdClass");
-  app.Interception().RunInterceptionPass();
+  rig.monitor.RunInterceptionPass();
   EXPECT_EQ(ActionsOn(hung), std::vector<std::string>{"close " + std::to_string(hung)});
 
   for (int interval = 0; interval < 3; ++interval) {
     desktop.clock.ticks += 1000;
-    app.OnTimer(TimerId::强制关闭);
-    app.Interception().RunInterceptionPass();
+    rig.monitor.OnForceCloseTimer();
+    rig.monitor.RunInterceptionPass();
   }
   EXPECT_EQ(ActionsOn(hung).size(), 1u) << "not forced while it does not answer, nor closed again";
-  EXPECT_EQ(app.Interception().ForceClose().Pending().size(), 1u);
+  EXPECT_EQ(rig.monitor.ForceClose().Pending().size(), 1u);
   EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 1000) << "asked again after the usual interval";
-  EXPECT_EQ(app.Model().interceptionCount, 1u);
+  EXPECT_EQ(rig.interceptionCount, 1u);
 
   // Other pop-ups are still closed meanwhile.
   AddRule("Later", "LaterClass");
-  app.Interception().RunInterceptionPass();
+  rig.monitor.RunInterceptionPass();
   EXPECT_EQ(ActionsOn(later).front(), "close " + std::to_string(later));
 
   desktop.windows.windows.front().hung = false;  // its program runs again and answers
   desktop.clock.ticks += 1000;
-  app.OnTimer(TimerId::强制关闭);
+  rig.monitor.OnForceCloseTimer();
   EXPECT_EQ(ActionsOn(hung).back(), "force " + std::to_string(hung));
 }
 
 // The editor's test button follows the same rules as the pass.
-TEST_F(WindowSafetyTest, TheEditorsTestSparesProtectedWindowsAndNeverForcesAHungOne) {
+TEST_F(WindowSafetyEditorTest, TheEditorsTestSparesProtectedWindowsAndNeverForcesAHungOne) {
   const WindowHandle taskbar = AddWindow("", "Shell_TrayWnd", shellId);
   const WindowHandle hung = AddWindow("Ad", "AdClass", programId);
   desktop.windows.windows.back().hung = true;
@@ -255,7 +262,7 @@ TEST(TargetlessRulesAtStartup, AreListedAndToldOnce) {
   EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 3u);
   const std::string line = std::string(text::kLogTargetlessRules) + "2" + text::kLogTargetlessRulesEnd;
   EXPECT_EQ(Occurrences(desktop.view.log, line), 1);
-  app.Interception().RunInterceptionPass();
+  app.OnTimer(TimerId::弹窗拦截监控);
   EXPECT_TRUE(desktop.windows.actions.empty());
   fs::remove_all(folder);
 }
