@@ -78,7 +78,7 @@ void PopupMonitor::Intercept(const PopupRuleCells& rule, WindowHandle window) {
 }
 
 // The action alone; its log line, or nothing when the rule does not act on the window.
-std::optional<std::string> PopupMonitor::Act(const PopupRuleCells& rule, WindowHandle window) {
+std::optional<std::string> PopupMonitor::Act(const PopupRuleCells& rule, WindowHandle window, bool heldBack) {
   if (window == 0) return std::nullopt;
   // The rectangle is read only for a rule that has a size.
   const bool anySize = rule.sizeText == text::kAnySize;
@@ -86,7 +86,8 @@ std::optional<std::string> PopupMonitor::Act(const PopupRuleCells& rule, WindowH
   const std::string shown = rule.title.empty() ? text::kUnknownTitle : rule.title;
   std::string line;
   if (rule.action == text::kActionHide) {
-    if (!m_ports.windowLookup.IsVisible(window)) return std::nullopt;
+    // A held-back window is hidden only until its rule says what becomes of it.
+    if (!heldBack && !m_ports.windowLookup.IsVisible(window)) return std::nullopt;
     m_ports.windowActions.HideAsync(window);
     line = text::kLogPopupHidden + shown;
   } else {
@@ -121,21 +122,33 @@ void PopupMonitor::OnForeignWindowEvent(WindowHandle window) {
 
 // Every rule whose look-up takes this window acts on it, in list order, as a pass acts on
 // the window each rule finds; it then counts as dealt with, so no pass acts on it again.
-void PopupMonitor::InterceptNow(WindowHandle window) {
+bool PopupMonitor::InterceptNow(WindowHandle window, bool heldBack) {
   m_recent.BeginPass();  // the event's turn is a pass of one window
-  if (AlreadyDealtWith(window)) return;
+  if (AlreadyDealtWith(window)) return true;
   const TopWindowName name = m_ports.windowLookup.NameOf(window);
   const TableModel& list = m_shared.rules;
   m_index.Update(list, m_ports.windowLookup);
   const std::vector<std::size_t> rows = m_index.RowsFor(name, m_ports.windowLookup);
-  if (rows.empty()) return;
+  if (rows.empty()) return false;
   if (m_ports.guard.IsProtected(window, name.className)) {
     for (std::size_t row : rows) NoteProtected(row, name.className);
-    return;
+    return false;
   }
   const RunningFlag running(m_passRunning);  // no pass starts inside this one
+  bool acted = false;
   for (std::size_t row : rows)
-    if (std::optional<std::string> line = Act(ReadRuleRow(list, row), window)) m_deferred.push_back(*line);
+    if (std::optional<std::string> line = Act(ReadRuleRow(list, row), window, heldBack)) {
+      m_deferred.push_back(*line);
+      acted = true;
+    }
+  return acted;
+}
+
+bool PopupMonitor::OnHeldBackWindow(WindowHandle window) {
+  if (window == 0 || m_ports.timers.Period(TimerId::弹窗拦截监控) == 0 || m_passRunning) return false;
+  const bool acted = InterceptNow(window, true);
+  m_instant.OnForeignWindowEvent();  // the log line and the count come with the next pass
+  return acted;
 }
 
 void PopupMonitor::OnInstantTimer() {

@@ -58,6 +58,10 @@ class PopupMonitor final : public InterceptionPass {
 
   // A top-level window of another program was created, shown or renamed (0: unknown).
   void OnForeignWindowEvent(WindowHandle window);
+  // A window the hook inside its own program hid as it was being shown, because a rule
+  // seemed to take it: the rules act on it as on a shown window, once. False when no rule
+  // does (interception off, the rules changed, a protected window): the caller shows it again.
+  bool OnHeldBackWindow(WindowHandle window);
   void OnInstantTimer();
   void OnForceCloseTimer() { m_forceClose.OnTimer(); }
 
@@ -71,11 +75,11 @@ class PopupMonitor final : public InterceptionPass {
   void Switch(int period, InterceptionState state, const char* message);
   bool AlreadyDealtWith(WindowHandle window) const;
   void Intercept(const PopupRuleCells& rule, WindowHandle found);
-  std::optional<std::string> Act(const PopupRuleCells& rule, WindowHandle window);
+  std::optional<std::string> Act(const PopupRuleCells& rule, WindowHandle window, bool heldBack = false);
   void Account(const std::string& line);
   void AccountDeferred();
   void NoteProtected(std::size_t row, const std::string& className);
-  void InterceptNow(WindowHandle window);
+  bool InterceptNow(WindowHandle window, bool heldBack = false);
   void Close(WindowHandle window);
 
   PopupMonitorPorts m_ports;
