@@ -6,11 +6,14 @@
 #include <optional>
 
 #include "app/app.h"
+#include "app/settings.h"
+#include "popup/held_back_rules.h"
 #include "popup/popup_rule_editor.h"
 #include "process/child_entries.h"
 #include "process/process_rule_editor.h"
 #include "platform/win32/desktop_ports.h"
 #include "platform/win32/file_dialogs_win32.h"
+#include "platform/win32/held_back_hook_win32.h"
 #include "platform/win32/icon_pictures_win32.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/pointer_windows_win32.h"
@@ -81,6 +84,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     windowEvents.emplace([&app, eventPassesOnly](HWND hwnd) {
       app.OnWindowEvent(eventPassesOnly ? 0 : reinterpret_cast<std::uintptr_t>(hwnd));
     });
+  // Read once start-up has chosen the folder of the settings file.
+  std::optional<win32::HeldBackHook> heldBack;
+  if (!windowEventsOff && !eventPassesOnly &&
+      HoldBackOn(settingsFile.Read(app.ConfigPath(text::kSettingsFile), text::kHoldBackKey)))
+    heldBack.emplace(
+        instance,
+        [&app, &windows] {
+          if (app.Model().popupMonitorState != InterceptionState::kIntercepting) return std::vector<HeldBackRule>{};
+          return HeldBackRulesOfList(app.Model().弹窗拦截列表,
+                                     [&windows](const std::string& t) { return windows.FoldCase(t); });
+        },
+        [&app](HWND hwnd) { return app.Interception().OnHeldBackWindow(reinterpret_cast<std::uintptr_t>(hwnd)); });
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) win32::DispatchQueued(message);

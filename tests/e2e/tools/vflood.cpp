@@ -6,7 +6,11 @@
 // unmapped: tens a second rather than thousands).
 //
 //   vflood [--class C] (VFloodWindow) [--title T] [--count N] (10000) [--rate R] (5000)
-//          [--visible]
+//          [--visible] [--exit-in-show | --exit-in-hide]
+//
+// --exit-in-show ends the process (exit code 3) inside the first window's WM_SHOWWINDOW
+// as it is shown, --exit-in-hide inside the first WM_SHOWWINDOW that hides a window: a
+// program that ends in the middle of a call that something else (a hook) is part of.
 //
 // Prints one JSON line: the windows made, the seconds taken and the rate reached.
 // Exit code 0, 2 on a usage error or a window that could not be made.
@@ -17,6 +21,17 @@
 #include <string>
 
 namespace {
+
+enum class ExitIn { Never, Show, Hide };
+ExitIn g_exitIn = ExitIn::Never;
+
+LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_SHOWWINDOW && ((wp && g_exitIn == ExitIn::Show) || (!wp && g_exitIn == ExitIn::Hide))) {
+    std::fflush(stdout);
+    ExitProcess(3);
+  }
+  return DefWindowProcW(h, msg, wp, lp);
+}
 
 LONGLONG Now() {
   LARGE_INTEGER t;
@@ -46,6 +61,8 @@ int wmain(int argc, wchar_t** argv) {
     else if (a == L"--count" && more) count = std::wcstol(argv[++i], nullptr, 10);
     else if (a == L"--rate" && more) rate = std::wcstol(argv[++i], nullptr, 10);
     else if (a == L"--visible") visible = true;
+    else if (a == L"--exit-in-show") g_exitIn = ExitIn::Show;
+    else if (a == L"--exit-in-hide") g_exitIn = ExitIn::Hide;
     else {
       std::fprintf(stderr, "vflood: bad argument %ls\n", a.c_str());
       return 2;
@@ -58,7 +75,7 @@ int wmain(int argc, wchar_t** argv) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance;
   wc.lpszClassName = cls.c_str();
   if (!RegisterClassExW(&wc)) return 2;
