@@ -21,7 +21,7 @@
 // shown): it is known from WM_NCCREATE on, and its shown -> gone is then negative.
 //
 // Prints one JSON line per window, then a summary line with the median and the 90th
-// percentile. A window still there after the timeout counts as missed and is destroyed.
+// percentile, and the median time CreateWindowExW itself took (created -> shown). A window still there after the timeout counts as missed and is destroyed.
 // Exit code: 0 when every window went away, 1 when one was missed, 2 on a usage error.
 #include <windows.h>
 
@@ -195,7 +195,7 @@ int wmain(int argc, wchar_t** argv) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> pause(pauseMin, pauseMax);
 
-  std::vector<double> latencies, fromCreation;
+  std::vector<double> latencies, fromCreation, creating;
   int missed = 0, painted = 0;
   const DWORD style = WS_OVERLAPPEDWINDOW | (visibleAtCreate ? WS_VISIBLE : 0);
   g_windows.reserve(static_cast<size_t>(count));  // entries never move while windows run
@@ -221,6 +221,7 @@ int wmain(int argc, wchar_t** argv) {
   const auto report = [&](size_t index) {
     const Tracked& t = g_windows[index];
     painted += t.painted;
+    creating.push_back(static_cast<double>(t.shown - t.created) * msPerTick);
     if (t.ending == Ending::None) {
       ++missed;
       std::printf("{\"window\":%zu,\"gone\":false}\n", index + 1);
@@ -234,10 +235,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::fflush(stdout);
   };
-  // Closed windows destroy themselves; a hidden one, or one the other program left alone,
-  // is ours to remove.
+  // Closed windows destroy themselves (given two seconds); a hidden one, or one the other
+  // program left alone, is ours to remove at once.
   const auto remove = [](const Tracked& t) {
-    PumpUntil([&t] { return t.destroyed; }, 2000);
+    if (t.ending == Ending::Closed) PumpUntil([&t] { return t.destroyed; }, 2000);
     if (!t.destroyed && IsWindow(t.window)) DestroyWindow(t.window);
   };
   if (burst) {
@@ -260,11 +261,12 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   std::printf("{\"summary\":true,\"count\":%d,\"gone\":%zu,\"missed\":%d,\"painted\":%d,\"median_ms\":%.2f,"
-              "\"p90_ms\":%.2f,\"created_median_ms\":%.2f,\"created_p90_ms\":%.2f,\"min_ms\":%.2f,\"max_ms\":%.2f}\n",
+              "\"p90_ms\":%.2f,\"created_median_ms\":%.2f,\"created_p90_ms\":%.2f,\"min_ms\":%.2f,\"max_ms\":%.2f,"
+              "\"create_call_median_ms\":%.2f}\n",
               count, latencies.size(), missed, painted, Median(latencies), Percentile(latencies, 0.9),
               Median(fromCreation), Percentile(fromCreation, 0.9),
               latencies.empty() ? 0 : *std::min_element(latencies.begin(), latencies.end()),
-              latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end()));
+              latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end()), Median(creating));
   std::fflush(stdout);
   return missed ? 1 : 0;
 }
