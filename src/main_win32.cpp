@@ -90,8 +90,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       HoldBackOn(settingsFile.Read(app.ConfigPath(text::kSettingsFile), text::kHoldBackKey)))
     heldBack.emplace(
         instance,
-        [&app, &windows] {
-          if (app.Model().popupMonitorState != InterceptionState::kIntercepting) return std::vector<HeldBackRule>{};
+        [&app, &windows, seen = std::optional<std::pair<std::uint64_t, bool>>()]() mutable
+        -> std::optional<std::vector<HeldBackRule>> {
+          // Read again only when the list or the monitor's state changed.
+          const bool on = app.Model().popupMonitorState == InterceptionState::kIntercepting;
+          const std::pair now{app.Model().弹窗拦截列表.Revision(), on};
+          if (seen == now) return std::nullopt;
+          seen = now;
+          if (!on) return std::vector<HeldBackRule>{};
           return HeldBackRulesOfList(app.Model().弹窗拦截列表,
                                      [&windows](const std::string& t) { return windows.FoldCase(t); });
         },

@@ -165,30 +165,53 @@ def bench_painted(bed: Bed, count: int):
         "window is not matched in their own turn; shown->gone is negative for a window hidden inside CreateWindowExW)")
 
 
-def bench_flood(bed: Bed, seconds: float):
+def flood_once(bed: Bed, program, count: int, *extra: str) -> tuple[float, float, float]:
+    """One flood of vflood.exe: the program's and the server's processor time a window (ms)
+    and the windows a second the flood reached."""
+    server = wineserver_pid(bed)
+    p0, s0 = unix_cpu_seconds(program.popen.pid), unix_cpu_seconds(server)
+    r = bed.prefix.run(["wine", str(bed.tools / "vflood.exe"), "--count", str(count), "--rate", "0", *extra],
+                       check=False, timeout=900)
+    p1, s1 = unix_cpu_seconds(program.popen.pid), unix_cpu_seconds(server)
+    lines = [json.loads(x) for x in r.stdout.decode(errors="replace").splitlines() if x.startswith("{")]
+    return 1000 * (p1 - p0) / count, 1000 * (s1 - s0) / count, lines[-1]["rate"] if lines else 0.0
+
+
+def bench_flood(bed: Bed, seconds: float, rounds: int = 3):
     out(f"\n== flood: windows of a program no rule names created and destroyed as fast as it can (tools/vflood.exe), "
-        f"100 pop-up rules; program + wineserver processor time, and idle {seconds:.0f} s beforehand")
+        f"100 pop-up rules; program + wineserver processor time a window, medians of {rounds} rounds taken in turn "
+        f"(the modes' order reversed every other round), and idle {seconds:.0f} s")
     fresh(bed)
     first_start(bed)
     add_rules(bed.database_path(), popups=100, tag="flood")
+    idle = {}
     for label, mode in MODES:
         program = start_mode(bed, mode)
-        idle = idle_share(bed, program, seconds)
-        server = wineserver_pid(bed)
-        row = f"{label:20s} idle {idle['total']:5.2f} % of one core"
-        for kind, count, extra in (("hidden", 3000, ()), ("visible", 300, ("--visible",))):
-            p0, s0 = unix_cpu_seconds(program.popen.pid), unix_cpu_seconds(server)
-            r = bed.prefix.run(["wine", str(bed.tools / "vflood.exe"), "--count", str(count), "--rate", "0", *extra],
-                               check=False, timeout=600)
-            p1, s1 = unix_cpu_seconds(program.popen.pid), unix_cpu_seconds(server)
-            lines = [json.loads(x) for x in r.stdout.decode(errors="replace").splitlines() if x.startswith("{")]
-            rate = lines[-1]["rate"] if lines else 0
-            row += (f"   {count} {kind}: program {1000 * (p1 - p0) / count:6.3f} ms + server "
-                    f"{1000 * (s1 - s0) / count:6.3f} ms a window ({rate:.0f} windows/s)")
-        out(row)
+        idle[label] = idle_share(bed, program, seconds)["total"]
         program.kill()
         wait_until(lambda: not bed.main_windows(), 15, what="the program to end")
-    out("(the server's time includes the flood program's own calls, the same in every row)")
+    floods = (("hidden", 1000, ()), ("visible", 150, ("--visible",)))
+    results = {label: {kind: [] for kind, _, _ in floods} for label, _ in MODES}
+    for round_ in range(rounds):
+        for label, mode in (MODES if round_ % 2 == 0 else tuple(reversed(MODES))):
+            program = start_mode(bed, mode)
+            for kind, count, extra in floods:
+                results[label][kind].append(flood_once(bed, program, count, *extra))
+            program.kill()
+            wait_until(lambda: not bed.main_windows(), 15, what="the program to end")
+    base = MODES[1][0]  # the program as it runs by default
+    for label, _ in MODES:
+        row = f"{label:20s} idle {idle[label]:5.2f} % of one core (x{idle[label] / idle[base]:.2f})"
+        for kind, count, _ in floods:
+            prog = median([r[0] for r in results[label][kind]])
+            srv = median([r[1] for r in results[label][kind]])
+            rate = median([r[2] for r in results[label][kind]])
+            base_rate = median([r[2] for r in results[base][kind]])
+            row += (f"   {count} {kind}: program {prog:6.3f} + server {srv:6.3f} ms a window, "
+                    f"{rate:.0f} windows/s (x{rate / base_rate:.2f})")
+        out(row)
+    out("(the server's time includes the flood program's own calls, the same in every row; x: against the event's "
+        "turn, the program as it runs by default)")
 
 
 def bench_process_pass(bed: Bed):

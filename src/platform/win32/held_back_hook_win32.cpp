@@ -95,12 +95,15 @@ void HeldBackHook::Publish() {
   std::vector<std::uint8_t> entries;
   std::size_t count = 0;
   try {
-    entries = EncodeHeldBackEntries(m_rules(), kHeldBackBlockSize - kHeldBackHeaderSize, &count);
+    std::optional<std::vector<HeldBackRule>> rules = m_rules();
+    if (!rules && m_everPublished) return;  // unchanged: the idle tick costs a comparison
+    if (rules) entries = EncodeHeldBackEntries(*rules, kHeldBackBlockSize - kHeldBackHeaderSize, &count);
   } catch (...) {
     entries.clear();  // nothing held back rather than a stale table
     count = 0;
   }
-  if (entries == m_published && count == m_publishedCount && !m_published.empty()) return;
+  if (m_everPublished && entries == m_published && count == m_publishedCount) return;
+  m_everPublished = true;
   StoreHeldBackTable(static_cast<std::uint8_t*>(m_view.Get()), kHeldBackBlockSize, GetCurrentProcessId(),
                      reinterpret_cast<std::uintptr_t>(m_receiver.Get()), entries, static_cast<std::uint32_t>(count));
   m_published = std::move(entries);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/held_back_table.h"
@@ -16,8 +17,9 @@ namespace vantrel::win32 {
 
 class HeldBackHook {
  public:
-  // The rules to publish now (none while interception is off); read again every second.
-  using RulesSource = std::function<std::vector<HeldBackRule>()>;
+  // The rules to publish now (none while interception is off), or nothing when they are the
+  // same as at the last call; asked again every second.
+  using RulesSource = std::function<std::optional<std::vector<HeldBackRule>>()>;
   // A window the hook held back: whether a rule took it. When none did it is shown again.
   using OnHeldBack = std::function<bool(HWND)>;
 
@@ -39,6 +41,7 @@ class HeldBackHook {
   UINT m_message = 0;
   std::vector<std::uint8_t> m_published;
   std::uint32_t m_publishedCount = 0;
+  bool m_everPublished = false;
   // Released in reverse: the hook first, the block last.
   UniqueKernelHandle m_block;
   UniqueMappedView m_view;
