@@ -76,6 +76,11 @@ struct HeldBackWindow {
 bool HeldBackTableMatches(const std::uint8_t* block, std::size_t blockSize, const HeldBackHeader& header,
                           const HeldBackWindow& window) noexcept;
 
+// Whether any entry names this class: the first question, so that a window whose class
+// is in no rule costs nothing more than its class name. Bounded as above.
+bool HeldBackTableNamesClass(const std::uint8_t* block, std::size_t blockSize, const HeldBackHeader& header,
+                             const char16_t* className, std::size_t classLength) noexcept;
+
 // The whole read: header, walk, and the sequence read again; false when a write came in
 // between, so a torn table never holds a window back.
 bool HeldBackBlockMatches(const std::uint8_t* block, std::size_t blockSize, const HeldBackWindow& window,

@@ -81,6 +81,19 @@ TEST(HeldBackTable, TheHookTakesExactlyTheWindowsARuleNames) {
   for (const Case& c : cases) EXPECT_EQ(Matches(block, c.probe), c.held) << c.what;
 }
 
+TEST(HeldBackTable, TheFirstQuestionIsTheClassAlone) {
+  const std::vector<std::uint8_t> block = Block({Rule("adclass", "buy now", {{400, 300}}), Rule("广告窗", "")});
+  const HeldBackHeader header = *ReadHeldBackHeader(block.data(), block.size());
+  const auto names = [&](std::u16string cls) {
+    return HeldBackTableNamesClass(block.data(), block.size(), header, cls.data(), cls.size());
+  };
+  EXPECT_TRUE(names(u"adclass")) << "whatever the rule's title and size";
+  EXPECT_TRUE(names(u"广告窗"));
+  EXPECT_FALSE(names(u"adclas"));
+  EXPECT_FALSE(names(u"adclasss"));
+  EXPECT_FALSE(names(u"other"));
+}
+
 TEST(HeldBackTable, NothingIsHeldBackFromABlockThatIsNotACompleteTable) {
   const Probe ad{u"adclass", u"buy now"};
   const std::vector<std::uint8_t> good = Block({Rule("other", std::nullopt), Rule("adclass", "buy now")});

@@ -85,13 +85,18 @@ bool HoldBack(HWND window) noexcept {
   if (rules == nullptr) return false;
   const std::optional<vantrel::HeldBackHeader> header = vantrel::ReadHeldBackHeader(rules, kHeldBackBlockSize);
   if (!header || header->entryCount == 0 || header->ownerProcessId == GetCurrentProcessId()) return false;
+  // The class first: for a window whose class is in no rule, that is all the hook asks.
+  char16_t className[258];
+  const int classLength = GetClassNameW(window, reinterpret_cast<wchar_t*>(className), 258);
+  if (classLength <= 0 || classLength > 256) return false;
+  char16_t scratch[vantrel::kHeldBackMaxText + 2];
+  const std::size_t foldedClassLength = Fold(className, classLength, scratch);
+  if (!vantrel::HeldBackTableNamesClass(rules, kHeldBackBlockSize, *header, className, foldedClassLength))
+    return false;
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
   if (processId != GetCurrentProcessId() || GetAncestor(window, GA_PARENT) != GetDesktopWindow()) return false;
 
-  char16_t className[258];
-  const int classLength = GetClassNameW(window, reinterpret_cast<wchar_t*>(className), 258);
-  if (classLength <= 0 || classLength > 256) return false;
   char16_t title[vantrel::kHeldBackMaxText + 2];
   const int titleLength =
       InternalGetWindowText(window, reinterpret_cast<wchar_t*>(title), static_cast<int>(vantrel::kHeldBackMaxText + 2));
@@ -99,10 +104,9 @@ bool HoldBack(HWND window) noexcept {
   RECT rect{};
   if (!GetWindowRect(window, &rect)) return false;
 
-  char16_t scratch[vantrel::kHeldBackMaxText + 2];
   vantrel::HeldBackWindow seen;
   seen.className = className;
-  seen.classLength = Fold(className, classLength, scratch);
+  seen.classLength = foldedClassLength;
   seen.title = title;
   seen.titleLength = Fold(title, titleLength, scratch);
   seen.width = rect.right - rect.left;
