@@ -1,6 +1,6 @@
 ; The Windows installer, built by scripts/package.sh with Debian's makensis:
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=<version> -DARCH=x64|x86 -DSOURCE=<folder> -DREADME=<file> -DOUTFILE=<exe> vantrel.nsi
-; SOURCE holds what goes into the program folder: Vantrel.exe and tutorials\ (its 说明.txt is the
+; SOURCE holds what goes into the program folder: Vantrel.exe, vantrel_hook.dll and tutorials\ (its 说明.txt is the
 ; portable copy's); README is the 说明.txt of an installed copy.
 ;
 ; Two kinds of installation (NSIS's MultiUser.nsh):
@@ -180,6 +180,7 @@ Section "${PRODUCT}（必需）" SecProgram
   Call CloseRunningVantrel
   SetOutPath "$INSTDIR"
   File "${SOURCE}\Vantrel.exe"
+  File "${SOURCE}\vantrel_hook.dll"
   File "/oname=说明.txt" "${README}"
   SetOutPath "$INSTDIR\tutorials"
   File /r "${SOURCE}\tutorials\*.*"
@@ -287,6 +288,8 @@ Section "Uninstall"
 
   Call un.CloseRunningVantrel
   Delete "$INSTDIR\Vantrel.exe"
+  ; Other programs may still hold the hook library for a moment after the program ended.
+  Delete /REBOOTOK "$INSTDIR\vantrel_hook.dll"
   Delete "$INSTDIR\说明.txt"
   RMDir /r "$INSTDIR\tutorials"
   Delete "$INSTDIR\uninst.exe"

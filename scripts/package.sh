@@ -32,7 +32,7 @@ readme() { printf '\xef\xbb\xbf'; sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$
 for arch in win32 win64; do
   folder="$stage/$arch/Vantrel"
   mkdir -p "$folder"
-  cp "build/$arch/Vantrel.exe" "$folder/"
+  cp "build/$arch/Vantrel.exe" "build/$arch/vantrel_hook.dll" "$folder/"
   cp -r tutorials "$folder/tutorials"
   readme packaging/说明.txt > "$folder/说明.txt"
   readme packaging/说明-安装版.txt > "$stage/$arch/说明-安装版.txt"

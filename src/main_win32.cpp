@@ -6,11 +6,14 @@
 #include <optional>
 
 #include "app/app.h"
+#include "app/settings.h"
+#include "popup/held_back_rules.h"
 #include "popup/popup_rule_editor.h"
 #include "storage/child_entries.h"
 #include "process/process_rule_editor.h"
 #include "platform/win32/desktop_ports.h"
 #include "platform/win32/file_dialogs_win32.h"
+#include "platform/win32/held_back_hook_win32.h"
 #include "platform/win32/icon_pictures_win32.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/pointer_windows_win32.h"
@@ -101,6 +104,24 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     windowEvents.emplace([&app, eventPassesOnly](HWND hwnd) {
       app.OnWindowEvent(eventPassesOnly ? 0 : reinterpret_cast<std::uintptr_t>(hwnd));
     });
+  // Read once start-up has chosen the folder of the settings file.
+  std::optional<win32::HeldBackHook> heldBack;
+  if (!windowEventsOff && !eventPassesOnly &&
+      HoldBackOn(settingsFile.Read(app.ConfigPath(text::kSettingsFile), text::kHoldBackKey)))
+    heldBack.emplace(
+        instance,
+        [&app, &windows, seen = std::optional<std::pair<std::uint64_t, bool>>()]() mutable
+        -> std::optional<std::vector<HeldBackRule>> {
+          // Read again only when the list or the monitor's state changed.
+          const bool on = app.Model().popupMonitorState == InterceptionState::kIntercepting;
+          const std::pair now{app.Model().popupRules.Revision(), on};
+          if (seen == now) return std::nullopt;
+          seen = now;
+          if (!on) return std::vector<HeldBackRule>{};
+          return HeldBackRulesOf(app.Model().popupRules,
+                                 [&windows](const std::string& t) { return windows.FoldCase(t); });
+        },
+        [&app](HWND hwnd) { return app.Interception().OnHeldBackWindow(reinterpret_cast<std::uintptr_t>(hwnd)); });
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) win32::DispatchQueued(message);

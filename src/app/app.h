@@ -114,9 +114,10 @@ class App final : public MainWindowEvents,
   void AddPopupRuleFromTray() override { m_popupList.AddFromTray(); }
   void AddProcessRuleFromTray() override { m_processList.AddFromTray(); }
 
+  // A file of the storage folder, as the entry point reads the settings file.
+  std::string ConfigPath(const char* relative) const { return m_model.storageRoot + relative; }
 
  private:
-  std::string ConfigPath(const char* relative) const { return m_model.storageRoot + relative; }
   // The folder of the running executable, with its trailing backslash.
   std::string ProgramFolder() const;
   RuleListPorts ListPorts(const AppPorts& p);

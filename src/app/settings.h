@@ -1,6 +1,7 @@
 #pragma once
 // The five settings flags in the settings file, the autostart value, and the check boxes
 // of "设置中心" that write them the moment they are clicked.
+#include <optional>
 #include <string>
 
 #include "app/texts.h"
@@ -20,6 +21,10 @@ struct AppSettings;
 // so a missing file, key or value means on.
 inline bool IsOn(const std::string& flag) { return flag != text::kFlagOff; }
 inline const char* FlagText(bool on) { return on ? text::kFlagOn : text::kFlagOff; }
+
+// The hook setting is the one flag that is off when missing: it runs code inside other
+// programs, which a user turns on knowingly.
+inline bool HoldBackOn(const std::optional<std::string>& flag) { return flag == text::kFlagOn; }
 
 // The Run value's data: the executable's full path in quotes, the switch right after it.
 std::string AutostartData(const std::string& executablePath);

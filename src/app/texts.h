@@ -84,6 +84,9 @@ inline constexpr const char* kPopupKey = "弹窗拦截";
 inline constexpr const char* kProcessKey = "进程终结";
 inline constexpr const char* kStrongKey = "强力拦截";
 inline constexpr const char* kForceCloseKey = "强制关闭";
+// The hook inside other programs that hides a matching pop-up before it is drawn; no box
+// in the window, and off unless the file says "真".
+inline constexpr const char* kHoldBackKey = "预先拦截";
 inline constexpr const char* kFlagOn = "真";
 inline constexpr const char* kFlagOff = "假";
 

@@ -78,14 +78,15 @@ void PopupMonitor::Intercept(const PopupRule& rule, WindowHandle window) {
 }
 
 // The action alone; its log line, or nothing when the rule does not act on the window.
-std::optional<std::string> PopupMonitor::Act(const PopupRule& rule, WindowHandle window) {
+std::optional<std::string> PopupMonitor::Act(const PopupRule& rule, WindowHandle window, bool heldBack) {
   if (window == 0) return std::nullopt;
   // The rectangle is read only for a rule that has a size.
   if (!rule.size.Any() && !SizeMatches(rule.size, m_ports.windowLookup.Rect(window))) return std::nullopt;
   const std::string shown = ShownTitle(rule);
   std::string line;
   if (rule.action == PopupAction::kHide) {
-    if (!m_ports.windowLookup.IsVisible(window)) return std::nullopt;
+    // A held-back window is hidden only until its rule says what becomes of it.
+    if (!heldBack && !m_ports.windowLookup.IsVisible(window)) return std::nullopt;
     m_ports.windowActions.HideAsync(window);
     line = text::kLogPopupHidden + shown;
   } else {
@@ -120,21 +121,33 @@ void PopupMonitor::OnForeignWindowEvent(WindowHandle window) {
 
 // Every rule whose look-up takes this window acts on it, in list order, as a pass acts on
 // the window each rule finds; it then counts as dealt with, so no pass acts on it again.
-void PopupMonitor::InterceptNow(WindowHandle window) {
+bool PopupMonitor::InterceptNow(WindowHandle window, bool heldBack) {
   m_recent.BeginPass();  // the event's turn is a pass of one window
-  if (AlreadyDealtWith(window)) return;
+  if (AlreadyDealtWith(window)) return true;
   const TopWindowName name = m_ports.windowLookup.NameOf(window);
   const PopupRules& rules = m_shared.rules;
   m_index.Update(rules, m_ports.windowLookup);
   const std::vector<std::size_t> rows = m_index.RowsFor(name, m_ports.windowLookup, &m_ports.guard);
-  if (rows.empty()) return;
+  if (rows.empty()) return false;
   if (m_ports.guard.IsProtected(window, name.className)) {
     for (std::size_t row : rows) NoteProtected(rules[row], name.className);
-    return;
+    return false;
   }
   const RunningFlag running(m_passRunning);  // no pass starts inside this one
+  bool acted = false;
   for (std::size_t row : rows)
-    if (std::optional<std::string> line = Act(rules[row], window)) m_deferred.push_back(*line);
+    if (std::optional<std::string> line = Act(rules[row], window, heldBack)) {
+      m_deferred.push_back(*line);
+      acted = true;
+    }
+  return acted;
+}
+
+bool PopupMonitor::OnHeldBackWindow(WindowHandle window) {
+  if (window == 0 || m_ports.timers.Period(TimerId::弹窗拦截监控) == 0 || m_passRunning) return false;
+  const bool acted = InterceptNow(window, true);
+  m_instant.OnForeignWindowEvent();  // the log line and the count come with the next pass
+  return acted;
 }
 
 void PopupMonitor::OnInstantTimer() {

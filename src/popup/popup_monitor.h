@@ -67,6 +67,10 @@ class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
 
   // A top-level window of another program was created, shown or renamed (0: unknown).
   void OnForeignWindowEvent(WindowHandle window);
+  // A window the hook inside its own program hid as it was being shown, because a rule
+  // seemed to take it: the rules act on it as on a shown window, once. False when no rule
+  // does (interception off, the rules changed, a protected window): the caller shows it again.
+  bool OnHeldBackWindow(WindowHandle window);
   void OnInstantTimer();
   void OnForceCloseTimer() { m_forceClose.OnTimer(); }
 
@@ -80,11 +84,11 @@ class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
   void Switch(int period, InterceptionState state, const char* message);
   bool AlreadyDealtWith(WindowHandle window) const;
   void Intercept(const PopupRule& rule, WindowHandle found);
-  std::optional<std::string> Act(const PopupRule& rule, WindowHandle window);
+  std::optional<std::string> Act(const PopupRule& rule, WindowHandle window, bool heldBack = false);
   void Account(const std::string& line);
   void AccountDeferred();
   void NoteProtected(const PopupRule& rule, const std::string& className);
-  void InterceptNow(WindowHandle window);
+  bool InterceptNow(WindowHandle window, bool heldBack = false);
   void Close(WindowHandle window);
 
   PopupMonitorPorts m_ports;

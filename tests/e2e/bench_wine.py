@@ -2,15 +2,18 @@
 """The performance bench under Wine (scripts/bench.sh runs it): prints figures, asserts
 no times. Not a test: run it on its own, on a bed of its own.
 
-  python3 bench_wine.py [--long] [--only latency,painted,process,idle,capture,memory,burst,scale,scroll]
+  python3 bench_wine.py [--long] [--only latency,painted,flood,process,idle,capture,memory,burst,scale,scroll]
 
   latency  a matching window from being shown to being gone: the instant trigger against
            the timer alone (the same build with VANTREL_NO_WINDOW_EVENTS=1)
-  painted  of 100 matching pop-ups created visible one after another (tools/vlatency.exe
-           --visible-at-create), how many received WM_PAINT before they were closed or
-           hidden, for a close and a hide rule, idle and with every processor busy; the
-           window matched in its event's own turn against the passes the events schedule
-           (VANTREL_EVENT_PASSES_ONLY=1), created -> gone and shown -> gone
+  painted  of 100 matching pop-ups created visible (tools/vlatency.exe --visible-at-create),
+           one after another and all in one burst, how many received WM_PAINT before they
+           were closed or hidden, for a close and a hide rule, idle and with every processor
+           busy: the hook inside the creating program (预先拦截=真), the window matched in its
+           event's own turn, and the passes the events schedule alone
+           (VANTREL_EVENT_PASSES_ONLY=1); created -> gone and shown -> gone
+  flood    the same three side by side: processor time (program + wineserver) idle, and a
+           window of a flood from a program no rule names (tools/vflood.exe)
   process  the leftover-process pass at 10 and 100 entries against per-entry snapshots
            (bench/process_pass_wine.exe, with and without 80 idle processes more)
   idle     the program's processor time idle in the tray with 100 pop-up rules and 100
@@ -115,24 +118,43 @@ def busy_processors(count: int) -> list[subprocess.Popen]:
                               "while time.time() < end: pass"]) for _ in range(count)]
 
 
+# The ways the program can meet a pop-up, side by side in one run: the hook inside the
+# creating program (setting 预先拦截=真), the window matched in its event's own turn (as
+# the program runs by default), and only the passes the events schedule.
+MODES = (("hook in the program", "hook"), ("in the event's turn", None), ("event passes only", "passes"))
+
+
+def write_settings(bed: Bed, hook: bool):
+    lines = "[kqx]\r\n" + ("预先拦截=真\r\n" if hook else "")
+    bed.settings_path().write_bytes(b"\xff\xfe" + lines.encode("utf-16-le"))
+
+
+def start_mode(bed: Bed, mode: str | None):
+    write_settings(bed, mode == "hook")
+    return start_with(bed, "VANTREL_EVENT_PASSES_ONLY", "1" if mode == "passes" else None)
+
+
 def bench_painted(bed: Bed, count: int):
-    out(f"\n== painted: {count} matching pop-ups one after another, each created visible and left to its "
-        "message loop, as pop-up programs do; how many were drawn before they went")
+    out(f"\n== painted: {count} matching pop-ups, each created visible and left to its message loop, as pop-up "
+        "programs do; how many were drawn before they went; one after another and all in one burst")
     fresh(bed)
     first_start(bed)
     with sqlite3.connect(bed.database_path()) as db:
         db.executemany("INSERT INTO 弹窗拦截 (窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源) VALUES (?, ?, '0 x 0', ?, '')",
                        [("paint close", "VPaintClose", "关闭"), ("paint hide", "VPaintHide", "隐藏")])
+    db.close()
     for load in ("idle", "processors busy"):
         hogs = busy_processors(os.cpu_count() or 2) if load != "idle" else []
         try:
-            for mode, env in (("in the event's turn", None), ("event passes only", "1")):
-                program = start_with(bed, "VANTREL_EVENT_PASSES_ONLY", env)
+            for label, mode in MODES:
+                program = start_mode(bed, mode)
                 for action, cls, title in (("close", "VPaintClose", "paint close"), ("hide", "VPaintHide", "paint hide")):
-                    s = latency(bed, cls, title, count, "50,250", 1, 5000, "--visible-at-create")
-                    out(f"{load:15s} {mode:20s} {action:5s} painted {s['painted']:3d}/{s['count']}   "
-                        f"created->gone median {s['created_median_ms']:6.1f} ms p90 {s['created_p90_ms']:6.1f} ms   "
-                        f"shown->gone median {s['median_ms']:6.1f} ms p90 {s['p90_ms']:6.1f} ms   missed {s['missed']}")
+                    for opening, extra in (("one by one", ()), ("one burst", ("--burst",))):
+                        s = latency(bed, cls, title, count, "50,250", 1, 10000, "--visible-at-create", *extra)
+                        out(f"{load:15s} {label:20s} {action:5s} {opening:10s} painted {s['painted']:3d}/{s['count']}   "
+                            f"created->gone median {s['created_median_ms']:7.1f} ms p90 {s['created_p90_ms']:7.1f} ms   "
+                            f"shown->gone median {s['median_ms']:7.1f} ms p90 {s['p90_ms']:7.1f} ms   "
+                            f"CreateWindowExW median {s['create_call_median_ms']:6.1f} ms   missed {s['missed']}")
                 program.kill()
                 wait_until(lambda: not bed.main_windows(), 15, what="the program to end")
         finally:
@@ -140,7 +162,56 @@ def bench_painted(bed: Bed, count: int):
                 hog.kill()
                 hog.wait()
     out("(force-close on; \"event passes only\": VANTREL_EVENT_PASSES_ONLY=1, the events schedule passes but their "
-        "window is not matched in their own turn)")
+        "window is not matched in their own turn; shown->gone is negative for a window hidden inside CreateWindowExW)")
+
+
+def flood_once(bed: Bed, program, count: int, *extra: str) -> tuple[float, float, float]:
+    """One flood of vflood.exe: the program's and the server's processor time a window (ms)
+    and the windows a second the flood reached."""
+    server = wineserver_pid(bed)
+    p0, s0 = unix_cpu_seconds(program.popen.pid), unix_cpu_seconds(server)
+    r = bed.prefix.run(["wine", str(bed.tools / "vflood.exe"), "--count", str(count), "--rate", "0", *extra],
+                       check=False, timeout=900)
+    p1, s1 = unix_cpu_seconds(program.popen.pid), unix_cpu_seconds(server)
+    lines = [json.loads(x) for x in r.stdout.decode(errors="replace").splitlines() if x.startswith("{")]
+    return 1000 * (p1 - p0) / count, 1000 * (s1 - s0) / count, lines[-1]["rate"] if lines else 0.0
+
+
+def bench_flood(bed: Bed, seconds: float, rounds: int = 3):
+    out(f"\n== flood: windows of a program no rule names created and destroyed as fast as it can (tools/vflood.exe), "
+        f"100 pop-up rules; program + wineserver processor time a window, medians of {rounds} rounds taken in turn "
+        f"(the modes' order reversed every other round), and idle {seconds:.0f} s")
+    fresh(bed)
+    first_start(bed)
+    add_rules(bed.database_path(), popups=100, tag="flood")
+    idle = {}
+    for label, mode in MODES:
+        program = start_mode(bed, mode)
+        idle[label] = idle_share(bed, program, seconds)["total"]
+        program.kill()
+        wait_until(lambda: not bed.main_windows(), 15, what="the program to end")
+    floods = (("hidden", 1000, ()), ("visible", 150, ("--visible",)))
+    results = {label: {kind: [] for kind, _, _ in floods} for label, _ in MODES}
+    for round_ in range(rounds):
+        for label, mode in (MODES if round_ % 2 == 0 else tuple(reversed(MODES))):
+            program = start_mode(bed, mode)
+            for kind, count, extra in floods:
+                results[label][kind].append(flood_once(bed, program, count, *extra))
+            program.kill()
+            wait_until(lambda: not bed.main_windows(), 15, what="the program to end")
+    base = MODES[1][0]  # the program as it runs by default
+    for label, _ in MODES:
+        row = f"{label:20s} idle {idle[label]:5.2f} % of one core (x{idle[label] / idle[base]:.2f})"
+        for kind, count, _ in floods:
+            prog = median([r[0] for r in results[label][kind]])
+            srv = median([r[1] for r in results[label][kind]])
+            rate = median([r[2] for r in results[label][kind]])
+            base_rate = median([r[2] for r in results[base][kind]])
+            row += (f"   {count} {kind}: program {prog:6.3f} + server {srv:6.3f} ms a window, "
+                    f"{rate:.0f} windows/s (x{rate / base_rate:.2f})")
+        out(row)
+    out("(the server's time includes the flood program's own calls, the same in every row; x: against the event's "
+        "turn, the program as it runs by default)")
 
 
 def bench_process_pass(bed: Bed):
@@ -403,7 +474,7 @@ def bench_scale(bed: Bed, seconds: float):
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--long", action="store_true", help="a minute idle, 40 windows, longer drags")
-    parser.add_argument("--only", default="latency,painted,process,idle,capture,memory,burst,scale")
+    parser.add_argument("--only", default="latency,painted,flood,process,idle,capture,memory,burst,scale")
     args = parser.parse_args()
     parts = set(args.only.split(","))
     with Bed() as bed:
@@ -413,6 +484,8 @@ def main() -> int:
             bench_latency(bed, 40 if args.long else 20)
         if "painted" in parts:
             bench_painted(bed, 100)
+        if "flood" in parts:
+            bench_flood(bed, 60 if args.long else 20)
         if "process" in parts:
             bench_process_pass(bed)
         if "idle" in parts:

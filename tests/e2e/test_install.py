@@ -126,13 +126,14 @@ class PackageContentTest(unittest.TestCase):
         path = dist_file(f"{arch}.zip")
         with zipfile.ZipFile(path) as z:
             names = sorted(i.filename for i in z.infolist() if not i.is_dir())
-            expected = sorted(["Vantrel/Vantrel.exe", "Vantrel/说明.txt"] +
+            expected = sorted(["Vantrel/Vantrel.exe", "Vantrel/vantrel_hook.dll", "Vantrel/说明.txt"] +
                               [f"Vantrel/tutorials/{n}" for n in tutorial_files()])
             self.assertEqual(names, expected)
             for info in z.infolist():
                 if any(ord(c) > 127 for c in info.filename):
                     self.assertTrue(info.flag_bits & 0x800, f"{info.filename}: name not marked as UTF-8")
             self.check_program(z.read("Vantrel/Vantrel.exe"), machine)
+            self.assertEqual(pe_machine(z.read("Vantrel/vantrel_hook.dll")), machine, "the hook library")
             for name, data in tutorial_files().items():
                 self.assertEqual(digest(z.read(f"Vantrel/tutorials/{name}")), digest(data), name)
             check_portable_readme(self, z.read("Vantrel/说明.txt"))
@@ -145,14 +146,17 @@ class PackageContentTest(unittest.TestCase):
         self.assertEqual(listing.returncode, 0, listing.stderr)
         names = sorted(line[len("Path = "):].replace("\\", "/") for line in listing.stdout.splitlines()
                        if line.startswith("Path = ") and not line.startswith("Path = $PLUGINSDIR"))
-        expected = sorted(["Vantrel.exe", "说明.txt", "uninst.exe"] + [f"tutorials/{n}" for n in tutorial_files()])
+        expected = sorted(["Vantrel.exe", "vantrel_hook.dll", "说明.txt", "uninst.exe"] +
+                          [f"tutorials/{n}" for n in tutorial_files()])
         self.assertEqual(names, expected)
         work_dir().mkdir(parents=True, exist_ok=True)
         with tempfile.TemporaryDirectory(dir=work_dir()) as out:
-            r = subprocess.run(["7zz", "x", "-y", f"-o{out}", str(path), "Vantrel.exe", "说明.txt", "tutorials/*"],
+            r = subprocess.run(["7zz", "x", "-y", f"-o{out}", str(path), "Vantrel.exe", "vantrel_hook.dll", "说明.txt",
+                                "tutorials/*"],
                                capture_output=True, text=True, timeout=120)
             self.assertEqual(r.returncode, 0, r.stderr)
             self.check_program((Path(out) / "Vantrel.exe").read_bytes(), machine)
+            self.assertEqual(pe_machine((Path(out) / "vantrel_hook.dll").read_bytes()), machine, "the hook library")
             check_installed_readme(self, (Path(out) / "说明.txt").read_bytes())
             for name, data in tutorial_files().items():
                 self.assertEqual(digest((Path(out) / "tutorials" / name).read_bytes()), digest(data), name)
@@ -300,7 +304,7 @@ class InstallTest(InstallBed):
     def test_install_upgrade_and_uninstall_of_the_x64_installer(self):
         # A silent first install.
         self.run_installer("/S")
-        for name in ["Vantrel.exe", "说明.txt", "uninst.exe"] + [f"tutorials/{n}" for n in tutorial_files()]:
+        for name in ["Vantrel.exe", "vantrel_hook.dll", "说明.txt", "uninst.exe"] + [f"tutorials/{n}" for n in tutorial_files()]:
             self.assertTrue((self.install_dir / name).is_file(), f"{name} not installed")
         for name, data in tutorial_files().items():
             self.assertEqual(digest((self.install_dir / "tutorials" / name).read_bytes()), digest(data), name)
@@ -476,7 +480,7 @@ class PerUserInstallTest(InstallBed):
         machine_before = self.machine_registry_naming_vantrel()
 
         self.run_installer("/S", "/CURRENTUSER")
-        for name in ["Vantrel.exe", "说明.txt", "uninst.exe"] + [f"tutorials/{n}" for n in tutorial_files()]:
+        for name in ["Vantrel.exe", "vantrel_hook.dll", "说明.txt", "uninst.exe"] + [f"tutorials/{n}" for n in tutorial_files()]:
             self.assertTrue((self.install_dir / name).is_file(), f"{name} not installed in {self.install_dir}")
         check_installed_readme(self, (self.install_dir / "说明.txt").read_bytes())
         self.assertTrue(self.start_menu_link.is_file(), f"no Start-menu shortcut {self.start_menu_link}")

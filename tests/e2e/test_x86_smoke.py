@@ -2,7 +2,8 @@
 """The 32-bit release build (build/win32/Vantrel.exe) under Wine's 32-bit loader, in a
 WoW64 prefix of its own lane, next to 64-bit programs: it starts and creates its database;
 a captured pop-up of a 64-bit helper fills the editor's path and icon and its rule closes
-the window; a leftover rule ends a 64-bit child; and the description of a program in
+the window, also with the hook setting on (the 32-bit hook library cannot enter a 64-bit
+program, which must come to no harm); a leftover rule ends a 64-bit child; and the description of a program in
 C:\\windows\\system32 comes from that 64-bit file, not from the 32-bit one of the same name
 in SysWOW64. This kernel runs 32-bit programs only under emulation (qemu-i386), many
 times slower: the waits are long, and nothing here is timed.
@@ -13,6 +14,7 @@ where VANTREL_SKIP_X86=1 asks to leave the 32-bit lane out."""
 
 from __future__ import annotations
 
+import json
 import os
 import shutil
 import subprocess
@@ -151,6 +153,29 @@ class X86SmokeTest(BedTestCase):
         target.wait_exit(10)
         wait_until(lambda: "     拦截弹窗 32 位广告" in self.bed.text(main, ID_ACTIVITY_LOG), 5,
                    what="the log line")
+
+    def test_with_the_hook_on_a_64_bit_program_comes_to_no_harm(self):
+        # The database, made by the 64-bit build in the same prefix (at native speed).
+        first = self.bed.start(program_path())
+        self.bed.sync(self.bed.wait_main_window(timeout=30, program=first)["hwnd"])
+        first.kill()
+        wait_until(lambda: not self.bed.main_windows(), 10, what="the 64-bit program to end")
+        sql(self.bed.database_path(), "INSERT INTO 弹窗拦截 (窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源) VALUES "
+                                      "('32 位钩子', 'VX86Held', '0 x 0', '关闭', '')")
+        self.bed.settings_path().write_bytes(b"\xff\xfe" + "[kqx]\r\n预先拦截=真\r\n".encode("utf-16-le"))
+        main = self.start_main()
+        r = self.bed.prefix.run(["wine", str(self.bed.tools / "vlatency.exe"), "--class", "VX86Held", "--title",
+                                 "32 位钩子", "--count", "3", "--pause", "100,200", "--timeout", "120000",
+                                 "--visible-at-create"], check=False, timeout=900)
+        lines = [json.loads(line) for line in r.stdout.decode("utf-8", errors="replace").splitlines()
+                 if line.startswith("{")]
+        self.assertTrue(lines and lines[-1].get("summary"), f"vlatency ended without its summary ({r.returncode})")
+        windows, summary = lines[:-1], lines[-1]
+        self.assertEqual(summary["gone"], 3, windows)
+        # Closed by the program's events, not held back: the library is 32-bit.
+        self.assertTrue(all(w["by"] == "close" for w in windows), windows)
+        self.bed.sync(main)
+        self.assertEqual(self.program.returncode, None)
 
     def test_rules_end_a_64_bit_child_and_read_a_system32_description_from_the_64_bit_file(self):
         # A program of the same name in both system folders: the 64-bit one describes

@@ -102,6 +102,17 @@ struct WindowTraits {  // windows of our own that must not outlive a call
   static void Close(Handle h) { DestroyWindow(h); }
 };
 
+struct HookTraits {
+  using Handle = HHOOK;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { UnhookWindowsHookEx(h); }
+};
+struct MappedViewTraits {  // MapViewOfFile: NULL on failure
+  using Handle = void*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { UnmapViewOfFile(h); }
+};
+
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFileHandle = UniqueHandle<FileHandleTraits>;
 using UniqueFont = UniqueHandle<FontTraits>;
@@ -115,6 +126,8 @@ using UniqueScreenDc = UniqueHandle<ScreenDcTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueRegistryKey = UniqueHandle<RegistryKeyTraits>;
 using UniqueWindow = UniqueHandle<WindowTraits>;
+using UniqueHook = UniqueHandle<HookTraits>;
+using UniqueMappedView = UniqueHandle<MappedViewTraits>;
 
 // Selects an object into a DC for one scope and puts the displaced one back, so the object
 // is no longer selected when its own owner deletes it (declare this after that owner).

@@ -7,15 +7,21 @@
 //
 //   vlatency --class C --title T [--count N] [--size WxH] [--pos X,Y]
 //            [--pause MIN,MAX] (ms, default 100,400) [--timeout MS] (default 5000)
-//            [--seed N] [--visible-at-create]
+//            [--seed N] [--visible-at-create] [--burst]
 //
 // --visible-at-create opens each window as pop-up programs do: created visible, then back
 // to the message loop, with no UpdateWindow; it is then drawn when its queue is first
 // empty. Each line also says whether the window received WM_PAINT before it went and the
 // time from its creation, and the summary counts the windows that were drawn.
 //
+// --burst opens all N windows at once, one CreateWindowExW after another with no message
+// in between, then waits (up to the timeout) for all of them to go.
+//
+// A window can go inside CreateWindowExW itself (a hook in this process hiding it as it is
+// shown): it is known from WM_NCCREATE on, and its shown -> gone is then negative.
+//
 // Prints one JSON line per window, then a summary line with the median and the 90th
-// percentile. A window still there after the timeout counts as missed and is destroyed.
+// percentile, and the median time CreateWindowExW itself took (created -> shown). A window still there after the timeout counts as missed and is destroyed.
 // Exit code: 0 when every window went away, 1 when one was missed, 2 on a usage error.
 #include <windows.h>
 
@@ -39,15 +45,16 @@ const char* Name(Ending e) {
   }
 }
 
-struct Current {
+struct Tracked {
   HWND window = nullptr;
-  LONGLONG gone = 0;
+  LONGLONG created = 0, shown = 0, gone = 0;
   Ending ending = Ending::None;
   bool destroyed = false;
   bool painted = false;  // WM_PAINT came before the window went
 };
 
-Current g_current;
+std::vector<Tracked> g_windows;
+Tracked* g_creating = nullptr;  // the window inside CreateWindowExW, until its handle is known
 
 LONGLONG Now() {
   LARGE_INTEGER t;
@@ -55,16 +62,28 @@ LONGLONG Now() {
   return t.QuadPart;
 }
 
+Tracked* Find(HWND h) {
+  for (Tracked& t : g_windows)
+    if (t.window == h) return &t;
+  // A message for an unknown window while one is being created is that window's first.
+  if (g_creating && !g_creating->window) {
+    g_creating->window = h;
+    return g_creating;
+  }
+  return nullptr;
+}
+
 void Mark(HWND h, Ending e) {
-  if (h != g_current.window || g_current.ending != Ending::None) return;
-  g_current.gone = Now();
-  g_current.ending = e;
+  Tracked* t = Find(h);
+  if (!t || t->ending != Ending::None) return;
+  t->gone = Now();
+  t->ending = e;
 }
 
 LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_PAINT:
-      if (h == g_current.window && g_current.ending == Ending::None) g_current.painted = true;
+      if (Tracked* t = Find(h); t && t->ending == Ending::None) t->painted = true;
       break;  // DefWindowProc validates the window
     case WM_CLOSE:
       Mark(h, Ending::Closed);
@@ -77,8 +96,10 @@ LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_DESTROY:
       Mark(h, Ending::Destroyed);
-      if (h == g_current.window) g_current.destroyed = true;
+      if (Tracked* t = Find(h)) t->destroyed = true;
       return 0;
+    default:
+      Find(h);  // WM_NCCREATE and the rest: names the window being created
   }
   return DefWindowProcW(h, msg, wp, lp);
 }
@@ -131,7 +152,7 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring cls, title;
   int count = 20, w = 400, h = 300, x = 600, y = 400, pauseMin = 100, pauseMax = 400, timeout = 5000;
   unsigned seed = 1;
-  bool visibleAtCreate = false;
+  bool visibleAtCreate = false, burst = false;
   for (int i = 1; i < argc; ++i) {
     const std::wstring a = argv[i];
     const bool more = i + 1 < argc;
@@ -144,6 +165,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (a == L"--timeout" && more) timeout = static_cast<int>(std::wcstol(argv[++i], nullptr, 10));
     else if (a == L"--seed" && more) seed = static_cast<unsigned>(std::wcstoul(argv[++i], nullptr, 10));
     else if (a == L"--visible-at-create") visibleAtCreate = true;
+    else if (a == L"--burst") burst = true;
     else {
       std::fprintf(stderr, "vlatency: bad argument %ls\n", a.c_str());
       return 2;
@@ -173,53 +195,78 @@ int wmain(int argc, wchar_t** argv) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> pause(pauseMin, pauseMax);
 
-  std::vector<double> latencies, fromCreation;
+  std::vector<double> latencies, fromCreation, creating;
   int missed = 0, painted = 0;
-  for (int i = 0; i < count; ++i) {
-    PumpUntil([] { return false; }, static_cast<DWORD>(pause(random)));
-    g_current = {};
-    const LONGLONG created = Now();
-    const DWORD style = WS_OVERLAPPEDWINDOW | (visibleAtCreate ? WS_VISIBLE : 0);
+  const DWORD style = WS_OVERLAPPEDWINDOW | (visibleAtCreate ? WS_VISIBLE : 0);
+  g_windows.reserve(static_cast<size_t>(count));  // entries never move while windows run
+  const auto open = [&]() -> bool {
+    Tracked& t = g_windows.emplace_back();
+    g_creating = &t;
+    t.created = Now();
     HWND window = CreateWindowExW(0, cls.c_str(), title.c_str(), style, x, y, w, h, nullptr, nullptr, instance,
                                   nullptr);
+    g_creating = nullptr;
     if (!window) {
       std::fprintf(stderr, "vlatency: CreateWindowExW failed (%lu)\n", GetLastError());
-      return 2;
+      return false;
     }
-    g_current.window = window;
-    const LONGLONG shown = Now();
+    t.window = window;
+    t.shown = Now();
     if (!visibleAtCreate) {
       ShowWindow(window, SW_SHOWNORMAL);
       UpdateWindow(window);
     }
-
-    PumpUntil([] { return g_current.ending != Ending::None; }, static_cast<DWORD>(timeout));
-    if (g_current.ending == Ending::None) {
+    return true;
+  };
+  const auto report = [&](size_t index) {
+    const Tracked& t = g_windows[index];
+    painted += t.painted;
+    creating.push_back(static_cast<double>(t.shown - t.created) * msPerTick);
+    if (t.ending == Ending::None) {
       ++missed;
-      painted += g_current.painted;
-      std::printf("{\"window\":%d,\"gone\":false}\n", i + 1);
+      std::printf("{\"window\":%zu,\"gone\":false}\n", index + 1);
     } else {
-      const double ms = static_cast<double>(g_current.gone - shown) * msPerTick;
-      const double sinceCreation = static_cast<double>(g_current.gone - created) * msPerTick;
+      const double ms = static_cast<double>(t.gone - t.shown) * msPerTick;
+      const double sinceCreation = static_cast<double>(t.gone - t.created) * msPerTick;
       latencies.push_back(ms);
       fromCreation.push_back(sinceCreation);
-      painted += g_current.painted;
-      std::printf("{\"window\":%d,\"gone\":true,\"by\":\"%s\",\"ms\":%.2f,\"created_ms\":%.2f,\"painted\":%s}\n",
-                  i + 1, Name(g_current.ending), ms, sinceCreation, g_current.painted ? "true" : "false");
+      std::printf("{\"window\":%zu,\"gone\":true,\"by\":\"%s\",\"ms\":%.2f,\"created_ms\":%.2f,\"painted\":%s}\n",
+                  index + 1, Name(t.ending), ms, sinceCreation, t.painted ? "true" : "false");
     }
     std::fflush(stdout);
-    // Closed windows destroy themselves; a hidden one, or one the other program left
-    // alone, is ours to remove before the next.
-    PumpUntil([] { return g_current.destroyed; }, 2000);
-    if (!g_current.destroyed && IsWindow(window)) DestroyWindow(window);
+  };
+  // Closed windows destroy themselves (given two seconds); a hidden one, or one the other
+  // program left alone, is ours to remove at once.
+  const auto remove = [](const Tracked& t) {
+    if (t.ending == Ending::Closed) PumpUntil([&t] { return t.destroyed; }, 2000);
+    if (!t.destroyed && IsWindow(t.window)) DestroyWindow(t.window);
+  };
+  if (burst) {
+    for (int i = 0; i < count; ++i)
+      if (!open()) return 2;
+    PumpUntil([] { return std::all_of(g_windows.begin(), g_windows.end(),
+                                      [](const Tracked& t) { return t.ending != Ending::None; }); },
+              static_cast<DWORD>(timeout));
+    for (size_t i = 0; i < g_windows.size(); ++i) report(i);
+    for (const Tracked& t : g_windows) remove(t);
+  } else {
+    for (int i = 0; i < count; ++i) {
+      PumpUntil([] { return false; }, static_cast<DWORD>(pause(random)));
+      if (!open()) return 2;
+      const Tracked& t = g_windows.back();
+      PumpUntil([&t] { return t.ending != Ending::None; }, static_cast<DWORD>(timeout));
+      report(g_windows.size() - 1);
+      remove(t);
+    }
   }
 
   std::printf("{\"summary\":true,\"count\":%d,\"gone\":%zu,\"missed\":%d,\"painted\":%d,\"median_ms\":%.2f,"
-              "\"p90_ms\":%.2f,\"created_median_ms\":%.2f,\"created_p90_ms\":%.2f,\"min_ms\":%.2f,\"max_ms\":%.2f}\n",
+              "\"p90_ms\":%.2f,\"created_median_ms\":%.2f,\"created_p90_ms\":%.2f,\"min_ms\":%.2f,\"max_ms\":%.2f,"
+              "\"create_call_median_ms\":%.2f}\n",
               count, latencies.size(), missed, painted, Median(latencies), Percentile(latencies, 0.9),
               Median(fromCreation), Percentile(fromCreation, 0.9),
               latencies.empty() ? 0 : *std::min_element(latencies.begin(), latencies.end()),
-              latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end()));
+              latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end()), Median(creating));
   std::fflush(stdout);
   return missed ? 1 : 0;
 }

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""The hook inside other programs (setting 预先拦截=真), under Wine: a matching pop-up
+created visible is hidden before it is ever drawn and then closed or hidden by the program,
+logged and counted once; a window no rule names is left alone; and the programs the hook
+runs in come to no harm: a flood of windows, a program that ends in the middle of a show
+or of the hook's own hide, a program being debugged."""
+
+from __future__ import annotations
+
+import json
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from harness import ID_ACTIVITY_LOG, BedTestCase, quote, sql, wait_until  # noqa: E402
+
+CLOSE_CLASS, HIDE_CLASS = "VHeldClose", "VHeldHide"
+CLOSE_TITLE, HIDE_TITLE = "held close", "held hide"
+
+
+class HeldBackTest(BedTestCase):
+
+    def prepare(self, hook: str | None = "真"):
+        """Two rules, a close and a hide rule, and the hook setting."""
+        program = self.bed.start_program()
+        self.bed.sync(self.bed.wait_main_window(timeout=30, program=program)["hwnd"])
+        program.kill()
+        wait_until(lambda: not self.bed.main_windows(), 10, what="the program to end")
+        for title, cls, action in ((CLOSE_TITLE, CLOSE_CLASS, "关闭"), (HIDE_TITLE, HIDE_CLASS, "隐藏")):
+            sql(self.bed.database_path(),
+                "INSERT INTO 弹窗拦截 (窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源) VALUES "
+                f"({quote(title)}, {quote(cls)}, '0 x 0', {quote(action)}, '')")
+        lines = "[kqx]\r\n" + (f"预先拦截={hook}\r\n" if hook is not None else "")
+        self.bed.settings_path().write_bytes(b"\xff\xfe" + lines.encode("utf-16-le"))
+
+    def start(self) -> str:
+        program = self.bed.start_program()
+        main = self.bed.wait_main_window(timeout=30, program=program)["hwnd"]
+        self.bed.sync(main)  # start-up done and the message loop running: the hook is set
+        return main
+
+    def run_tool(self, name: str, *args: str, timeout: float = 300) -> tuple[int, list[dict]]:
+        r = self.bed.prefix.run(["wine", str(self.bed.tools / name), *args], check=False, timeout=timeout)
+        lines = [json.loads(line) for line in r.stdout.decode("utf-8", errors="replace").splitlines()
+                 if line.strip().startswith("{")]
+        return r.returncode, lines
+
+    def popups(self, cls: str, title: str, count: int, *extra: str) -> dict:
+        """vlatency's windows, created visible: its summary, the per-window lines under "windows"."""
+        _, lines = self.run_tool("vlatency.exe", "--class", cls, "--title", title, "--count", str(count),
+                                 "--pause", "20,80", "--visible-at-create", *extra)
+        self.assertTrue(lines and lines[-1].get("summary"), f"vlatency gave no summary: {lines}")
+        summary = lines[-1]
+        summary["windows"] = lines[:-1]
+        return summary
+
+    def count_pane(self, main: str) -> str:
+        return self.bed.status_panes(main)[2]
+
+    # -- the hook at work
+
+    def test_matching_popups_are_never_drawn_and_are_logged_and_counted_once(self):
+        self.prepare()
+        main = self.start()
+        for cls, title in ((CLOSE_CLASS, CLOSE_TITLE), (HIDE_CLASS, HIDE_TITLE)):
+            s = self.popups(cls, title, 8)
+            self.assertEqual(s["gone"], 8, s)
+            self.assertEqual(s["painted"], 0, f"{cls}: drawn before it went: {s['windows']}")
+            # Hidden inside CreateWindowExW, before the creating program got its window back.
+            self.assertTrue(all(w["by"] == "hide" and w["ms"] <= 0 for w in s["windows"]), s["windows"])
+        wait_until(lambda: self.count_pane(main) == "拦截数量：16", 20, what="16 interceptions counted")
+        log = self.bed.text(main, ID_ACTIVITY_LOG)
+        self.assertEqual(log.count("     拦截弹窗 " + CLOSE_TITLE), 8, log)
+        self.assertEqual(log.count("     隐藏弹窗 " + HIDE_TITLE), 8, log)
+        self.assertEqual(self.count_pane(main), "拦截数量：16", "each window counted once")
+
+    def test_a_window_no_rule_names_is_left_alone(self):
+        self.prepare()
+        self.start()
+        s = self.popups("VHeldOther", CLOSE_TITLE, 3, "--timeout", "1500")
+        self.assertEqual(s["gone"], 0, s)
+        self.assertEqual(s["painted"], 3, "shown and drawn as usual")
+
+    def test_without_the_setting_nothing_is_held_back(self):
+        self.prepare(hook=None)
+        main = self.start()
+        s = self.popups(CLOSE_CLASS, CLOSE_TITLE, 3)
+        self.assertEqual(s["gone"], 3, s)
+        # Closed by the events' path once CreateWindowExW had returned, not hidden inside it.
+        self.assertTrue(all(w["by"] == "close" and w["ms"] > 0 for w in s["windows"]), s["windows"])
+        wait_until(lambda: self.count_pane(main) == "拦截数量：3", 20, what="3 interceptions counted")
+
+    # -- the programs it runs in
+
+    def test_a_flood_of_windows_runs_to_its_end(self):
+        self.prepare()
+        main = self.start()
+        for args in (("--class", "VFloodWindow", "--count", "3000", "--rate", "0"),
+                     ("--class", CLOSE_CLASS, "--title", CLOSE_TITLE, "--count", "200", "--rate", "0", "--visible")):
+            code, lines = self.run_tool("vflood.exe", *args)
+            self.assertEqual(code, 0, f"{args}: {lines}")
+            self.assertEqual(lines[-1]["count"], int(args[args.index("--count") + 1]), lines)
+        self.bed.sync(main)  # the program still answers
+
+    def test_a_program_that_ends_in_the_middle_of_a_show_or_of_the_hooks_hide(self):
+        self.prepare()
+        main = self.start()
+        for where in ("--exit-in-show", "--exit-in-hide"):
+            code, _ = self.run_tool("vflood.exe", "--class", CLOSE_CLASS, "--title", CLOSE_TITLE, "--count", "5",
+                                    "--visible", where, timeout=120)
+            self.assertEqual(code, 3, f"{where}: it ended where it meant to, not in a fault")
+        self.bed.sync(main)
+        s = self.popups(CLOSE_CLASS, CLOSE_TITLE, 2)
+        self.assertEqual((s["gone"], s["painted"]), (2, 0), "and the hook goes on working")
+
+    def test_a_program_being_debugged(self):
+        self.prepare()
+        main = self.start()
+        code, lines = self.run_tool("vdebug.exe", str(self.bed.wine_path(self.bed.tools / "vlatency.exe")),
+                                    "--class", CLOSE_CLASS, "--title", CLOSE_TITLE, "--count", "4",
+                                    "--pause", "20,80", "--visible-at-create")
+        self.assertEqual(code, 0)
+        result = lines[-1]
+        self.assertTrue(result["hook_loaded"], result)
+        self.assertEqual(result["exit_code"], 0, f"every window went: {result}")
+        self.assertFalse([e for e in result["exceptions"] if e["second_chance"]], result)
+        wait_until(lambda: self.count_pane(main) == "拦截数量：4", 20, what="4 interceptions counted")
+
+
+if __name__ == "__main__":
+    unittest.main()

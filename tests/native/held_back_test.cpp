@@ -1,0 +1,274 @@
+// The rules the hook in other programs reads: which rules are published, the shared
+// block's layout as the hook walks it, and what the program does with a window the hook
+// held back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "fakes/fake_desktop.h"
+#include "fakes/rule_fixtures.h"
+#include "platform/held_back_table.h"
+#include "popup/held_back_rules.h"
+#include "popup/popup_monitor.h"
+
+namespace vantrel {
+namespace {
+
+using fakes::FakeWindow;
+
+std::string AsciiLower(const std::string& s) {
+  std::string out = s;
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+const FoldText kFold = AsciiLower;
+
+// A block as the program publishes it, for the hook to read.
+std::vector<std::uint8_t> Block(const std::vector<HeldBackRule>& rules, std::size_t size = 4096) {
+  std::vector<std::uint8_t> block(size, 0);
+  std::size_t published = 0;
+  const std::vector<std::uint8_t> entries = EncodeHeldBackEntries(rules, size - kHeldBackHeaderSize, &published);
+  EXPECT_TRUE(StoreHeldBackTable(block.data(), block.size(), 77, 0x1234, entries,
+                                 static_cast<std::uint32_t>(published)));
+  return block;
+}
+
+struct Probe {
+  std::u16string className, title;
+  int width = 400, height = 300;
+  HeldBackWindow View() const {
+    return {className.data(), className.size(), title.data(), title.size(), width, height};
+  }
+};
+
+bool Matches(const std::vector<std::uint8_t>& block, const Probe& probe) {
+  return HeldBackBlockMatches(block.data(), block.size(), probe.View());
+}
+
+HeldBackRule Rule(std::string cls, std::optional<std::string> title, std::optional<std::pair<int, int>> size = {},
+                  HeldBackAction action = HeldBackAction::kClose) {
+  return HeldBackRule{std::move(cls), std::move(title), action, size};
+}
+
+TEST(HeldBackTable, TheHookTakesExactlyTheWindowsARuleNames) {
+  const std::vector<std::uint8_t> block =
+      Block({Rule("adclass", "buy now"), Rule("anytitle", std::nullopt), Rule("sized", std::nullopt, {{400, 300}}),
+             Rule("untitled", ""), Rule("广告窗", "限时优惠 🎁")});
+  struct Case {
+    const char* what;
+    Probe probe;
+    bool held;
+  } cases[] = {
+      {"class and title", {u"adclass", u"buy now"}, true},
+      {"same class, another title", {u"adclass", u"buy now!"}, false},
+      {"a title that is the start of the rule's", {u"adclass", u"buy"}, false},
+      {"a class in no rule", {u"other", u"buy now"}, false},
+      {"a class that is the start of a rule's", {u"adclas", u"buy now"}, false},
+      {"any title", {u"anytitle", u"whatever it says"}, true},
+      {"any title, untitled", {u"anytitle", u""}, true},
+      {"the rule's size", {u"sized", u"x", 400, 300}, true},
+      {"another width", {u"sized", u"x", 401, 300}, false},
+      {"another height", {u"sized", u"x", 400, 299}, false},
+      {"an untitled window for the untitled rule", {u"untitled", u""}, true},
+      {"a titled window for the untitled rule", {u"untitled", u"t"}, false},
+      {"texts outside ASCII, a surrogate pair among them", {u"广告窗", u"限时优惠 🎁"}, true},
+      {"the same without the pair", {u"广告窗", u"限时优惠 "}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Matches(block, c.probe), c.held) << c.what;
+}
+
+TEST(HeldBackTable, TheFirstQuestionIsTheClassAlone) {
+  const std::vector<std::uint8_t> block = Block({Rule("adclass", "buy now", {{400, 300}}), Rule("广告窗", "")});
+  const HeldBackHeader header = *ReadHeldBackHeader(block.data(), block.size());
+  const auto names = [&](std::u16string cls) {
+    return HeldBackTableNamesClass(block.data(), block.size(), header, cls.data(), cls.size());
+  };
+  EXPECT_TRUE(names(u"adclass")) << "whatever the rule's title and size";
+  EXPECT_TRUE(names(u"广告窗"));
+  EXPECT_FALSE(names(u"adclas"));
+  EXPECT_FALSE(names(u"adclasss"));
+  EXPECT_FALSE(names(u"other"));
+}
+
+TEST(HeldBackTable, NothingIsHeldBackFromABlockThatIsNotACompleteTable) {
+  const Probe ad{u"adclass", u"buy now"};
+  const std::vector<std::uint8_t> good = Block({Rule("other", std::nullopt), Rule("adclass", "buy now")});
+  ASSERT_TRUE(Matches(good, ad));
+  struct Case {
+    const char* what;
+    std::size_t offset;
+    std::uint8_t value;
+  } cases[] = {
+      {"a write under way (odd sequence)", 4, 3},
+      {"another magic word", 0, 0},
+      {"a count that ends before the rule", 12, 1},
+      {"entry bytes past the block", 27, 0x7F},
+      {"a first entry whose class runs past the entries", kHeldBackHeaderSize + 1, 0x40},
+      {"a first entry whose title runs past the entries", kHeldBackHeaderSize + 2, 0x00},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> block = good;
+    block[c.offset] = c.value;
+    // An entry that runs past the others ends the walk before the rule that would match.
+    if (c.offset == kHeldBackHeaderSize + 2) block[c.offset + 1] = 0x7F;
+    EXPECT_FALSE(Matches(block, ad)) << c.what;
+  }
+  EXPECT_FALSE(HeldBackBlockMatches(nullptr, 0, ad.View())) << "no block";
+  EXPECT_FALSE(HeldBackBlockMatches(good.data(), kHeldBackHeaderSize - 1, ad.View())) << "shorter than a header";
+  EXPECT_FALSE(HeldBackBlockMatches(good.data(), kHeldBackHeaderSize + 8, ad.View())) << "cut inside the entries";
+}
+
+TEST(HeldBackTable, EveryCutAndEveryByteChangedStaysInsideTheBlock) {
+  // The hook reads memory another program wrote: whatever it holds, the walk stays inside
+  // it (AddressSanitizer runs this suite), and a table cut short holds nothing back.
+  const std::vector<std::uint8_t> good = Block({Rule("a", "b", {{1, 2}}), Rule("cc", std::nullopt)}, 160);
+  const Probe probe{u"cc", u"t"};
+  const std::size_t end = kHeldBackHeaderSize + ReadHeldBackHeader(good.data(), good.size())->entryBytes;
+  for (std::size_t size = 0; size <= good.size(); ++size) {
+    std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+    EXPECT_EQ(HeldBackBlockMatches(cut.data(), cut.size(), probe.View()), size >= end) << "cut at " << size;
+  }
+  // The second entry's two class units are its last four bytes.
+  const std::size_t classAt = end - 4;
+  for (std::size_t at = 0; at < good.size(); ++at)
+    for (std::uint8_t value : {std::uint8_t{0}, std::uint8_t{0x7F}, std::uint8_t{0xFF}}) {
+      std::vector<std::uint8_t> changed = good;
+      changed[at] = value;
+      const bool held = HeldBackBlockMatches(changed.data(), changed.size(), probe.View());
+      if (at >= classAt && at < classAt + 4 && value != good[at]) EXPECT_FALSE(held) << "class byte " << at;
+    }
+}
+
+TEST(HeldBackTable, HeaderCarriesTheOwnerAndReceiverAndEachWriteMovesTheSequence) {
+  std::vector<std::uint8_t> block = Block({Rule("adclass", std::nullopt)});
+  const std::optional<HeldBackHeader> first = ReadHeldBackHeader(block.data(), block.size());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->ownerProcessId, 77u);
+  EXPECT_EQ(first->receiver, 0x1234u);
+  EXPECT_EQ(first->entryCount, 1u);
+  EXPECT_EQ(first->sequence % 2, 0u);
+  ASSERT_TRUE(StoreHeldBackTable(block.data(), block.size(), 78, 0x99, {}, 0));  // emptied
+  const std::optional<HeldBackHeader> second = ReadHeldBackHeader(block.data(), block.size());
+  ASSERT_TRUE(second);
+  EXPECT_GT(second->sequence, first->sequence);
+  EXPECT_FALSE(Matches(block, {u"adclass", u""})) << "an emptied table holds nothing back";
+  std::vector<std::uint8_t> small(kHeldBackHeaderSize + 4, 0);
+  const std::vector<std::uint8_t> entries = EncodeHeldBackEntries(std::vector{Rule("adclass", std::nullopt)}, 1000);
+  EXPECT_FALSE(StoreHeldBackTable(small.data(), small.size(), 1, 1, entries, 1)) << "entries that do not fit";
+}
+
+TEST(HeldBackTable, EntriesStopAtTheCapacityAndCountWhatWasPublished) {
+  std::vector<HeldBackRule> rules;
+  for (int i = 0; i < 100; ++i) rules.push_back(Rule("class" + std::to_string(i), std::nullopt));
+  std::size_t published = 0;
+  const std::vector<std::uint8_t> entries = EncodeHeldBackEntries(rules, 200, &published);
+  EXPECT_LE(entries.size(), 200u);
+  EXPECT_GT(published, 0u);
+  EXPECT_LT(published, 100u);
+}
+
+TEST(HeldBackTable, Utf8ToUtf16) {
+  EXPECT_EQ(Utf16OfUtf8("ad"), u"ad");
+  EXPECT_EQ(Utf16OfUtf8("限时"), u"限时");
+  EXPECT_EQ(Utf16OfUtf8("\xF0\x9F\x8E\x81"), u"\U0001F381");
+  EXPECT_EQ(Utf16OfUtf8("a\xFF"), u"a\uFFFD") << "a byte that starts nothing";
+  EXPECT_EQ(Utf16OfUtf8("\xE9\x99"), u"\uFFFD\uFFFD") << "cut short";
+  EXPECT_EQ(Utf16OfUtf8("\xC0\xAF"), u"\uFFFD\uFFFD") << "overlong";
+  EXPECT_EQ(Utf16OfUtf8("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD") << "a surrogate";
+}
+
+TEST(HeldBackRules, OnlyRulesThatNameAnOrdinaryClassArePublished) {
+  std::vector<PopupRule> all;
+  const auto row = [&](const std::string& title, const std::string& cls, const std::string& size,
+                       const std::string& action) { all.push_back(fixtures::Popup({title, cls, size, action, ""})); };
+  row("Buy Now", "AdClass", "0 x 0", "关闭");
+  row("", "AnyTitle", "800 x 600", "隐藏");
+  row("未知窗口", "Untitled", "0 x 0", "关闭");
+  row("Title only", "", "0 x 0", "关闭");
+  row("Taskbar", "Shell_TrayWnd", "0 x 0", "关闭");
+  row("Mine", "VantrelMainWindow", "0 x 0", "隐藏");
+  row("Odd size", "Odd", "0800 x 600", "关闭");
+  row("Broken size", "Broken", "800x600", "关闭");
+  row("Other word", "Other", "0 x 0", "whatever");
+  // The hook cannot read a title pattern or a window's program: the event's turn decides.
+  all.push_back(fixtures::Popup({"Buy *", "Pattern", "0 x 0", "关闭", "", "标题通配"}));
+  all.push_back(fixtures::Popup({"", "Program", "0 x 0", "关闭", "C:\\a.exe", "来源程序"}));
+  all.push_back(fixtures::Popup({"Limited", "Limited", "0 x 0", "关闭", "C:\\a.exe", "", "是"}));
+  const std::vector<HeldBackRule> expected = {
+      Rule("adclass", "buy now"),
+      Rule("anytitle", std::nullopt, {{800, 600}}, HeldBackAction::kHide),
+      Rule("untitled", ""),
+      Rule("other", "other word"),  // any action but hide closes, as the passes do
+  };
+  EXPECT_EQ(HeldBackRulesOf(fixtures::ListOf(std::move(all)), kFold), expected);
+}
+
+class HeldBackWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.Model().settings.强制关闭 = false;
+    app.Model().interceptionCount = 0;
+    app.Interception().StartInterception();
+  }
+  void AddRule(const std::string& cls, const std::string& action) {
+    fixtures::AppendPopupRow(app.Model(), {std::to_string(app.Model().popupRules.Size() + 1), "Ad", cls, "0 x 0",
+                                           action, "", "", "1"});
+  }
+  // A window the hook hid as it was shown.
+  WindowHandle HeldBack(const std::string& cls, std::uint32_t processId = 7) {
+    FakeWindow w{0, processId, 1, "Ad", cls};
+    w.visible = false;
+    return desktop.windows.Add(w);
+  }
+  void Pass() { app.Interception().RunInterceptionPass(); }
+  std::size_t Lines(const std::string& line) const {
+    std::size_t n = 0;
+    for (std::size_t at = desktop.view.log.find(line); at != std::string::npos; at = desktop.view.log.find(line, at + 1))
+      ++n;
+    return n;
+  }
+
+  fakes::FakeDesktop desktop;
+  App app{desktop.Ports()};
+};
+
+TEST_F(HeldBackWindowTest, AHiddenHeldBackWindowIsActedOnLoggedAndCountedOnce) {
+  AddRule("HideAd", "隐藏");
+  AddRule("CloseAd", "关闭");
+  const WindowHandle hide = HeldBack("HideAd"), close = HeldBack("CloseAd");
+  EXPECT_TRUE(app.Interception().OnHeldBackWindow(hide)) << "a hide rule takes it though it is not visible";
+  EXPECT_TRUE(app.Interception().OnHeldBackWindow(close));
+  app.OnWindowEvent(hide);  // its create event, coming late
+  app.OnWindowEvent(close);
+  EXPECT_TRUE(app.Interception().OnHeldBackWindow(close)) << "dealt with already: not to be shown again";
+  Pass();
+  Pass();
+  EXPECT_EQ(desktop.windows.actions,
+            (std::vector<std::string>{"hide " + std::to_string(hide), "close " + std::to_string(close)}));
+  EXPECT_EQ(app.Model().interceptionCount, 2u);
+  EXPECT_EQ(Lines("     隐藏弹窗 Ad"), 1u);
+  EXPECT_EQ(Lines("     拦截弹窗 Ad"), 1u);
+}
+
+TEST_F(HeldBackWindowTest, AWindowNoRuleTakesIsToBeShownAgain) {
+  desktop.self.processId = 4242;
+  AddRule("Ad", "关闭");
+  const WindowHandle other = HeldBack("NotInAnyRule");
+  const WindowHandle own = HeldBack("Ad", 4242);
+  EXPECT_FALSE(app.Interception().OnHeldBackWindow(other)) << "no rule";
+  EXPECT_FALSE(app.Interception().OnHeldBackWindow(own)) << "protected";
+  EXPECT_FALSE(app.Interception().OnHeldBackWindow(0));
+  app.Interception().StopInterception();
+  const WindowHandle whileStopped = HeldBack("Ad");
+  EXPECT_FALSE(app.Interception().OnHeldBackWindow(whileStopped)) << "interception off";
+  EXPECT_TRUE(desktop.windows.actions.empty());
+  EXPECT_EQ(app.Model().interceptionCount, 0u);
+}
+
+}  // namespace
+}  // namespace vantrel
