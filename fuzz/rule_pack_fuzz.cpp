@@ -18,7 +18,8 @@
 #include "platform/utf8_path.h"
 #include "storage/rule_pack.h"
 #include "storage/rule_text_limits.h"
-#include "storage/statements.h"
+#include "storage/rule_store.h"
+#include "storage/rule_values.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ Rows Read(RuleDatabase& db, const char* select) {
 }
 
 Rows StoredPopups(RuleDatabase& db) {
-  return Read(db, "select 窗口标题,窗口类名,窗口大小,拦截方式,弹窗来源 from 弹窗拦截 order by 编号序列");
+  return Read(db, "select 窗口标题,窗口类名,窗口大小,拦截方式,弹窗来源,匹配方式,限定来源 from 弹窗拦截 order by 编号序列");
 }
 Rows StoredProcesses(RuleDatabase& db) {
   return Read(db, "select 主程序名,进程名称,规则文本,文件路径 from 进程列表 order by 编号序列");
@@ -82,9 +83,10 @@ struct Bed {
   void Reset() {
     RuleDatabase& db = app.Model().数据库连接1;
     if (ready && StoredPopups(db) == basePopups && StoredProcesses(db) == baseProcesses) return;
-    FUZZ_CHECK(db.ExecuteTransaction({"delete from 弹窗拦截", "delete from 进程列表",
-                                      AddPopupRuleStatement({"Ad", "AdClass", "0 x 0", "关闭", ""}),
-                                      AddProcessRuleStatement({"窗口", "main.exe", "助手：child.exe", ""})}));
+    FUZZ_CHECK(db.ExecuteTransaction(std::vector<std::string>{"delete from 弹窗拦截", "delete from 进程列表"}));
+    RuleStore store(db);
+    FUZZ_CHECK(store.Add(PopupRuleFromValues({"Ad", "AdClass", "0 x 0", "关闭", ""})));
+    FUZZ_CHECK(store.Add(ProcessRuleFromValues({"窗口", "main.exe", "助手：child.exe", ""})));
     basePopups = StoredPopups(db);
     baseProcesses = StoredProcesses(db);
     ready = true;
@@ -102,9 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const RulePackResult parsed = ParseRulePack(bytes);
   if (const auto* pack = std::get_if<RulePack>(&parsed)) {
     for (const PopupRule& r : pack->popupRules)
-      for (const std::string* v : {&r.title, &r.className, &r.sizeText, &r.action, &r.sourcePath}) CheckStorable(*v);
+      for (const std::string& v : ValuesOf(r)) CheckStorable(v);
     for (const ProcessRule& r : pack->processRules) {
-      for (const std::string* v : {&r.title, &r.processName, &r.ruleText, &r.path}) CheckStorable(*v);
+      for (const std::string& v : ValuesOf(r)) CheckStorable(v);
       FUZZ_CHECK(CheckRuleTextEntries(r.ruleText).fault == RuleTextFault::kNone);  // the editor's limits too
     }
     const RulePackResult again = ParseRulePack(SerializeRulePack(*pack));
@@ -133,16 +135,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto* pack = std::get_if<RulePack>(&parsed)) {
     // Every value fits the table, so the import must have added the file's new rules.
     if (pack->kind == RuleKind::Popup) {
-      const std::vector<PopupRule> present = {{"Ad", "AdClass", "0 x 0", "关闭", ""}};
+      const std::vector<PopupRule> present = {PopupRuleFromValues({"Ad", "AdClass", "0 x 0", "关闭", ""})};
       for (const std::size_t i : PlanMerge(present, pack->popupRules).added) {
-        const PopupRule& r = pack->popupRules[i];
-        popupsExpected.push_back({r.title, r.className, r.sizeText, r.action, r.sourcePath});
+        const PopupValues values = ValuesOf(pack->popupRules[i]);
+        popupsExpected.emplace_back(values.begin(), values.end());
       }
     } else {
-      const std::vector<ProcessRule> present = {{"窗口", "main.exe", "助手：child.exe", ""}};
+      const std::vector<ProcessRule> present = {ProcessRuleFromValues({"窗口", "main.exe", "助手：child.exe", ""})};
       for (const std::size_t i : PlanMerge(present, pack->processRules).added) {
-        const ProcessRule& r = pack->processRules[i];
-        processesExpected.push_back({r.title, r.processName, r.ruleText, r.path});
+        const ProcessValues values = ValuesOf(pack->processRules[i]);
+        processesExpected.emplace_back(values.begin(), values.end());
       }
     }
   }

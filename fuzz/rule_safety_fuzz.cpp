@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/rule_values.h"
 #include "app/rule_review.h"
 #include "fuzz_check.h"
 #include "platform/name_checks.h"
@@ -68,13 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(ClassifyPath("//somehost/" + text) == PathKind::kNetwork);
   FUZZ_CHECK(ClassifyPath(" \\\\?\\UNC\\" + text) == PathKind::kNetwork);
 
-  const std::vector<ProcessRule> rules = {{"t", "main.exe", "标签：" + text + "*x：" + text, text}};
+  const std::vector<ProcessRule> rules = {MakeProcessRule("t", "main.exe", "标签：" + text + "*x：" + text, text)};
   const std::vector<ProcessEntry> running = {{100, text}, {200, "explorer.exe"}};
   for (const RuleConcern& concern : ReviewProcessRules(rules, running)) {
     FUZZ_CHECK(concern.index == 0);
     FUZZ_CHECK(Printable(concern.text));
   }
-  for (const RuleConcern& concern : ReviewPopupRules({{"t", "c", "0 x 0", "关闭", text}})) {
+  for (const RuleConcern& concern : ReviewPopupRules({PopupRuleFromValues({"t", "c", "0 x 0", "关闭", text})})) {
     FUZZ_CHECK(concern.index == 0);
     FUZZ_CHECK(Printable(concern.text));
   }

@@ -17,17 +17,18 @@
 
 #include "fuzz_check.h"
 #include "storage/rule_database.h"
-#include "storage/statements.h"
+#include "storage/rule_store.h"
+#include "storage/rule_values.h"
 
 namespace {
 
 using namespace vantrel;
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kPopupColumns = {"编号序列", "窗口标题", "窗口类名",
-                                                "窗口大小", "拦截方式", "弹窗来源"};
-const std::vector<std::string> kProcessColumns = {"编号序列", "主程序名", "进程名称", "规则文本",
-                                                  "文件路径"};
+const std::vector<std::string> kPopupTableColumns = {"编号序列", "窗口标题", "窗口类名", "窗口大小",
+                                                     "拦截方式", "弹窗来源", "匹配方式", "限定来源"};
+const std::vector<std::string> kProcessTableColumns = {"编号序列", "主程序名", "进程名称", "规则文本",
+                                                       "文件路径"};
 
 // Pieces that have broken quoting in SQL front ends before.
 const char* const kHostile[] = {
@@ -51,7 +52,7 @@ std::size_t EngineLength(const std::string& value) {
   return count;
 }
 
-// A NUL byte ends the statement text inside its literal, so the statement cannot run.
+// A value with a NUL byte is refused before it is bound: the engine's length() stops at it.
 bool HasNul(const std::string& value) { return value.find('\0') != std::string::npos; }
 
 bool Storable(const std::string& value) { return !HasNul(value) && EngineLength(value) <= 255; }
@@ -84,15 +85,23 @@ std::string Value(FuzzedDataProvider& in) {
   }
 }
 
-PopupRule PopupValues(FuzzedDataProvider& in) {
-  return {Value(in), Value(in), Value(in), Value(in), Value(in)};
+// A rule read from fuzzed values, as any way in reads them.
+PopupRule FuzzedPopup(FuzzedDataProvider& in, RecordId record = 0) {
+  return PopupRuleFromValues({Value(in), Value(in), Value(in), Value(in), Value(in)}, record);
 }
-ProcessRule ProcessValues(FuzzedDataProvider& in) { return {Value(in), Value(in), Value(in), Value(in)}; }
+ProcessRule FuzzedProcess(FuzzedDataProvider& in, RecordId record = 0) {
+  return ProcessRuleFromValues({Value(in), Value(in), Value(in), Value(in)}, record);
+}
 
+// The values the table must hold for the rule.
 std::vector<std::string> Fields(const PopupRule& r) {
-  return {r.title, r.className, r.sizeText, r.action, r.sourcePath};
+  const PopupValues v = ValuesOf(r);
+  return {v.begin(), v.end()};
 }
-std::vector<std::string> Fields(const ProcessRule& r) { return {r.title, r.processName, r.ruleText, r.path}; }
+std::vector<std::string> Fields(const ProcessRule& r) {
+  const ProcessValues v = ValuesOf(r);
+  return {v.begin(), v.end()};
+}
 
 bool AllStorable(const std::vector<std::string>& fields) {
   for (const auto& field : fields) {
@@ -114,14 +123,15 @@ struct TableModel {
   long long nextNumber = 1;  // autoincrement: numbers are never reused
 };
 
-// The record a change or delete names: an existing one, one that does not exist, or none.
-std::string RecordNumber(FuzzedDataProvider& in, const TableModel& table) {
+// The record a change or delete names: an existing one, one that does not exist, or none
+// (0, as for a rule read from no row).
+RecordId RecordNumber(FuzzedDataProvider& in, const TableModel& table) {
   const int kind = in.ConsumeIntegralInRange<int>(0, 3);
-  if (kind == 3) return "";
-  if (kind == 2 || table.rows.empty()) return std::to_string(table.nextNumber + kind);
+  if (kind == 3) return 0;
+  if (kind == 2 || table.rows.empty()) return table.nextNumber + kind;
   auto row = table.rows.begin();
   std::advance(row, in.ConsumeIntegralInRange<std::size_t>(0, table.rows.size() - 1));
-  return std::to_string(row->first);
+  return row->first;
 }
 
 void CheckSchema(RuleDatabase& db, const char* table, const std::vector<std::string>& columns) {
@@ -148,17 +158,16 @@ void CheckRows(RuleDatabase& db, const char* select, const std::vector<std::stri
 }
 
 void CheckAll(RuleDatabase& db, const TableModel& popups, const TableModel& processes) {
-  CheckSchema(db, "弹窗拦截", kPopupColumns);
-  CheckSchema(db, "进程列表", kProcessColumns);
-  CheckRows(db, kSelectPopupRules, kPopupColumns, popups);
-  CheckRows(db, kSelectProcessRules, kProcessColumns, processes);
+  CheckSchema(db, "弹窗拦截", kPopupTableColumns);
+  CheckSchema(db, "进程列表", kProcessTableColumns);
+  CheckRows(db, "select * from 弹窗拦截", kPopupTableColumns, popups);
+  CheckRows(db, "select * from 进程列表", kProcessTableColumns, processes);
 }
 
-// Runs the statement and checks it ran or failed as expected; on a surprise the values
-// are shown, which a crash input alone makes hard to read.
-void Run(RuleDatabase& db, const std::string& statement, bool expected,
-         const std::vector<std::string>& fields) {
-  if (db.ExecuteStatement(statement) == expected) return;
+// Checks the store's call ran or failed as expected; on a surprise the values are shown,
+// which a crash input alone makes hard to read.
+void Run(bool ran, bool expected, const std::vector<std::string>& fields) {
+  if (ran == expected) return;
   std::fprintf(stderr, "statement %s unexpectedly\n", expected ? "failed" : "ran");
   for (const auto& field : fields) {
     std::fprintf(stderr, "value of %zu bytes, %zu characters:", field.size(), EngineLength(field));
@@ -168,27 +177,29 @@ void Run(RuleDatabase& db, const std::string& statement, bool expected,
   std::abort();
 }
 
-void Add(RuleDatabase& db, TableModel& model, const std::string& statement,
-         const std::vector<std::string>& fields) {
+template <typename Rule>
+void Add(RuleStore& store, TableModel& model, const Rule& rule) {
+  const std::vector<std::string> fields = Fields(rule);
   const bool expected = AllStorable(fields);
-  Run(db, statement, expected, fields);
+  Run(store.Add(rule), expected, fields);
   if (expected) model.rows[model.nextNumber++] = fields;
 }
 
-void Change(RuleDatabase& db, TableModel& model, const std::string& statement,
-            const std::string& number, const std::vector<std::string>& fields) {
-  if (number.empty()) return Run(db, statement, false, fields);
+template <typename Rule>
+void Change(RuleStore& store, TableModel& model, const Rule& rule) {
+  const std::vector<std::string> fields = Fields(rule);
+  if (rule.record == 0) return Run(store.Change(rule), false, fields);
   // A change of no existing record touches no row, so no length is ever checked.
-  const auto row = model.rows.find(std::stoll(number));
+  const auto row = model.rows.find(rule.record);
   const bool expected = row == model.rows.end() ? !AnyNul(fields) : AllStorable(fields);
-  Run(db, statement, expected, fields);
+  Run(store.Change(rule), expected, fields);
   if (expected && row != model.rows.end()) row->second = fields;
 }
 
-void Delete(RuleDatabase& db, TableModel& model, const std::string& statement, const std::string& number) {
-  const bool expected = !number.empty();
-  Run(db, statement, expected, {});
-  if (expected) model.rows.erase(std::stoll(number));
+void Delete(bool ran, TableModel& model, RecordId record) {
+  const bool expected = record != 0;
+  Run(ran, expected, {});
+  if (expected) model.rows.erase(record);
 }
 
 fs::path& Folder() {
@@ -221,41 +232,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RuleDatabase db;
   FUZZ_CHECK(db.ConnectDatabase(path));
 
+  RuleStore store(db);
   FuzzedDataProvider in(data, size);
   TableModel popups;
   TableModel processes;
   for (int step = 0; step < 24 && in.remaining_bytes() > 0; ++step) {
     switch (in.ConsumeIntegralInRange<int>(0, 6)) {
-      case 0: {
-        const PopupRule rule = PopupValues(in);
-        Add(db, popups, AddPopupRuleStatement(rule), Fields(rule));
+      case 0:
+        Add(store, popups, FuzzedPopup(in));
         break;
-      }
-      case 1: {
-        const ProcessRule rule = ProcessValues(in);
-        Add(db, processes, AddProcessRuleStatement(rule), Fields(rule));
+      case 1:
+        Add(store, processes, FuzzedProcess(in));
         break;
-      }
       case 2: {
-        const std::string number = RecordNumber(in, popups);
-        const PopupRule rule = PopupValues(in);
-        Change(db, popups, ChangePopupRuleStatement(rule, number), number, Fields(rule));
+        const RecordId record = RecordNumber(in, popups);
+        Change(store, popups, FuzzedPopup(in, record));
         break;
       }
       case 3: {
-        const std::string number = RecordNumber(in, processes);
-        const ProcessRule rule = ProcessValues(in);
-        Change(db, processes, ChangeProcessRuleStatement(rule, number), number, Fields(rule));
+        const RecordId record = RecordNumber(in, processes);
+        Change(store, processes, FuzzedProcess(in, record));
         break;
       }
       case 4: {
-        const std::string number = RecordNumber(in, popups);
-        Delete(db, popups, DeletePopupRuleStatement(number), number);
+        const RecordId record = RecordNumber(in, popups);
+        Delete(store.DeletePopupRule(record), popups, record);
         break;
       }
       case 5: {
-        const std::string number = RecordNumber(in, processes);
-        Delete(db, processes, DeleteProcessRuleStatement(number), number);
+        const RecordId record = RecordNumber(in, processes);
+        Delete(store.DeleteProcessRule(record), processes, record);
         break;
       }
       default:  // what a restart reads

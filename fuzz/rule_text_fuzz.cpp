@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "process/child_entries.h"
+#include "process/rule_match.h"
 #include "storage/rule_text_limits.h"
 
 namespace {

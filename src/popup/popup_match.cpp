@@ -22,7 +22,9 @@ std::string PairKey(const std::string& foldedClass, const std::string& foldedTit
 
 PopupLookup LookupOf(const PopupRule& rule) { return {rule.className, rule.title}; }
 
-WindowSize SizeOf(const WindowRect& rect) { return {rect.right - rect.left, rect.bottom - rect.top}; }
+WindowSize SizeOf(const WindowRect& rect) {
+  return {static_cast<int>(rect.right - rect.left), static_cast<int>(rect.bottom - rect.top)};
+}
 
 bool SizeMatches(const SizeCondition& size, const std::optional<WindowRect>& rect) {
   if (size.Any()) return true;

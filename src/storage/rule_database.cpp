@@ -136,7 +136,8 @@ bool BindValues(sqlite3_stmt* statement, const std::vector<SqlValue>& values) {
     const int at = static_cast<int>(i) + 1;
     int rc = SQLITE_OK;
     if (const auto* text = std::get_if<std::string>(&values[i])) {
-      if (text->size() >= static_cast<std::size_t>(INT_MAX)) return false;
+      // The engine's length() stops at a NUL, so such a value would slip past the limits.
+      if (text->size() >= static_cast<std::size_t>(INT_MAX) || text->find('\0') != std::string::npos) return false;
       rc = sqlite3_bind_text(statement, at, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
     } else {
       rc = sqlite3_bind_int64(statement, at, std::get<std::int64_t>(values[i]));
