@@ -3,6 +3,7 @@
 // monitor runs exactly when the text read is not "假"; a missing file or key reads as on.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/settings.h"
 #include "app/texts.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/feature_rigs.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -45,10 +47,10 @@ std::string Text(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
-  app.Model().storageRoot = in.ConsumeBool() ? "D:\\" : "C:\\Users\\u\\AppData\\Local\\";
-  const std::string file = app.ConfigPath(text::kSettingsFile);
+  fakes::SettingsRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
+  rig.storageRoot = in.ConsumeBool() ? "D:\\" : "C:\\Users\\u\\AppData\\Local\\";
+  const std::string file = rig.storageRoot + text::kSettingsFile;
 
   const bool fileExists = in.ConsumeBool();
   if (fileExists) desktop.settingsFile.files[file];  // there, possibly without a key
@@ -62,19 +64,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fileExists && in.ConsumeBool()) desktop.settingsFile.files[file]["other"] = in.ConsumeRandomLengthString(64);
   if (in.ConsumeBool()) desktop.autostart.value = in.ConsumeRandomLengthString(64);
 
-  app.SettingsCenter().LoadAndApply();
+  rig.settings.LoadAndApply();
 
   for (std::size_t i = 0; i < std::size(kFlags); ++i) {
     const std::string text = read[i].value_or("");
     const bool on = text != "假";
     FUZZ_CHECK(IsOn(text) == on);
     FUZZ_CHECK(desktop.view.IsChecked(kFlags[i].box) == on);
-    FUZZ_CHECK(app.Model().settings.*kFlags[i].flag == on);
+    FUZZ_CHECK(rig.flags.*kFlags[i].flag == on);
   }
   const bool popupsOn = read[1].value_or("") != "假";
   const bool processesOn = read[2].value_or("") != "假";
-  FUZZ_CHECK((desktop.timers.Period(TimerId::弹窗拦截监控) != 0) == popupsOn);
-  FUZZ_CHECK((desktop.timers.Period(TimerId::软件进程监控) != 0) == processesOn);
+  // Each monitor is started or stopped through its own command, as the flag says.
+  const std::vector<std::string>& calls = rig.switches.calls;
+  const auto called = [&](const char* command) { return std::find(calls.begin(), calls.end(), command) != calls.end(); };
+  FUZZ_CHECK(called(popupsOn ? "StartInterception" : "StopInterception"));
+  FUZZ_CHECK(!called(popupsOn ? "StopInterception" : "StartInterception"));
+  FUZZ_CHECK(called(processesOn ? "StartProcessMonitoring" : "StopProcessMonitoring"));
+  FUZZ_CHECK(!called(processesOn ? "StopProcessMonitoring" : "StartProcessMonitoring"));
   FUZZ_CHECK(desktop.view.IsChecked(CheckBoxId::是否自启) == desktop.autostart.value.has_value());
   // Reading writes nothing back.
   FUZZ_CHECK(desktop.settingsFile.files.count(file) == (fileExists ? 1u : 0u));
