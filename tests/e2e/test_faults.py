@@ -36,6 +36,14 @@ CRASH_KILLS = int(os.environ.get("VANTREL_WINE_CRASH_KILLS", "100"))
 
 
 @functools.lru_cache(maxsize=None)
+def saver_popup_values(sequence: int) -> list[bytes]:
+    """A pop-up rule of the saver as stored: its action is one the program holds ("隐藏"
+    for every fourth number, else "关闭"), its match kind and source limit the defaults."""
+    values = [saver_value(sequence, f) for f in range(5)]
+    values[3] = ("隐藏" if sequence % 4 == 0 else "关闭").encode()
+    return values + [b"", b""]
+
+
 def saver_value(sequence: int, field: int) -> bytes:
     """The value tests/crash/crash_rules.h gives a field of the rule with this number: the
     letter at offset i of the padding is 'a' + (sequence + i) % 26. Cached: every kill
@@ -247,7 +255,8 @@ class FaultTest(BedTestCase):
         try:
             columns = {table: [row[1].decode() for row in connection.execute(f"PRAGMA table_info({table})")]
                        for table in ("弹窗拦截", "进程列表")}
-            self.assertEqual(columns["弹窗拦截"], ["编号序列", "窗口标题", "窗口类名", "窗口大小", "拦截方式", "弹窗来源"])
+            self.assertEqual(columns["弹窗拦截"], ["编号序列", "窗口标题", "窗口类名", "窗口大小", "拦截方式", "弹窗来源",
+                                               "匹配方式", "限定来源"])
             self.assertEqual(columns["进程列表"], ["编号序列", "主程序名", "进程名称", "规则文本", "文件路径"])
             found = set()
             for table, odd in (("弹窗拦截", False), ("进程列表", True)):
@@ -256,7 +265,8 @@ class FaultTest(BedTestCase):
                     self.assertIsNotNone(match, row[1][:40])
                     sequence = int(match.group(1))
                     self.assertEqual(sequence % 2 == 1, odd)
-                    self.assertEqual(list(row[1:]), [saver_value(sequence, f) for f in range(len(row) - 1)])
+                    expected = saver_popup_values(sequence) if not odd else [saver_value(sequence, f) for f in range(4)]
+                    self.assertEqual(list(row[1:]), expected)
                     self.assertNotIn(sequence, found)
                     found.add(sequence)
             return found
