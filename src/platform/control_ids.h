@@ -27,6 +27,9 @@ enum ControlId : int {
   kIdPopupEditorTestButton = 2112,      // 关闭 (the beetle)
   kIdPopupEditorCaptureIcon = 2113,     // 图标
   kIdPopupEditorStatus = 2120,          // 状态条1
+  kIdPopupEditorMatchChoice = 2121,     // the kind of match (a drop-down list)
+  kIdPopupEditorSourceOnly = 2122,      // only the source program's windows (a check box)
+  kIdPopupEditorMatchCount = 2123,      // "当前匹配 N 个窗口"; its tip names the programs
 
   // The process rule editor: five fields in the editor's field order, then its pictures.
   kIdProcessEditorField = 2201,           // 进程窗口句柄 … 进程规则文本 (2201-2205)

@@ -8,6 +8,8 @@ namespace vantrel {
 
 enum class PopupField { 弹窗窗口句柄, 弹窗窗口标题, 弹窗窗口类名, 弹窗窗口大小, 弹窗窗口路径, 测试结果, 捕获方式, 关闭隐藏 };
 enum class PopupPicture { 鼠标捕获图片, 祖句柄图片, 关闭窗口_图片, 隐藏窗口_图片 };
+// The kinds of match the editor offers, in the order its list shows them.
+enum class PopupMatchChoice { kExact, kTitlePattern, kProgram };
 
 class PopupEditorView {
  public:
@@ -21,10 +23,17 @@ class PopupEditorView {
   // ending it restores the box and stops the timer.
   virtual void BeginCapture() = 0;
   virtual void EndCapture() = 0;
+  // The row below the captured fields: the kind of match, whether only the source
+  // program's windows count, and how many windows the rule would act on now (the tip
+  // names their programs). The title box takes typing only while it holds a pattern.
+  virtual void SetMatchChoice(PopupMatchChoice choice) = 0;
+  virtual void SetSourceOnly(bool on) = 0;
+  virtual void SetTitleEditable(bool editable) = 0;
+  virtual void ShowMatchCount(const std::string& text, const std::string& tip) = 0;
 };
 
 // Events of the pop-up rule editor; the window calls them in this life order:
-// Created, then any of the presses and ticks, then Closing once.
+// Created, then any of the presses, choices, edits and ticks, then Closing once.
 class PopupEditorEvents {
  public:
   virtual ~PopupEditorEvents() = default;
@@ -35,6 +44,9 @@ class PopupEditorEvents {
   virtual void OnPicturePress(PopupPicture picture, bool left) = 0;
   virtual void OnSizeButtonPress(bool left) = 0;
   virtual void OnTestPress(bool left) = 0;
+  virtual void OnMatchChosen(PopupMatchChoice choice) = 0;
+  virtual void OnSourceOnlyChanged(bool on) = 0;
+  virtual void OnTitleTyped() = 0;  // the user changed the title box (never a SetField)
   virtual void OnClosing() = 0;
 };
 

@@ -27,6 +27,13 @@ inline constexpr const char* kPopupTitleLabel = "窗口标题：";
 inline constexpr const char* kPopupClassLabel = "窗口类名：";
 inline constexpr const char* kPopupSizeLabel = "窗口大小：";
 inline constexpr const char* kPopupSourceLabel = "弹窗来源：";
+// The pop-up editor's row of match kinds: the label, the list's entries in PopupMatchChoice
+// order, and the source-limit check box.
+inline constexpr const char* kMatchKindLabel = "匹配方式：";
+inline constexpr const char* kMatchChoiceExact = "精确：标题与类名";
+inline constexpr const char* kMatchChoicePattern = "标题通配：* 与 ?";
+inline constexpr const char* kMatchChoiceProgram = "来源程序：任意标题";
+inline constexpr const char* kSourceOnlyBoxCaption = "仅限来源程序";
 inline constexpr const char* kProcessTitleLabel = "进程标题：";
 inline constexpr const char* kProcessNameLabel = "进程名称：";
 inline constexpr const char* kProcessPathLabel = "程序路径：";

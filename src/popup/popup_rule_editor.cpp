@@ -7,6 +7,7 @@
 #include "common/statement_failure.h"
 #include "common/window_picker.h"
 #include "platform/process_queries.h"
+#include "popup/match_preview.h"
 #include "popup/popup_match.h"
 #include "storage/rule_values.h"
 
@@ -26,6 +27,8 @@ void PopupRuleEditor::OnCreated(PopupEditorView& view) {
   m_view->SetField(PopupField::测试结果, kUntested);
   m_view->SetField(PopupField::捕获方式, kTopAncestorMode);
   SetAction(PopupAction::kClose);
+  SetMatch(MatchKind::kExact);
+  m_view->SetSourceOnly(false);
   m_view->ShowPicture(PopupPicture::鼠标捕获图片, true);
   m_view->ShowPicture(PopupPicture::祖句柄图片, false);
   LoadRuleIntoEditor();
@@ -42,6 +45,11 @@ void PopupRuleEditor::ShowRule(const PopupRule& rule) {
   m_view->SetField(PopupField::弹窗窗口大小, values[2]);
   m_view->SetField(PopupField::弹窗窗口路径, values[4]);
   SetAction(rule.action);
+  m_title = values[0];
+  SetMatch(rule.match);
+  m_sourceOnly = rule.requireSource;
+  m_view->SetSourceOnly(m_sourceOnly);
+  ShowMatchCount();
 }
 
 void PopupRuleEditor::LoadRuleIntoEditor() {
@@ -73,9 +81,11 @@ void PopupRuleEditor::PollCapturedWindow() {
   const std::string path = GetWindowImagePath(ports.processes, ports.eventLoop, window);
   // The icon follows the path as read, before a missing one becomes a blank.
   m_view->SetExecutableIcon(RuleFileIcon(ports.files, ports.icons, path));
-  m_view->SetField(PopupField::弹窗窗口标题, title.empty() ? text::kUnknownTitle : title);
+  m_title = title.empty() ? text::kUnknownTitle : title;
+  m_view->SetField(PopupField::弹窗窗口标题, m_title);
   m_view->SetField(PopupField::弹窗窗口路径, path.empty() ? text::kNoSourcePath : path);
   m_view->SetField(PopupField::弹窗窗口大小, SizeText(SizeOf(ports.windowLookup.Rect(window).value_or(WindowRect{}))));
+  ShowMatchCount();
 }
 
 const char* PictureHelp(PopupPicture picture) {
@@ -116,8 +126,55 @@ void PopupRuleEditor::SetAction(PopupAction action) {
 }
 
 void PopupRuleEditor::OnSizeButtonPress(bool left) {
-  if (left) m_view->SetField(PopupField::弹窗窗口大小, text::kAnySize);
-  else m_ports.dialogs.ShowMessage(kSizeButtonHelp);
+  if (!left) {
+    m_ports.dialogs.ShowMessage(kSizeButtonHelp);
+    return;
+  }
+  m_view->SetField(PopupField::弹窗窗口大小, text::kAnySize);
+  ShowMatchCount();
+}
+
+void PopupRuleEditor::OnMatchChosen(PopupMatchChoice choice) {
+  switch (choice) {
+    case PopupMatchChoice::kExact: SetMatch(MatchKind::kExact); break;
+    case PopupMatchChoice::kTitlePattern: SetMatch(MatchKind::kTitlePattern); break;
+    case PopupMatchChoice::kProgram: SetMatch(MatchKind::kProgram); break;
+  }
+  ShowMatchCount();
+}
+
+void PopupRuleEditor::OnSourceOnlyChanged(bool on) {
+  m_sourceOnly = on;
+  ShowMatchCount();
+}
+
+void PopupRuleEditor::OnTitleTyped() {
+  if (m_match == MatchKind::kTitlePattern) ShowMatchCount();
+}
+
+// Only a pattern is typed: an exact rule keeps the title as captured, and a program rule
+// takes any title. Leaving the pattern kind gives the captured title back.
+void PopupRuleEditor::SetMatch(MatchKind match) {
+  m_match = match;
+  const PopupMatchChoice choice = match == MatchKind::kTitlePattern ? PopupMatchChoice::kTitlePattern
+                                  : match == MatchKind::kProgram    ? PopupMatchChoice::kProgram
+                                                                    : PopupMatchChoice::kExact;
+  m_view->SetMatchChoice(choice);
+  const bool typed = match == MatchKind::kTitlePattern;
+  if (!typed && m_view->Field(PopupField::弹窗窗口标题) != m_title) m_view->SetField(PopupField::弹窗窗口标题, m_title);
+  m_view->SetTitleEditable(typed);
+}
+
+// Nothing to count until a capture (or the opened rule) has filled the fields.
+void PopupRuleEditor::ShowMatchCount() {
+  if (m_view->Field(PopupField::弹窗窗口类名).empty() && m_view->Field(PopupField::弹窗窗口标题).empty()) {
+    m_view->ShowMatchCount("", "");
+    return;
+  }
+  const MatchPreview preview = PreviewMatches(FieldsAsRule(), m_ports.windowLookup, m_ports.guard);
+  std::string tip;
+  for (const std::string& program : preview.programs) tip += (tip.empty() ? "" : "\n") + program;
+  m_view->ShowMatchCount(text::kMatchCountBefore + std::to_string(preview.windows) + text::kMatchCountAfter, tip);
 }
 
 void PopupRuleEditor::OnTestPress(bool left) {
@@ -164,17 +221,24 @@ void PopupRuleEditor::TestInterception() {
 }
 
 // The fields read as the table's values are read: the same rule whichever way it came in.
-// A rule changed keeps its kind of match until the editor lets the user choose one.
 PopupRule PopupRuleEditor::FieldsAsRule() const {
   PopupRule rule = PopupRuleFromValues(
       {m_view->Field(PopupField::弹窗窗口标题), m_view->Field(PopupField::弹窗窗口类名),
        m_view->Field(PopupField::弹窗窗口大小), m_view->Field(PopupField::关闭隐藏), m_view->Field(PopupField::弹窗窗口路径)},
       m_loaded ? m_loaded->record : 0);
-  if (m_loaded) {
-    rule.match = m_loaded->match;
-    rule.requireSource = m_loaded->requireSource;
-  }
+  rule.match = m_match;
+  rule.requireSource = m_sourceOnly;
   return rule;
+}
+
+// A rule that reaches the windows of more than one program is most often too broad (a
+// class many programs share): the user sees which before it is stored.
+bool PopupRuleEditor::ManyProgramsAccepted(const PopupRule& rule) {
+  const MatchPreview preview = PreviewMatches(rule, m_ports.windowLookup, m_ports.guard);
+  if (preview.programs.size() < 2) return true;
+  std::string question = text::kAskManyPrograms;
+  for (const std::string& program : preview.programs) question += "\n" + program;
+  return m_ports.dialogs.Ask(question + "\n" + text::kAskManyProgramsEnd);
 }
 
 void PopupRuleEditor::Run(EditorWindows& windows) {
@@ -198,12 +262,14 @@ RuleSaveOutcomes PopupRuleEditor::SaveOutcomes(const PopupEditorPorts& ports, co
 }
 
 void PopupRuleEditor::SaveNew(const PopupRule& rule) {
+  if (!ManyProgramsAccepted(rule)) return;
   m_session.Save(text::kAskAddPopupRule, text::kAddRuleFailed, rule,
                  [this](const PopupRule& added) { return m_shared.store.Add(added); });
 }
 
 void PopupRuleEditor::SaveChanged(const PopupRule& rule) {
   if (m_loaded && rule.SameRule(*m_loaded)) return;
+  if (!ManyProgramsAccepted(rule)) return;
   m_session.Save(text::kAskChangePopupRule, text::kChangeRuleFailed, rule,
                  [this](const PopupRule& changed) { return m_shared.store.Change(changed); });
 }

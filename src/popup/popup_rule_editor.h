@@ -62,6 +62,9 @@ class PopupRuleEditor final : public PopupEditorEvents {
   void OnPicturePress(PopupPicture picture, bool left) override;
   void OnSizeButtonPress(bool left) override;
   void OnTestPress(bool left) override;
+  void OnMatchChosen(PopupMatchChoice choice) override;
+  void OnSourceOnlyChanged(bool on) override;
+  void OnTitleTyped() override;
   void OnClosing() override;
 
  private:
@@ -72,7 +75,10 @@ class PopupRuleEditor final : public PopupEditorEvents {
   void TestInterception();
   void SetAction(PopupAction action);
   void SetCaptureMode(const char* mode);
+  void SetMatch(MatchKind match);
+  void ShowMatchCount();
   PopupRule FieldsAsRule() const;
+  bool ManyProgramsAccepted(const PopupRule& rule);
   void SaveNew(const PopupRule& rule);
   void SaveChanged(const PopupRule& rule);
 
@@ -81,6 +87,11 @@ class PopupRuleEditor final : public PopupEditorEvents {
   RuleEditingSession<PopupRule, PopupEditorView> m_session;
   PopupEditorView* m_view = nullptr;
   std::optional<PopupRule> m_loaded;  // the rule as opened in modify mode, for change detection
+  MatchKind m_match = MatchKind::kExact;
+  bool m_sourceOnly = false;
+  // The title as captured or loaded: what the title box shows again when a pattern typed
+  // into it is given up for another kind.
+  std::string m_title;
 };
 
 }  // namespace vantrel

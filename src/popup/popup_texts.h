@@ -42,6 +42,13 @@ inline constexpr const char* kTestProtected = "受保护窗口，不测试";  //
 inline constexpr const char* kTestNotAnswering = "窗口无响应，未强制关闭";
 inline constexpr const char* kAskAddPopupRule = "已获取到广告窗口数据，是否添加并拦截此广告？";
 inline constexpr const char* kAskChangePopupRule = "弹窗广告数据已被改动，是否修改并保存？";
+// What the rule would act on now, shown as it is edited: "当前匹配 N 个窗口".
+inline constexpr const char* kMatchCountBefore = "当前匹配 ";
+inline constexpr const char* kMatchCountAfter = " 个窗口";
+// Asked before the save question when the rule takes windows of more than one program,
+// the programs listed between the two lines.
+inline constexpr const char* kAskManyPrograms = "此规则当前会作用于以下多个程序的窗口：";
+inline constexpr const char* kAskManyProgramsEnd = "是否仍要保存此规则？";
 
 // The monitor's state word in the status panel, and its log lines.
 inline constexpr const char* kIntercepting = "拦截中";

@@ -338,11 +338,24 @@ class FakePopupEditorView final : public PopupEditorView {
   void SetExecutableIcon(const std::vector<std::uint8_t>& picture) override { icon = picture; }
   void BeginCapture() override { capturing = true; }
   void EndCapture() override { capturing = false; }
+  void SetMatchChoice(PopupMatchChoice shown) override { choice = shown; }
+  void SetSourceOnly(bool on) override { sourceOnly = on; }
+  void SetTitleEditable(bool editable) override { titleEditable = editable; }
+  void ShowMatchCount(const std::string& text, const std::string& tip) override {
+    matchCount = text;
+    matchTip = tip;
+    matchCounts.push_back(text);
+  }
 
   std::map<PopupField, std::string> fields;
   std::map<PopupPicture, bool> pictures;
   std::vector<std::uint8_t> icon;
   bool capturing = false;
+  PopupMatchChoice choice = PopupMatchChoice::kExact;
+  bool sourceOnly = false;
+  bool titleEditable = false;
+  std::string matchCount, matchTip;
+  std::vector<std::string> matchCounts;  // every count shown, in order
 };
 
 // The process rule editor's widgets, as a script of typing, presses and ticks leaves them.

@@ -1,5 +1,7 @@
 #include "platform/win32/popup_editor_window.h"
 
+#include <commctrl.h>
+
 #include "platform/control_ids.h"
 #include "platform/platform_texts.h"
 #include "platform/protected_windows.h"
@@ -16,7 +18,14 @@ static_assert(SameAscii(kPopupEditorWindowClass, kPopupEditorClass), "the class 
 constexpr EditorLabel kLabels[] = {
     {{40, 40, 65, 20}, text::kWindowHandleLabel}, {{390, 40, 65, 20}, text::kPopupTitleLabel}, {{40, 90, 65, 20}, text::kPopupClassLabel},
     {{390, 90, 60, 20}, text::kPopupSizeLabel}, {{40, 140, 60, 20}, text::kPopupSourceLabel},
+    {{40, 190, 65, 20}, text::kMatchKindLabel},
 };
+
+// The row below the captured fields, and the status bar under it.
+constexpr Rect kMatchChoicePlace{105, 186, 250, 120};  // the height takes the open list
+constexpr Rect kSourceOnlyPlace{390, 188, 150, 24};
+constexpr Rect kMatchCountPlace{545, 190, 160, 20};
+constexpr const char* kMatchChoices[] = {text::kMatchChoiceExact, text::kMatchChoicePattern, text::kMatchChoiceProgram};
 
 // In PopupField order: 弹窗窗口句柄, 弹窗窗口标题, 弹窗窗口类名, 弹窗窗口大小, 弹窗窗口路径, 测试结果,
 // 捕获方式, 关闭隐藏.
@@ -34,7 +43,7 @@ RuleEditorLayout Layout(const PopupEditorTexts& texts) {
   const std::array<const char*, 4>& help = texts.pictureHelp;
   return {
       .className = kPopupEditorWindowClass,
-      .window = {50, 50, 760, 245},
+      .window = {50, 50, 760, 290},
       .fieldIdBase = kIdPopupEditorField,
       .labels = kLabels,
       .fields = kFields,
@@ -53,7 +62,7 @@ RuleEditorLayout Layout(const PopupEditorTexts& texts) {
       .captureIcon = kCaptureIcon,
       .executableIcon = kExecutableIcon,
       .wholeTextField = static_cast<int>(PopupField::弹窗窗口路径),
-      .statusBar = {0, 176, 754, 20},
+      .statusBar = {0, 221, 754, 20},
       .statusBarId = kIdPopupEditorStatus,
       .statusText = texts.hint,
   };
@@ -91,6 +100,53 @@ PictureBox::Events PopupEditorWindow::PictureEvents(int picture) {
 }
 
 void PopupEditorWindow::OnTick() { m_events.OnTick(); }
+
+void PopupEditorWindow::CreateOwnControls() {
+  m_matchChoice = CreateControl(WC_COMBOBOXW, "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kIdPopupEditorMatchChoice);
+  for (const char* choice : kMatchChoices)
+    SendMessageW(m_matchChoice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(choice).c_str()));
+  m_sourceOnly = CreateControl(L"BUTTON", text::kSourceOnlyBoxCaption, WS_TABSTOP | BS_AUTOCHECKBOX,
+                               kIdPopupEditorSourceOnly);
+  // SS_NOTIFY: a static control takes the mouse, and so shows its tip, only with it.
+  m_matchCount = CreateControl(L"STATIC", "", SS_LEFT | SS_NOPREFIX | SS_NOTIFY, kIdPopupEditorMatchCount);
+  Tips().Add(m_matchCount, "");
+}
+
+void PopupEditorWindow::PlaceOwnControls() {
+  Place(m_matchChoice, kMatchChoicePlace);
+  Place(m_sourceOnly, kSourceOnlyPlace);
+  Place(m_matchCount, kMatchCountPlace);
+}
+
+void PopupEditorWindow::OnControlCommand(int id, int code) {
+  if (id == kIdPopupEditorMatchChoice && code == CBN_SELCHANGE) {
+    const LRESULT chosen = SendMessageW(m_matchChoice, CB_GETCURSEL, 0, 0);
+    if (chosen >= 0 && chosen < static_cast<LRESULT>(std::size(kMatchChoices)))
+      m_events.OnMatchChosen(static_cast<PopupMatchChoice>(chosen));
+  } else if (id == kIdPopupEditorSourceOnly && code == BN_CLICKED) {
+    m_events.OnSourceOnlyChanged(SendMessageW(m_sourceOnly, BM_GETCHECK, 0, 0) == BST_CHECKED);
+  } else if (id == kIdPopupEditorField + static_cast<int>(PopupField::弹窗窗口标题) && code == EN_CHANGE) {
+    m_events.OnTitleTyped();
+  }
+}
+
+void PopupEditorWindow::SetMatchChoice(PopupMatchChoice choice) {
+  SendMessageW(m_matchChoice, CB_SETCURSEL, static_cast<WPARAM>(choice), 0);
+}
+
+void PopupEditorWindow::SetSourceOnly(bool on) {
+  SendMessageW(m_sourceOnly, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void PopupEditorWindow::SetTitleEditable(bool editable) {
+  SetFieldReadOnly(static_cast<int>(PopupField::弹窗窗口标题), !editable);
+  InvalidateRect(FieldHandle(static_cast<int>(PopupField::弹窗窗口标题)), nullptr, TRUE);
+}
+
+void PopupEditorWindow::ShowMatchCount(const std::string& text, const std::string& tip) {
+  SetWindowTextW(m_matchCount, Widen(text).c_str());
+  Tips().SetText(m_matchCount, tip);
+}
 
 void PopupEditorWindow::OnClosing() { m_events.OnClosing(); }
 

@@ -37,14 +37,24 @@ class PopupEditorWindow final : public RuleEditorWindow, public PopupEditorView 
   void SetExecutableIcon(const std::vector<std::uint8_t>& picture) override;
   void BeginCapture() override;
   void EndCapture() override;
+  void SetMatchChoice(PopupMatchChoice choice) override;
+  void SetSourceOnly(bool on) override;
+  void SetTitleEditable(bool editable) override;
+  void ShowMatchCount(const std::string& text, const std::string& tip) override;
 
  private:
   void OnCreated() override;
   PictureBox::Events PictureEvents(int picture) override;
   void OnTick() override;
   void OnClosing() override;
+  void CreateOwnControls() override;
+  void PlaceOwnControls() override;
+  void OnControlCommand(int id, int code) override;
 
   PopupEditorEvents& m_events;
+  HWND m_matchChoice = nullptr;
+  HWND m_sourceOnly = nullptr;
+  HWND m_matchCount = nullptr;
 };
 
 class Win32EditorWindows final : public EditorWindows {

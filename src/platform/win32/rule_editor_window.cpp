@@ -68,7 +68,8 @@ LRESULT RuleEditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_COMMAND:
       // Keyboard navigation turns Enter and Escape into IDOK and IDCANCEL; the editors
-      // have no buttons for them, so they do nothing.
+      // have no buttons for them, so they do nothing. Controls name themselves in lParam.
+      if (lParam != 0 && !m_settingText) OnControlCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_CLOSE:
       CloseAfter([this] { OnClosing(); });
@@ -120,6 +121,21 @@ void RuleEditorWindow::CreateControls() {
   for (std::size_t i = 0; i < m_layout.pictures.size(); ++i)
     if (m_layout.pictures[i].tip != nullptr) m_tooltips.Add(m_pictures[i]->Handle(), m_layout.pictures[i].tip);
   m_tooltips.AddWindowText(m_fields[static_cast<std::size_t>(m_layout.wholeTextField)]);
+  CreateOwnControls();
+}
+
+HWND RuleEditorWindow::CreateControl(const wchar_t* className, const std::string& text, DWORD style, int id) {
+  const HWND control =
+      CreateWindowExW(0, className, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, m_hwnd,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  SetFontOf(control);
+  return control;
+}
+
+void RuleEditorWindow::Place(HWND control, const Rect& place) const { PlaceScaled(control, place, m_dpi); }
+
+void RuleEditorWindow::SetFieldReadOnly(int field, bool readOnly) {
+  SendMessageW(FieldHandle(field), EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
 }
 
 void RuleEditorWindow::ApplyLayout() {
@@ -127,6 +143,7 @@ void RuleEditorWindow::ApplyLayout() {
   for (std::size_t i = 0; i < m_fields.size(); ++i) PlaceScaled(m_fields[i], m_layout.fields[i].place, m_dpi);
   for (std::size_t i = 0; i < m_pictures.size(); ++i)
     PlaceScaled(m_pictures[i]->Handle(), m_layout.pictures[i].place, m_dpi);
+  PlaceOwnControls();
   if (m_statusBar != nullptr) {
     PlaceScaled(m_statusBar, m_layout.statusBar, m_dpi);
     int edge = ScaleForDpi(kStatusPaneEdge, m_dpi);
@@ -140,7 +157,9 @@ void RuleEditorWindow::ApplyLayout() {
 }
 
 void RuleEditorWindow::SetFieldText(int field, const std::string& text) {
+  m_settingText = true;
   SetWindowTextW(m_fields[static_cast<std::size_t>(field)], Widen(text).c_str());
+  m_settingText = false;
 }
 
 std::string RuleEditorWindow::FieldText(int field) const {

@@ -77,6 +77,17 @@ class RuleEditorWindow : public ModalWindow {
   virtual PictureBox::Events PictureEvents(int picture) = 0;
   virtual void OnTick() = 0;
   virtual void OnClosing() = 0;
+  // Controls an editor adds beside its tables: made after them, placed with them at the
+  // window's DPI, and told of the user's changes (never of the program's own SetFieldText).
+  virtual void CreateOwnControls() {}
+  virtual void PlaceOwnControls() {}
+  virtual void OnControlCommand(int /*id*/, int /*code*/) {}
+
+  HWND CreateControl(const wchar_t* className, const std::string& text, DWORD style, int id);
+  void Place(HWND control, const Rect& place) const;
+  Tooltips& Tips() { return m_tooltips; }
+  HWND FieldHandle(int field) const { return m_fields[static_cast<std::size_t>(field)]; }
+  void SetFieldReadOnly(int field, bool readOnly);
 
   void SetFieldText(int field, const std::string& text);
   std::string FieldText(int field) const;
@@ -101,6 +112,7 @@ class RuleEditorWindow : public ModalWindow {
   std::vector<std::unique_ptr<PictureBox>> m_pictures;
   HWND m_statusBar = nullptr;
   Tooltips m_tooltips;
+  bool m_settingText = false;  // a field's text set by the program: no change event
 };
 
 }  // namespace vantrel::win32

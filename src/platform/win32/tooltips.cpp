@@ -35,6 +35,13 @@ void Tooltips::Add(HWND tool, const std::string& text) {
   SendMessageW(m_hwnd, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
+void Tooltips::SetText(HWND tool, const std::string& text) {
+  std::wstring wide = Widen(text);
+  TTTOOLINFOW info = ToolInfo(GetParent(tool), tool);
+  info.lpszText = wide.data();
+  SendMessageW(m_hwnd, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
 void Tooltips::AddWindowText(HWND tool) {
   TTTOOLINFOW info = ToolInfo(GetParent(tool), tool);
   info.lpszText = LPSTR_TEXTCALLBACKW;

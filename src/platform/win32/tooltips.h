@@ -13,6 +13,8 @@ class Tooltips {
   void Create(HWND owner, int maxWidth);
   void SetMaxWidth(int maxWidth);
   void Add(HWND tool, const std::string& text);
+  // A tool's fixed text replaced; an empty text shows no tip.
+  void SetText(HWND tool, const std::string& text);
   // The tool's window text, read when the tip is about to show; nothing when it is empty.
   void AddWindowText(HWND tool);
   // For the owner's WM_NOTIFY: true when the notification was the tooltip's.

@@ -1,0 +1,249 @@
+// The pop-up editor's choice of match kind, its live count of the windows a rule would act
+// on, and the question before a rule that reaches more than one program is stored.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_desktop.h"
+#include "fakes/test_folder.h"
+#include "platform/utf8_path.h"
+#include "popup/match_preview.h"
+#include "popup/popup_rule_editor.h"
+#include "popup/window_guard.h"
+#include "storage/rule_database.h"
+#include "storage/rule_store.h"
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using fakes::FakePopupEditorView;
+
+class CountingReload final : public RuleListReload {
+ public:
+  void LoadPopupRules() override { ++popupLoads; }
+  void LoadProcessRules() override {}
+  int popupLoads = 0;
+};
+
+// The pop-up editor alone, storing into a real database in a test folder. The desktop holds
+// two programs that share a window class, as every Chromium-based program does, and a
+// window of that class in the program itself.
+class EditorMatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = fakes::TestFolder("vantrel-match-editor-");
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    const std::string path = PathToUtf8(m_folder / "rules.mdb");
+    ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(path));
+    ASSERT_TRUE(db.ConnectDatabase(path));
+
+    const std::uint32_t news = desktop.processes.Start("news.exe", kNews);
+    const std::uint32_t chat = desktop.processes.Start("chat.exe", kChat);
+    desktop.self.processId = desktop.processes.Start("Vantrel.exe", "C:\\Program Files\\Vantrel\\Vantrel.exe");
+    today = Window(news, "今日热点 12月13日", kNews);
+    tomorrow = Window(news, "今日热点 12月14日", kNews);
+    Window(news, "设置", kNews);
+    Window(chat, "今日热点 群聊", kChat);
+    Window(desktop.self.processId, "今日热点 ours", "");
+    desktop.windows.Add({0, news, 1, "今日热点 12月13日", "OtherClass"});
+  }
+  void TearDown() override { fs::remove_all(m_folder); }
+
+  WindowHandle Window(std::uint32_t process, const std::string& title, const std::string& path) {
+    const WindowHandle window = desktop.windows.Add({0, process, 1, title, kSharedClass, {0, 0, 400, 300}});
+    if (!path.empty()) desktop.processes.windowPaths[window] = path;
+    return window;
+  }
+
+  void RunEditor(const std::function<void(PopupEditorEvents&, FakePopupEditorView&)>& script,
+                 const PopupRule* opened = nullptr, EditorMode mode = EditorMode::kAdd) {
+    desktop.editors.popupScript = script;
+    PopupRuleEditor editor({.dialogs = desktop.dialogs,
+                            .view = desktop.view,
+                            .pointer = desktop.pointer,
+                            .windowLookup = desktop.windows,
+                            .windowActions = desktop.windows,
+                            .processes = desktop.processes,
+                            .eventLoop = desktop.eventLoop,
+                            .files = desktop.files,
+                            .icons = desktop.icons,
+                            .guard = guard},
+                           {.store = store, .lists = reload, .forceCloseOn = forceCloseOn}, opened, {.mode = mode});
+    editor.Run(desktop.editors);
+  }
+
+  void Capture(PopupEditorEvents& editor, WindowHandle window) {
+    editor.OnIconPress(true);
+    desktop.pointer.windowAtCursor = window;
+    editor.OnTick();
+    editor.OnIconRelease();
+  }
+
+  std::vector<PopupRule> Stored() { return store.LoadPopupRules().value(); }
+
+  static constexpr const char* kSharedClass = "Chrome_WidgetWin_1";
+  static constexpr const char* kNews = "C:\\Program Files\\News\\news.exe";
+  static constexpr const char* kChat = "C:\\Program Files\\Chat\\chat.exe";
+
+  fakes::FakeDesktop desktop;
+  RuleDatabase db;
+  RuleStore store{db};
+  CountingReload reload;
+  bool forceCloseOn = true;
+  WindowGuard guard{{.windows = desktop.windows, .processes = desktop.processes, .self = desktop.self}};
+  WindowHandle today = 0, tomorrow = 0;
+  fs::path m_folder;
+};
+
+TEST_F(EditorMatchTest, TheCountFollowsTheKindAndThePatternAsItIsTyped) {
+  desktop.dialogs.answers = {false};
+  RunEditor([&](PopupEditorEvents& editor, FakePopupEditorView& view) {
+    EXPECT_EQ(view.matchCount, "") << "nothing captured, nothing to count";
+    EXPECT_EQ(view.choice, PopupMatchChoice::kExact);
+    EXPECT_FALSE(view.titleEditable);
+
+    Capture(editor, today);
+    EXPECT_EQ(view.matchCount, "当前匹配 1 个窗口") << "exact: the captured window alone";
+    EXPECT_EQ(view.matchTip, kNews);
+
+    editor.OnMatchChosen(PopupMatchChoice::kTitlePattern);
+    EXPECT_TRUE(view.titleEditable);
+    EXPECT_EQ(view.choice, PopupMatchChoice::kTitlePattern);
+    struct Typed {
+      const char* pattern;
+      const char* count;
+    };
+    // The class stays the rule's: the window of another class with the same title never counts,
+    // nor the program's own window.
+    const Typed typed[] = {
+        {"今日热点 12月1?日", "当前匹配 2 个窗口"},
+        {"今日热点 *", "当前匹配 3 个窗口"},
+        {"今日热点", "当前匹配 0 个窗口"},
+        {"*", "当前匹配 4 个窗口"},
+        {"设置*", "当前匹配 1 个窗口"},
+    };
+    for (const Typed& t : typed) {
+      view.SetField(PopupField::弹窗窗口标题, t.pattern);
+      editor.OnTitleTyped();
+      EXPECT_EQ(view.matchCount, t.count) << t.pattern;
+    }
+    view.SetField(PopupField::弹窗窗口标题, "今日热点 *");
+    editor.OnTitleTyped();
+    EXPECT_EQ(view.matchTip, std::string(kNews) + "\n" + kChat) << "each program once, in desktop order";
+
+    editor.OnMatchChosen(PopupMatchChoice::kExact);
+    EXPECT_FALSE(view.titleEditable);
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口标题), "今日热点 12月13日") << "the captured title comes back";
+    EXPECT_EQ(view.matchCount, "当前匹配 1 个窗口");
+
+    editor.OnMatchChosen(PopupMatchChoice::kProgram);
+    EXPECT_FALSE(view.titleEditable) << "a program rule takes any title";
+    EXPECT_EQ(view.matchCount, "当前匹配 3 个窗口") << "every window of the class in news.exe";
+    EXPECT_EQ(view.matchTip, kNews);
+  });
+}
+
+TEST_F(EditorMatchTest, TheSourceLimitNarrowsTheCount) {
+  desktop.dialogs.answers = {true};
+  RunEditor([&](PopupEditorEvents& editor, FakePopupEditorView& view) {
+    Capture(editor, today);
+    editor.OnMatchChosen(PopupMatchChoice::kTitlePattern);
+    view.SetField(PopupField::弹窗窗口标题, "今日热点 *");
+    editor.OnTitleTyped();
+    EXPECT_EQ(view.matchCount, "当前匹配 3 个窗口");
+    editor.OnSourceOnlyChanged(true);
+    EXPECT_EQ(view.matchCount, "当前匹配 2 个窗口");
+    EXPECT_EQ(view.matchTip, kNews);
+  });
+  // Limited to one program, the rule is saved with the one specified question.
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"ask:已获取到广告窗口数据，是否添加并拦截此广告？"});
+  const std::vector<PopupRule> stored = Stored();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].match, MatchKind::kTitlePattern);
+  EXPECT_EQ(stored[0].title, "今日热点 *");
+  EXPECT_TRUE(stored[0].requireSource);
+  EXPECT_EQ(stored[0].sourcePath, kNews);
+  EXPECT_EQ(reload.popupLoads, 1);
+}
+
+TEST_F(EditorMatchTest, ARuleReachingTwoProgramsIsStoredOnlyAfterTheUserSawThem) {
+  const std::string manyPrograms = std::string("ask:此规则当前会作用于以下多个程序的窗口：\n") + kNews + "\n" + kChat +
+                                   "\n是否仍要保存此规则？";
+  const auto broadPattern = [&](PopupEditorEvents& editor, FakePopupEditorView& view) {
+    Capture(editor, today);
+    editor.OnMatchChosen(PopupMatchChoice::kTitlePattern);
+    view.SetField(PopupField::弹窗窗口标题, "今日热点 *");
+    editor.OnTitleTyped();
+  };
+
+  desktop.dialogs.answers = {false};
+  RunEditor(broadPattern);
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{manyPrograms}) << "no: nothing more is asked";
+  EXPECT_TRUE(Stored().empty());
+
+  desktop.dialogs.events.clear();
+  desktop.dialogs.answers = {true, true};
+  RunEditor(broadPattern);
+  EXPECT_EQ(desktop.dialogs.events,
+            (std::vector<std::string>{manyPrograms, "ask:已获取到广告窗口数据，是否添加并拦截此广告？"}));
+  ASSERT_EQ(Stored().size(), 1u);
+  EXPECT_EQ(Stored()[0].match, MatchKind::kTitlePattern);
+}
+
+TEST_F(EditorMatchTest, AnOpenedRuleShowsItsKindAndAChangeOfKindAloneIsAsked) {
+  PopupRule opened;
+  opened.title = "今日热点 *";
+  opened.className = kSharedClass;
+  opened.sourcePath = kNews;
+  opened.match = MatchKind::kTitlePattern;
+  opened.requireSource = true;
+  ASSERT_TRUE(store.Add(opened));
+  opened = Stored().at(0);
+
+  desktop.dialogs.answers = {true};
+  RunEditor(
+      [&](PopupEditorEvents& editor, FakePopupEditorView& view) {
+        EXPECT_EQ(view.choice, PopupMatchChoice::kTitlePattern);
+        EXPECT_TRUE(view.titleEditable);
+        EXPECT_TRUE(view.sourceOnly);
+        EXPECT_EQ(view.matchCount, "当前匹配 2 个窗口");
+        editor.OnMatchChosen(PopupMatchChoice::kProgram);
+      },
+      &opened, EditorMode::kModify);
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"ask:弹窗广告数据已被改动，是否修改并保存？"});
+  const std::vector<PopupRule> stored = Stored();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].match, MatchKind::kProgram);
+  EXPECT_EQ(stored[0].record, opened.record);
+}
+
+TEST(MatchPreview, ProtectedWindowsAndRulesWithoutATargetCountNothing) {
+  fakes::FakeDesktop desktop;
+  WindowGuard guard{{.windows = desktop.windows, .processes = desktop.processes, .self = desktop.self}};
+  desktop.self.processId = desktop.processes.Start("Vantrel.exe", "C:\\Vantrel\\Vantrel.exe");
+  const std::uint32_t shell = desktop.processes.Start("explorer.exe", "C:\\Windows\\explorer.exe");
+  const std::uint32_t ad = desktop.processes.Start("ad.exe", "C:\\Ads\\ad.exe");
+  desktop.windows.Add({0, shell, 1, "", "AdFrame"});
+  desktop.windows.Add({0, desktop.self.processId, 1, "", "AdFrame"});
+  desktop.windows.Add({0, ad, 1, "", "AdFrame"});
+  desktop.windows.Add({0, ad, 1, "", "AdFrame", {0, 0, 10, 10}});
+
+  PopupRule rule;
+  rule.className = "AdFrame";
+  EXPECT_EQ(PreviewMatches(rule, desktop.windows, guard).windows, 2u) << "the shell's and ours never count";
+  rule.size.exact = WindowSize{400, 300};
+  const MatchPreview sized = PreviewMatches(rule, desktop.windows, guard);
+  EXPECT_EQ(sized.windows, 1u) << "the size is the rule's too";
+  EXPECT_EQ(sized.programs, std::vector<std::string>{"C:\\Ads\\ad.exe"});
+
+  PopupRule targetless;
+  targetless.title = "";
+  EXPECT_EQ(PreviewMatches(targetless, desktop.windows, guard).windows, 0u);
+}
+
+}  // namespace
+}  // namespace vantrel
