@@ -22,6 +22,8 @@ ID_MODE_POINTED = 2101   # 鼠标捕获图片: visible in the initial mode, swit
 ID_SWITCH_TO_HIDE = 2104  # 隐藏窗口_图片
 ID_TEST_BUTTON = 2112
 ID_CAPTURE_ICON = 2113
+ID_MATCH_CHOICE = 2121
+ID_MATCH_COUNT = 2123
 WM_CLOSE = 0x0010
 
 
@@ -177,6 +179,56 @@ class PopupEditorTest(BedTestCase):
         seen = self.beetle_test("真")
         self.assertEqual(seen[-1], "拦截成功")
         self.assertEqual(self.bed.windows(cls="VStubborn"), [])
+
+    def test_a_pattern_typed_after_a_capture_is_counted_as_typed_and_catches_every_new_title(self):
+        main = self.start_main()
+        # Opened first: the pop-ups then stay clear of the list's menu, and below the editor.
+        editor = self.open_editor(main)
+        for title, pos in (("今日热点 12月13日", "560,420"), ("今日热点 12月14日", "60,420"), ("设置中心", "1000,420")):
+            self.bed.start_popup("--class", "VNewsAd", "--title", title, "--size", "400x300", "--pos", pos)
+            self.bed.wait_window(cls="VNewsAd", title=title, timeout=20)
+        # The same title in another class is never the rule's.
+        self.bed.start_popup("--class", "VOtherWindow", "--title", "今日热点 12月15日", "--size", "300x200",
+                             "--pos", "1000,760")
+        self.bed.wait_window(cls="VOtherWindow", timeout=20)
+        target = self.bed.wait_window(cls="VNewsAd", title="今日热点 12月13日")
+        self.drag_capture_onto(editor, self.centre(target["hwnd"]))
+        self.assert_fields(editor, {"标题": "今日热点 12月13日", "类名": "VNewsAd"})
+
+        def count_reads(text: str, what: str):
+            wait_until(lambda: self.bed.text(editor, ID_MATCH_COUNT) == text, 5, what=what)
+        count_reads("当前匹配 1 个窗口", "the exact rule to count the captured window")
+
+        # The kind from its drop-down list, with the mouse and the keys a person uses.
+        self.bed.click(*self.centre(editor, ID_MATCH_CHOICE))
+        time.sleep(0.5)
+        self.bed.key("Down", "Return")
+        wait_until(lambda: self.bed.text(editor, ID_MATCH_CHOICE).startswith("标题通配"), 5, what="the pattern kind")
+
+        # The date goes, and the count follows each key.
+        self.bed.click(*self.centre(editor, FIELD["标题"]))
+        self.bed.key("End", "BackSpace", "BackSpace", "BackSpace")
+        wait_until(lambda: self.field(editor, "标题") == "今日热点 12月", 5, what="the day typed away")
+        count_reads("当前匹配 0 个窗口", "no window titled just so")
+        self.bed.xdotool("type", "--delay", "40", "*")
+        wait_until(lambda: self.field(editor, "标题") == "今日热点 12月*", 5, what="the star typed")
+        count_reads("当前匹配 2 个窗口", "both headlines, not the settings window nor the other class")
+
+        # Both windows are the one helper program's: no question but the usual one.
+        self.assertEqual(self.close_editor_answering(editor, "IDYES"), "已获取到广告窗口数据，是否添加并拦截此广告？")
+        wait_until(lambda: sql(self.bed.database_path(), "SELECT * FROM 弹窗拦截", readonly=True) != [], 10,
+                   what="the rule to be saved")
+        row = sql(self.bed.database_path(), "SELECT * FROM 弹窗拦截", readonly=True)[0]
+        self.assertEqual((row["窗口标题"], row["窗口类名"], row["匹配方式"]), ("今日热点 12月*", "VNewsAd", "标题通配"))
+
+        wait_until(lambda: [w["title"] for w in self.bed.windows(cls="VNewsAd")] == ["设置中心"], 10,
+                   what="the next pass to close both headlines")
+        self.bed.start_popup("--class", "VNewsAd", "--title", "今日热点 12月16日 晚间版", "--size", "400x300")
+        wait_until(lambda: self.bed.text(main, ID_ACTIVITY_LOG).count("     拦截弹窗 今日热点 12月*") == 3, 20,
+                   what="tomorrow's headline to be caught by the same rule")
+        wait_until(lambda: [w["title"] for w in self.bed.windows(cls="VNewsAd")] == ["设置中心"], 10,
+                   what="tomorrow's headline to be gone")
+        self.assertTrue(self.bed.windows(cls="VOtherWindow"), "another class is never touched")
 
 
 if __name__ == "__main__":
