@@ -12,6 +12,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 import unittest
 from pathlib import Path
 
@@ -302,21 +303,34 @@ class UxTest(BedTestCase):
                     self.addCleanup(self.reset_dpi)
                 try:
                     path = r"C:\Program Files\Vendor Software\Updater Service\bin\x64\vendor-updater-service.exe"
-                    values = ", ".join(pe.quote(v) for v in ["每日热点新闻", "NewsPopupWnd", "420 x 280", "关闭", path])
+                    values = ", ".join(pe.quote(v) for v in ["每日热点 *", "NewsPopupWnd", "420 x 280", "关闭", path,
+                                                              "标题通配"])
                     program = self.bed.start_program()
                     self.bed.sync(self.bed.wait_main_window(timeout=30, program=program)["hwnd"])
                     program.kill()
                     wait_until(lambda: not self.bed.main_windows(), 10, what="the program to end")
                     sql(self.bed.database_path(), "DELETE FROM 弹窗拦截")
                     sql(self.bed.database_path(),
-                        f"INSERT INTO 弹窗拦截 (窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源) VALUES ({values})")
+                        f"INSERT INTO 弹窗拦截 (窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源, 匹配方式) VALUES ({values})")
                     main = self.start_main_in_view()
                     left, top, _, _ = self.bed.control(main, ID_POPUP_LIST)["rect"]
                     self.bed.double_click(left + 120, top + 30)
                     editor = self.bed.wait_window(title=POPUP_EDITOR_CAPTION, timeout=15, visible=True)["hwnd"]
                     self.bed.sync(editor)
                     self.assertEqual(self.bed.text(editor, POPUP_SOURCE_FIELD), path, "the field keeps the whole path")
+                    # The row of match kinds sits whole inside the window, above the status bar.
+                    self.assertTrue(self.bed.text(editor, 2121).startswith("标题通配"))
+                    self.assertEqual(self.bed.text(editor, 2123), "当前匹配 0 个窗口")
+                    _, _, right, _ = self.bed.info(editor)["rect"]
+                    status_top = self.bed.control(editor, 2120)["rect"][1]
+                    for control_id in (2121, 2122, 2123):
+                        c_left, c_top, c_right, c_bottom = self.bed.control(editor, control_id)["rect"]
+                        self.assertLessEqual(c_right, right, f"{dpi} DPI: {control_id} inside the window")
+                        self.assertLessEqual(c_top + round(24 * dpi / 96), status_top + 2,
+                                             f"{dpi} DPI: {control_id} above the status bar")
                     self.bed.xdotool("mousemove", "--sync", 1279, 799)
+                    self.bed.sync(editor)
+                    time.sleep(1)  # its last controls painted: the picture shows the whole window
                     self.shoot(f"popup-editor-{dpi}dpi", self.bed.info(editor)["rect"])
                     self.bed.post(editor, pe.WM_CLOSE)
                     wait_until(lambda: not self.bed.windows(title=POPUP_EDITOR_CAPTION), 10, what="the editor to go")
