@@ -2,7 +2,7 @@
 """The performance bench under Wine (scripts/bench.sh runs it): prints figures, asserts
 no times. Not a test: run it on its own, on a bed of its own.
 
-  python3 bench_wine.py [--long] [--only latency,painted,flood,process,idle,capture,memory,burst,scale,scroll]
+  python3 bench_wine.py [--long] [--only latency,painted,floor,flood,process,idle,capture,memory,burst,scale,scroll]
 
   latency  a matching window from being shown to being gone: the instant trigger against
            the timer alone (the same build with VANTREL_NO_WINDOW_EVENTS=1)
@@ -12,6 +12,8 @@ no times. Not a test: run it on its own, on a bed of its own.
            busy: the hook inside the creating program (预先拦截=真), the window matched in its
            event's own turn, and the passes the events schedule alone
            (VANTREL_EVENT_PASSES_ONLY=1); created -> gone and shown -> gone
+  floor    the same pop-ups with no Vantrel running, each left up 100 ms: what CreateWindowExW
+           itself takes under Wine here, below which created -> gone cannot fall
   flood    the same three side by side: processor time (program + wineserver) idle, and a
            window of a flood from a program no rule names (tools/vflood.exe)
   process  the leftover-process pass at 10 and 100 entries against per-entry snapshots
@@ -163,6 +165,15 @@ def bench_painted(bed: Bed, count: int):
                 hog.wait()
     out("(force-close on; \"event passes only\": VANTREL_EVENT_PASSES_ONLY=1, the events schedule passes but their "
         "window is not matched in their own turn; shown->gone is negative for a window hidden inside CreateWindowExW)")
+
+
+def bench_floor(bed: Bed, count: int):
+    out(f"\n== floor: {count} pop-ups created visible with no Vantrel running, each left up 100 ms")
+    fresh(bed)
+    for opening, extra in (("one by one", ()), ("one burst", ("--burst",))):
+        s = latency(bed, "VPaintFloor", "paint floor", count, "50,250", 1, 100, "--visible-at-create", *extra)
+        out(f"idle            no Vantrel           {opening:10s} painted {s['painted']:3d}/{s['count']}   "
+            f"CreateWindowExW median {s['create_call_median_ms']:6.1f} ms")
 
 
 def flood_once(bed: Bed, program, count: int, *extra: str) -> tuple[float, float, float]:
@@ -474,7 +485,7 @@ def bench_scale(bed: Bed, seconds: float):
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--long", action="store_true", help="a minute idle, 40 windows, longer drags")
-    parser.add_argument("--only", default="latency,painted,flood,process,idle,capture,memory,burst,scale")
+    parser.add_argument("--only", default="latency,painted,floor,flood,process,idle,capture,memory,burst,scale")
     args = parser.parse_args()
     parts = set(args.only.split(","))
     with Bed() as bed:
@@ -484,6 +495,8 @@ def main() -> int:
             bench_latency(bed, 40 if args.long else 20)
         if "painted" in parts:
             bench_painted(bed, 100)
+        if "floor" in parts:
+            bench_floor(bed, 100)
         if "flood" in parts:
             bench_flood(bed, 60 if args.long else 20)
         if "process" in parts:
