@@ -213,6 +213,8 @@ class PopupEditorTest(BedTestCase):
         self.bed.xdotool("type", "--delay", "40", "*")
         wait_until(lambda: self.field(editor, "标题") == "今日热点 12月*", 5, what="the star typed")
         count_reads("当前匹配 2 个窗口", "both headlines, not the settings window nor the other class")
+        self.assertTrue(self.bed.hover_tip(self.centre(editor, ID_MATCH_COUNT)).lower().endswith("vpopup.exe"),
+                        "the count's tip names the windows' program")
 
         # Both windows are the one helper program's: no question but the usual one.
         self.assertEqual(self.close_editor_answering(editor, "IDYES"), "已获取到广告窗口数据，是否添加并拦截此广告？")

@@ -254,25 +254,16 @@ class UxTest(BedTestCase):
                 finally:
                     self.bed.stop_programs()  # the next DPI needs a first instance of its own
 
-    def hover_tip(self, point: tuple[int, int]) -> str:
-        """Rests the mouse on a point and returns the text of the tooltip that shows."""
-        self.bed.xdotool("mousemove", "--sync", 1279, 799)
-        wait_until(lambda: not self.bed.windows(cls="tooltips_class32", visible=True), 10, what="no tooltip shown")
-        self.bed.xdotool("mousemove", "--sync", point[0] - 3, point[1])
-        self.bed.xdotool("mousemove", "--sync", *point)
-        tips = wait_until(lambda: self.bed.windows(cls="tooltips_class32", visible=True), 10, what="a tooltip")
-        return self.bed.text(tips[0]["hwnd"])
-
     def test_editor_icons_explain_themselves_and_a_long_path_shows_whole_in_its_tooltip(self):
         target = self.start_target("vmain.exe", "VMainApp", "主程序 Main")
         main = self.start_main()
         editor = self.open_editor(main)
-        self.assertEqual(self.hover_tip(self.centre(editor, pe.ID_CAPTURE_ICON)),
+        self.assertEqual(self.bed.hover_tip(self.centre(editor, pe.ID_CAPTURE_ICON)),
                          "获取信息：鼠标左键单击不放，拖拽至主程序的窗口处，获取进程信息")
         self.drag_capture_onto(editor, self.title_bar(target["hwnd"]))
         path = self.field(editor, "路径")
         self.assertTrue(path.lower().endswith("vmain.exe"), path)
-        self.assertEqual(self.hover_tip(self.centre(editor, pe.FIELD["路径"])), path)
+        self.assertEqual(self.bed.hover_tip(self.centre(editor, pe.FIELD["路径"])), path)
         self.close_editor(editor)  # a capture without a rule text: given up
         box = self.bed.wait_message_box(timeout=15)
         self.assertEqual(box["text"].replace("\r\n", "\n"), pe.GIVE_UP_QUESTION)
@@ -290,7 +281,7 @@ class UxTest(BedTestCase):
                 2111: "修改获取到的窗口大小为 0 ",
                 2101: "修改捕获句柄的方式，当前方式：取当前捕获到的窗口的祖句柄"}
         for control_id, text in tips.items():
-            self.assertEqual(self.hover_tip(self.centre(popup_editor, control_id)), text, control_id)
+            self.assertEqual(self.bed.hover_tip(self.centre(popup_editor, control_id)), text, control_id)
 
     def test_editor_screenshots_at_96_and_144_dpi(self):
         """The pictures of both editors for the README: the pop-up editor with a rule whose

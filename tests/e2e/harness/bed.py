@@ -1168,6 +1168,15 @@ class Bed:
     def key(self, *keys: str):
         self.xdotool("key", *keys)
 
+    def hover_tip(self, point: tuple[int, int]) -> str:
+        """Rests the mouse on a point and returns the text of the tooltip that shows."""
+        self.xdotool("mousemove", "--sync", 1279, 799)
+        wait_until(lambda: not self.windows(cls="tooltips_class32", visible=True), 10, what="no tooltip shown")
+        self.xdotool("mousemove", "--sync", point[0] - 3, point[1])
+        self.xdotool("mousemove", "--sync", *point)
+        tips = wait_until(lambda: self.windows(cls="tooltips_class32", visible=True), 10, what="a tooltip")
+        return self.text(tips[0]["hwnd"])
+
     # -- screenshots
 
     def screenshot(self, path: Path | str, rect: list[int] | None = None) -> Path:
