@@ -61,12 +61,13 @@ struct HideBed {
   }
   // The window under `window`'s handle replaced by another, as Windows may hand a freed
   // handle value to a new window.
-  void ReplaceWindow(WindowHandle window, std::uint32_t processId, const std::string& className) {
+  void ReplaceWindow(WindowHandle window, std::uint32_t processId, const std::string& className,
+                     bool visible = true) {
     FakeWindow replaced = *desktop.windows.Get(window);
     desktop.windows.Remove(window);
     replaced.processId = processId;
     replaced.className = className;
-    replaced.visible = true;
+    replaced.visible = visible;
     desktop.windows.windows.push_back(replaced);
   }
 
@@ -86,10 +87,12 @@ TEST_F(HiddenWindowsTest, TheRestoreListDropsWindowsThatDied) {
   } cases[] = {
       {"still there and hidden", [](HideBed&, WindowHandle) {}, true},
       {"closed", [](HideBed& t, WindowHandle w) { t.desktop.windows.Remove(w); }, false},
-      {"its handle now another program's window",
-       [](HideBed& t, WindowHandle w) { t.ReplaceWindow(w, t.desktop.processes.Start("b.exe"), "AdWnd"); }, false},
-      {"its handle now a window of another class",
-       [](HideBed& t, WindowHandle w) { t.ReplaceWindow(w, t.m_adProcess, "OtherWnd"); }, false},
+      // Hidden as well, as the one before it: only who owns it tells them apart.
+      {"its handle now another program's hidden window",
+       [](HideBed& t, WindowHandle w) { t.ReplaceWindow(w, t.desktop.processes.Start("b.exe"), "AdWnd", false); },
+       false},
+      {"its handle now a hidden window of another class",
+       [](HideBed& t, WindowHandle w) { t.ReplaceWindow(w, t.m_adProcess, "OtherWnd", false); }, false},
   };
   for (const Case& c : cases) {
     HideBed t;
@@ -199,8 +202,7 @@ TEST_F(HiddenWindowsTest, AnEntryWhoseWindowWasReplacedMeanwhileShowsNothing) {
   Pass();
   const std::vector<HiddenWindow> offered = hidden.List();
   ASSERT_EQ(offered.size(), 1u);
-  ReplaceWindow(ad, desktop.processes.Start("b.exe"), "AdWnd");
-  desktop.windows.windows.back().visible = false;
+  ReplaceWindow(ad, desktop.processes.Start("b.exe"), "AdWnd", false);
   const std::size_t actions = desktop.windows.actions.size();
   const std::size_t lines = rig.log.messages.size();
   EXPECT_FALSE(hidden.Restore(offered[0]));
