@@ -40,8 +40,9 @@ class RestoreHiddenTest(BedTestCase):
         return window["hwnd"]
 
     def hidden_ad(self, known: set[str]) -> str:
-        """Opens a window the rule hides; its handle once it is hidden."""
-        self.bed.start_popup("--class", AD_CLASS, "--title", AD_TITLE, "--size", "400x300")
+        """Opens a window the rule hides; its handle once it is hidden. Low on the screen:
+        shown again, it must not cover the rule list the test clicks next."""
+        self.bed.start_popup("--class", AD_CLASS, "--title", AD_TITLE, "--size", "400x200", "--pos", "10,590")
 
         def new_and_hidden():
             fresh = [w for w in self.bed.windows(cls=AD_CLASS) if w["hwnd"] not in known]
