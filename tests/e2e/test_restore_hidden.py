@@ -17,7 +17,7 @@ from harness import (  # noqa: E402
 
 PERIOD = 2.0  # the interception timer's period after start-up
 WM_KEYDOWN = 0x100
-VK_RETURN, VK_HOME, VK_RIGHT, VK_DOWN = 0x0D, 0x24, 0x27, 0x28
+VK_RETURN, VK_END, VK_HOME, VK_RIGHT, VK_DOWN = 0x0D, 0x23, 0x24, 0x27, 0x28
 POPUP_MENU = ["添加规则", "修改规则", "删除规则", "清空规则", "定位文件", "开始拦截", "停止拦截", "恢复此规则隐藏的窗口",
               "导出规则…", "导入规则…"]
 AD_CLASS, AD_TITLE = "VHiddenAd", "隐藏的广告 Ad"
@@ -60,15 +60,17 @@ class RestoreHiddenTest(BedTestCase):
         left, top, right, bottom = icon["rect"]
         return self.bed.context_menu((left + right) // 2, (top + bottom) // 2)
 
-    def choose_first_hidden_window(self):
-        """Tray menu, "恢复隐藏窗口", its first entry (the newest hidden window), with the
-        keys a person would press: the menu's loop reads them whichever of its windows they
-        are posted to."""
+    def choose_hidden_window_entry(self, last: bool = False):
+        """Tray menu, "恢复隐藏窗口", then its first entry (the newest hidden window) or its
+        last ("全部恢复"), with the keys a person would press: the menu's loop reads them
+        whichever of its windows they are posted to."""
         menu = self.open_icon_menu()
         keys = [VK_HOME] + [VK_DOWN] * TRAY_MENU.index("恢复隐藏窗口") + [VK_RIGHT]
         for key in keys:
             self.bed.post(menu["hwnd"], WM_KEYDOWN, key)
         wait_until(lambda: len(self.bed.windows(cls=MENU_CLASS, visible=True)) >= 2, 10, what="the submenu to open")
+        if last:
+            self.bed.post(menu["hwnd"], WM_KEYDOWN, VK_END)
         self.bed.post(menu["hwnd"], WM_KEYDOWN, VK_RETURN)
         wait_until(lambda: not self.bed.windows(cls=MENU_CLASS, visible=True), 10, what="the menu to close")
 
@@ -82,7 +84,7 @@ class RestoreHiddenTest(BedTestCase):
     def test_a_hide_rule_then_the_tray_restores_the_window_and_it_stays_visible(self):
         main = self.start_with_hide_rule()
         ad = self.hidden_ad(set())
-        self.choose_first_hidden_window()
+        self.choose_hidden_window_entry()
         wait_until(lambda: self.visible(ad), 10, what="the hidden window to be shown again")
         wait_until(lambda: "     恢复弹窗 " + AD_TITLE in self.log(main), 5, what="the restore's log line")
         self.stays_visible(ad, passes=4)
@@ -95,6 +97,16 @@ class RestoreHiddenTest(BedTestCase):
         wait_until(lambda: self.visible(second), 10, what="the rule's hidden window to be shown again")
         self.stays_visible(second, passes=3)
         self.assertTrue(self.visible(ad))
+        self.assertEqual(self.log(main).count("     恢复弹窗 " + AD_TITLE), 2)
+
+    def test_restore_all_from_the_tray_gives_back_every_hidden_window(self):
+        main = self.start_with_hide_rule()
+        first = self.hidden_ad(set())
+        second = self.hidden_ad({first})
+        self.choose_hidden_window_entry(last=True)
+        wait_until(lambda: self.visible(first) and self.visible(second), 10, what="both windows to be shown again")
+        self.stays_visible(first, passes=3)
+        self.assertTrue(self.visible(second))
         self.assertEqual(self.log(main).count("     恢复弹窗 " + AD_TITLE), 2)
 
 
