@@ -102,7 +102,9 @@ App::App(AppPorts p)
               .self = p.self},
              m_model.settings.托盘事件, *this, m_interception, m_leftovers,
              m_model.popupMonitorState, m_model.processMonitorState),
-      m_tutorials({.files = p.files, .shell = p.shell, .dialogs = p.dialogs}) {}
+      m_tutorials({.files = p.files, .shell = p.shell, .dialogs = p.dialogs}) {
+  m_tray.SetHiddenWindows(m_interception.Hidden());
+}
 
 void App::RunStartup() {
   m_model.storageRoot = ChooseStorageRoot(m_ports.files);

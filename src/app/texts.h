@@ -31,8 +31,12 @@ inline constexpr const char* kLogAutostartOffForUser = "     取消软件自启 
 
 // The tray icon's menu, in order; "" is a separator line.
 inline constexpr const char* kTrayMenu[] = {"显示主窗口",    "",  "拦截弹窗-添加", "残留进程-添加", "",
-                                            "暂停拦截-弹窗", "继续拦截-弹窗", "",  "暂停监控-进程", "继续监控-进程",
-                                            "",              "退出Vantrel"};
+                                            "暂停拦截-弹窗", "继续拦截-弹窗", "恢复隐藏窗口", "",  "暂停监控-进程",
+                                            "继续监控-进程", "",              "退出Vantrel"};
+// The submenu of "恢复隐藏窗口": the hidden windows, then a separator and this item; with
+// none hidden, the greyed entry alone, as Windows menus of recent things show "empty".
+inline constexpr const char* kRestoreAllHidden = "全部恢复";
+inline constexpr const char* kNoHiddenWindows = "（没有隐藏的窗口）";
 // The tray icon's tip: "Vantrel" until start-up has switched the monitors, then
 // "Vantrel – 弹窗拦截：拦截中，进程监控：监控中" with the state words of the moment.
 inline constexpr const char* kTrayTip = "Vantrel";

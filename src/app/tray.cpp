@@ -21,9 +21,9 @@ void Tray::UpdateTip() {
 
 void Tray::ShowMenu() {
   using C = TrayCommand;
-  static constexpr C kCommands[] = {C::kShowMainWindow, C{}, C::kAddPopupRule, C::kAddProcessRule, C{},
-                                    C::kPauseInterception, C::kResumeInterception, C{}, C::kPauseMonitoring,
-                                    C::kResumeMonitoring, C{}, C::kExit};
+  static constexpr C kCommands[] = {C::kShowMainWindow,    C{}, C::kAddPopupRule, C::kAddProcessRule, C{},
+                                    C::kPauseInterception, C::kResumeInterception, C::kRestoreHidden, C{},
+                                    C::kPauseMonitoring,   C::kResumeMonitoring, C{}, C::kExit};
   static_assert(std::size(kCommands) == std::size(text::kTrayMenu));
   // The item that would change nothing is greyed, so the menu shows what runs.
   const auto enabled = [this](C command) {
@@ -36,12 +36,38 @@ void Tray::ShowMenu() {
     }
   };
   std::vector<MenuItem> items;
-  for (std::size_t i = 0; i < std::size(kCommands); ++i)
-    items.push_back(*text::kTrayMenu[i] == '\0'
-                        ? MenuSeparator()
-                        : MenuItem{text::kTrayMenu[i], static_cast<int>(kCommands[i]), enabled(kCommands[i])});
+  std::vector<HiddenWindow> listed;  // the submenu's windows, as the menu was opened
+  for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+    if (*text::kTrayMenu[i] == '\0') items.push_back(MenuSeparator());
+    else if (kCommands[i] == C::kRestoreHidden) items.push_back(HiddenWindowsItem(text::kTrayMenu[i], listed));
+    else items.push_back({text::kTrayMenu[i], static_cast<int>(kCommands[i]), enabled(kCommands[i])});
+  }
   const int chosen = m_ports.menus.ShowMenu(items, MenuPlacement::TrayStyle);
+  if (chosen >= kFirstHiddenWindowCommand) {
+    const std::size_t at = static_cast<std::size_t>(chosen - kFirstHiddenWindowCommand);
+    // Passes run while the menu is open: a window that died or was replaced meanwhile is
+    // not shown; Restore checks it is still the one listed.
+    if (m_hidden && at < listed.size()) m_hidden->Restore(listed[at]);
+    return;
+  }
   if (chosen != kMenuDismissed) Run(static_cast<TrayCommand>(chosen));
+}
+
+// "恢复隐藏窗口" and its submenu: the living hidden windows, newest first and at most
+// twenty, a separator and "全部恢复"; with none, one greyed entry that says so, so the
+// user sees why there is nothing to choose.
+MenuItem Tray::HiddenWindowsItem(const char* text, std::vector<HiddenWindow>& listed) {
+  MenuItem item{text, static_cast<int>(TrayCommand::kRestoreHidden)};
+  if (m_hidden) listed = m_hidden->List(kHiddenWindowsShown);
+  if (listed.empty()) {
+    item.children.push_back({text::kNoHiddenWindows, static_cast<int>(TrayCommand::kNoHiddenWindows), false});
+    return item;
+  }
+  for (std::size_t i = 0; i < listed.size(); ++i)
+    item.children.push_back({HiddenWindowLabel(listed[i]), kFirstHiddenWindowCommand + static_cast<int>(i)});
+  item.children.push_back(MenuSeparator());
+  item.children.push_back({text::kRestoreAllHidden, static_cast<int>(TrayCommand::kRestoreAllHidden)});
+  return item;
 }
 
 void Tray::Run(TrayCommand command) {
@@ -53,6 +79,11 @@ void Tray::Run(TrayCommand command) {
     case TrayCommand::kPauseMonitoring: m_leftovers.PauseProcessMonitoring(); return;
     case TrayCommand::kResumeMonitoring: m_leftovers.ResumeProcessMonitoring(); return;
     case TrayCommand::kExit: ExitProgram(); return;
+    case TrayCommand::kRestoreAllHidden:
+      if (m_hidden) m_hidden->RestoreAll();
+      return;
+    case TrayCommand::kRestoreHidden:
+    case TrayCommand::kNoHiddenWindows: return;  // a submenu and a greyed entry: never chosen
     case TrayCommand::kShowMainWindow:
       m_ports.view.ShowCentred();  // as a click on the icon shows it
       m_ports.view.ShowInFront();

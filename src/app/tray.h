@@ -13,6 +13,7 @@
 #include "platform/popup_menu.h"
 #include "platform/shell.h"
 #include "platform/tray_ports.h"
+#include "popup/hidden_windows.h"
 #include "popup/popup_monitor.h"
 #include "process/process_monitor.h"
 
@@ -20,7 +21,12 @@ namespace vantrel {
 
 // The tray menu's items, as their commands.
 enum class TrayCommand { kAddPopupRule = 1, kAddProcessRule, kPauseInterception, kResumeInterception,
-                         kPauseMonitoring, kResumeMonitoring, kExit, kShowMainWindow };
+                         kPauseMonitoring, kResumeMonitoring, kExit, kShowMainWindow,
+                         kRestoreHidden,     // opens the submenu of hidden windows
+                         kRestoreAllHidden,  // its last item, "全部恢复"
+                         kNoHiddenWindows };
+// The submenu's windows, the newest first, from this command on.
+inline constexpr int kFirstHiddenWindowCommand = 100;
 
 // The icon's tip for the monitors' state words.
 std::string TrayTipText(InterceptionState popups, MonitoringState processes);
@@ -62,12 +68,16 @@ class Tray {
   bool HandleCloseRequest();
   void ExitProgram();
   void SweepNotificationArea();
+  // The windows the hide rules hid, which the menu offers back; without them the submenu
+  // shows only its empty entry.
+  void SetHiddenWindows(HiddenWindows& hidden) { m_hidden = &hidden; }
 
   // The shell whose tray holds our icon; none before the first look.
   std::optional<std::uint32_t> LastShellProcessId() const { return m_lastShell; }
 
  private:
   void ShowMenu();
+  MenuItem HiddenWindowsItem(const char* text, std::vector<HiddenWindow>& listed);
 
   TrayPorts m_ports;
   const bool& m_closeToTray;
@@ -79,6 +89,7 @@ class Tray {
   std::string m_tip = text::kTrayTip;  // as the icon shows it
   std::optional<std::uint32_t> m_lastShell;
   std::optional<std::uint32_t> m_lastSweptShell;  // the shell whose notification area was last swept
+  HiddenWindows* m_hidden = nullptr;
 };
 
 enum class TutorialPage { PopupInterception, LeftoverProcesses };

@@ -9,9 +9,12 @@ namespace vantrel {
 inline constexpr int kMenuDismissed = 0;
 
 struct MenuItem {
-  std::string text;  // "" draws a separator
+  std::string text;  // "" draws a separator; shown as it is (an "&" is no shortcut mark)
   int command = kMenuDismissed;
   bool enabled = true;
+  // A submenu opens from an item that has children; its own command is never returned.
+  // Commands are unique across the menu and all its submenus.
+  std::vector<MenuItem> children;
 };
 
 inline MenuItem MenuSeparator() { return {}; }

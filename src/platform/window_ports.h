@@ -83,6 +83,8 @@ class WindowActions {
   virtual ~WindowActions() = default;
   virtual void PostClose(WindowHandle window) = 0;
   virtual void HideAsync(WindowHandle window) = 0;
+  // Shows a hidden window again without waiting for its owner thread.
+  virtual void ShowAsync(WindowHandle window) = 0;
   // Re-parents the window under a new hidden dialog window and destroys that, taking the
   // window down with it even when it ignores WM_CLOSE.
   // Re-parenting waits on the window's thread, and a hung program would hang the caller

@@ -24,7 +24,8 @@ void PopupListCommands::ShowMenu() {
       Item(text::kPopupMenuDelete, C::kDelete), Item(text::kPopupMenuClear, C::kClear),
       MenuSeparator(),                          Item(text::kPopupMenuLocate, C::kLocate),
       MenuSeparator(),                          Item(text::kPopupMenuStart, C::kStart),
-      Item(text::kPopupMenuStop, C::kStop),     MenuSeparator(),
+      Item(text::kPopupMenuStop, C::kStop),     Item(text::kPopupMenuRestoreHidden, C::kRestoreHidden),
+      MenuSeparator(),
       Item(text::kExportRulesItem, C::kExport), Item(text::kImportRulesItem, C::kImport)};
   const int chosen = m_rules.Ports().menus.ShowMenu(items);
   if (chosen != kMenuDismissed) Run(static_cast<PopupListCommand>(chosen));
@@ -41,6 +42,7 @@ void PopupListCommands::Run(PopupListCommand command) {
     case PopupListCommand::kStop: m_monitor.StopInterception(); return;
     case PopupListCommand::kExport: m_rules.ExportRules(); return;
     case PopupListCommand::kImport: m_rules.ImportRules(); return;
+    case PopupListCommand::kRestoreHidden: RestoreHiddenOfSelected(); return;
   }
 }
 
@@ -51,6 +53,10 @@ void PopupListCommands::OnDoubleClick() {
 void PopupListCommands::LocateSource() {
   const PopupRule* rule = m_popupRules.At(m_rules.Table().Selection());
   m_rules.RevealFile(rule ? rule->sourcePath : std::string(), text::kLogPopupFileShown);
+}
+
+void PopupListCommands::RestoreHiddenOfSelected() {
+  if (const PopupRule* rule = m_popupRules.At(m_rules.Table().Selection())) m_monitor.Hidden().RestoreRule(rule->record);
 }
 
 }  // namespace vantrel

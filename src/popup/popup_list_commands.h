@@ -8,7 +8,8 @@
 namespace vantrel {
 
 // The menu's items, as their commands.
-enum class PopupListCommand { kAdd = 1, kChange, kDelete, kClear, kLocate, kStart, kStop, kExport, kImport };
+enum class PopupListCommand { kAdd = 1, kChange, kDelete, kClear, kLocate, kStart, kStop, kExport, kImport,
+                              kRestoreHidden };
 
 class PopupListCommands {
  public:
@@ -27,6 +28,8 @@ class PopupListCommands {
   // when that fails, deletes none and says "删除数据失败" with the cause.
   void ClearRules() { m_rules.ClearAll(); }
   void LocateSource();
+  // Shows again every living window the selected rule hid; nothing without a selection.
+  void RestoreHiddenOfSelected();
 
  private:
   RuleListCommands m_rules;

@@ -38,7 +38,8 @@ PopupMonitor::PopupMonitor(PopupMonitorPorts ports, PopupMonitorShared shared)
       m_shared(shared),
       m_forceClose({ports.timers, ports.clock, ports.windowLookup, ports.windowInspection, ports.windowActions}),
       m_instant(ports.timers, ports.clock, *this),
-      m_recent(ports.clock) {}
+      m_recent(ports.clock),
+      m_hidden({ports.windowLookup, ports.windowInspection, ports.windowActions, ports.guard, ports.log}) {}
 
 // Every switch refreshes the status panel (and with it the tray's tip), the tray's pause
 // and resume too: the bar must never say "拦截中" while nothing intercepts.
@@ -80,6 +81,7 @@ void PopupMonitor::Intercept(const PopupRule& rule, WindowHandle window) {
 // The action alone; its log line, or nothing when the rule does not act on the window.
 std::optional<std::string> PopupMonitor::Act(const PopupRule& rule, WindowHandle window, bool heldBack) {
   if (window == 0) return std::nullopt;
+  if (m_hidden.Exempted(window, rule.record)) return std::nullopt;  // the user took it back
   // The rectangle is read only for a rule that has a size.
   if (!rule.size.Any() && !SizeMatches(rule.size, m_ports.windowLookup.Rect(window))) return std::nullopt;
   const std::string shown = ShownTitle(rule);
@@ -88,6 +90,7 @@ std::optional<std::string> PopupMonitor::Act(const PopupRule& rule, WindowHandle
     // A held-back window is hidden only until its rule says what becomes of it.
     if (!heldBack && !m_ports.windowLookup.IsVisible(window)) return std::nullopt;
     m_ports.windowActions.HideAsync(window);
+    m_hidden.NoteHidden(window, rule.record);
     line = text::kLogPopupHidden + shown;
   } else {
     Close(window);
@@ -162,6 +165,23 @@ void PopupMonitor::NoteProtected(const PopupRule& rule, const std::string& class
   m_ports.log.AppendLogLine(text::kLogProtectedWindow + className);
 }
 
+// The rule's first window is one the user took back from it: the rule goes on to the next
+// window it would take, as if the one given back were not there, so a restored window
+// does not shelter the pop-ups that come after it.
+void PopupMonitor::InterceptBelowRestored(const std::vector<TopWindowName>& desktop, std::size_t row) {
+  const PopupRule& rule = m_shared.rules[row];
+  std::vector<TopWindowName> rest = desktop;
+  std::erase_if(rest, [&](const TopWindowName& top) { return m_hidden.Exempted(top.window, rule.record); });
+  for (const RuleWindow& match : m_index.Match(rest, m_ports.windowLookup, &m_ports.guard)) {
+    if (match.row != row) continue;
+    const auto top = std::find_if(rest.begin(), rest.end(),
+                                  [&](const TopWindowName& w) { return w.window == match.window; });
+    if (m_ports.guard.IsProtected(match.window, top->className)) NoteProtected(rule, top->className);
+    else Intercept(rule, match.window);
+    return;
+  }
+}
+
 void PopupMonitor::RunInterceptionPass() {
   // A pass never dispatches messages now that force-close does not wait; should a port
   // ever do so, a nested pass is skipped rather than acting on the same window twice.
@@ -209,7 +229,8 @@ void PopupMonitor::RunInterceptionPass() {
         break;
       }
       next = match.row + 1;
-      Intercept(list[match.row], match.window);
+      if (m_hidden.Exempted(match.window, list[match.row].record)) InterceptBelowRestored(desktop, match.row);
+      else Intercept(list[match.row], match.window);
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/timers.h"
 #include "platform/window_ports.h"
 #include "popup/force_close.h"
+#include "popup/hidden_windows.h"
 #include "popup/instant_trigger.h"
 #include "popup/popup_match.h"
 #include "popup/recent_actions.h"
@@ -76,6 +77,8 @@ class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
 
   const ForceCloser& ForceClose() const { return m_forceClose; }
   const InstantTrigger& Instant() const { return m_instant; }
+  // The windows the hide rules hid, for the user to take back.
+  HiddenWindows& Hidden() { return m_hidden; }
 
   bool PassRunning() const override { return m_passRunning; }
   void RunPass() override { RunInterceptionPass(); }
@@ -90,12 +93,14 @@ class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
   void NoteProtected(const PopupRule& rule, const std::string& className);
   bool InterceptNow(WindowHandle window, bool heldBack = false);
   void Close(WindowHandle window);
+  void InterceptBelowRestored(const std::vector<TopWindowName>& desktop, std::size_t row);
 
   PopupMonitorPorts m_ports;
   PopupMonitorShared m_shared;
   ForceCloser m_forceClose;
   InstantTrigger m_instant;
   RecentActions m_recent;
+  HiddenWindows m_hidden;
   PopupRuleIndex m_index;  // 弹窗拦截列表 by what each rule looks for
   std::vector<std::string> m_deferred;  // log lines of actions taken in an event's turn
   // Rules that have met a protected window: each says so in the log once, not every pass.

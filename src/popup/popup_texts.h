@@ -62,6 +62,12 @@ inline constexpr const char* kLogProtectedWindow = "     受保护窗口，未�
 inline constexpr const char* kLogTargetlessRules = "     规则未指定窗口标题或类名，不会拦截：";  // + count
 inline constexpr const char* kLogTargetlessRulesEnd = " 条";
 inline constexpr const char* kLogPopupFileShown = "     弹窗拦截定位文件 ";
+// A hidden window the user took back; + its title, or "未知窗口".
+inline constexpr const char* kLogPopupRestored = "     恢复弹窗 ";
+
+// A hidden window as the tray's submenu lists it: title, then program.
+inline constexpr const char* kLabelProgramJoin = " — ";
+inline constexpr const char* kLabelCut = "…";
 
 // 弹窗拦截列表's menu, in order; "" is a separator line. The last two come from common_texts.h.
 inline constexpr const char* kPopupMenuAdd = "添加规则";
@@ -71,5 +77,6 @@ inline constexpr const char* kPopupMenuClear = "清空规则";
 inline constexpr const char* kPopupMenuLocate = "定位文件";
 inline constexpr const char* kPopupMenuStart = "开始拦截";
 inline constexpr const char* kPopupMenuStop = "停止拦截";
+inline constexpr const char* kPopupMenuRestoreHidden = "恢复此规则隐藏的窗口";
 
 }  // namespace vantrel::text

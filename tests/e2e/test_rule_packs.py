@@ -28,7 +28,8 @@ DIALOG_CLASS = "#32770"
 FILE_NAME_ID = 1148  # the file name box of the open and save dialogs
 PROCESS_TAB = 1
 # Text items of the two menus in order (separators are skipped by the arrow keys).
-POPUP_MENU = ["添加规则", "修改规则", "删除规则", "清空规则", "定位文件", "开始拦截", "停止拦截", "导出规则…", "导入规则…"]
+POPUP_MENU = ["添加规则", "修改规则", "删除规则", "清空规则", "定位文件", "开始拦截", "停止拦截", "恢复此规则隐藏的窗口",
+              "导出规则…", "导入规则…"]
 PROCESS_MENU = ["添加数据", "修改信息", "删除选中", "清空列表", "结束进程", "打开路径", "开始监控", "停止监控",
                 "导出规则…", "导入规则…"]
 

@@ -281,23 +281,30 @@ class FakeProcesses final : public Processes {
 };
 
 // Menus answer from a script: each shown menu takes the next choice, the position of the
-// item the user clicks (-1 dismisses), and returns that item's command as Windows does.
+// item the user clicks (-1 dismisses), and returns that item's command as Windows does. An
+// item with a submenu takes one more choice, the position in that submenu.
 class FakeMenus final : public PopupMenus {
  public:
   int ShowMenu(const std::vector<MenuItem>& items, MenuPlacement placement) override {
     shown.push_back(items);
     placements.push_back(placement);
+    return Choose(items);
+  }
+  std::deque<int> choices;
+  std::vector<std::vector<MenuItem>> shown;
+  std::vector<MenuPlacement> placements;
+
+ private:
+  int Choose(const std::vector<MenuItem>& items) {
     if (choices.empty()) return kMenuDismissed;
     const int choice = choices.front();
     choices.pop_front();
     if (choice < 0 || static_cast<std::size_t>(choice) >= items.size()) return kMenuDismissed;
     const MenuItem& item = items[static_cast<std::size_t>(choice)];
     // A separator or a greyed item cannot be chosen.
-    return item.text.empty() || !item.enabled ? kMenuDismissed : item.command;
+    if (item.text.empty() || !item.enabled) return kMenuDismissed;
+    return item.children.empty() ? item.command : Choose(item.children);
   }
-  std::deque<int> choices;
-  std::vector<std::vector<MenuItem>> shown;
-  std::vector<MenuPlacement> placements;
 };
 
 // Explorer windows asked for, by path; only files listed in `existing` are shown.

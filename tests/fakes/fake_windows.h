@@ -144,6 +144,11 @@ class FakeWindows final : public WindowLookup, public WindowInspection, public W
     for (FakeWindow& w : windows)
       if (w.handle == window) w.visible = false;
   }
+  void ShowAsync(WindowHandle window) override {
+    actions.push_back("show " + std::to_string(window));
+    for (FakeWindow& w : windows)
+      if (w.handle == window) w.visible = true;
+  }
   bool ForceClose(WindowHandle window) override {
     if (Get(window) && Get(window)->hung) return false;  // asked first, and no answer came
     actions.push_back("force " + std::to_string(window));

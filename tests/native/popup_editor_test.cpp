@@ -372,7 +372,7 @@ TEST_F(PopupEditingTest, ExitFromTheTrayDuringTheTestsWaitEndsAtOnce) {
   desktop.trayIcon.present = true;
   desktop.editors.popupScript = [&](PopupEditorEvents& e, FakePopupEditorView&) {
     DragOnto(e, desktop, ad);
-    desktop.menus.choices = {11};  // 退出Vantrel, from the tray menu opened during the wait
+    desktop.menus.choices = {12};  // 退出Vantrel, from the tray menu opened during the wait
     desktop.eventLoop.duringDispatch = [&] { app.OnTrayEvent(TrayEvent::RightClick); };
     e.OnTestPress(true);
   };
@@ -457,7 +457,8 @@ TEST_F(PopupEditingTest, MenuItemsInOrderAndStartStop) {
   std::vector<std::string> texts;
   for (const MenuItem& item : desktop.menus.shown[0]) texts.push_back(item.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"添加规则", "修改规则", "删除规则", "清空规则", "", "定位文件", "",
-                                             "开始拦截", "停止拦截", "", "导出规则…", "导入规则…"}));
+                                             "开始拦截", "停止拦截", "恢复此规则隐藏的窗口", "", "导出规则…",
+                                             "导入规则…"}));
 }
 
 }  // namespace

@@ -377,8 +377,8 @@ class RulePackTest : public ::testing::Test {
     desktop.menus.choices.push_back(item);
     app.OnListRightClick(ListId::进程列表);
   }
-  // The menu items' places: after a separator below 停止拦截 and 停止监控.
-  static constexpr int kPopupExport = 10, kPopupImport = 11, kProcessExport = 11, kProcessImport = 12;
+  // The menu items' places: after a separator below the interception items and 停止监控.
+  static constexpr int kPopupExport = 11, kPopupImport = 12, kProcessExport = 11, kProcessImport = 12;
 
   fakes::FakeDesktop desktop;
   App app{desktop.Ports()};

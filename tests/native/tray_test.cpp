@@ -141,12 +141,13 @@ TEST_F(TrayTest, ClicksShowTheWindowCentredAndTheRightClickOpensTheMenu) {
   std::vector<std::string> texts;
   for (const MenuItem& item : desktop.menus.shown[0]) texts.push_back(item.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"显示主窗口", "", "拦截弹窗-添加", "残留进程-添加", "", "暂停拦截-弹窗",
-                                             "继续拦截-弹窗", "", "暂停监控-进程", "继续监控-进程", "", "退出Vantrel"}));
+                                             "继续拦截-弹窗", "恢复隐藏窗口", "", "暂停监控-进程", "继续监控-进程", "",
+                                             "退出Vantrel"}));
   EXPECT_EQ(desktop.menus.placements[0], MenuPlacement::TrayStyle);
 }
 
 TEST_F(TrayTest, MenuItemsPauseResumeAndExit) {
-  desktop.menus.choices = {5, 6, 8, 9, 11};
+  desktop.menus.choices = {5, 6, 9, 10, 12};
   for (int menu = 0; menu < 4; ++menu) tray.HandleEvent(TrayEvent::RightClick);
   EXPECT_EQ(rig.switches.calls, (std::vector<std::string>{"PauseInterception", "ResumeInterception",
                                                           "PauseProcessMonitoring", "ResumeProcessMonitoring"}));
@@ -159,8 +160,8 @@ TEST_F(TrayTest, MenuItemsPauseResumeAndExit) {
 }
 
 // Positions in the tray menu of the four monitor items.
-constexpr int kPauseInterceptionItem = 5, kResumeInterceptionItem = 6, kPauseMonitoringItem = 8,
-              kResumeMonitoringItem = 9;
+constexpr int kPauseInterceptionItem = 5, kResumeInterceptionItem = 6, kPauseMonitoringItem = 9,
+              kResumeMonitoringItem = 10;
 
 std::vector<bool> MonitorItemsEnabled(const std::vector<MenuItem>& menu) {
   return {menu.at(kPauseInterceptionItem).enabled, menu.at(kResumeInterceptionItem).enabled,

@@ -30,6 +30,7 @@ class Win32Windows final : public WindowLookup, public WindowInspection, public 
 
   void PostClose(WindowHandle window) override;
   void HideAsync(WindowHandle window) override;
+  void ShowAsync(WindowHandle window) override;
   bool ForceClose(WindowHandle window) override;
   void Ping(WindowHandle window) override;
   bool Answered(WindowHandle window) override;

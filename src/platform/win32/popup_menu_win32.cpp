@@ -6,17 +6,45 @@
 
 namespace vantrel::win32 {
 
+namespace {
+
+// Texts such as window titles are shown as they are: a single "&" would underline the
+// next character and vanish.
+std::wstring MenuText(const std::string& text) {
+  std::wstring shown;
+  for (const wchar_t c : Widen(text)) {
+    shown += c;
+    if (c == L'&') shown += L'&';
+  }
+  return shown;
+}
+
+// The items into `menu`; a submenu is made and handed over to its parent, which destroys
+// it with itself.
+void AppendItems(HMENU menu, const std::vector<MenuItem>& items) {
+  for (const MenuItem& item : items) {
+    const UINT greyed = item.enabled ? 0 : MF_GRAYED;
+    if (item.text.empty()) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    } else if (!item.children.empty()) {
+      UniqueMenu submenu(CreatePopupMenu());
+      if (!submenu) continue;
+      AppendItems(submenu.Get(), item.children);
+      if (AppendMenuW(menu, MF_POPUP | MF_STRING | greyed, reinterpret_cast<UINT_PTR>(submenu.Get()),
+                      MenuText(item.text).c_str()))
+        submenu.Release();
+    } else {
+      AppendMenuW(menu, MF_STRING | greyed, static_cast<UINT_PTR>(item.command), MenuText(item.text).c_str());
+    }
+  }
+}
+
+}  // namespace
+
 int Win32PopupMenus::ShowMenu(const std::vector<MenuItem>& items, MenuPlacement placement) {
   const UniqueMenu menu(CreatePopupMenu());
   if (!menu) return kMenuDismissed;
-  for (const MenuItem& item : items) {
-    if (item.text.empty()) {
-      AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
-    } else {
-      AppendMenuW(menu.Get(), MF_STRING | (item.enabled ? 0 : MF_GRAYED), static_cast<UINT_PTR>(item.command),
-                  Widen(item.text).c_str());
-    }
-  }
+  AppendItems(menu.Get(), items);
   POINT at;
   GetCursorPos(&at);
   // Our window must be the foreground window before TrackPopupMenu, or the menu does not

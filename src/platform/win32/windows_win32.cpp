@@ -134,6 +134,9 @@ void Win32Windows::PostClose(WindowHandle window) { PostMessageW(ToHwnd(window),
 
 void Win32Windows::HideAsync(WindowHandle window) { ShowWindowAsync(ToHwnd(window), SW_HIDE); }
 
+// The undoing of HideAsync: a hung program cannot hold us up either way.
+void Win32Windows::ShowAsync(WindowHandle window) { ShowWindowAsync(ToHwnd(window), SW_SHOW); }
+
 // Long enough for a thread that runs to answer, short enough not to be felt.
 constexpr UINT kForceAnswerMs = 50;
 

@@ -70,9 +70,9 @@ ID_HISTORY_TEXT = 1404
 IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 
 # The tray menu's text items in order (src/app/texts.h), and the items each separator follows.
-TRAY_MENU = ["显示主窗口", "拦截弹窗-添加", "残留进程-添加", "暂停拦截-弹窗", "继续拦截-弹窗", "暂停监控-进程",
-             "继续监控-进程", "退出Vantrel"]
-TRAY_MENU_SEPARATORS_AFTER = (0, 2, 4, 6)
+TRAY_MENU = ["显示主窗口", "拦截弹窗-添加", "残留进程-添加", "暂停拦截-弹窗", "继续拦截-弹窗", "恢复隐藏窗口",
+             "暂停监控-进程", "继续监控-进程", "退出Vantrel"]
+TRAY_MENU_SEPARATORS_AFTER = (0, 2, 5, 7)
 # Wine draws a menu between 2-pixel borders, each separator 9 pixels high.
 MENU_BORDER, MENU_SEPARATOR = 2, 9
 

@@ -1,0 +1,87 @@
+#pragma once
+// The windows the hide rules have hidden, so the user can have them back: the tray's
+// "恢复隐藏窗口" lists them, and the pop-up list's menu gives back those of one rule.
+// A window given back is left alone by the rule that hid it for as long as that window
+// lives; other rules still act on it, as they would on any window they match (a user who
+// wants a window never touched again deletes or changes those rules too).
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "common/logic_ports.h"
+#include "platform/window_ports.h"
+#include "popup/popup_match.h"
+#include "storage/rules.h"
+
+namespace vantrel {
+
+// The tray's submenu shows at most this many, newest first.
+inline constexpr std::size_t kHiddenWindowsShown = 20;
+// What is remembered at most: a rule that hides hundreds of windows must not grow the
+// record without end; the oldest go first.
+inline constexpr std::size_t kHiddenWindowsKept = 200;
+
+struct HiddenWindowsPorts {
+  const WindowLookup& windowLookup;
+  const WindowInspection& windowInspection;
+  WindowActions& windowActions;
+  const WindowPrograms& programs;
+  ActivityLog& log;
+};
+
+// One hidden window as it was when its rule hid it. The process id and class tell the
+// window apart from a later one that happens to get the same handle value.
+struct HiddenWindow {
+  WindowHandle window = 0;
+  RecordId rule = 0;
+  std::uint32_t processId = 0;
+  std::string className;
+  std::string title;    // read again whenever the list is read
+  std::string program;  // the full path of the window's program; "" when it could not be read
+};
+
+class HiddenWindows {
+ public:
+  explicit HiddenWindows(HiddenWindowsPorts ports) : m_ports(ports) {}
+
+  // The rule has just hidden the window.
+  void NoteHidden(WindowHandle window, RecordId rule);
+
+  // The windows still there and still hidden, newest first, at most `limit`. Windows that
+  // died or whose handle now belongs to another window are forgotten here; a window shown
+  // again by its own program is left out but kept, in case the rule hides it again.
+  std::vector<HiddenWindow> List(std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+  // Shows the window again and keeps its rule off it while it lives; one log line. False
+  // when the window is no longer the one that was hidden (it died, or was replaced).
+  bool Restore(const HiddenWindow& entry);
+  // Every window of List(); the number given back.
+  std::size_t RestoreAll();
+  // Every listed window the rule hid; the number given back.
+  std::size_t RestoreRule(RecordId rule);
+
+  // Whether the rule must leave the window alone: it hid it, and the user took it back.
+  // An exemption whose window was replaced by another with the same handle ends here.
+  bool Exempted(WindowHandle window, RecordId rule);
+
+ private:
+  struct Identity {
+    WindowHandle window = 0;
+    RecordId rule = 0;
+    std::uint32_t processId = 0;
+    std::string className;
+  };
+  bool StillTheSame(WindowHandle window, std::uint32_t processId, const std::string& className) const;
+
+  HiddenWindowsPorts m_ports;
+  std::vector<HiddenWindow> m_hidden;  // newest first
+  std::vector<Identity> m_exempt;
+};
+
+// "title — program" for a menu: the title cut to a readable length, the program by its
+// file name, control characters as blanks. An untitled window reads as "未知窗口".
+std::string HiddenWindowLabel(const HiddenWindow& entry);
+
+}  // namespace vantrel
