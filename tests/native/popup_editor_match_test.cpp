@@ -2,101 +2,54 @@
 // on, and the question before a rule that reaches more than one program is stored.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "fakes/fake_desktop.h"
-#include "fakes/test_folder.h"
-#include "platform/utf8_path.h"
+#include "fakes/editor_rigs.h"
 #include "popup/match_preview.h"
-#include "popup/popup_rule_editor.h"
-#include "popup/window_guard.h"
-#include "storage/rule_database.h"
-#include "storage/rule_store.h"
 
 namespace vantrel {
 namespace {
 
-namespace fs = std::filesystem;
 using fakes::FakePopupEditorView;
 
-class CountingReload final : public RuleListReload {
- public:
-  void LoadPopupRules() override { ++popupLoads; }
-  void LoadProcessRules() override {}
-  int popupLoads = 0;
-};
-
-// The pop-up editor alone, storing into a real database in a test folder. The desktop holds
-// two programs that share a window class, as every Chromium-based program does, and a
-// window of that class in the program itself.
+// The editor on its rig. The desktop holds two programs that share a window class, as every
+// Chromium-based program does, and a window of that class in the program itself.
 class EditorMatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = fakes::TestFolder("vantrel-match-editor-");
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
-    const std::string path = PathToUtf8(m_folder / "rules.mdb");
-    ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(path));
-    ASSERT_TRUE(db.ConnectDatabase(path));
-
+    fakes::FakeDesktop& desktop = rig.desktop;
     const std::uint32_t news = desktop.processes.Start("news.exe", kNews);
     const std::uint32_t chat = desktop.processes.Start("chat.exe", kChat);
     desktop.self.processId = desktop.processes.Start("Vantrel.exe", "C:\\Program Files\\Vantrel\\Vantrel.exe");
     today = Window(news, "今日热点 12月13日", kNews);
-    tomorrow = Window(news, "今日热点 12月14日", kNews);
+    Window(news, "今日热点 12月14日", kNews);
     Window(news, "设置", kNews);
     Window(chat, "今日热点 群聊", kChat);
     Window(desktop.self.processId, "今日热点 ours", "");
     desktop.windows.Add({0, news, 1, "今日热点 12月13日", "OtherClass"});
   }
-  void TearDown() override { fs::remove_all(m_folder); }
 
   WindowHandle Window(std::uint32_t process, const std::string& title, const std::string& path) {
-    const WindowHandle window = desktop.windows.Add({0, process, 1, title, kSharedClass, {0, 0, 400, 300}});
-    if (!path.empty()) desktop.processes.windowPaths[window] = path;
+    const WindowHandle window = rig.desktop.windows.Add({0, process, 1, title, kSharedClass, {0, 0, 400, 300}});
+    if (!path.empty()) rig.desktop.processes.windowPaths[window] = path;
     return window;
   }
-
   void RunEditor(const std::function<void(PopupEditorEvents&, FakePopupEditorView&)>& script,
                  const PopupRule* opened = nullptr, EditorMode mode = EditorMode::kAdd) {
-    desktop.editors.popupScript = script;
-    PopupRuleEditor editor({.dialogs = desktop.dialogs,
-                            .view = desktop.view,
-                            .pointer = desktop.pointer,
-                            .windowLookup = desktop.windows,
-                            .windowActions = desktop.windows,
-                            .processes = desktop.processes,
-                            .eventLoop = desktop.eventLoop,
-                            .files = desktop.files,
-                            .icons = desktop.icons,
-                            .guard = guard},
-                           {.store = store, .lists = reload, .forceCloseOn = forceCloseOn}, opened, {.mode = mode});
-    editor.Run(desktop.editors);
+    rig.Run(script, opened, {.mode = mode});
   }
-
-  void Capture(PopupEditorEvents& editor, WindowHandle window) {
-    editor.OnIconPress(true);
-    desktop.pointer.windowAtCursor = window;
-    editor.OnTick();
-    editor.OnIconRelease();
-  }
-
-  std::vector<PopupRule> Stored() { return store.LoadPopupRules().value(); }
+  void Capture(PopupEditorEvents& editor, WindowHandle window) { rig.Capture(editor, window); }
+  std::vector<PopupRule> Stored() { return rig.Stored(); }
 
   static constexpr const char* kSharedClass = "Chrome_WidgetWin_1";
   static constexpr const char* kNews = "C:\\Program Files\\News\\news.exe";
   static constexpr const char* kChat = "C:\\Program Files\\Chat\\chat.exe";
 
-  fakes::FakeDesktop desktop;
-  RuleDatabase db;
-  RuleStore store{db};
-  CountingReload reload;
-  bool forceCloseOn = true;
-  WindowGuard guard{{.windows = desktop.windows, .processes = desktop.processes, .self = desktop.self}};
-  WindowHandle today = 0, tomorrow = 0;
-  fs::path m_folder;
+  fakes::PopupEditorRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
+  WindowHandle today = 0;
 };
 
 TEST_F(EditorMatchTest, TheCountFollowsTheKindAndThePatternAsItIsTyped) {
@@ -167,7 +120,7 @@ TEST_F(EditorMatchTest, TheSourceLimitNarrowsTheCount) {
   EXPECT_EQ(stored[0].title, "今日热点 *");
   EXPECT_TRUE(stored[0].requireSource);
   EXPECT_EQ(stored[0].sourcePath, kNews);
-  EXPECT_EQ(reload.popupLoads, 1);
+  EXPECT_EQ(rig.reload.popupLoads, 1);
 }
 
 TEST_F(EditorMatchTest, ARuleReachingTwoProgramsIsStoredOnlyAfterTheUserSawThem) {
@@ -201,7 +154,7 @@ TEST_F(EditorMatchTest, AnOpenedRuleShowsItsKindAndAChangeOfKindAloneIsAsked) {
   opened.sourcePath = kNews;
   opened.match = MatchKind::kTitlePattern;
   opened.requireSource = true;
-  ASSERT_TRUE(store.Add(opened));
+  ASSERT_TRUE(rig.store.Add(opened));
   opened = Stored().at(0);
 
   desktop.dialogs.answers = {true};
