@@ -7,6 +7,7 @@
 
 #include "app/activity_log.h"
 #include "app/app.h"
+#include "fakes/app_switches.h"
 #include "fakes/fake_desktop.h"
 
 namespace vantrel {
@@ -84,7 +85,7 @@ TEST_F(LogFromRulesTest, APopUpRuleTitleWithLineBreaksLogsOneLine) {
   window.rect = {100, 50, 500, 350};
   desktop.windows.Add(window);
   AppendPopupRow(app.Model(), {"1", title, "AdClass", "0 x 0", "关闭", "", "", "1"});
-  app.Model().settings.强制关闭 = false;
+  fakes::SetForceClose(app, desktop, false);
   desktop.view.log.clear();
   app.Interception().RunInterceptionPass();
   EXPECT_EQ(desktop.view.log, "\r\n\r\n 2018-01-08 09:05:03     拦截弹窗 ??     拦截弹窗 x");
@@ -103,7 +104,7 @@ TEST_F(LogFromRulesTest, LabelsAndTextsOfEveryKindLogOneLineEach) {
 }
 
 TEST_F(LogFromRulesTest, AProcessRuleLabelWithLineBreaksLogsOneLine) {
-  app.Model().processMonitorState = MonitoringState::kMonitoring;
+  fakes::StartLeftoverMonitoring(app, desktop);
   AppendProcessRow(app.Model(), {"1", "窗口", "main.exe", "助手\r\n     终结进程 伪造：child.exe", "", "100"});
   desktop.processes.Start("child.exe", "C:\\Apps\\child.exe");
   desktop.view.log.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "fakes/app_switches.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/rule_fixtures.h"
 #include "platform/held_back_table.h"
@@ -211,8 +212,8 @@ TEST(HeldBackRules, OnlyRulesThatNameAnOrdinaryClassArePublished) {
 class HeldBackWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app.Model().settings.强制关闭 = false;
-    app.Model().interceptionCount = 0;
+    fakes::SetForceClose(app, desktop, false);
+    app.Interception().StartCounting();
     app.Interception().StartInterception();
   }
   void AddRule(const std::string& cls, const std::string& action) {
@@ -250,7 +251,7 @@ TEST_F(HeldBackWindowTest, AHiddenHeldBackWindowIsActedOnLoggedAndCountedOnce) {
   Pass();
   EXPECT_EQ(desktop.windows.actions,
             (std::vector<std::string>{"hide " + std::to_string(hide), "close " + std::to_string(close)}));
-  EXPECT_EQ(app.Model().interceptionCount, 2u);
+  EXPECT_EQ(app.Interception().InterceptionCount(), 2u);
   EXPECT_EQ(Lines("     隐藏弹窗 Ad"), 1u);
   EXPECT_EQ(Lines("     拦截弹窗 Ad"), 1u);
 }
@@ -267,7 +268,7 @@ TEST_F(HeldBackWindowTest, AWindowNoRuleTakesIsToBeShownAgain) {
   const WindowHandle whileStopped = HeldBack("Ad");
   EXPECT_FALSE(app.Interception().OnHeldBackWindow(whileStopped)) << "interception off";
   EXPECT_TRUE(desktop.windows.actions.empty());
-  EXPECT_EQ(app.Model().interceptionCount, 0u);
+  EXPECT_EQ(app.Interception().InterceptionCount(), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/tray.h"
+#include "fakes/app_switches.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/test_folder.h"
 #include "platform/bmp_image.h"
@@ -709,8 +710,7 @@ TEST_F(ProcessEditingTest, TheTrayMenuItemOpensTheEditor) {
 TEST_F(ProcessEditingTest, ASavedRuleEndsTheChildOnTheNextPassAfterItsMainProgram) {
   const MainProgram main = StartMain(desktop);
   const std::uint32_t child = desktop.processes.Start("child.exe", "C:\\Apps\\child.exe");
-  app.Model().processMonitorState = MonitoringState::kMonitoring;
-  app.Model().closeCount = 0;
+  fakes::StartLeftoverMonitoring(app, desktop);
   desktop.dialogs.answers = {true};
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
     DragOnto(editor, desktop, main.window);

@@ -5,6 +5,7 @@
 #include "app/rule_review.h"
 #include "app/texts.h"
 #include "app/settings.h"
+#include "fakes/app_switches.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/feature_rigs.h"
 #include "platform/name_checks.h"
@@ -298,10 +299,7 @@ TEST(RuleReview, ConcernsCarryTheIndexOfTheirRule) {
 
 class ProtectedPassTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    rig.state = MonitoringState::kMonitoring;
-    rig.closeCount = 0;
-  }
+  void SetUp() override { rig.StartMonitoring(); }
   void AddRule(const std::string& mainName, const std::string& ruleText) {
     const std::size_t count = rig.rules.Size();
     rig.AddRule({std::to_string(count + 1), "窗口", mainName, ruleText, "", std::to_string(count + 100)});
@@ -320,7 +318,7 @@ TEST_F(ProtectedPassTest, TheShellNamedAsAChildIsNeverEndedAndToldOncePerRule) {
   AddRule("gone.exe", "壳：explorer.exe*壳2：EXPLORER.exe");
   for (int pass = 0; pass < 10; ++pass) rig.monitor.RunResidualPass();
   EXPECT_TRUE(processes.attempts.empty());
-  EXPECT_EQ(rig.closeCount, 0u);
+  EXPECT_EQ(rig.monitor.CloseCount(), 0u);
   EXPECT_EQ(Log(), (std::vector<std::string>{Spared("Explorer.EXE"), Spared("explorer.exe")}))
       << "one line per rule, not per pass or entry";
   EXPECT_EQ(rig.residual.Cell(0, 4), R"(C:\Windows\explorer.exe)") << "listed as running all the same";
@@ -363,9 +361,9 @@ TEST_F(ProtectedPassTest, WhileNotMonitoringOrWithTheMainProgramRunningNothingIs
   rig.monitor.RunResidualPass();
   rig.rules.Replace({});
   AddRule("absent.exe", "壳：explorer.exe");
-  rig.state = MonitoringState::kNotMonitoring;
+  rig.monitor.StopProcessMonitoring();
   rig.monitor.RunResidualPass();
-  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(Log(), std::vector<std::string>{text::kLogProcessMonitoringOff}) << "the switch's line alone";
   EXPECT_TRUE(processes.attempts.empty());
 }
 
@@ -417,10 +415,7 @@ TEST(ProtectedLookups, TheTableAndTheFreshLookSpareTheSameProcesses) {
 // The list's command, through the main window that wires it.
 class ProtectedEndTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    app.Model().processMonitorState = MonitoringState::kMonitoring;
-    app.Model().closeCount = 0;
-  }
+  void SetUp() override { fakes::StartLeftoverMonitoring(app, desktop); }
   void AddRule(const std::string& mainName, const std::string& ruleText) {
     const std::size_t count = app.Model().processRules.Size();
     AppendProcessRow(app.Model(), {std::to_string(count + 1), "窗口", mainName, ruleText, "",

@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "common/statement_failure.h"
+#include "fakes/app_switches.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/test_folder.h"
 #include "platform/utf8_path.h"
@@ -43,7 +44,7 @@ class StorageFaultTest : public ::testing::Test {
     m_path = PathToUtf8(m_folder / "Orvane数据库.mdb");
     ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(m_path));
     ASSERT_TRUE(Db().ConnectDatabase(m_path));
-    app.Model().settings.强制关闭 = false;
+    fakes::SetForceClose(app, desktop, false);
   }
   void TearDown() override {
     std::error_code ec;
