@@ -63,9 +63,6 @@ class Tray {
   void ExitProgram();
   void SweepNotificationArea();
 
-  // The shell whose tray holds our icon; none before the first look.
-  std::optional<std::uint32_t> LastShellProcessId() const { return m_lastShell; }
-
  private:
   void ShowMenu();
 
@@ -77,7 +74,7 @@ class Tray {
   const InterceptionState& m_popupState;
   const MonitoringState& m_processState;
   std::string m_tip = text::kTrayTip;  // as the icon shows it
-  std::optional<std::uint32_t> m_lastShell;
+  std::optional<std::uint32_t> m_lastShell;  // whose tray holds our icon; none before the first look
   std::optional<std::uint32_t> m_lastSweptShell;  // the shell whose notification area was last swept
 };
 

@@ -79,9 +79,6 @@ class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
   void OnInstantTimer();
   void OnForceCloseTimer() { m_forceClose.OnTimer(); }
 
-  const ForceCloser& ForceClose() const { return m_forceClose; }
-  const InstantTrigger& Instant() const { return m_instant; }
-
   // What the status panel and the tray show: the state word, nothing before a switch, and
   // the count, empty until start-up starts it.
   const InterceptionState& State() const { return m_state; }

@@ -74,10 +74,10 @@ TEST_F(StartupTest, StoredRulesFillBothListsInOrderWithTheirRecordNumbers) {
   {
     RuleDatabase db;
     ASSERT_TRUE(db.ConnectDatabase(PathToUtf8(DatabasePath())));
-    ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement({"广告", "AdWnd", "400 x 300", "关闭", "C:\\a.exe"})));
-    ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement({"", "Other", "0 x 0", "隐藏", ""})));
-    ASSERT_TRUE(db.ExecuteStatement(DeletePopupRuleStatement("1")));
-    ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement({"主窗口", "main.exe", "助手：child.exe", "C:\\main.exe"})));
+    ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement({"广告", "AdWnd", "400 x 300", "关闭", "C:\\a.exe"})));
+    ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement({"", "Other", "0 x 0", "隐藏", ""})));
+    ASSERT_TRUE(ExecuteText(db, DeletePopupRuleStatement("1")));
+    ASSERT_TRUE(ExecuteText(db, AddProcessRuleStatement({"主窗口", "main.exe", "助手：child.exe", "C:\\main.exe"})));
   }
   App app(desktop.Ports());
   app.RunStartup();

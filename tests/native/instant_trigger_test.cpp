@@ -185,7 +185,10 @@ TEST_F(InstantTriggerTest, AnEventBringsAWaitingFollowUpForward) {
   desktop.clock.ticks += 20;
   rig.monitor.OnForeignWindowEvent(0);
   EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
-  EXPECT_FALSE(rig.monitor.Instant().State().armedForFollowUp) << "so later events of the burst leave the pass where it is";
+  const int sets = desktop.timers.Sets(TimerId::即时拦截);
+  desktop.clock.ticks += 10;
+  rig.monitor.OnForeignWindowEvent(0);
+  EXPECT_EQ(desktop.timers.Sets(TimerId::即时拦截), sets) << "later events of the burst leave the pass where it is";
   Tick(kBurstDelayMs);
   EXPECT_EQ(Passes(), 2);
   EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);

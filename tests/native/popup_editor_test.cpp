@@ -228,8 +228,8 @@ TEST_F(PopupEditingTest, ModifyAsksOnlyWhenSomethingChanged) {
     fakes::FakeDesktop d;
     App a(d.Ports());
     ASSERT_TRUE(a.Model().数据库连接1.ConnectDatabase(PathToUtf8(m_folder / "rules.mdb")));
-    a.Model().数据库连接1.ExecuteStatement("delete from 弹窗拦截");
-    a.Model().数据库连接1.ExecuteStatement(AddPopupRuleStatement({"Ad", "AdWnd", "400 x 300", "隐藏", "C:\\a.exe"}));
+    ExecuteText(a.Model().数据库连接1, "delete from 弹窗拦截");
+    ExecuteText(a.Model().数据库连接1, AddPopupRuleStatement({"Ad", "AdWnd", "400 x 300", "隐藏", "C:\\a.exe"}));
     a.LoadPopupRules();
     a.Model().弹窗拦截列表.Select(0);
     d.dialogs.answers = {true};

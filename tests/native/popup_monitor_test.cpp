@@ -164,17 +164,18 @@ TEST_F(PopupMonitorTest, ForceCloseNeverWaitsInsideThePassAndTheTimerForcesOnlyA
     d.clock.ticks = 5999;
     r.monitor.OnForceCloseTimer();
     EXPECT_EQ(d.windows.actions.size(), 2u) << "nothing forced before the deadline";
-    EXPECT_EQ(r.monitor.ForceClose().Pending().size(), 1u) << "the closed window is forgotten";
-    EXPECT_EQ(d.timers.Period(TimerId::强制关闭), 1);
+    EXPECT_EQ(d.timers.Period(TimerId::强制关闭), 1) << "still armed for the one that stayed";
 
     d.clock.ticks = 6000;
     r.monitor.OnForceCloseTimer();
     EXPECT_EQ(d.windows.actions.back(), Forced(stubborn));
     EXPECT_EQ(d.windows.actions.size(), 3u);
     EXPECT_TRUE(d.windows.windows.empty());
-    EXPECT_TRUE(r.monitor.ForceClose().Pending().empty());
     EXPECT_EQ(d.timers.Period(TimerId::强制关闭), 0) << "stopped with nothing left";
     EXPECT_EQ(r.monitor.InterceptionCount(), 2u);
+    d.clock.ticks += 1000;
+    r.monitor.OnForceCloseTimer();
+    EXPECT_EQ(d.windows.actions.size(), 3u) << "nothing left to force: the closed window was forgotten";
   }
 }
 
@@ -182,8 +183,9 @@ TEST_F(PopupMonitorTest, WithoutForceCloseNothingIsScheduled) {
   AddWindow("Ad", "AdClass", 400, 300, true, true);
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
   rig.monitor.RunInterceptionPass();
-  EXPECT_TRUE(rig.monitor.ForceClose().Pending().empty());
   EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 0);
+  EXPECT_EQ(desktop.timers.Sets(TimerId::强制关闭), 0) << "never armed";
+  EXPECT_TRUE(desktop.eventLoop.waited.empty());
 }
 
 TEST_F(PopupMonitorTest, APendingWindowIsNotActedOnAgainAndTheRuleMovesToTheNextWindow) {
@@ -228,11 +230,14 @@ TEST_F(PopupMonitorTest, AWindowThatOutlivesAFailedForceIsInterceptedAgain) {
   // Forgotten once forced, whatever came of it: the next pass posts WM_CLOSE again, logs
   // and counts, as a pass without force-close would on a window that stays.
   EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{Closed(w), Forced(w)}));
-  EXPECT_TRUE(rig.monitor.ForceClose().Pending().empty());
+  EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 0) << "nothing waits any more";
   rig.monitor.RunInterceptionPass();
   EXPECT_EQ(desktop.windows.actions.back(), Closed(w));
   EXPECT_EQ(rig.monitor.InterceptionCount(), 2u);
-  EXPECT_EQ(rig.monitor.ForceClose().Pending().size(), 1u);
+  EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 1000) << "it waits for its force-close again";
+  desktop.clock.ticks = 2000;
+  rig.monitor.OnForceCloseTimer();
+  EXPECT_EQ(desktop.windows.actions.back(), Forced(w));
 }
 
 TEST_F(PopupMonitorTest, AHandleTakenOverByAnotherProgramsWindowIsNotForced) {
@@ -249,7 +254,7 @@ TEST_F(PopupMonitorTest, AHandleTakenOverByAnotherProgramsWindowIsNotForced) {
   desktop.clock.ticks = 1000;
   rig.monitor.OnForceCloseTimer();
   EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{Closed(w)});
-  EXPECT_TRUE(rig.monitor.ForceClose().Pending().empty());
+  EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 0) << "the entry is dropped, not kept for later";
 }
 
 TEST_F(PopupMonitorTest, PassesRunOnWhileWindowsWaitForTheirDeadline) {

@@ -253,7 +253,7 @@ TEST_F(ProcessEditingTest, AddModeSavesOnlyANamedRuleWithTextAfterYes) {
     fakes::FakeDesktop d;
     App a(d.Ports());
     Connect(a);
-    a.Model().数据库连接1.ExecuteStatement("delete from 进程列表");
+    ExecuteText(a.Model().数据库连接1, "delete from 进程列表");
     d.view.visible = 1;
     d.dialogs.answers = c.answers;
     d.editors.processScript = [&](ProcessEditorEvents&, FakeProcessEditorView& view) {
@@ -352,7 +352,7 @@ TEST_F(ProcessEditingTest, AnEntryWithoutAProcessIsNamedBeforeTheSaveAndMayBeSav
     fakes::FakeDesktop d;
     App a(d.Ports());
     Connect(a);
-    a.Model().数据库连接1.ExecuteStatement("delete from 进程列表");
+    ExecuteText(a.Model().数据库连接1, "delete from 进程列表");
     const MainProgram main = StartMain(d);
     d.dialogs.answers = c.answers;
     d.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
@@ -436,7 +436,7 @@ TEST_F(ProcessEditingTest, ARuleTextOfMoreThan64EntriesOrAnEmptyOneIsRefusedNami
     fakes::FakeDesktop d;
     App a(d.Ports());
     Connect(a);
-    a.Model().数据库连接1.ExecuteStatement("delete from 进程列表");
+    ExecuteText(a.Model().数据库连接1, "delete from 进程列表");
     const ProcessRow stored{"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"};
     if (c.mode == EditorMode::kModify) {
       Store(a, stored);
@@ -493,7 +493,7 @@ TEST_F(ProcessEditingTest, ClosingWithACaptureAndNoRuleTextAsksWhetherToGiveItUp
     fakes::FakeDesktop d;
     App a(d.Ports());
     Connect(a);
-    a.Model().数据库连接1.ExecuteStatement("delete from 进程列表");
+    ExecuteText(a.Model().数据库连接1, "delete from 进程列表");
     const MainProgram main = StartMain(d);
     d.dialogs.answers = c.answers;
     std::map<ProcessField, std::string> reopenedWith;
@@ -584,7 +584,7 @@ TEST_F(ProcessEditingTest, ModifyModeAsksOnlyWhenAFieldChanged) {
     fakes::FakeDesktop d;
     App a(d.Ports());
     Connect(a);
-    a.Model().数据库连接1.ExecuteStatement("delete from 进程列表");
+    ExecuteText(a.Model().数据库连接1, "delete from 进程列表");
     Store(a, {"其他", "other.exe", "甲：x.exe", "C:\\other.exe"});
     Store(a, opened);
     a.Model().进程列表.Select(1);

@@ -826,7 +826,7 @@ class ProcessListTest : public ProcessAppTest {
   void TearDown() override { fs::remove_all(m_folder); }
 
   void StoreRule(const std::string& mainName, const std::string& ruleText, const std::string& path) {
-    ASSERT_TRUE(app.Model().数据库连接1.ExecuteStatement(AddProcessRuleStatement({"窗口", mainName, ruleText, path})));
+    ASSERT_TRUE(ExecuteText(app.Model().数据库连接1, AddProcessRuleStatement({"窗口", mainName, ruleText, path})));
   }
   void Choose(ListId list, int item) {
     desktop.menus.choices.push_back(item);
@@ -1062,7 +1062,7 @@ class ProcessStartupTest : public ::testing::Test {
     ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(database));
     RuleDatabase db;
     ASSERT_TRUE(db.ConnectDatabase(database));
-    ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement({"主窗口", "main.exe", "助手：child.exe", "C:\\main.exe"})));
+    ASSERT_TRUE(ExecuteText(db, AddProcessRuleStatement({"主窗口", "main.exe", "助手：child.exe", "C:\\main.exe"})));
   }
   void TearDown() override { fs::remove_all(m_folder); }
   std::string SettingsPath() const { return PathToUtf8(m_folder) + "\\软件配置\\Vantrel\\配置文本.ini"; }

@@ -117,7 +117,7 @@ TEST_F(StorageFaultTest, ATitleOverTheLimitFailsWithItsMessageAndStoresNothing) 
 
 TEST_F(StorageFaultTest, ADeletedDatabaseFailsTheNextSavesAndIsNotRecreated) {
   AddPopupRuleFor("before");
-  ASSERT_TRUE(Db().ExecuteStatement(AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
+  ASSERT_TRUE(ExecuteText(Db(), AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
   app.LoadProcessRules();
   ASSERT_TRUE(fs::remove(Utf8Path(m_path)));
 
@@ -136,7 +136,7 @@ TEST_F(StorageFaultTest, ADeletedDatabaseFailsTheNextSavesAndIsNotRecreated) {
 
 TEST_F(StorageFaultTest, AnotherProcessHoldingTheFileLockedFailsTheSaveWithItsMessage) {
   AddPopupRuleFor("kept");
-  ASSERT_TRUE(Db().ExecuteStatement(AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
+  ASSERT_TRUE(ExecuteText(Db(), AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
   app.LoadProcessRules();
 
   sqlite3* other = nullptr;
@@ -168,9 +168,9 @@ TEST_F(StorageFaultTest, AnotherProcessHoldingTheFileLockedFailsTheSaveWithItsMe
 // the user hears the delete's failure with its cause.
 TEST_F(StorageFaultTest, ClearingAListThatCannotBeClearedWholeLeavesEveryRuleAndSaysSo) {
   for (const char* title : {"A", "B", "C"})
-    ASSERT_TRUE(Db().ExecuteStatement(AddPopupRuleStatement({title, "W", "0 x 0", "关闭", ""})));
+    ASSERT_TRUE(ExecuteText(Db(), AddPopupRuleStatement({title, "W", "0 x 0", "关闭", ""})));
   for (const char* name : {"a.exe", "b.exe", "c.exe"})
-    ASSERT_TRUE(Db().ExecuteStatement(AddProcessRuleStatement({"窗口", name, "x：y.exe", ""})));
+    ASSERT_TRUE(ExecuteText(Db(), AddProcessRuleStatement({"窗口", name, "x：y.exe", ""})));
   app.LoadPopupRules();
   app.LoadProcessRules();
   const std::vector<std::string> popups{"A", "B", "C"}, processes{"a.exe", "b.exe", "c.exe"};
@@ -243,17 +243,17 @@ TEST_F(StorageFaultTest, ClearingAListThatCannotBeClearedWholeLeavesEveryRuleAnd
 
 TEST_F(StorageFaultTest, EachFaultIsToldApartFromTheStatementsResult) {
   RuleDatabase& db = Db();
-  EXPECT_TRUE(db.ExecuteStatement(AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
+  EXPECT_TRUE(ExecuteText(db, AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
   EXPECT_EQ(db.LastFault(), StatementFault::kNone);
-  EXPECT_FALSE(db.ExecuteStatement(AddProcessRuleStatement({"窗口", Repeat("长", 256), "a：b.exe", ""})));
+  EXPECT_FALSE(ExecuteText(db, AddProcessRuleStatement({"窗口", Repeat("长", 256), "a：b.exe", ""})));
   EXPECT_EQ(db.LastFault(), StatementFault::kTooLong);
-  EXPECT_FALSE(db.ExecuteStatement(ChangeProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""}, "")));
+  EXPECT_FALSE(ExecuteText(db, ChangeProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""}, "")));
   EXPECT_EQ(db.LastFault(), StatementFault::kOther) << "no record named";
-  EXPECT_TRUE(db.ExecuteStatement(AddPopupRuleStatement({"t", "c", "0 x 0", "关闭", ""})));
+  EXPECT_TRUE(ExecuteText(db, AddPopupRuleStatement({"t", "c", "0 x 0", "关闭", ""})));
   EXPECT_EQ(db.LastFault(), StatementFault::kNone) << "a success clears the last fault";
 
   RuleDatabase never;
-  EXPECT_FALSE(never.ExecuteStatement(AddPopupRuleStatement({"t", "c", "0 x 0", "关闭", ""})));
+  EXPECT_FALSE(ExecuteText(never, AddPopupRuleStatement({"t", "c", "0 x 0", "关闭", ""})));
   EXPECT_EQ(never.LastFault(), StatementFault::kNotConnected);
 }
 

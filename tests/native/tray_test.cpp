@@ -66,24 +66,22 @@ TEST_F(TrayTest, TheSecondlyCheckListsNoProcessesWhileTheTaskbarOwnerStays) {
 TEST_F(TrayTest, RefreshAddsTheIconOnlyWhenTheShellChanged) {
   desktop.notificationArea.toolbar = ClientSize{10, 6};
   tray.RefreshIcon();  // start-up: no shell seen yet, even with none running
-  EXPECT_EQ(tray.LastShellProcessId(), 0u);
   EXPECT_EQ(desktop.trayIcon.events, (std::vector<std::string>{"remove", "add"}));
   EXPECT_EQ(desktop.notificationArea.moves.size(), 15u);
 
   tray.RefreshIcon();
-  EXPECT_EQ(desktop.trayIcon.events.size(), 2u) << "same shell: nothing";
+  EXPECT_EQ(desktop.trayIcon.events.size(), 2u) << "same shell (none running, id 0): nothing";
   EXPECT_EQ(desktop.notificationArea.moves.size(), 15u) << "and no sweep";
 
   desktop.processes.Start("explorer.exe");  // a file browser: not the shell
   desktop.notificationArea.shellProcessId = 4242;  // the taskbar's owner
   tray.RefreshIcon();
-  EXPECT_EQ(tray.LastShellProcessId(), 4242u);
   EXPECT_EQ(desktop.trayIcon.events.size(), 4u);
   EXPECT_TRUE(desktop.trayIcon.present);
   EXPECT_EQ(desktop.notificationArea.moves.size(), 30u);
 
   tray.RefreshIcon();
-  EXPECT_EQ(desktop.trayIcon.events.size(), 4u);
+  EXPECT_EQ(desktop.trayIcon.events.size(), 4u) << "the taskbar's owner is the shell kept";
 }
 
 TEST_F(TrayTest, AFileBrowserNamedExplorerIsNotTheShell) {
@@ -111,10 +109,9 @@ TEST_F(TrayTest, AShellThatRefusesTheIconIsTriedAgainOnTheNextTick) {
   desktop.trayIcon.shellAccepts = false;  // just started, its tray not ready yet
   tray.RefreshIcon();
   EXPECT_FALSE(desktop.trayIcon.present);
-  EXPECT_EQ(tray.LastShellProcessId(), std::nullopt);
   desktop.trayIcon.shellAccepts = true;
   tray.RefreshIcon();
-  EXPECT_TRUE(desktop.trayIcon.present);
+  EXPECT_TRUE(desktop.trayIcon.present) << "the refused shell was not kept: the same id is tried again";
   tray.RefreshIcon();
   EXPECT_EQ(desktop.trayIcon.events, (std::vector<std::string>{"remove", "add", "remove", "add"}));
 }

@@ -186,7 +186,7 @@ TEST_F(WindowSafetyTest, AHungWindowIsNeverForcedAndIsForcedOnceItAnswersAgain) 
     rig.monitor.RunInterceptionPass();
   }
   EXPECT_EQ(ActionsOn(hung).size(), 1u) << "not forced while it does not answer, nor closed again";
-  EXPECT_EQ(rig.monitor.ForceClose().Pending().size(), 1u);
+  EXPECT_TRUE(desktop.windows.Exists(hung)) << "it still waits for its force-close";
   EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 1000) << "asked again after the usual interval";
   EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
 
@@ -250,9 +250,9 @@ TEST(TargetlessRulesAtStartup, AreListedAndToldOnce) {
   {
     RuleDatabase db;
     ASSERT_TRUE(db.ConnectDatabase(PathToUtf8(database)));
-    ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement({"", "", "0 x 0", "关闭", ""})));
-    ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement({"未知窗口", "", "0 x 0", "隐藏", ""})));
-    ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement({"广告", "AdClass", "0 x 0", "关闭", ""})));
+    ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement({"", "", "0 x 0", "关闭", ""})));
+    ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement({"未知窗口", "", "0 x 0", "隐藏", ""})));
+    ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement({"广告", "AdClass", "0 x 0", "关闭", ""})));
   }
   fakes::FakeDesktop desktop;
   desktop.files.localAppData = PathToUtf8(folder);
