@@ -228,7 +228,10 @@ constexpr int kRunningInstanceWindowLimitMs = 1500;
 
 void App::ActivateRunningInstance() {
   const std::string exeName(FileNameOfPath(m_ports.self.ExecutablePath()));
-  const WindowWaitPorts wait{m_ports.windowLookup, m_ports.windowInspection, m_ports.eventLoop, m_ports.clock};
+  const WindowWaitPorts wait{.lookup = m_ports.windowLookup,
+                             .inspection = m_ports.windowInspection,
+                             .events = m_ports.eventLoop,
+                             .clock = m_ports.clock};
   // The first process of our name in the snapshot may be this new one.
   const WindowHandle window = FindProcessWindow(m_ports.processes, wait, exeName, kRunningInstanceWindowLimitMs,
                                                 m_ports.self.ProcessId());

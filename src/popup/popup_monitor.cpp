@@ -36,7 +36,11 @@ const char* StateText(InterceptionState state) {
 PopupMonitor::PopupMonitor(PopupMonitorPorts ports, PopupMonitorShared shared)
     : m_ports(ports),
       m_shared(shared),
-      m_forceClose({ports.timers, ports.clock, ports.windowLookup, ports.windowInspection, ports.windowActions}),
+      m_forceClose({.timers = ports.timers,
+                    .clock = ports.clock,
+                    .windowLookup = ports.windowLookup,
+                    .windowInspection = ports.windowInspection,
+                    .windowActions = ports.windowActions}),
       m_instant(ports.timers, ports.clock, *this),
       m_recent(ports.clock) {}
 
