@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/activity_log.h"
-#include "app/main_model.h"
 #include "app/settings.h"
 #include "app/tray.h"
 #include "common/logic_ports.h"
