@@ -17,7 +17,10 @@
 #include "fakes/rule_fixtures.h"
 #include "popup/popup_monitor.h"
 #include "popup/window_guard.h"
+#include "process/process_lists.h"
 #include "process/process_monitor.h"
+#include "storage/rule_database.h"
+#include "storage/rule_store.h"
 #include "platform/table_model.h"
 #include "storage/rule_list.h"
 #include "app/list_columns.h"
@@ -199,6 +202,54 @@ struct TrayRig {
              .menus = desktop.menus,
              .self = desktop.self},
             closeToTray, adding, switches, switches, popupState, processState};
+};
+
+// What the list commands ask of the main window beside their ports: the editors opened, the
+// rule files exported or imported, the lists reloaded; each noted by kind.
+class RecordingListRequests final : public EditorLauncher, public RuleFileCommands, public RuleListReload {
+ public:
+  void RunPopupEditor(EditorOpening) override { requests.push_back("popup editor"); }
+  void RunProcessEditor(EditorOpening) override { requests.push_back("process editor"); }
+  void ExportRules(RuleKind kind) override { requests.push_back(kind == RuleKind::Popup ? "export popup" : "export process"); }
+  void ImportRulesFromDialog() override { requests.push_back("import"); }
+  void LoadPopupRules() override { requests.push_back("reload popup"); }
+  void LoadProcessRules() override { requests.push_back("reload process"); }
+  std::vector<std::string> requests;  // in order
+};
+
+// The commands of 进程列表 and 程序终结列表 alone, with the leftover-process monitor they
+// switch; the rules and lists start empty, the database unconnected.
+struct ProcessListRig {
+  ProcessMonitorRig monitorRig;
+  FakeDesktop& desktop = monitorRig.desktop;
+  ProcessRules& rules = monitorRig.rules;
+  TableModel& residual = monitorRig.residual;
+  RecordingLog& log = monitorRig.log;
+  TableModel list = MakeProcessRuleTable();
+  RuleDatabase database;
+  RuleStore store{database};
+  RecordingListRequests requests;
+  ProcessListCommands commands{{.menus = desktop.menus,
+                                .dialogs = desktop.dialogs,
+                                .view = desktop.view,
+                                .editors = requests,
+                                .shell = desktop.shell,
+                                .files = desktop.files,
+                                .log = log,
+                                .ruleFiles = requests,
+                                .store = store,
+                                .lists = requests},
+                               {.processes = desktop.processes, .self = desktop.self},
+                               list,
+                               rules,
+                               residual,
+                               monitorRig.monitor};
+
+  // A rule given as its list row's cells (see fixtures::AppendProcessRow), listed too.
+  void AddRule(const std::vector<std::string>& cells) {
+    fixtures::AppendProcessRow(rules, cells);
+    list.AppendRow(cells);
+  }
 };
 
 }  // namespace vantrel::fakes

@@ -5,7 +5,6 @@
 #include "app/rule_review.h"
 #include "app/texts.h"
 #include "app/settings.h"
-#include "fakes/app_switches.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/feature_rigs.h"
 #include "platform/name_checks.h"
@@ -412,20 +411,19 @@ TEST(ProtectedLookups, TheTableAndTheFreshLookSpareTheSameProcesses) {
 
 // ---------------------------------------------------------------- 结束进程
 
-// The list's command, through the main window that wires it.
+// The list's command, on the list commands alone.
 class ProtectedEndTest : public ::testing::Test {
  protected:
-  void SetUp() override { fakes::StartLeftoverMonitoring(app, desktop); }
+  void SetUp() override { rig.monitorRig.StartMonitoring(); }
   void AddRule(const std::string& mainName, const std::string& ruleText) {
-    const std::size_t count = app.Model().processRules.Size();
-    AppendProcessRow(app.Model(), {std::to_string(count + 1), "窗口", mainName, ruleText, "",
-                                   std::to_string(count + 100)});
+    const std::size_t count = rig.rules.Size();
+    rig.AddRule({std::to_string(count + 1), "窗口", mainName, ruleText, "", std::to_string(count + 100)});
   }
-  std::vector<std::string> Log() const { return LogMessages(desktop.view.log); }
+  std::vector<std::string> Log() const { return LogMessages(rig.log.text); }
   std::string Spared(const std::string& name) const { return text::kLogProtectedSpared + name; }
 
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
+  fakes::ProcessListRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
   fakes::FakeProcesses& processes = desktop.processes;
 };
 
@@ -433,8 +431,8 @@ class ProtectedEndTest : public ::testing::Test {
 TEST_F(ProtectedEndTest, EndMainProcessRefusesAProtectedProcessWithAMessage) {
   processes.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
   AddRule("Explorer.exe", "");
-  app.Model().进程列表.Select(0);
-  app.ProcessList().EndMainProcess();
+  rig.list.Select(0);
+  rig.commands.EndMainProcess();
   EXPECT_TRUE(processes.attempts.empty());
   EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{std::string("message:") + text::kProtectedNotEnded +
                                                              "Explorer.exe"});
@@ -446,10 +444,10 @@ TEST_F(ProtectedEndTest, EndMainProcessEndsALookAlikeAndANameThatIsNotRunningOnl
   const std::uint32_t lookAlike = processes.Start("explorer.exe", R"(D:\explorer.exe)");
   AddRule("explorer.exe", "");
   AddRule("csrss.exe", "");
-  app.Model().进程列表.Select(0);
-  app.ProcessList().EndMainProcess();
-  app.Model().进程列表.Select(1);
-  app.ProcessList().EndMainProcess();
+  rig.list.Select(0);
+  rig.commands.EndMainProcess();
+  rig.list.Select(1);
+  rig.commands.EndMainProcess();
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{lookAlike});
   EXPECT_TRUE(desktop.dialogs.events.empty());
   EXPECT_EQ(Log(), (std::vector<std::string>{"     主动结束进程 explorer.exe", "     主动结束进程 csrss.exe"}));
