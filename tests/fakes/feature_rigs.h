@@ -210,7 +210,9 @@ class RecordingListRequests final : public EditorLauncher, public RuleFileComman
  public:
   void RunPopupEditor(EditorOpening) override { requests.push_back("popup editor"); }
   void RunProcessEditor(EditorOpening) override { requests.push_back("process editor"); }
-  void ExportRules(RuleKind kind) override { requests.push_back(kind == RuleKind::Popup ? "export popup" : "export process"); }
+  void ExportRules(RuleKind kind) override {
+    requests.push_back(kind == RuleKind::Popup ? "export popup" : "export process");
+  }
   void ImportRulesFromDialog() override { requests.push_back("import"); }
   void LoadPopupRules() override { requests.push_back("reload popup"); }
   void LoadProcessRules() override { requests.push_back("reload process"); }

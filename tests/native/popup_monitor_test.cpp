@@ -83,7 +83,8 @@ TEST_F(PopupMonitorTest, MatchingTable) {
         c.expectedTarget < 0 ? std::vector<std::string>{}
                              : std::vector<std::string>{"close " + std::to_string(handles[c.expectedTarget])};
     EXPECT_EQ(d.windows.actions, expected) << c.name;
-    EXPECT_EQ(r.monitor.InterceptionCount(), c.expectedTarget < 0 ? std::nullopt : std::optional<std::uint64_t>(1)) << c.name;
+    EXPECT_EQ(r.monitor.InterceptionCount(), c.expectedTarget < 0 ? std::nullopt : std::optional<std::uint64_t>(1))
+        << c.name;
   }
 }
 

@@ -91,7 +91,10 @@ class ProcessQueriesTest : public ::testing::Test {
   fakes::FakeDesktop desktop;
   fakes::FakeProcesses& processes = desktop.processes;
   WindowWaitPorts WaitPorts() {
-    return {.lookup = desktop.windows, .inspection = desktop.windows, .events = desktop.eventLoop, .clock = desktop.clock};
+    return {.lookup = desktop.windows,
+            .inspection = desktop.windows,
+            .events = desktop.eventLoop,
+            .clock = desktop.clock};
   }
 };
 
