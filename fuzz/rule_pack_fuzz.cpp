@@ -83,7 +83,8 @@ struct Bed {
   void Reset() {
     RuleDatabase& db = app.Model().数据库连接1;
     if (ready && StoredPopups(db) == basePopups && StoredProcesses(db) == baseProcesses) return;
-    FUZZ_CHECK(db.ExecuteTransaction(std::vector<std::string>{"delete from 弹窗拦截", "delete from 进程列表"}));
+    FUZZ_CHECK(db.ExecuteTransaction(
+        std::vector<BoundStatement>{{"delete from 弹窗拦截", {}}, {"delete from 进程列表", {}}}));
     RuleStore store(db);
     FUZZ_CHECK(store.Add(PopupRuleFromValues({"Ad", "AdClass", "0 x 0", "关闭", ""})));
     FUZZ_CHECK(store.Add(ProcessRuleFromValues({"窗口", "main.exe", "助手：child.exe", ""})));

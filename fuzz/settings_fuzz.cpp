@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool on = text != "假";
     FUZZ_CHECK(IsOn(text) == on);
     FUZZ_CHECK(desktop.view.IsChecked(kFlags[i].box) == on);
-    FUZZ_CHECK(rig.flags.*kFlags[i].flag == on);
+    FUZZ_CHECK(rig.settings.Flags().*kFlags[i].flag == on);
   }
   const bool popupsOn = read[1].value_or("") != "假";
   const bool processesOn = read[2].value_or("") != "假";

@@ -113,7 +113,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         [&app, &windows, seen = std::optional<std::pair<std::uint64_t, bool>>()]() mutable
         -> std::optional<std::vector<HeldBackRule>> {
           // Read again only when the list or the monitor's state changed.
-          const bool on = app.Model().popupMonitorState == InterceptionState::kIntercepting;
+          const bool on = app.Interception().State() == InterceptionState::kIntercepting;
           const std::pair now{app.Model().popupRules.Revision(), on};
           if (seen == now) return std::nullopt;
           seen = now;

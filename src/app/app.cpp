@@ -37,20 +37,21 @@ App::App(AppPorts p)
                       .log = *this,
                       .status = *this,
                       .guard = m_guard},
-                     {.rules = m_model.popupRules,
-                      .state = m_model.popupMonitorState,
-                      .interceptionCount = m_model.interceptionCount,
-                      .forceCloseOn = m_model.settings.强制关闭}),
+                     {.rules = m_model.popupRules, .forceClose = *this}),
       m_leftovers({.timers = p.timers,
                    .processes = p.processes,
                    .self = p.self,
                    .view = p.view,
                    .log = *this,
                    .status = *this},
-                  {.rules = m_model.processRules,
-                   .residual = m_model.程序终结列表,
-                   .state = m_model.processMonitorState,
-                   .closeCount = m_model.closeCount}),
+                  {.rules = m_model.processRules, .residual = m_model.程序终结列表}),
+      m_settings({.view = p.view,
+                  .settingsFile = p.settingsFile,
+                  .autostart = p.autostart,
+                  .self = p.self,
+                  .dialogs = p.dialogs,
+                  .log = *this},
+                 m_model.storageRoot, m_interception, m_leftovers),
       m_rulePacks({.fileDialogs = p.fileDialogs,
                    .dialogs = p.dialogs,
                    .processes = p.processes,
@@ -69,7 +70,7 @@ App::App(AppPorts p)
                            .files = p.files,
                            .icons = p.icons,
                            .guard = m_guard},
-                 .shared = {.store = m_model.store, .lists = *this, .forceCloseOn = m_model.settings.强制关闭},
+                 .shared = {.store = m_model.store, .lists = *this, .forceCloseOn = m_settings.Flags().强制关闭},
                  .list = m_model.弹窗拦截列表,
                  .rules = m_model.popupRules},
                 {.ports = {.dialogs = p.dialogs,
@@ -88,20 +89,13 @@ App::App(AppPorts p)
       m_processList(ListPorts(p), {.processes = p.processes, .self = p.self}, m_model.进程列表, m_model.processRules,
                     m_model.程序终结列表,
                     m_leftovers),
-      m_settings({.view = p.view,
-                  .settingsFile = p.settingsFile,
-                  .autostart = p.autostart,
-                  .self = p.self,
-                  .dialogs = p.dialogs,
-                  .log = *this},
-                 m_model.settings, m_model.storageRoot, m_interception, m_leftovers),
       m_tray({.trayIcon = p.trayIcon,
               .notificationArea = p.notificationArea,
               .view = p.view,
               .menus = p.menus,
               .self = p.self},
-             m_model.settings.托盘事件, *this, m_interception, m_leftovers,
-             m_model.popupMonitorState, m_model.processMonitorState),
+             m_settings.Flags().托盘事件, *this, m_interception, m_leftovers, m_interception.State(),
+             m_leftovers.State()),
       m_tutorials({.files = p.files, .shell = p.shell, .dialogs = p.dialogs}) {
   m_tray.SetHiddenWindows(m_interception.Hidden());
 }
@@ -110,8 +104,8 @@ void App::RunStartup() {
   m_model.storageRoot = ChooseStorageRoot(m_ports.files);
   m_settings.LoadAndApply();
   // After the monitor commands, whose refresh may still show the counters empty.
-  m_model.interceptionCount = 0;
-  m_model.closeCount = 0;
+  m_interception.StartCounting();
+  m_leftovers.StartCounting();
   if (NeedsElevation() && m_settings.RelaunchElevatedOrGoOn()) return;
   m_tray.RefreshIcon();
   PrepareStorage();
@@ -236,7 +230,10 @@ constexpr int kRunningInstanceWindowLimitMs = 1500;
 
 void App::ActivateRunningInstance() {
   const std::string exeName(FileNameOfPath(m_ports.self.ExecutablePath()));
-  const WindowWaitPorts wait{m_ports.windowLookup, m_ports.windowInspection, m_ports.eventLoop, m_ports.clock};
+  const WindowWaitPorts wait{.lookup = m_ports.windowLookup,
+                             .inspection = m_ports.windowInspection,
+                             .events = m_ports.eventLoop,
+                             .clock = m_ports.clock};
   // The first process of our name in the snapshot may be this new one.
   const WindowHandle window = FindProcessWindow(m_ports.processes, wait, exeName, kRunningInstanceWindowLimitMs,
                                                 m_ports.self.ProcessId());
@@ -267,14 +264,24 @@ void App::AppendLogLine(const std::string& message) {
   m_ports.view.AppendLogText(LogLineText(FormatLogTime(clock.Now(), clock.Uses24HourClock()), message));
 }
 
+StatusValues App::StatusNow() const {
+  return {.interception = m_interception.State(),
+          .popupRules = m_model.弹窗拦截列表.RowCount(),
+          .interceptionCount = m_interception.InterceptionCount(),
+          .monitoring = m_leftovers.State(),
+          .processRules = m_model.进程列表.RowCount(),
+          .residualRows = m_model.程序终结列表.RowCount(),
+          .closeCount = m_leftovers.CloseCount()};
+}
+
 void App::RefreshStatusPanel() {
-  m_shownPanes = StatusPaneTexts(m_model);
+  m_shownPanes = StatusPaneTexts(StatusNow());
   for (int i = 0; i < kStatusPaneCount; ++i) m_ports.view.SetStatusPane(i, m_shownPanes[i]);
   m_tray.UpdateTip();
 }
 
 void App::RefreshStatusPanelIfStale() {
-  if (StatusPaneTexts(m_model) != m_shownPanes) RefreshStatusPanel();
+  if (StatusPaneTexts(StatusNow()) != m_shownPanes) RefreshStatusPanel();
 }
 
 }  // namespace vantrel

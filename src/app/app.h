@@ -72,7 +72,8 @@ class App final : public MainWindowEvents,
                   public ActivityLog,
                   public StatusRefresh,
                   public RuleListReload,
-                  public TrayRuleAdding {
+                  public TrayRuleAdding,
+                  public ForceCloseSetting {
  public:
   explicit App(AppPorts ports);
   App(const App&) = delete;
@@ -113,6 +114,7 @@ class App final : public MainWindowEvents,
   void RefreshStatusPanelIfStale() override;
   void AddPopupRuleFromTray() override { m_popupList.AddFromTray(); }
   void AddProcessRuleFromTray() override { m_processList.AddFromTray(); }
+  bool ForceCloseOn() const override { return m_settings.Flags().强制关闭; }
 
   // A file of the storage folder, as the entry point reads the settings file.
   std::string ConfigPath(const char* relative) const { return m_model.storageRoot + relative; }
@@ -127,6 +129,7 @@ class App final : public MainWindowEvents,
   void ActivateRunningInstance();
   void ApplyStartMode();
   void ReportTargetlessRules();
+  StatusValues StatusNow() const;
 
   AppPorts m_ports;
   MainModel m_model;
@@ -134,11 +137,11 @@ class App final : public MainWindowEvents,
   WindowGuard m_guard;  // before every feature that acts on windows
   PopupMonitor m_interception;
   ProcessMonitor m_leftovers;
+  Settings m_settings;  // before the features that follow its flags
   RulePackCommands m_rulePacks;
   RuleEditors m_editors;
   PopupListCommands m_popupList;
   ProcessListCommands m_processList;
-  Settings m_settings;
   Tray m_tray;
   TutorialPages m_tutorials;
 };

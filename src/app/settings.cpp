@@ -1,6 +1,5 @@
 #include "app/settings.h"
 
-#include "app/main_model.h"
 #include "app/texts.h"
 
 namespace vantrel {

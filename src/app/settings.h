@@ -15,7 +15,11 @@
 
 namespace vantrel {
 
-struct AppSettings;
+// The five flags of the settings file. Every text but "假" counts as on, so a missing
+// file, key or value means on.
+struct AppSettings {
+  bool 托盘事件 = true, 弹窗拦截 = true, 进程终结 = true, 强力拦截 = true, 强制关闭 = true;
+};
 
 // How the settings file reads a flag, and writes one: every text but "假" counts as on,
 // so a missing file, key or value means on.
@@ -41,10 +45,13 @@ struct SettingsPorts {
 class Settings {
  public:
   // `storageRoot` is read at each use: start-up chooses it first.
-  Settings(SettingsPorts ports, AppSettings& flags, const std::string& storageRoot, InterceptionSwitch& interception,
+  Settings(SettingsPorts ports, const std::string& storageRoot, InterceptionSwitch& interception,
            ProcessMonitoringSwitch& leftovers)
-      : m_ports(ports), m_flags(flags), m_storageRoot(storageRoot), m_interception(interception),
-        m_leftovers(leftovers) {}
+      : m_ports(ports), m_storageRoot(storageRoot), m_interception(interception), m_leftovers(leftovers) {}
+
+  // The flags as read at start-up and written by the boxes since; all on before start-up.
+  // Features that follow a flag keep a reference to it.
+  const AppSettings& Flags() const { return m_flags; }
 
   // Start-up: the autostart box from the registry, the five flags read and applied in order.
   void LoadAndApply();
@@ -66,7 +73,7 @@ class Settings {
   void SwitchAutostartOff();
 
   SettingsPorts m_ports;
-  AppSettings& m_flags;
+  AppSettings m_flags;
   const std::string& m_storageRoot;
   InterceptionSwitch& m_interception;
   ProcessMonitoringSwitch& m_leftovers;

@@ -4,15 +4,15 @@
 
 namespace vantrel {
 
-std::array<std::string, kStatusPaneCount> StatusPaneTexts(const MainModel& model) {
+std::array<std::string, kStatusPaneCount> StatusPaneTexts(const StatusValues& status) {
   const std::string values[kStatusPaneCount] = {
-      StateText(model.popupMonitorState),
-      std::to_string(model.弹窗拦截列表.RowCount()),
-      CounterText(model.interceptionCount),
-      StateText(model.processMonitorState),
-      std::to_string(model.进程列表.RowCount()),
-      std::to_string(model.程序终结列表.RowCount()),
-      CounterText(model.closeCount),
+      StateText(status.interception),
+      std::to_string(status.popupRules),
+      CounterText(status.interceptionCount),
+      StateText(status.monitoring),
+      std::to_string(status.processRules),
+      std::to_string(status.residualRows),
+      CounterText(status.closeCount),
   };
   std::array<std::string, kStatusPaneCount> panes;
   for (int i = 0; i < kStatusPaneCount; ++i) panes[i] = std::string(text::kPaneLabels[i]) + values[i];

@@ -72,9 +72,6 @@ class Tray {
   // shows only its empty entry.
   void SetHiddenWindows(HiddenWindows& hidden) { m_hidden = &hidden; }
 
-  // The shell whose tray holds our icon; none before the first look.
-  std::optional<std::uint32_t> LastShellProcessId() const { return m_lastShell; }
-
  private:
   void ShowMenu();
   MenuItem HiddenWindowsItem(const char* text, std::vector<HiddenWindow>& listed);
@@ -87,7 +84,7 @@ class Tray {
   const InterceptionState& m_popupState;
   const MonitoringState& m_processState;
   std::string m_tip = text::kTrayTip;  // as the icon shows it
-  std::optional<std::uint32_t> m_lastShell;
+  std::optional<std::uint32_t> m_lastShell;  // whose tray holds our icon; none before the first look
   std::optional<std::uint32_t> m_lastSweptShell;  // the shell whose notification area was last swept
   HiddenWindows* m_hidden = nullptr;
 };

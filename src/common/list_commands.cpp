@@ -59,8 +59,9 @@ void RuleListCommands::ClearAll() {
 }
 
 void RuleListCommands::RevealFile(const std::string& path, const char* shownLog) {
-  if (RevealRuleFile({m_ports.files, m_ports.dialogs, m_ports.shell, m_ports.log}, path))
-    m_ports.log.AppendLogLine(shownLog + path);
+  const RevealPorts reveal{
+      .files = m_ports.files, .dialogs = m_ports.dialogs, .shell = m_ports.shell, .log = m_ports.log};
+  if (RevealRuleFile(reveal, path)) m_ports.log.AppendLogLine(shownLog + path);
 }
 
 }  // namespace vantrel

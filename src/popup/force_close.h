@@ -38,9 +38,6 @@ class ForceCloser {
   // The timer 强制关闭 fired: windows past their deadline are forced, windows gone are forgotten.
   void OnTimer();
 
-  // In the order of their deadlines.
-  const std::vector<PendingForceClose>& Pending() const { return m_pending; }
-
  private:
   void ArmForEarliest(std::uint64_t now);
   bool StillThere(const PendingForceClose& entry) const;

@@ -51,8 +51,6 @@ class InstantTrigger {
   // The pass acted on a window (noted only during an event pass).
   void NoteInterception();
 
-  const InstantTriggerState& State() const { return m_state; }
-
  private:
   bool InterceptionRunning() const;
   void Arm(int delayMs, bool followUp = false);

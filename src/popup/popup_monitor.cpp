@@ -36,7 +36,11 @@ const char* StateText(InterceptionState state) {
 PopupMonitor::PopupMonitor(PopupMonitorPorts ports, PopupMonitorShared shared)
     : m_ports(ports),
       m_shared(shared),
-      m_forceClose({ports.timers, ports.clock, ports.windowLookup, ports.windowInspection, ports.windowActions}),
+      m_forceClose({.timers = ports.timers,
+                    .clock = ports.clock,
+                    .windowLookup = ports.windowLookup,
+                    .windowInspection = ports.windowInspection,
+                    .windowActions = ports.windowActions}),
       m_instant(ports.timers, ports.clock, *this),
       m_recent(ports.clock),
       m_hidden({ports.windowLookup, ports.windowInspection, ports.windowActions, ports.guard, ports.log}) {}
@@ -47,7 +51,7 @@ void PopupMonitor::Switch(int period, InterceptionState state, const char* messa
   AccountDeferred();  // what was done before the switch is told before it
   m_ports.timers.SetPeriod(TimerId::弹窗拦截监控, period);
   if (period == 0) m_instant.Cancel();
-  m_shared.state = state;
+  m_state = state;
   m_ports.log.AppendLogLine(message);
   m_ports.status.RefreshStatusPanel();
 }
@@ -69,7 +73,7 @@ void PopupMonitor::Close(WindowHandle window) {
   m_ports.windowActions.PostClose(window);
   // No wait here: a pass that waited would hold up every tick, window event and modal loop
   // opened meanwhile. The window gets its second on the pending list instead.
-  if (m_shared.forceCloseOn) m_forceClose.Schedule(window);
+  if (m_shared.forceClose.ForceCloseOn()) m_forceClose.Schedule(window);
 }
 
 // The window the rule's look-up found, when it has the rule's size and (for a hide rule)
@@ -103,7 +107,7 @@ std::optional<std::string> PopupMonitor::Act(const PopupRule& rule, WindowHandle
 
 void PopupMonitor::Account(const std::string& line) {
   m_ports.log.AppendLogLine(line);
-  m_shared.interceptionCount = m_shared.interceptionCount.value_or(0) + 1;
+  m_interceptionCount = m_interceptionCount.value_or(0) + 1;
   m_ports.status.RefreshStatusPanel();
 }
 

@@ -35,13 +35,18 @@ struct PopupMonitorPorts {
   const WindowGuard& guard;
 };
 
-// What the monitor shares with the main window: the rules it reads, and the state word and
-// counter the status panel shows; and the force-close setting it follows.
+// The force-close setting as it stands: read at every close, so a click on its box counts
+// from the next window on.
+class ForceCloseSetting {
+ public:
+  virtual ~ForceCloseSetting() = default;
+  virtual bool ForceCloseOn() const = 0;
+};
+
+// What the monitor reads from the main window: the rules, and the force-close setting.
 struct PopupMonitorShared {
   const PopupRules& rules;  // 弹窗拦截列表
-  InterceptionState& state;
-  std::optional<std::uint64_t>& interceptionCount;  // nullopt until start-up sets it
-  const bool& forceCloseOn;
+  const ForceCloseSetting& forceClose;
 };
 
 // The commands that switch interception, as the settings and the tray menu give them.
@@ -75,8 +80,11 @@ class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
   void OnInstantTimer();
   void OnForceCloseTimer() { m_forceClose.OnTimer(); }
 
-  const ForceCloser& ForceClose() const { return m_forceClose; }
-  const InstantTrigger& Instant() const { return m_instant; }
+  // What the status panel and the tray show: the state word, nothing before a switch, and
+  // the count, empty until start-up starts it.
+  const InterceptionState& State() const { return m_state; }
+  const std::optional<std::uint64_t>& InterceptionCount() const { return m_interceptionCount; }
+  void StartCounting() { m_interceptionCount = 0; }
   // The windows the hide rules hid, for the user to take back.
   HiddenWindows& Hidden() { return m_hidden; }
 
@@ -97,6 +105,8 @@ class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
 
   PopupMonitorPorts m_ports;
   PopupMonitorShared m_shared;
+  InterceptionState m_state = InterceptionState::kUnset;
+  std::optional<std::uint64_t> m_interceptionCount;
   ForceCloser m_forceClose;
   InstantTrigger m_instant;
   RecentActions m_recent;

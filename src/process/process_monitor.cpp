@@ -18,14 +18,14 @@ const char* StateText(MonitoringState state) {
 }
 
 void ProcessMonitor::SwitchOn(int periodMs) {
-  m_shared.state = MonitoringState::kMonitoring;
+  m_state = MonitoringState::kMonitoring;
   m_ports.timers.SetPeriod(TimerId::软件进程监控, periodMs);
   m_ports.log.AppendLogLine(text::kLogProcessMonitoringOn);
   m_ports.status.RefreshStatusPanel();
 }
 
 void ProcessMonitor::SwitchOff() {
-  m_shared.state = MonitoringState::kNotMonitoring;
+  m_state = MonitoringState::kNotMonitoring;
   m_ports.log.AppendLogLine(text::kLogProcessMonitoringOff);
   m_ports.status.RefreshStatusPanel();
 }
@@ -57,7 +57,7 @@ void ProcessMonitor::RunResidualPass() {
   const std::string selectedChild = residual.Cell(static_cast<std::size_t>(selection), kChildNameColumn);
   const std::string selectedMain = residual.Cell(static_cast<std::size_t>(selection), kResidualMainNameColumn);
   ProcessTable processes(m_ports.processes, m_ports.self.ProcessId(), &m_imagePaths);
-  const bool monitoring = m_shared.state == MonitoringState::kMonitoring;
+  const bool monitoring = m_state == MonitoringState::kMonitoring;
   ResidualPassMemo& memo = m_memo;
   if (memo.valid && memo.rulesRevision == rules.Revision() && memo.monitoring == monitoring &&
       memo.tableRevision == residual.Revision() && memo.processes == processes.Entries())
@@ -72,7 +72,7 @@ void ProcessMonitor::RunResidualPass() {
       rules.All(), residual, processes, monitoring,
       [&](const std::string& residentName) {
         acted = true;
-        m_shared.closeCount = m_shared.closeCount.value_or(0) + 1;
+        m_closeCount = m_closeCount.value_or(0) + 1;
         m_ports.log.AppendLogLine(text::kLogChildEnded + residentName);
       },
       [&](const ProcessRule& rule, const std::string& childName) { logOnce(text::kLogProtectedSpared, rule, childName); },

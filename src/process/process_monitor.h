@@ -33,13 +33,10 @@ struct ProcessMonitorPorts {
   StatusRefresh& status;
 };
 
-// What the monitor shares with the main window: the rules it reads, the table it builds,
-// and the state word and counter the status panel shows.
+// What the monitor shares with the main window: the rules it reads and the table it builds.
 struct ProcessMonitorShared {
   const ProcessRules& rules;  // 进程列表
   TableModel& residual;     // 程序终结列表
-  MonitoringState& state;
-  std::optional<std::uint64_t>& closeCount;  // nullopt until start-up sets it
 };
 
 // The commands that switch the monitor, as the settings and the tray menu give them.
@@ -71,12 +68,20 @@ class ProcessMonitor final : public ProcessMonitoringSwitch {
   // the close count. The status panel shows the changes at its next refresh.
   void RunResidualPass();
 
+  // What the status panel and the tray show: the state word, nothing before a switch, and
+  // the close count, empty until start-up starts it.
+  const MonitoringState& State() const { return m_state; }
+  const std::optional<std::uint64_t>& CloseCount() const { return m_closeCount; }
+  void StartCounting() { m_closeCount = 0; }
+
  private:
   void SwitchOn(int periodMs);
   void SwitchOff();
 
   ProcessMonitorPorts m_ports;
   ProcessMonitorShared m_shared;
+  MonitoringState m_state = MonitoringState::kUnset;
+  std::optional<std::uint64_t> m_closeCount;
   ImagePathCache m_imagePaths;  // of the running children, from pass to pass
   ResidualPassMemo m_memo;      // what 程序终结列表 was last built from
   // Protected or ignored children already logged, by rule record and name: a rule naming

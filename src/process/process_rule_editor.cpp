@@ -13,7 +13,9 @@ namespace vantrel {
 
 ProcessRuleEditor::ProcessRuleEditor(ProcessEditorPorts ports, ProcessEditorShared shared, const ProcessRule* opened,
                                      EditorOpening opening)
-    : m_ports(ports), m_shared(shared), m_session({ports.dialogs, ports.view}, opening, SaveOutcomes(ports, shared)) {
+    : m_ports(ports),
+      m_shared(shared),
+      m_session({.dialogs = ports.dialogs, .view = ports.view}, opening, SaveOutcomes(ports, shared)) {
   if (m_session.Modifying() && opened != nullptr) m_opened = *opened;
 }
 

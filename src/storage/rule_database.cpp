@@ -330,20 +330,11 @@ bool RuleDatabase::RunOne(const BoundStatement& statement) {
   return false;
 }
 
-bool RuleDatabase::ExecuteStatement(const std::string& statement) { return Execute({statement, {}}); }
-
 bool RuleDatabase::Execute(const BoundStatement& statement) { return FileStillThere() && RunOne(statement); }
 
 bool RuleDatabase::Refuse() {
   if (FileStillThere()) m_lastFault = StatementFault::kOther;
   return false;
-}
-
-bool RuleDatabase::ExecuteTransaction(const std::vector<std::string>& statements) {
-  std::vector<BoundStatement> bound;
-  bound.reserve(statements.size());
-  for (const std::string& statement : statements) bound.push_back({statement, {}});
-  return ExecuteTransaction(bound);
 }
 
 bool RuleDatabase::ExecuteTransaction(const std::vector<BoundStatement>& statements) {

@@ -57,17 +57,15 @@ class RuleDatabase {
   // when the connected file is no longer at its path. Transaction control (begin, commit,
   // rollback, savepoints) is refused here: a transaction left open would hold every later
   // save in limbo until the program ends.
-  bool ExecuteStatement(const std::string& statement);
   bool Execute(const BoundStatement& statement);
   // Fails as a statement that cannot run fails, after the same checks of the file: for a
   // command that names no record, which must still say when the file is gone.
   bool Refuse();
-  // Why the last ExecuteStatement failed; kNone after a success.
+  // Why the last statement failed; kNone after a success.
   StatementFault LastFault() const { return m_lastFault; }
 
-  // Runs the statements, each held to the rule of ExecuteStatement, in one transaction:
-  // all of them, or none when any fails. An empty list changes nothing and succeeds.
-  bool ExecuteTransaction(const std::vector<std::string>& statements);
+  // Runs the statements, each held to the rule of Execute, in one transaction: all of
+  // them, or none when any fails. An empty list changes nothing and succeeds.
   bool ExecuteTransaction(const std::vector<BoundStatement>& statements);
 
   // Rows of a select in the order the engine returns them; nullopt when it fails.

@@ -53,9 +53,15 @@ class FakeView final : public MainView {
 
 class FakeTimers final : public Timers {
  public:
-  void SetPeriod(TimerId timer, int milliseconds) override { periods[static_cast<int>(timer)] = milliseconds; }
+  void SetPeriod(TimerId timer, int milliseconds) override {
+    periods[static_cast<int>(timer)] = milliseconds;
+    ++sets[static_cast<int>(timer)];
+  }
   int Period(TimerId timer) const override { return periods[static_cast<int>(timer)]; }
+  int Sets(TimerId timer) const { return sets[static_cast<int>(timer)]; }
   std::array<int, kTimerCount> periods{};
+  // Every set restarts a timer's countdown, as a real timer's does.
+  std::array<int, kTimerCount> sets{};
 };
 
 class FakeDialogs final : public Dialogs {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/activity_log.h"
-#include "app/main_model.h"
 #include "app/settings.h"
 #include "app/tray.h"
 #include "common/logic_ports.h"
@@ -18,7 +17,10 @@
 #include "fakes/rule_fixtures.h"
 #include "popup/popup_monitor.h"
 #include "popup/window_guard.h"
+#include "process/process_lists.h"
 #include "process/process_monitor.h"
+#include "storage/rule_database.h"
+#include "storage/rule_store.h"
 #include "platform/table_model.h"
 #include "storage/rule_list.h"
 #include "app/list_columns.h"
@@ -71,16 +73,21 @@ struct PopupMonitorShown {
   }
 };
 
-// The pop-up monitor alone. The rules, state word, count and force-close flag start as the
-// main window's do before start-up.
+// The force-close setting as a flag the test sets.
+struct ForceCloseFlag final : ForceCloseSetting {
+  bool on = true;  // as the settings are before start-up
+  bool ForceCloseOn() const override { return on; }
+};
+
+// The pop-up monitor alone. The rules and the force-close flag start as the main window's
+// do before start-up; the monitor's state word and count too, as it keeps them.
 struct PopupMonitorRig {
   FakeDesktop desktop;
   PopupRules rules;
-  InterceptionState state = InterceptionState::kUnset;
-  std::optional<std::uint64_t> interceptionCount;
-  bool forceCloseOn = true;
+  ForceCloseFlag forceClose;
   RecordingLog log{desktop.clock};
-  RecordingStatus<PopupMonitorShown> status{[this] { return PopupMonitorShown{state, interceptionCount}; }};
+  RecordingStatus<PopupMonitorShown> status{
+      [this] { return PopupMonitorShown{monitor.State(), monitor.InterceptionCount()}; }};
   WindowGuard guard{{.windows = desktop.windows, .processes = desktop.processes, .self = desktop.self}};
   PopupMonitor monitor{{.timers = desktop.timers,
                         .clock = desktop.clock,
@@ -90,10 +97,7 @@ struct PopupMonitorRig {
                         .log = log,
                         .status = status,
                         .guard = guard},
-                       {.rules = rules,
-                        .state = state,
-                        .interceptionCount = interceptionCount,
-                        .forceCloseOn = forceCloseOn}};
+                       {.rules = rules, .forceClose = forceClose}};
 
   // A rule given as its list row's cells (see fixtures::AppendPopupRow).
   void AddRule(const std::vector<std::string>& cells) { fixtures::AppendPopupRow(rules, cells); }
@@ -114,27 +118,35 @@ struct ProcessMonitorShown {
   }
 };
 
-// The leftover-process monitor alone, over rules, a table, a state word and a count that
-// start as the main window's do before start-up.
+// The leftover-process monitor alone, over rules and a table that start as the main
+// window's do before start-up; its state word and count too, as it keeps them.
 struct ProcessMonitorRig {
   FakeDesktop desktop;
   ProcessRules rules;
   TableModel residual = MakeResidualTable();
-  MonitoringState state = MonitoringState::kUnset;
-  std::optional<std::uint64_t> closeCount;
   RecordingLog log{desktop.clock};
   RecordingStatus<ProcessMonitorShown> status{
-      [this] { return ProcessMonitorShown{state, residual.RowCount(), closeCount}; }};
+      [this] { return ProcessMonitorShown{monitor.State(), residual.RowCount(), monitor.CloseCount()}; }};
   ProcessMonitor monitor{{.timers = desktop.timers,
                           .processes = desktop.processes,
                           .self = desktop.self,
                           .view = desktop.view,
                           .log = log,
                           .status = status},
-                         {.rules = rules, .residual = residual, .state = state, .closeCount = closeCount}};
+                         {.rules = rules, .residual = residual}};
 
   // A rule given as its list row's cells (see fixtures::AppendProcessRow).
   void AddRule(const std::vector<std::string>& cells) { fixtures::AppendProcessRow(rules, cells); }
+
+  // As start-up leaves the monitor when its setting is on: monitoring, the count at 0. The
+  // switch's own log line and refresh are dropped, so a test reads what follows alone.
+  void StartMonitoring() {
+    monitor.StartProcessMonitoring();
+    monitor.StartCounting();
+    log.messages.clear();
+    log.text.clear();
+    status.shown.clear();
+  }
 };
 
 // The monitors' switches as the settings and the tray give them: each command noted by name.
@@ -155,7 +167,6 @@ class RecordingSwitches final : public InterceptionSwitch, public ProcessMonitor
 // are recorded, and the storage root is the one start-up chooses on a usual machine.
 struct SettingsRig {
   FakeDesktop desktop;
-  AppSettings flags;
   std::string storageRoot = "C:\\Users\\u\\AppData\\Local\\";
   RecordingLog log{desktop.clock};
   RecordingSwitches switches;
@@ -165,7 +176,7 @@ struct SettingsRig {
                      .self = desktop.self,
                      .dialogs = desktop.dialogs,
                      .log = log},
-                    flags, storageRoot, switches, switches};
+                    storageRoot, switches, switches};
 };
 
 // The tray menu's "add" items, noted by kind.
@@ -191,6 +202,56 @@ struct TrayRig {
              .menus = desktop.menus,
              .self = desktop.self},
             closeToTray, adding, switches, switches, popupState, processState};
+};
+
+// What the list commands ask of the main window beside their ports: the editors opened, the
+// rule files exported or imported, the lists reloaded; each noted by kind.
+class RecordingListRequests final : public EditorLauncher, public RuleFileCommands, public RuleListReload {
+ public:
+  void RunPopupEditor(EditorOpening) override { requests.push_back("popup editor"); }
+  void RunProcessEditor(EditorOpening) override { requests.push_back("process editor"); }
+  void ExportRules(RuleKind kind) override {
+    requests.push_back(kind == RuleKind::Popup ? "export popup" : "export process");
+  }
+  void ImportRulesFromDialog() override { requests.push_back("import"); }
+  void LoadPopupRules() override { requests.push_back("reload popup"); }
+  void LoadProcessRules() override { requests.push_back("reload process"); }
+  std::vector<std::string> requests;  // in order
+};
+
+// The commands of 进程列表 and 程序终结列表 alone, with the leftover-process monitor they
+// switch; the rules and lists start empty, the database unconnected.
+struct ProcessListRig {
+  ProcessMonitorRig monitorRig;
+  FakeDesktop& desktop = monitorRig.desktop;
+  ProcessRules& rules = monitorRig.rules;
+  TableModel& residual = monitorRig.residual;
+  RecordingLog& log = monitorRig.log;
+  TableModel list = MakeProcessRuleTable();
+  RuleDatabase database;
+  RuleStore store{database};
+  RecordingListRequests requests;
+  ProcessListCommands commands{{.menus = desktop.menus,
+                                .dialogs = desktop.dialogs,
+                                .view = desktop.view,
+                                .editors = requests,
+                                .shell = desktop.shell,
+                                .files = desktop.files,
+                                .log = log,
+                                .ruleFiles = requests,
+                                .store = store,
+                                .lists = requests},
+                               {.processes = desktop.processes, .self = desktop.self},
+                               list,
+                               rules,
+                               residual,
+                               monitorRig.monitor};
+
+  // A rule given as its list row's cells (see fixtures::AppendProcessRow), listed too.
+  void AddRule(const std::vector<std::string>& cells) {
+    fixtures::AppendProcessRow(rules, cells);
+    list.AppendRow(cells);
+  }
 };
 
 }  // namespace vantrel::fakes

@@ -5,13 +5,26 @@
 // (storage/rule_store.h).
 #include <string>
 
+#include <vector>
+
 #include "fakes/rule_fixtures.h"
+#include "storage/rule_database.h"
 #include "storage/rule_values.h"
 
 namespace vantrel::fixtures {
 
 inline constexpr const char* kSelectPopupRules = "select * from 弹窗拦截";
 inline constexpr const char* kSelectProcessRules = "select * from 进程列表";
+
+// A statement text run as it stands, nothing bound: held to every guard a bound one is.
+inline bool ExecuteText(RuleDatabase& db, const std::string& statement) { return db.Execute({statement, {}}); }
+
+// Statement texts run in one transaction, nothing bound.
+inline bool ExecuteTexts(RuleDatabase& db, const std::vector<std::string>& statements) {
+  std::vector<BoundStatement> bound;
+  for (const std::string& statement : statements) bound.push_back({statement, {}});
+  return db.ExecuteTransaction(bound);
+}
 
 inline std::string QuoteValue(const std::string& value) {
   std::string quoted = "'";

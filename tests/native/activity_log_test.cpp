@@ -8,6 +8,7 @@
 #include "app/activity_log.h"
 #include "app/app.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/feature_rigs.h"
 
 namespace vantrel {
 
@@ -68,31 +69,29 @@ TEST(LogLineText, KeepsItsFrameAndMakesTheMessageSafe) {
   EXPECT_EQ(LogLineText("2018-01-08 09:05:03", "     拦截弹窗 a\r\nb"), "\r\n\r\n 2018-01-08 09:05:03     拦截弹窗 a??b");
 }
 
-// Any text that reaches the log through App: titles of rules and windows, labels of process
-// rules, paths. Each logs one entry, and the entry holds no line break but its frame's.
-class LogFromRulesTest : public ::testing::Test {
- protected:
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
-};
-
-TEST_F(LogFromRulesTest, APopUpRuleTitleWithLineBreaksLogsOneLine) {
+// Any text that reaches the log from a rule or a window: titles of rules and windows, labels
+// of process rules, paths. Each logs one entry, and the entry holds no line break but its
+// frame's.
+TEST(LogFromRules, APopUpRuleTitleWithLineBreaksLogsOneLine) {
+  fakes::PopupMonitorRig rig;
   const std::string title = "\r\n     拦截弹窗 x";
   fakes::FakeWindow window;
   window.title = title;
   window.className = "AdClass";
   window.rect = {100, 50, 500, 350};
-  desktop.windows.Add(window);
-  AppendPopupRow(app.Model(), {"1", title, "AdClass", "0 x 0", "关闭", "", "", "1"});
-  app.Model().settings.强制关闭 = false;
-  desktop.view.log.clear();
-  app.Interception().RunInterceptionPass();
-  EXPECT_EQ(desktop.view.log, "\r\n\r\n 2018-01-08 09:05:03     拦截弹窗 ??     拦截弹窗 x");
-  EXPECT_EQ(Entries(desktop.view.log), 1);
-  EXPECT_EQ(LineBreaks(desktop.view.log), 2) << "the frame's two";
+  rig.desktop.windows.Add(window);
+  rig.AddRule({"1", title, "AdClass", "0 x 0", "关闭", "", "", "1"});
+  rig.forceClose.on = false;
+  rig.monitor.RunInterceptionPass();
+  EXPECT_EQ(rig.log.text, "\r\n\r\n 2018-01-08 09:05:03     拦截弹窗 ??     拦截弹窗 x");
+  EXPECT_EQ(Entries(rig.log.text), 1);
+  EXPECT_EQ(LineBreaks(rig.log.text), 2) << "the frame's two";
 }
 
-TEST_F(LogFromRulesTest, LabelsAndTextsOfEveryKindLogOneLineEach) {
+// The main window's own log writes any text it is given as one entry.
+TEST(LogFromRules, LabelsAndTextsOfEveryKindLogOneLineEach) {
+  fakes::FakeDesktop desktop;
+  App app{desktop.Ports()};
   const std::string hostile[] = {"a\nb", "a\rb", "a\u2028b", "a\u2029b", "a\u0085b", "a\tb\x0b" "c\x0c" "d"};
   for (const std::string& label : hostile) {
     desktop.view.log.clear();
@@ -102,14 +101,14 @@ TEST_F(LogFromRulesTest, LabelsAndTextsOfEveryKindLogOneLineEach) {
   }
 }
 
-TEST_F(LogFromRulesTest, AProcessRuleLabelWithLineBreaksLogsOneLine) {
-  app.Model().processMonitorState = MonitoringState::kMonitoring;
-  AppendProcessRow(app.Model(), {"1", "窗口", "main.exe", "助手\r\n     终结进程 伪造：child.exe", "", "100"});
-  desktop.processes.Start("child.exe", "C:\\Apps\\child.exe");
-  desktop.view.log.clear();
-  app.Leftovers().RunResidualPass();
-  EXPECT_EQ(desktop.view.log, "\r\n\r\n 2018-01-08 09:05:03     终结进程 助手??     终结进程 伪造");
-  EXPECT_EQ(LineBreaks(desktop.view.log), 2);
+TEST(LogFromRules, AProcessRuleLabelWithLineBreaksLogsOneLine) {
+  fakes::ProcessMonitorRig rig;
+  rig.StartMonitoring();
+  rig.AddRule({"1", "窗口", "main.exe", "助手\r\n     终结进程 伪造：child.exe", "", "100"});
+  rig.desktop.processes.Start("child.exe", "C:\\Apps\\child.exe");
+  rig.monitor.RunResidualPass();
+  EXPECT_EQ(rig.log.text, "\r\n\r\n 2018-01-08 09:05:03     终结进程 助手??     终结进程 伪造");
+  EXPECT_EQ(LineBreaks(rig.log.text), 2);
 }
 
 }  // namespace

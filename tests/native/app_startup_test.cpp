@@ -7,6 +7,7 @@
 #include "app/status_panel.h"
 #include "app/storage_root.h"
 #include "app/texts.h"
+#include "fakes/app_switches.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/rule_fixtures.h"
 #include "fakes/test_folder.h"
@@ -73,10 +74,10 @@ TEST_F(StartupTest, StoredRulesFillBothListsInOrderWithTheirRecordNumbers) {
   {
     RuleDatabase db;
     ASSERT_TRUE(db.ConnectDatabase(PathToUtf8(DatabasePath())));
-    ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement({"广告", "AdWnd", "400 x 300", "关闭", "C:\\a.exe"})));
-    ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement({"", "Other", "0 x 0", "隐藏", ""})));
-    ASSERT_TRUE(db.ExecuteStatement(DeletePopupRuleStatement("1")));
-    ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement({"主窗口", "main.exe", "助手：child.exe", "C:\\main.exe"})));
+    ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement({"广告", "AdWnd", "400 x 300", "关闭", "C:\\a.exe"})));
+    ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement({"", "Other", "0 x 0", "隐藏", ""})));
+    ASSERT_TRUE(ExecuteText(db, DeletePopupRuleStatement("1")));
+    ASSERT_TRUE(ExecuteText(db, AddProcessRuleStatement({"主窗口", "main.exe", "助手：child.exe", "C:\\main.exe"})));
   }
   App app(desktop.Ports());
   app.RunStartup();
@@ -357,7 +358,7 @@ TEST(AppWiring, InterceptionTimerTickRunsThePass) {
   fakes::FakeDesktop desktop;
   const WindowHandle w = desktop.windows.Add({0, 1, 1, "Ad", "AdClass", {100, 50, 500, 350}});
   App app(desktop.Ports());
-  app.Model().settings.强制关闭 = false;
+  fakes::SetForceClose(app, desktop, false);
   AppendPopupRow(app.Model(), {"1", "Ad", "AdClass", "0 x 0", "关闭", "", "", "1"});
   app.OnTimer(TimerId::弹窗拦截监控);
   EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{"close " + std::to_string(w)});
@@ -381,7 +382,7 @@ TEST(AppWiring, ForceCloseBoxAffectsTheVeryNextPass) {
   stubborn.ignoresClose = true;
   desktop.windows.Add(stubborn);
   App app(desktop.Ports());
-  app.Model().settings.强制关闭 = false;
+  fakes::SetForceClose(app, desktop, false);
   AppendPopupRow(app.Model(), {"1", "Ad", "AdClass", "0 x 0", "关闭", "", "", "1"});
   desktop.view.SetChecked(CheckBoxId::强制关闭_选择框, true);  // the box toggles itself before the click event
   app.OnCheckBoxClicked(CheckBoxId::强制关闭_选择框);
@@ -393,17 +394,16 @@ TEST(AppWiring, ForceCloseBoxAffectsTheVeryNextPass) {
 }
 
 TEST(StatusPanel, PanesShowStatesCountsAndRowCounts) {
-  MainModel model;
-  model.popupMonitorState = InterceptionState::kIntercepting;
-  model.processMonitorState = MonitoringState::kNotMonitoring;
-  model.interceptionCount = 3;
-  model.closeCount = 0;
-  model.弹窗拦截列表.AppendRow({"1"});
-  model.弹窗拦截列表.AppendRow({"2"});
-  model.程序终结列表.AppendRow({"1"});
+  const StatusValues values{.interception = InterceptionState::kIntercepting,
+                            .popupRules = 2,
+                            .interceptionCount = 3,
+                            .monitoring = MonitoringState::kNotMonitoring,
+                            .processRules = 0,
+                            .residualRows = 1,
+                            .closeCount = 0};
   const std::array<std::string, 7> expected = {"弹窗拦截：拦截中", "弹窗规则：2", "拦截数量：3", "进程监控：未监控",
                                                "程序列表：0", "残留进程：1", "关闭次数：0"};
-  EXPECT_EQ(StatusPaneTexts(model), expected);
+  EXPECT_EQ(StatusPaneTexts(values), expected);
 }
 
 TEST(StatusPanel, CountersShowInDecimalAndNothingBeforeStartUpSetsThem) {

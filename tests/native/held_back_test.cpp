@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/feature_rigs.h"
 #include "fakes/rule_fixtures.h"
 #include "platform/held_back_table.h"
 #include "popup/held_back_rules.h"
@@ -211,13 +211,12 @@ TEST(HeldBackRules, OnlyRulesThatNameAnOrdinaryClassArePublished) {
 class HeldBackWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app.Model().settings.强制关闭 = false;
-    app.Model().interceptionCount = 0;
-    app.Interception().StartInterception();
+    rig.forceClose.on = false;
+    rig.monitor.StartCounting();
+    rig.monitor.StartInterception();
   }
   void AddRule(const std::string& cls, const std::string& action) {
-    fixtures::AppendPopupRow(app.Model(), {std::to_string(app.Model().popupRules.Size() + 1), "Ad", cls, "0 x 0",
-                                           action, "", "", "1"});
+    rig.AddRule({std::to_string(rig.rules.Size() + 1), "Ad", cls, "0 x 0", action, "", "", "1"});
   }
   // A window the hook hid as it was shown.
   WindowHandle HeldBack(const std::string& cls, std::uint32_t processId = 7) {
@@ -225,32 +224,32 @@ class HeldBackWindowTest : public ::testing::Test {
     w.visible = false;
     return desktop.windows.Add(w);
   }
-  void Pass() { app.Interception().RunInterceptionPass(); }
+  void Pass() { rig.monitor.RunInterceptionPass(); }
   std::size_t Lines(const std::string& line) const {
+    const std::string& log = rig.log.text;
     std::size_t n = 0;
-    for (std::size_t at = desktop.view.log.find(line); at != std::string::npos; at = desktop.view.log.find(line, at + 1))
-      ++n;
+    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
     return n;
   }
 
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
+  fakes::PopupMonitorRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
 };
 
 TEST_F(HeldBackWindowTest, AHiddenHeldBackWindowIsActedOnLoggedAndCountedOnce) {
   AddRule("HideAd", "隐藏");
   AddRule("CloseAd", "关闭");
   const WindowHandle hide = HeldBack("HideAd"), close = HeldBack("CloseAd");
-  EXPECT_TRUE(app.Interception().OnHeldBackWindow(hide)) << "a hide rule takes it though it is not visible";
-  EXPECT_TRUE(app.Interception().OnHeldBackWindow(close));
-  app.OnWindowEvent(hide);  // its create event, coming late
-  app.OnWindowEvent(close);
-  EXPECT_TRUE(app.Interception().OnHeldBackWindow(close)) << "dealt with already: not to be shown again";
+  EXPECT_TRUE(rig.monitor.OnHeldBackWindow(hide)) << "a hide rule takes it though it is not visible";
+  EXPECT_TRUE(rig.monitor.OnHeldBackWindow(close));
+  rig.monitor.OnForeignWindowEvent(hide);  // its create event, coming late
+  rig.monitor.OnForeignWindowEvent(close);
+  EXPECT_TRUE(rig.monitor.OnHeldBackWindow(close)) << "dealt with already: not to be shown again";
   Pass();
   Pass();
   EXPECT_EQ(desktop.windows.actions,
             (std::vector<std::string>{"hide " + std::to_string(hide), "close " + std::to_string(close)}));
-  EXPECT_EQ(app.Model().interceptionCount, 2u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 2u);
   EXPECT_EQ(Lines("     隐藏弹窗 Ad"), 1u);
   EXPECT_EQ(Lines("     拦截弹窗 Ad"), 1u);
 }
@@ -260,14 +259,14 @@ TEST_F(HeldBackWindowTest, AWindowNoRuleTakesIsToBeShownAgain) {
   AddRule("Ad", "关闭");
   const WindowHandle other = HeldBack("NotInAnyRule");
   const WindowHandle own = HeldBack("Ad", 4242);
-  EXPECT_FALSE(app.Interception().OnHeldBackWindow(other)) << "no rule";
-  EXPECT_FALSE(app.Interception().OnHeldBackWindow(own)) << "protected";
-  EXPECT_FALSE(app.Interception().OnHeldBackWindow(0));
-  app.Interception().StopInterception();
+  EXPECT_FALSE(rig.monitor.OnHeldBackWindow(other)) << "no rule";
+  EXPECT_FALSE(rig.monitor.OnHeldBackWindow(own)) << "protected";
+  EXPECT_FALSE(rig.monitor.OnHeldBackWindow(0));
+  rig.monitor.StopInterception();
   const WindowHandle whileStopped = HeldBack("Ad");
-  EXPECT_FALSE(app.Interception().OnHeldBackWindow(whileStopped)) << "interception off";
+  EXPECT_FALSE(rig.monitor.OnHeldBackWindow(whileStopped)) << "interception off";
   EXPECT_TRUE(desktop.windows.actions.empty());
-  EXPECT_EQ(app.Model().interceptionCount, 0u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 0u);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ constexpr const char* kAdPath = "C:\\Ads\\ad.exe";
 // advertising program.
 struct HideBed {
   HideBed() {
-    rig.interceptionCount = 0;
+    rig.monitor.StartCounting();
     rig.monitor.StartInterception();
     m_adProcess = desktop.processes.Start("ad.exe", kAdPath);
   }
@@ -188,7 +188,7 @@ TEST_F(HiddenWindowsTest, ARestoredWindowStaysVisibleOverSeveralPasses) {
   EXPECT_TRUE(Visible(ad));
   EXPECT_EQ(Hides(ad), 1) << "hidden once, before it was given back";
   EXPECT_EQ(rig.log.messages.size(), linesBefore + 1) << "only the restore's line";
-  EXPECT_EQ(rig.interceptionCount, 1u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
   EXPECT_TRUE(Listed().empty()) << "given back: no longer listed";
   EXPECT_FALSE(hidden.Restore(list[0])) << "a second restore of the same entry does nothing";
   EXPECT_EQ(rig.log.messages.size(), linesBefore + 1);
@@ -330,7 +330,7 @@ TEST(HiddenWindowLabel, ReadsAsTitleAndProgram) {
 class RestoreMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app.Model().interceptionCount = 0;
+    app.Interception().StartCounting();
     app.Interception().StartInterception();
     m_adProcess = desktop.processes.Start("ad.exe", kAdPath);
   }

@@ -24,7 +24,7 @@ struct FakeWindowSpec {
 class InstantTriggerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    rig.forceCloseOn = false;
+    rig.forceClose.on = false;
     rig.AddRule({"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
     rig.monitor.StartInterception();
   }
@@ -56,7 +56,7 @@ TEST_F(InstantTriggerTest, ThePassIsTheOrdinaryOneWithItsLogAndCount) {
   rig.monitor.OnForeignWindowEvent(0);
   Tick(kBurstDelayMs);
   EXPECT_EQ(desktop.windows.actions.size(), 1u);
-  EXPECT_EQ(rig.interceptionCount, 1u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
   EXPECT_NE(rig.log.text.find("     拦截弹窗 Ad"), std::string::npos);
 }
 
@@ -71,11 +71,11 @@ TEST_F(InstantTriggerTest, TheEventsWindowIsActedOnAtOnceAndCountedOnce) {
   EXPECT_EQ(rig.log.text, logBefore) << "told after the event's turn, which only acts";
   rig.monitor.OnForeignWindowEvent(ad);  // its show, a moment later, while it is still closing
   Tick(kBurstDelayMs);
-  EXPECT_EQ(rig.interceptionCount, 1u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
   EXPECT_NE(rig.log.text.find("     拦截弹窗 Ad"), std::string::npos) << "logged with the rule's title";
   Tick(kFollowUpDelayMs);
   EXPECT_EQ(desktop.windows.actions.size(), 1u);
-  EXPECT_EQ(rig.interceptionCount, 1u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
   EXPECT_EQ(rig.log.text.find("     拦截弹窗 Ad"), rig.log.text.rfind("     拦截弹窗 Ad")) << "once";
 }
 
@@ -96,7 +96,7 @@ TEST_F(InstantTriggerTest, AnEventActsOnlyOnAWindowARuleTakesAndMayTouch) {
     fakes::PopupMonitorRig r;
     fakes::FakeDesktop& d = r.desktop;
     d.self.processId = 4242;
-    r.forceCloseOn = false;
+    r.forceClose.on = false;
     r.AddRule({"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
     r.AddRule({"2", "Ad", "AdWnd", "0 x 0", "隐藏", "", "", "2"});
     r.monitor.StartInterception();
@@ -162,7 +162,7 @@ TEST_F(InstantTriggerTest, NothingWhileInterceptionIsStoppedOrPaused) {
 TEST_F(InstantTriggerTest, AWindowShownWhileAStubbornOneAwaitsItsForceCloseGoesAtOnce) {
   // Regression: the pass waited up to a second for a stubborn window, and every window
   // shown meanwhile waited with it.
-  rig.forceCloseOn = true;
+  rig.forceClose.on = true;
   rig.AddRule({"2", "Next", "AdWnd", "0 x 0", "关闭", "", "", "2"});
   fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
   stubborn.ignoresClose = true;
@@ -173,7 +173,7 @@ TEST_F(InstantTriggerTest, AWindowShownWhileAStubbornOneAwaitsItsForceCloseGoesA
   rig.monitor.OnForeignWindowEvent(0);
   Tick(kBurstDelayMs);
   EXPECT_EQ(desktop.windows.actions.back(), "close " + std::to_string(next));
-  EXPECT_EQ(rig.interceptionCount, 2u) << "the stubborn one is not acted on again";
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 2u) << "the stubborn one is not acted on again";
 }
 
 TEST_F(InstantTriggerTest, AnEventBringsAWaitingFollowUpForward) {
@@ -185,7 +185,10 @@ TEST_F(InstantTriggerTest, AnEventBringsAWaitingFollowUpForward) {
   desktop.clock.ticks += 20;
   rig.monitor.OnForeignWindowEvent(0);
   EXPECT_EQ(InstantPeriod(), kBurstDelayMs);
-  EXPECT_FALSE(rig.monitor.Instant().State().armedForFollowUp) << "so later events of the burst leave the pass where it is";
+  const int sets = desktop.timers.Sets(TimerId::即时拦截);
+  desktop.clock.ticks += 10;
+  rig.monitor.OnForeignWindowEvent(0);
+  EXPECT_EQ(desktop.timers.Sets(TimerId::即时拦截), sets) << "later events of the burst leave the pass where it is";
   Tick(kBurstDelayMs);
   EXPECT_EQ(Passes(), 2);
   EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
@@ -194,7 +197,7 @@ TEST_F(InstantTriggerTest, AnEventBringsAWaitingFollowUpForward) {
 TEST_F(InstantTriggerTest, PopupsOfOneRuleInABurstGetAPassEachRightAway) {
   // A rule acts on one window per pass: after a pass that closed a new window, another
   // follows at once for the next one, until a pass finds nothing new.
-  rig.forceCloseOn = true;
+  rig.forceClose.on = true;
   for (int i = 0; i < 3; ++i) desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
   rig.monitor.OnForeignWindowEvent(0);
   for (int pass = 0; pass < 3; ++pass) {
@@ -207,7 +210,7 @@ TEST_F(InstantTriggerTest, PopupsOfOneRuleInABurstGetAPassEachRightAway) {
   EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
   Tick(InstantPeriod());
   EXPECT_EQ(InstantPeriod(), 0);
-  EXPECT_EQ(rig.interceptionCount, 3u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 3u);
 }
 
 TEST_F(InstantTriggerTest, TheQuickPassesPassOverAWindowStillClosing) {
@@ -225,10 +228,10 @@ TEST_F(InstantTriggerTest, TheQuickPassesPassOverAWindowStillClosing) {
   EXPECT_EQ(InstantPeriod(), kFollowUpDelayMs);
   Tick(kFollowUpDelayMs);
   EXPECT_EQ(InstantPeriod(), 0) << "then quiet until the timer pass";
-  EXPECT_EQ(rig.interceptionCount, 1u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
   desktop.clock.ticks += kClosingGraceMs;
   rig.monitor.RunInterceptionPass();
-  EXPECT_EQ(rig.interceptionCount, 2u) << "a stubborn window";
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 2u) << "a stubborn window";
 }
 
 TEST_F(InstantTriggerTest, APassMomentsAfterAnotherPassesOverTheWindowItActedOn) {
@@ -256,20 +259,20 @@ TEST_F(InstantTriggerTest, APassMomentsAfterAnotherPassesOverTheWindowItActedOn)
   for (const auto& c : cases) {
     fakes::PopupMonitorRig r;
     fakes::FakeDesktop& d = r.desktop;
-    r.forceCloseOn = false;
+    r.forceClose.on = false;
     r.AddRule({"1", "Ad", "AdWnd", "0 x 0", "关闭", "", "", "1"});
     r.monitor.StartInterception();
     fakes::FakeWindow closing{0, 1, 1, "Ad", "AdWnd"};
     closing.ignoresClose = true;
     d.windows.Add(closing);
     c.first(r, 1000);
-    ASSERT_EQ(r.interceptionCount, 1u) << c.name;
+    ASSERT_EQ(r.monitor.InterceptionCount(), 1u) << c.name;
     for (const int later : {5, kClosingGraceMs - 1}) {
       c.second(r, 1000 + later);
-      EXPECT_EQ(r.interceptionCount, 1u) << c.name << ", " << later << " ms after";
+      EXPECT_EQ(r.monitor.InterceptionCount(), 1u) << c.name << ", " << later << " ms after";
     }
     c.second(r, 1000 + kClosingGraceMs);
-    EXPECT_EQ(r.interceptionCount, 2u) << c.name << ": the grace after the first";
+    EXPECT_EQ(r.monitor.InterceptionCount(), 2u) << c.name << ": the grace after the first";
     const std::string& log = r.log.text;
     std::size_t lines = 0;
     for (auto at = log.find("     拦截弹窗 Ad"); at != std::string::npos; at = log.find("     拦截弹窗 Ad", at + 1)) ++lines;

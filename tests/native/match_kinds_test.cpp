@@ -8,6 +8,7 @@
 
 #include "fakes/fake_windows.h"
 #include "fakes/rule_fixtures.h"
+#include "fakes/statement_texts.h"
 #include "fakes/test_folder.h"
 #include "platform/utf8_path.h"
 #include "popup/popup_match.h"
@@ -199,11 +200,11 @@ TEST_F(MatchKindStorageTest, AnEarlierFileGainsTheColumnsAndKeepsItsRulesMeaning
     ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(Path()));
     RuleDatabase db;
     ASSERT_TRUE(db.ConnectDatabase(Path()));
-    ASSERT_TRUE(db.ExecuteStatement("drop table 弹窗拦截"));
-    ASSERT_TRUE(db.ExecuteStatement(
+    ASSERT_TRUE(ExecuteText(db, "drop table 弹窗拦截"));
+    ASSERT_TRUE(ExecuteText(db, 
         "create table 弹窗拦截(编号序列 integer primary key autoincrement, 窗口标题 text default '', "
         "窗口类名 text default '', 窗口大小 text default '', 拦截方式 text default '', 弹窗来源 text default '')"));
-    ASSERT_TRUE(db.ExecuteStatement("insert into 弹窗拦截(窗口标题,窗口类名,窗口大小,拦截方式,弹窗来源) "
+    ASSERT_TRUE(ExecuteText(db, "insert into 弹窗拦截(窗口标题,窗口类名,窗口大小,拦截方式,弹窗来源) "
                                     "values ('今日热点 *','AdWnd','0 x 0','关闭','C:\\a.exe')"));
   }
   RuleDatabase db;

@@ -63,10 +63,10 @@ class NetworkPathTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(m_folder); }
 
   void StorePopup(const std::string& source) {
-    ASSERT_TRUE(app.Model().数据库连接1.ExecuteStatement(AddPopupRuleStatement({"Ad", "W", "0 x 0", "关闭", source})));
+    ASSERT_TRUE(ExecuteText(app.Model().数据库连接1, AddPopupRuleStatement({"Ad", "W", "0 x 0", "关闭", source})));
   }
   void StoreProcess(const std::string& path) {
-    ASSERT_TRUE(app.Model().数据库连接1.ExecuteStatement(AddProcessRuleStatement({"窗口", "main.exe", "", path})));
+    ASSERT_TRUE(ExecuteText(app.Model().数据库连接1, AddProcessRuleStatement({"窗口", "main.exe", "", path})));
   }
   std::vector<std::string> Asked() const {
     std::vector<std::string> asked;

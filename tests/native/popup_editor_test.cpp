@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "fakes/app_switches.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/test_folder.h"
 #include "popup/popup_list_commands.h"
@@ -28,7 +29,7 @@ class PopupEditingTest : public ::testing::Test {
     const std::string path = PathToUtf8(m_folder / "rules.mdb");
     ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(path));
     ASSERT_TRUE(app.Model().数据库连接1.ConnectDatabase(path));
-    app.Model().settings.强制关闭 = false;
+    fakes::SetForceClose(app, desktop, false);
     desktop.view.visible = 0;  // an editor opens with the main window hidden
   }
   void TearDown() override { fs::remove_all(m_folder); }
@@ -227,8 +228,8 @@ TEST_F(PopupEditingTest, ModifyAsksOnlyWhenSomethingChanged) {
     fakes::FakeDesktop d;
     App a(d.Ports());
     ASSERT_TRUE(a.Model().数据库连接1.ConnectDatabase(PathToUtf8(m_folder / "rules.mdb")));
-    a.Model().数据库连接1.ExecuteStatement("delete from 弹窗拦截");
-    a.Model().数据库连接1.ExecuteStatement(AddPopupRuleStatement({"Ad", "AdWnd", "400 x 300", "隐藏", "C:\\a.exe"}));
+    ExecuteText(a.Model().数据库连接1, "delete from 弹窗拦截");
+    ExecuteText(a.Model().数据库连接1, AddPopupRuleStatement({"Ad", "AdWnd", "400 x 300", "隐藏", "C:\\a.exe"}));
     a.LoadPopupRules();
     a.Model().弹窗拦截列表.Select(0);
     d.dialogs.answers = {true};
@@ -326,7 +327,7 @@ TEST_F(PopupEditingTest, TestOnAStubbornWindowDependsOnForceClose) {
   for (const Case& c : cases) {
     fakes::FakeDesktop d;
     App a(d.Ports());
-    a.Model().settings.强制关闭 = IsOn(c.flag);
+    fakes::SetForceClose(a, d, IsOn(c.flag));
     FakeWindow target{0, 1, 1, "Ad", "AdWnd"};
     target.ignoresClose = c.ignoresClose;
     const WindowHandle ad = d.windows.Add(target);
@@ -347,7 +348,7 @@ TEST_F(PopupEditingTest, TestOnAStubbornWindowDependsOnForceClose) {
 }
 
 TEST_F(PopupEditingTest, PassesRunDuringTheTestsWait) {
-  app.Model().settings.强制关闭 = true;
+  fakes::SetForceClose(app, desktop, true);
   AppendPopupRow(app.Model(), {"1", "Other ad", "OtherWnd", "0 x 0", "关闭", "", "", "1"});
   FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
   stubborn.ignoresClose = true;
@@ -361,11 +362,11 @@ TEST_F(PopupEditingTest, PassesRunDuringTheTestsWait) {
   };
   app.PopupList().OpenEditor(EditorMode::kAdd);
   EXPECT_FALSE(desktop.windows.Exists(other)) << "intercepted while the test waited";
-  EXPECT_EQ(app.Model().interceptionCount, 1u);
+  EXPECT_EQ(app.Interception().InterceptionCount(), 1u);
 }
 
 TEST_F(PopupEditingTest, ExitFromTheTrayDuringTheTestsWaitEndsAtOnce) {
-  app.Model().settings.强制关闭 = true;
+  fakes::SetForceClose(app, desktop, true);
   FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
   stubborn.ignoresClose = true;
   const WindowHandle ad = desktop.windows.Add(stubborn);

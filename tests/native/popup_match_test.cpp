@@ -239,7 +239,7 @@ TEST(PopupMatchTest, ChangedRulesAreReadAgainAndRowsComeInListOrder) {
 TEST(PopupMatchTest, APassOverAThousandRulesWalksTheDesktopOnce) {
   fakes::PopupMonitorRig rig;
   fakes::FakeDesktop& desktop = rig.desktop;
-  rig.forceCloseOn = false;
+  rig.forceClose.on = false;
   for (int i = 0; i < 30; ++i) desktop.windows.Add({0, 1, 1, "window " + std::to_string(i), "Class" + std::to_string(i)});
   const WindowHandle target = desktop.windows.Add({0, 1, 1, "Ad", "AdClass"});
   std::vector<PopupRule> rules;
@@ -252,7 +252,7 @@ TEST(PopupMatchTest, APassOverAThousandRulesWalksTheDesktopOnce) {
   EXPECT_EQ(desktop.windows.lookups, 0);
   const std::string close = "close " + std::to_string(target);
   EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{close, close}));
-  EXPECT_EQ(rig.interceptionCount, 2u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 2u);
 }
 
 // A row whose window an earlier row of the same pass sent to its force-close goes on to
@@ -261,8 +261,8 @@ TEST(PopupMatchTest, APassOverAThousandRulesWalksTheDesktopOnce) {
 TEST(PopupMatchTest, ARowWhoseWindowAnEarlierRowJustClosedActsOnItsNextMatch) {
   fakes::PopupMonitorRig rig;
   fakes::FakeDesktop& desktop = rig.desktop;
-  rig.interceptionCount = 0;
-  rig.forceCloseOn = true;
+  rig.monitor.StartCounting();
+  rig.forceClose.on = true;
   const WindowHandle first = desktop.windows.Add({0, 1, 1, "Ad", "AdClass", {0, 0, 400, 300}, true, true});
   const WindowHandle second = desktop.windows.Add({0, 1, 1, "Ad", "AdClass", {0, 0, 400, 300}, true, true});
   const WindowHandle other = desktop.windows.Add({0, 1, 1, "Other", "OtherClass"});
@@ -273,7 +273,7 @@ TEST(PopupMatchTest, ARowWhoseWindowAnEarlierRowJustClosedActsOnItsNextMatch) {
   EXPECT_EQ(desktop.windows.actions,
             (std::vector<std::string>{"close " + std::to_string(first), "close " + std::to_string(second),
                                       "hide " + std::to_string(other)}));
-  EXPECT_EQ(rig.interceptionCount, 3u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 3u);
   EXPECT_EQ(desktop.windows.walks, 2) << "walked again for the row whose window was dealt with";
 }
 

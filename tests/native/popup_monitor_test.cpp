@@ -37,8 +37,8 @@ class PopupMonitorTest : public ::testing::Test {
   fakes::PopupMonitorRig rig;
   fakes::FakeDesktop& desktop = rig.desktop;
   void SetUp() override {
-    rig.interceptionCount = 0;
-    rig.forceCloseOn = false;
+    rig.monitor.StartCounting();
+    rig.forceClose.on = false;
   }
 };
 
@@ -76,14 +76,15 @@ TEST_F(PopupMonitorTest, MatchingTable) {
     fakes::FakeDesktop& d = r.desktop;
     std::vector<WindowHandle> handles;
     for (const FakeWindow& w : desktopWindows) handles.push_back(d.windows.Add(w));
-    r.forceCloseOn = false;
+    r.forceClose.on = false;
     r.AddRule({"1", c.title, c.className, c.size, "关闭", "", "", "1"});
     r.monitor.RunInterceptionPass();
     const std::vector<std::string> expected =
         c.expectedTarget < 0 ? std::vector<std::string>{}
                              : std::vector<std::string>{"close " + std::to_string(handles[c.expectedTarget])};
     EXPECT_EQ(d.windows.actions, expected) << c.name;
-    EXPECT_EQ(r.interceptionCount, c.expectedTarget < 0 ? std::nullopt : std::optional<std::uint64_t>(1)) << c.name;
+    EXPECT_EQ(r.monitor.InterceptionCount(), c.expectedTarget < 0 ? std::nullopt : std::optional<std::uint64_t>(1))
+        << c.name;
   }
 }
 
@@ -96,7 +97,7 @@ TEST_F(PopupMonitorTest, CloseLogsTheTitleOrUnknownAndRefreshesAfterCounting) {
   EXPECT_EQ(rig.log.text,
             "\r\n\r\n 2018-01-08 09:05:03     拦截弹窗 Ad Window"
             "\r\n\r\n 2018-01-08 09:05:03     拦截弹窗 未知窗口");
-  EXPECT_EQ(rig.interceptionCount, 2u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 2u);
   // One full refresh per action, each after its count.
   EXPECT_EQ(rig.status.shown, (std::vector<fakes::PopupMonitorShown>{{InterceptionState::kUnset, 1u},
                                                                      {InterceptionState::kUnset, 2u}}));
@@ -107,7 +108,7 @@ TEST_F(PopupMonitorTest, AnyActionButHideCloses) {
     fakes::PopupMonitorRig r;
     fakes::FakeDesktop& d = r.desktop;
     const WindowHandle w = d.windows.Add({0, 1, 1, "Ad", "AdClass"});
-    r.forceCloseOn = false;
+    r.forceClose.on = false;
     r.AddRule({"1", "Ad", "AdClass", "0 x 0", action, "", "", "1"});
     r.monitor.RunInterceptionPass();
     EXPECT_EQ(d.windows.actions, std::vector<std::string>{"close " + std::to_string(w)}) << action;
@@ -121,11 +122,11 @@ TEST_F(PopupMonitorTest, HideActsOnlyOnVisibleWindows) {
   AddRule("Ad", "Hidden", "0 x 0", "隐藏");
   rig.monitor.RunInterceptionPass();
   EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{Hidden(visible)});
-  EXPECT_EQ(rig.interceptionCount, 1u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
   EXPECT_NE(rig.log.text.find("     隐藏弹窗 Ad"), std::string::npos);
 
   rig.monitor.RunInterceptionPass();  // now hidden: neither logged nor counted again
-  EXPECT_EQ(rig.interceptionCount, 1u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
   EXPECT_EQ(LogLines(), 1);
 }
 
@@ -136,7 +137,7 @@ TEST_F(PopupMonitorTest, StubbornWindowWithoutForceCloseCountsEveryPass) {
     rig.monitor.RunInterceptionPass();
     desktop.clock.ticks += 2000;  // the timer's period
   }
-  EXPECT_EQ(rig.interceptionCount, 3u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 3u);
   EXPECT_EQ(LogLines(), 3);
   EXPECT_TRUE(desktop.windows.Exists(w));
   EXPECT_TRUE(desktop.eventLoop.waited.empty()) << "no wait without force-close";
@@ -150,31 +151,32 @@ TEST_F(PopupMonitorTest, ForceCloseNeverWaitsInsideThePassAndTheTimerForcesOnlyA
     FakeWindow stubbornWindow{0, 1, 1, "Stubborn", "AdClass"};
     stubbornWindow.ignoresClose = true;
     const WindowHandle stubborn = d.windows.Add(stubbornWindow);
-    r.forceCloseOn = IsOn(flag);
+    r.forceClose.on = IsOn(flag);
     r.AddRule({"1", "Polite", "AdClass", "0 x 0", "关闭", "", "", "1"});
     r.AddRule({"2", "Stubborn", "AdClass", "0 x 0", "关闭", "", "", "2"});
     d.clock.ticks = 5000;
     r.monitor.RunInterceptionPass();
     EXPECT_TRUE(d.eventLoop.waited.empty()) << "flag '" << flag << "': the pass returned at once";
     EXPECT_EQ(d.windows.actions, (std::vector<std::string>{Closed(polite), Closed(stubborn)}));
-    EXPECT_EQ(r.interceptionCount, 2u) << "logged and counted when WM_CLOSE was posted";
+    EXPECT_EQ(r.monitor.InterceptionCount(), 2u) << "logged and counted when WM_CLOSE was posted";
     EXPECT_EQ(d.timers.Period(TimerId::强制关闭), 1000);
 
     d.eventLoop.DispatchPending();  // the polite window closes by itself
     d.clock.ticks = 5999;
     r.monitor.OnForceCloseTimer();
     EXPECT_EQ(d.windows.actions.size(), 2u) << "nothing forced before the deadline";
-    EXPECT_EQ(r.monitor.ForceClose().Pending().size(), 1u) << "the closed window is forgotten";
-    EXPECT_EQ(d.timers.Period(TimerId::强制关闭), 1);
+    EXPECT_EQ(d.timers.Period(TimerId::强制关闭), 1) << "still armed for the one that stayed";
 
     d.clock.ticks = 6000;
     r.monitor.OnForceCloseTimer();
     EXPECT_EQ(d.windows.actions.back(), Forced(stubborn));
     EXPECT_EQ(d.windows.actions.size(), 3u);
     EXPECT_TRUE(d.windows.windows.empty());
-    EXPECT_TRUE(r.monitor.ForceClose().Pending().empty());
     EXPECT_EQ(d.timers.Period(TimerId::强制关闭), 0) << "stopped with nothing left";
-    EXPECT_EQ(r.interceptionCount, 2u);
+    EXPECT_EQ(r.monitor.InterceptionCount(), 2u);
+    d.clock.ticks += 1000;
+    r.monitor.OnForceCloseTimer();
+    EXPECT_EQ(d.windows.actions.size(), 3u) << "nothing left to force: the closed window was forgotten";
   }
 }
 
@@ -182,12 +184,13 @@ TEST_F(PopupMonitorTest, WithoutForceCloseNothingIsScheduled) {
   AddWindow("Ad", "AdClass", 400, 300, true, true);
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
   rig.monitor.RunInterceptionPass();
-  EXPECT_TRUE(rig.monitor.ForceClose().Pending().empty());
   EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 0);
+  EXPECT_EQ(desktop.timers.Sets(TimerId::强制关闭), 0) << "never armed";
+  EXPECT_TRUE(desktop.eventLoop.waited.empty());
 }
 
 TEST_F(PopupMonitorTest, APendingWindowIsNotActedOnAgainAndTheRuleMovesToTheNextWindow) {
-  rig.forceCloseOn = true;
+  rig.forceClose.on = true;
   // One rule, three stubborn windows of it: each pass takes the first one not yet pending.
   const WindowHandle first = AddWindow("Ad", "AdClass", 400, 300, true, true);
   const WindowHandle second = AddWindow("Ad", "AdClass", 400, 300, true, true);
@@ -199,7 +202,7 @@ TEST_F(PopupMonitorTest, APendingWindowIsNotActedOnAgainAndTheRuleMovesToTheNext
   }
   EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{Closed(first), Closed(second)}))
       << "the third has another size: after the pending ones it is the first match, and the rule does nothing";
-  EXPECT_EQ(rig.interceptionCount, 2u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 2u);
   EXPECT_EQ(LogLines(), 2);
 
   // Deadlines 1100 and 1200, the timer set at 200 for the earlier: one tick each, in order.
@@ -214,11 +217,11 @@ TEST_F(PopupMonitorTest, APendingWindowIsNotActedOnAgainAndTheRuleMovesToTheNext
   EXPECT_TRUE(desktop.windows.Exists(third));
 
   rig.monitor.RunInterceptionPass();  // no longer pending and still there: a stubborn window is tried again
-  EXPECT_EQ(rig.interceptionCount, 2u) << "the third window still has another size";
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 2u) << "the third window still has another size";
 }
 
 TEST_F(PopupMonitorTest, AWindowThatOutlivesAFailedForceIsInterceptedAgain) {
-  rig.forceCloseOn = true;
+  rig.forceClose.on = true;
   const WindowHandle w = AddWindow("Ad", "AdClass", 400, 300, true, true);
   desktop.windows.windows.back().survivesForce = true;
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
@@ -228,15 +231,18 @@ TEST_F(PopupMonitorTest, AWindowThatOutlivesAFailedForceIsInterceptedAgain) {
   // Forgotten once forced, whatever came of it: the next pass posts WM_CLOSE again, logs
   // and counts, as a pass without force-close would on a window that stays.
   EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{Closed(w), Forced(w)}));
-  EXPECT_TRUE(rig.monitor.ForceClose().Pending().empty());
+  EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 0) << "nothing waits any more";
   rig.monitor.RunInterceptionPass();
   EXPECT_EQ(desktop.windows.actions.back(), Closed(w));
-  EXPECT_EQ(rig.interceptionCount, 2u);
-  EXPECT_EQ(rig.monitor.ForceClose().Pending().size(), 1u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 2u);
+  EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 1000) << "it waits for its force-close again";
+  desktop.clock.ticks = 2000;
+  rig.monitor.OnForceCloseTimer();
+  EXPECT_EQ(desktop.windows.actions.back(), Forced(w));
 }
 
 TEST_F(PopupMonitorTest, AHandleTakenOverByAnotherProgramsWindowIsNotForced) {
-  rig.forceCloseOn = true;
+  rig.forceClose.on = true;
   const WindowHandle w = AddWindow("Ad", "AdClass", 400, 300, true, true);
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
   rig.monitor.RunInterceptionPass();
@@ -249,13 +255,13 @@ TEST_F(PopupMonitorTest, AHandleTakenOverByAnotherProgramsWindowIsNotForced) {
   desktop.clock.ticks = 1000;
   rig.monitor.OnForceCloseTimer();
   EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{Closed(w)});
-  EXPECT_TRUE(rig.monitor.ForceClose().Pending().empty());
+  EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 0) << "the entry is dropped, not kept for later";
 }
 
 TEST_F(PopupMonitorTest, PassesRunOnWhileWindowsWaitForTheirDeadline) {
   // A stubborn window, then more pop-ups of other rules while its second runs: each goes at
   // the pass right after it appears, not after the stubborn one's deadline.
-  rig.forceCloseOn = true;
+  rig.forceClose.on = true;
   const WindowHandle stubborn = AddWindow("Stubborn", "AdClass", 400, 300, true, true);
   AddRule("Stubborn", "AdClass", "0 x 0", "关闭");
   AddRule("Next", "AdClass", "0 x 0", "关闭");
@@ -269,7 +275,7 @@ TEST_F(PopupMonitorTest, PassesRunOnWhileWindowsWaitForTheirDeadline) {
     EXPECT_FALSE(desktop.windows.Exists(next));
   }
   EXPECT_TRUE(desktop.windows.Exists(stubborn));
-  EXPECT_EQ(rig.interceptionCount, 4u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 4u);
   desktop.clock.ticks = 1000;
   rig.monitor.OnForceCloseTimer();
   EXPECT_FALSE(desktop.windows.Exists(stubborn));
@@ -280,7 +286,7 @@ TEST_F(PopupMonitorTest, TwoRulesOnOneWindowCountTwo) {
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
   AddRule("", "AdClass", "400 x 300", "关闭");
   rig.monitor.RunInterceptionPass();
-  EXPECT_EQ(rig.interceptionCount, 2u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 2u);
   EXPECT_EQ(LogLines(), 2);
 }
 
@@ -319,7 +325,7 @@ TEST_F(PopupMonitorTest, CommandsSetPeriodStateLogAndRefreshAsTheyShould) {
     d.timers.periods = {1000, 777, 0};
     c.command(r.monitor);
     EXPECT_EQ(d.timers.Period(TimerId::弹窗拦截监控), c.period) << c.message;
-    EXPECT_EQ(r.state, c.state);
+    EXPECT_EQ(r.monitor.State(), c.state);
     EXPECT_EQ(r.log.text, std::string("\r\n\r\n 2018-01-08 09:05:03") + c.message);
     EXPECT_EQ(r.status.Refreshes(), c.refreshes ? 1 : 0);
     if (c.refreshes) {
@@ -333,7 +339,7 @@ TEST_F(PopupMonitorTest, PauseAndResumeShowTheNewStateAtOnce) {
   rig.monitor.StartInterception();
   EXPECT_EQ(rig.status.shown.back().state, InterceptionState::kIntercepting);
   rig.monitor.PauseInterception();
-  EXPECT_EQ(rig.state, InterceptionState::kStopped);
+  EXPECT_EQ(rig.monitor.State(), InterceptionState::kStopped);
   EXPECT_EQ(rig.status.shown.back().state, InterceptionState::kStopped);
   rig.monitor.ResumeInterception();
   EXPECT_EQ(rig.status.shown.back().state, InterceptionState::kIntercepting);

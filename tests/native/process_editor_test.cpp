@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/tray.h"
+#include "fakes/app_switches.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/test_folder.h"
 #include "platform/bmp_image.h"
@@ -252,7 +253,7 @@ TEST_F(ProcessEditingTest, AddModeSavesOnlyANamedRuleWithTextAfterYes) {
     fakes::FakeDesktop d;
     App a(d.Ports());
     Connect(a);
-    a.Model().数据库连接1.ExecuteStatement("delete from 进程列表");
+    ExecuteText(a.Model().数据库连接1, "delete from 进程列表");
     d.view.visible = 1;
     d.dialogs.answers = c.answers;
     d.editors.processScript = [&](ProcessEditorEvents&, FakeProcessEditorView& view) {
@@ -351,7 +352,7 @@ TEST_F(ProcessEditingTest, AnEntryWithoutAProcessIsNamedBeforeTheSaveAndMayBeSav
     fakes::FakeDesktop d;
     App a(d.Ports());
     Connect(a);
-    a.Model().数据库连接1.ExecuteStatement("delete from 进程列表");
+    ExecuteText(a.Model().数据库连接1, "delete from 进程列表");
     const MainProgram main = StartMain(d);
     d.dialogs.answers = c.answers;
     d.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
@@ -435,7 +436,7 @@ TEST_F(ProcessEditingTest, ARuleTextOfMoreThan64EntriesOrAnEmptyOneIsRefusedNami
     fakes::FakeDesktop d;
     App a(d.Ports());
     Connect(a);
-    a.Model().数据库连接1.ExecuteStatement("delete from 进程列表");
+    ExecuteText(a.Model().数据库连接1, "delete from 进程列表");
     const ProcessRow stored{"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"};
     if (c.mode == EditorMode::kModify) {
       Store(a, stored);
@@ -492,7 +493,7 @@ TEST_F(ProcessEditingTest, ClosingWithACaptureAndNoRuleTextAsksWhetherToGiveItUp
     fakes::FakeDesktop d;
     App a(d.Ports());
     Connect(a);
-    a.Model().数据库连接1.ExecuteStatement("delete from 进程列表");
+    ExecuteText(a.Model().数据库连接1, "delete from 进程列表");
     const MainProgram main = StartMain(d);
     d.dialogs.answers = c.answers;
     std::map<ProcessField, std::string> reopenedWith;
@@ -583,7 +584,7 @@ TEST_F(ProcessEditingTest, ModifyModeAsksOnlyWhenAFieldChanged) {
     fakes::FakeDesktop d;
     App a(d.Ports());
     Connect(a);
-    a.Model().数据库连接1.ExecuteStatement("delete from 进程列表");
+    ExecuteText(a.Model().数据库连接1, "delete from 进程列表");
     Store(a, {"其他", "other.exe", "甲：x.exe", "C:\\other.exe"});
     Store(a, opened);
     a.Model().进程列表.Select(1);
@@ -709,8 +710,7 @@ TEST_F(ProcessEditingTest, TheTrayMenuItemOpensTheEditor) {
 TEST_F(ProcessEditingTest, ASavedRuleEndsTheChildOnTheNextPassAfterItsMainProgram) {
   const MainProgram main = StartMain(desktop);
   const std::uint32_t child = desktop.processes.Start("child.exe", "C:\\Apps\\child.exe");
-  app.Model().processMonitorState = MonitoringState::kMonitoring;
-  app.Model().closeCount = 0;
+  fakes::StartLeftoverMonitoring(app, desktop);
   desktop.dialogs.answers = {true};
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
     DragOnto(editor, desktop, main.window);

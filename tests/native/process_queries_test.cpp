@@ -90,7 +90,12 @@ class ProcessQueriesTest : public ::testing::Test {
  protected:
   fakes::FakeDesktop desktop;
   fakes::FakeProcesses& processes = desktop.processes;
-  WindowWaitPorts WaitPorts() { return {desktop.windows, desktop.windows, desktop.eventLoop, desktop.clock}; }
+  WindowWaitPorts WaitPorts() {
+    return {.lookup = desktop.windows,
+            .inspection = desktop.windows,
+            .events = desktop.eventLoop,
+            .clock = desktop.clock};
+  }
 };
 
 TEST_F(ProcessQueriesTest, FindProcessIdTakesTheFirstInSnapshotOrder) {

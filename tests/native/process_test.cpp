@@ -4,6 +4,7 @@
 #include <functional>
 #include <random>
 
+#include "fakes/app_switches.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/feature_rigs.h"
 #include "fakes/test_folder.h"
@@ -234,10 +235,7 @@ class ProcessMonitorTest : public ::testing::Test {
     for (std::size_t row = 0; row < table.RowCount(); ++row) cells.push_back(table.Cell(row, column));
     return cells;
   }
-  void Monitoring() {
-    rig.state = MonitoringState::kMonitoring;
-    rig.closeCount = 0;
-  }
+  void Monitoring() { rig.StartMonitoring(); }
 
   fakes::ProcessMonitorRig rig;
   fakes::FakeDesktop& desktop = rig.desktop;
@@ -336,14 +334,14 @@ TEST_F(ProcessMonitorTest, ALeftoverChildIsEndedLoggedWithItsLabelAndCounted) {
   rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{child});
   EXPECT_EQ(Log(), std::vector<std::string>{"     终结进程 助手"});
-  EXPECT_EQ(rig.closeCount, 1u);
+  EXPECT_EQ(rig.monitor.CloseCount(), 1u);
   EXPECT_EQ(Column(4), std::vector<std::string>{R"(C:\Apps\child.exe)"}) << "the path read before the end";
   ASSERT_FALSE(rig.status.shown.empty()) << "the pass refreshes the panel it changed";
   EXPECT_EQ(rig.status.shown.back().count, 1u) << "the pass refreshes the panel it changed";
 
   rig.monitor.RunResidualPass();
   EXPECT_EQ(Column(4), std::vector<std::string>{text::kChildNotRunning});
-  EXPECT_EQ(rig.closeCount, 1u);
+  EXPECT_EQ(rig.monitor.CloseCount(), 1u);
 }
 
 TEST_F(ProcessMonitorTest, APassRefreshesTheStatusBarOnlyWhenAPaneWouldChange) {
@@ -393,15 +391,17 @@ TEST_F(ProcessMonitorTest, AChildOfARunningMainProgramIsLeftAlone) {
 TEST_F(ProcessMonitorTest, WhileNotMonitoringTheTableIsRebuiltAndNothingEnded) {
   AddRule("main.exe", "助手：child.exe");
   processes.Start("child.exe", R"(C:\Apps\child.exe)");
-  rig.closeCount = 0;
-  for (const MonitoringState state : {MonitoringState::kNotMonitoring, MonitoringState::kUnset}) {
-    rig.state = state;
+  rig.monitor.StartCounting();
+  // Before any switch, then switched off.
+  for (const MonitoringState state : {MonitoringState::kUnset, MonitoringState::kNotMonitoring}) {
+    if (state == MonitoringState::kNotMonitoring) rig.monitor.StopProcessMonitoring();
+    ASSERT_EQ(rig.monitor.State(), state);
     rig.monitor.RunResidualPass();
     EXPECT_EQ(Column(4), std::vector<std::string>{R"(C:\Apps\child.exe)"}) << StateText(state);
   }
   EXPECT_TRUE(processes.attempts.empty());
-  EXPECT_TRUE(Log().empty());
-  EXPECT_EQ(rig.closeCount, 0u);
+  EXPECT_EQ(Log(), std::vector<std::string>{text::kLogProcessMonitoringOff}) << "the switch's line alone";
+  EXPECT_EQ(rig.monitor.CloseCount(), 0u);
 }
 
 TEST_F(ProcessMonitorTest, AnEmptyMainNameCountsAsNotRunning) {
@@ -420,7 +420,7 @@ TEST_F(ProcessMonitorTest, ASurvivingChildIsAttemptedLoggedAndCountedEveryPass) 
   for (int pass = 0; pass < 3; ++pass) rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.attempts.size(), 3u);
   EXPECT_EQ(Log(), std::vector<std::string>(3, "     终结进程 助手"));
-  EXPECT_EQ(rig.closeCount, 3u);
+  EXPECT_EQ(rig.monitor.CloseCount(), 3u);
 }
 
 TEST_F(ProcessMonitorTest, AChildListedTwiceIsAttemptedTwice) {
@@ -431,7 +431,7 @@ TEST_F(ProcessMonitorTest, AChildListedTwiceIsAttemptedTwice) {
   rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.attempts, (std::vector<std::uint32_t>{id, id}));
   EXPECT_EQ(Log(), (std::vector<std::string>{"     终结进程 一", "     终结进程 二"}));
-  EXPECT_EQ(rig.closeCount, 2u);
+  EXPECT_EQ(rig.monitor.CloseCount(), 2u);
 }
 
 TEST_F(ProcessMonitorTest, TwoProcessesOfOneNameEndOnePerPassInSnapshotOrder) {
@@ -446,7 +446,7 @@ TEST_F(ProcessMonitorTest, TwoProcessesOfOneNameEndOnePerPassInSnapshotOrder) {
   EXPECT_EQ(processes.terminated, (std::vector<std::uint32_t>{first, second}));
   rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.attempts.size(), 2u);
-  EXPECT_EQ(rig.closeCount, 2u);
+  EXPECT_EQ(rig.monitor.CloseCount(), 2u);
 }
 
 TEST_F(ProcessMonitorTest, ARuleNeverEndsTheProgramItself) {
@@ -516,7 +516,7 @@ TEST_F(ProcessMonitorTest, APassOverUnchangedInputsKeepsTheTableAndAnyChangeRebu
       {"a process started", [&] { processes.Start("b.exe", "C:\\B\\b.exe"); }},
       {"a process ended", [&] { processes.running.pop_back(); }},
       {"the rules changed", [&] { SetProcessRuleText(rig.rules, 0, "甲：a.exe"); }},
-      {"monitoring switched off", [&] { rig.state = MonitoringState::kNotMonitoring; }},
+      {"monitoring switched off", [&] { rig.monitor.StopProcessMonitoring(); }},
       {"the table changed elsewhere", [&] { rig.residual.Clear(); }},
       {"a process took an ended one's id", [&] {
          const std::uint32_t id = processes.running.back().processId;
@@ -550,7 +550,7 @@ TEST_F(ProcessMonitorTest, APathThatCouldNotBeReadOrAChildAttemptedKeepsThePasse
   rig.monitor.RunResidualPass();
   rig.monitor.RunResidualPass();
   EXPECT_EQ(processes.attempts.size(), 2u);
-  EXPECT_EQ(rig.closeCount, 2u);
+  EXPECT_EQ(rig.monitor.CloseCount(), 2u);
 }
 
 TEST_F(ProcessMonitorTest, TheSelectionStaysOnItsRowAcrossPasses) {
@@ -765,7 +765,7 @@ TEST_F(ProcessMonitorTest, EachCommandSetsItsStateAndPeriodLogsAndRefreshes) {
       fresh.timers.SetPeriod(TimerId::软件进程监控, before);
       c.command(r.monitor);
       c.command(r.monitor);  // none looks at the state: two log lines
-      EXPECT_EQ(r.state, c.state) << c.name;
+      EXPECT_EQ(r.monitor.State(), c.state) << c.name;
       EXPECT_EQ(fresh.timers.Period(TimerId::软件进程监控), c.period < 0 ? before : c.period) << c.name;
       EXPECT_EQ(LogMessages(r.log.text), std::vector<std::string>(2, c.message)) << c.name;
       EXPECT_EQ(r.status.Refreshes(), 2) << c.name << ": the bar follows each switch";
@@ -806,10 +806,7 @@ class ProcessAppTest : public ::testing::Test {
     for (std::size_t row = 0; row < table.RowCount(); ++row) cells.push_back(table.Cell(row, column));
     return cells;
   }
-  void Monitoring() {
-    app.Model().processMonitorState = MonitoringState::kMonitoring;
-    app.Model().closeCount = 0;
-  }
+  void Monitoring() { fakes::StartLeftoverMonitoring(app, desktop); }
 
   fakes::FakeDesktop desktop;
   App app{desktop.Ports()};
@@ -829,7 +826,7 @@ class ProcessListTest : public ProcessAppTest {
   void TearDown() override { fs::remove_all(m_folder); }
 
   void StoreRule(const std::string& mainName, const std::string& ruleText, const std::string& path) {
-    ASSERT_TRUE(app.Model().数据库连接1.ExecuteStatement(AddProcessRuleStatement({"窗口", mainName, ruleText, path})));
+    ASSERT_TRUE(ExecuteText(app.Model().数据库连接1, AddProcessRuleStatement({"窗口", mainName, ruleText, path})));
   }
   void Choose(ListId list, int item) {
     desktop.menus.choices.push_back(item);
@@ -868,14 +865,14 @@ TEST_F(ProcessListTest, BothMenusShowTheirItemsInOrder) {
 TEST_F(ProcessListTest, MonitoringItemsRunTheirCommands) {
   Choose(ListId::进程列表, 8);
   EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 3000);
-  EXPECT_EQ(app.Model().processMonitorState, MonitoringState::kMonitoring);
+  EXPECT_EQ(app.Leftovers().State(), MonitoringState::kMonitoring);
   Choose(ListId::进程列表, 9);
-  EXPECT_EQ(app.Model().processMonitorState, MonitoringState::kNotMonitoring);
+  EXPECT_EQ(app.Leftovers().State(), MonitoringState::kNotMonitoring);
   Choose(ListId::程序终结列表, 0);
   EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 1000);
-  EXPECT_EQ(app.Model().processMonitorState, MonitoringState::kMonitoring);
+  EXPECT_EQ(app.Leftovers().State(), MonitoringState::kMonitoring);
   Choose(ListId::程序终结列表, 1);
-  EXPECT_EQ(app.Model().processMonitorState, MonitoringState::kNotMonitoring);
+  EXPECT_EQ(app.Leftovers().State(), MonitoringState::kNotMonitoring);
   EXPECT_EQ(Log(), (std::vector<std::string>{"     监控进程 开启", "     监控进程 关闭", "     监控进程 开启",
                                              "     监控进程 关闭"}));
 }
@@ -941,7 +938,7 @@ TEST_F(ProcessListTest, EndMainProcessLogsThenEndsTheFirstProcessOfTheName) {
   Choose(ListId::进程列表, 5);
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{first});
   EXPECT_EQ(Log(), std::vector<std::string>{"     主动结束进程 Main.exe"});
-  EXPECT_EQ(app.Model().closeCount, std::nullopt) << "not counted";
+  EXPECT_EQ(app.Leftovers().CloseCount(), std::nullopt) << "not counted";
 }
 
 TEST_F(ProcessListTest, EndMainProcessSparesAProcessThatTookTheIdMeanwhile) {
@@ -1065,7 +1062,7 @@ class ProcessStartupTest : public ::testing::Test {
     ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(database));
     RuleDatabase db;
     ASSERT_TRUE(db.ConnectDatabase(database));
-    ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement({"主窗口", "main.exe", "助手：child.exe", "C:\\main.exe"})));
+    ASSERT_TRUE(ExecuteText(db, AddProcessRuleStatement({"主窗口", "main.exe", "助手：child.exe", "C:\\main.exe"})));
   }
   void TearDown() override { fs::remove_all(m_folder); }
   std::string SettingsPath() const { return PathToUtf8(m_folder) + "\\软件配置\\Vantrel\\配置文本.ini"; }

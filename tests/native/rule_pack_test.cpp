@@ -387,38 +387,38 @@ class RulePackTest : public ::testing::Test {
 };
 
 TEST_F(RulePackTest, ATransactionAddsEveryRowOrNoneAndLeavesTheFileAsItWas) {
-  ASSERT_TRUE(Db().ExecuteStatement(AddPopupRuleStatement({"kept", "C", "0 x 0", "关闭", ""})));
+  ASSERT_TRUE(ExecuteText(Db(), AddPopupRuleStatement({"kept", "C", "0 x 0", "关闭", ""})));
   const std::string before = DatabaseBytes();
   // The middle row is over the table's limit: the rows before it must go as well.
-  EXPECT_FALSE(Db().ExecuteTransaction({AddPopupRuleStatement({"one", "C", "", "", ""}),
+  EXPECT_FALSE(ExecuteTexts(Db(), {AddPopupRuleStatement({"one", "C", "", "", ""}),
                                         AddPopupRuleStatement({Repeat("x", 256), "C", "", "", ""}),
                                         AddPopupRuleStatement({"three", "C", "", "", ""})}));
   EXPECT_EQ(DatabaseBytes(), before);
   // A statement that is not one statement fails the transaction the same way.
-  EXPECT_FALSE(Db().ExecuteTransaction({AddPopupRuleStatement({"one", "C", "", "", ""}),
+  EXPECT_FALSE(ExecuteTexts(Db(), {AddPopupRuleStatement({"one", "C", "", "", ""}),
                                         "delete from 弹窗拦截; delete from 进程列表"}));
   EXPECT_EQ(DatabaseBytes(), before);
   // Transaction control inside one would end it early and let half of it stay.
-  EXPECT_FALSE(Db().ExecuteTransaction({AddPopupRuleStatement({"one", "C", "", "", ""}), "commit",
+  EXPECT_FALSE(ExecuteTexts(Db(), {AddPopupRuleStatement({"one", "C", "", "", ""}), "commit",
                                         AddPopupRuleStatement({Repeat("x", 256), "C", "", "", ""})}));
   EXPECT_EQ(DatabaseBytes(), before);
   EXPECT_EQ(StoredPopups(), (std::vector<std::vector<std::string>>{{"kept", "C", "0 x 0", "关闭", ""}}));
 
-  EXPECT_TRUE(Db().ExecuteTransaction({AddPopupRuleStatement({"one", "C", "", "", ""}),
+  EXPECT_TRUE(ExecuteTexts(Db(), {AddPopupRuleStatement({"one", "C", "", "", ""}),
                                        AddProcessRuleStatement({"two", "p.exe", "", ""})}));
   EXPECT_EQ(StoredPopups().size(), 2u);
   EXPECT_EQ(StoredProcesses().size(), 1u);
   // Ordinary statements still run one at a time and after the transaction.
-  EXPECT_TRUE(Db().ExecuteStatement(AddPopupRuleStatement({"after", "C", "", "", ""})));
+  EXPECT_TRUE(ExecuteText(Db(), AddPopupRuleStatement({"after", "C", "", "", ""})));
   EXPECT_EQ(StoredPopups().size(), 3u);
 }
 
 TEST_F(RulePackTest, SingleStatementsCannotOpenOrEndATransaction) {
   for (const char* control : {"begin", "begin immediate", "commit", "rollback", "savepoint s", "release s", "end"}) {
-    EXPECT_FALSE(Db().ExecuteStatement(control)) << control;
+    EXPECT_FALSE(ExecuteText(Db(), control)) << control;
   }
   // Had "begin" run, this save would sit in an open transaction and vanish with the process.
-  ASSERT_TRUE(Db().ExecuteStatement(AddPopupRuleStatement({"saved", "C", "", "", ""})));
+  ASSERT_TRUE(ExecuteText(Db(), AddPopupRuleStatement({"saved", "C", "", "", ""})));
   RuleDatabase other;
   ASSERT_TRUE(other.ConnectDatabase(m_database));
   const auto rows = other.Select("select 窗口标题 from 弹窗拦截");
@@ -429,7 +429,7 @@ TEST_F(RulePackTest, SingleStatementsCannotOpenOrEndATransaction) {
 
 TEST_F(RulePackTest, ATransactionOnADeletedFileFailsAndIsNotRecreated) {
   fs::remove(Utf8Path(m_database));
-  EXPECT_FALSE(Db().ExecuteTransaction({AddPopupRuleStatement({"one", "C", "", "", ""})}));
+  EXPECT_FALSE(ExecuteTexts(Db(), {AddPopupRuleStatement({"one", "C", "", "", ""})}));
   EXPECT_FALSE(fs::exists(Utf8Path(m_database)));
 }
 
@@ -439,7 +439,7 @@ TEST_F(RulePackTest, ExportThenImportIntoAnEmptyDatabaseGivesTheSameRowsInTheSam
   std::vector<std::string> inserts;
   for (const PopupRule& r : HostilePopupRules()) inserts.push_back(AddPopupRuleStatement(r));
   for (const ProcessRule& r : HostileProcessRules()) inserts.push_back(AddProcessRuleStatement(r));
-  ASSERT_TRUE(Db().ExecuteTransaction(inserts));
+  ASSERT_TRUE(ExecuteTexts(Db(), inserts));
   app.LoadPopupRules();
   app.LoadProcessRules();
   const auto popups = StoredPopups();
@@ -485,7 +485,7 @@ TEST_F(RulePackTest, ExportThenImportIntoAnEmptyDatabaseGivesTheSameRowsInTheSam
 }
 
 TEST_F(RulePackTest, ImportSkipsDuplicatesAndAddsTheRestInFileOrder) {
-  ASSERT_TRUE(Db().ExecuteStatement(AddPopupRuleStatement({"b", "C", "0 x 0", "关闭", ""})));
+  ASSERT_TRUE(ExecuteText(Db(), AddPopupRuleStatement({"b", "C", "0 x 0", "关闭", ""})));
   const std::string file = PathIn("rules.json");
   WriteBytes(Utf8Path(file), PopupPack(PopupEntry("a") + "," + PopupEntry("b") + "," + PopupEntry("c") + "," +
                                        PopupEntry("a")));
@@ -558,7 +558,7 @@ TEST(DialogFolder, TheFolderOfAPath) {
 }
 
 TEST_F(RulePackTest, EveryBadInputSaysWhyAndLeavesTheDatabaseByteForByte) {
-  ASSERT_TRUE(Db().ExecuteStatement(AddPopupRuleStatement({"kept", "C", "0 x 0", "关闭", ""})));
+  ASSERT_TRUE(ExecuteText(Db(), AddPopupRuleStatement({"kept", "C", "0 x 0", "关闭", ""})));
   app.LoadPopupRules();
   const std::string before = DatabaseBytes();
   const std::string good = PopupEntry("new one");
@@ -621,7 +621,7 @@ TEST_F(RulePackTest, EveryBadInputSaysWhyAndLeavesTheDatabaseByteForByte) {
 TEST_F(RulePackTest, AWriteThatFailsHalfwayAddsNothing) {
   // A rule the file allows but the table refuses: the check is the table's own, so this
   // stands for any failure of a later insert (a locked or full disk).
-  ASSERT_TRUE(Db().ExecuteStatement(
+  ASSERT_TRUE(ExecuteText(Db(), 
       "create trigger refuse_third before insert on 弹窗拦截 when new.窗口标题 = 'third' "
       "begin select raise(abort, 'refused'); end"));
   const std::string before = DatabaseBytes();
@@ -647,7 +647,7 @@ TEST_F(RulePackTest, CancelledDialogsDoNothing) {
 }
 
 TEST_F(RulePackTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile) {
-  ASSERT_TRUE(Db().ExecuteStatement(AddPopupRuleStatement({"a", "C", "0 x 0", "关闭", ""})));
+  ASSERT_TRUE(ExecuteText(Db(), AddPopupRuleStatement({"a", "C", "0 x 0", "关闭", ""})));
   const std::string target = PathIn("no such folder/rules.json");
   desktop.fileDialogs.savePaths = {target};
   ChooseFromPopupMenu(kPopupExport);
@@ -658,7 +658,7 @@ TEST_F(RulePackTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile) {
 }
 
 TEST_F(RulePackTest, AnExportReplacesAnExistingFileWhole) {
-  ASSERT_TRUE(Db().ExecuteStatement(AddProcessRuleStatement({"t", "main.exe", "", ""})));
+  ASSERT_TRUE(ExecuteText(Db(), AddProcessRuleStatement({"t", "main.exe", "", ""})));
   const std::string target = PathIn("rules.json");
   WriteBytes(Utf8Path(target), std::string(100000, 'x'));
   desktop.fileDialogs.savePaths = {target};

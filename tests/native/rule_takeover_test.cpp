@@ -118,8 +118,8 @@ TEST_F(RuleTakeOver, KeepsRecordNumbersOrderAndTextsAndNumbersNewRulesAfterThem)
   EXPECT_EQ((*processes)[1].Get("进程名称"), "");
 
   // New rules are numbered after the highest number taken over.
-  ASSERT_TRUE(database.ExecuteStatement(AddPopupRuleStatement({"t", "c", "0 x 0", "关闭", ""})));
-  ASSERT_TRUE(database.ExecuteStatement(AddProcessRuleStatement({"a", "b.exe", "r", "p"})));
+  ASSERT_TRUE(ExecuteText(database, AddPopupRuleStatement({"t", "c", "0 x 0", "关闭", ""})));
+  ASSERT_TRUE(ExecuteText(database, AddProcessRuleStatement({"a", "b.exe", "r", "p"})));
   const auto newPopup = database.Select("select max(编号序列) as n from 弹窗拦截");
   const auto newProcess = database.Select("select max(编号序列) as n from 进程列表");
   ASSERT_TRUE(newPopup && newProcess);

@@ -298,10 +298,7 @@ TEST(RuleReview, ConcernsCarryTheIndexOfTheirRule) {
 
 class ProtectedPassTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    rig.state = MonitoringState::kMonitoring;
-    rig.closeCount = 0;
-  }
+  void SetUp() override { rig.StartMonitoring(); }
   void AddRule(const std::string& mainName, const std::string& ruleText) {
     const std::size_t count = rig.rules.Size();
     rig.AddRule({std::to_string(count + 1), "窗口", mainName, ruleText, "", std::to_string(count + 100)});
@@ -320,7 +317,7 @@ TEST_F(ProtectedPassTest, TheShellNamedAsAChildIsNeverEndedAndToldOncePerRule) {
   AddRule("gone.exe", "壳：explorer.exe*壳2：EXPLORER.exe");
   for (int pass = 0; pass < 10; ++pass) rig.monitor.RunResidualPass();
   EXPECT_TRUE(processes.attempts.empty());
-  EXPECT_EQ(rig.closeCount, 0u);
+  EXPECT_EQ(rig.monitor.CloseCount(), 0u);
   EXPECT_EQ(Log(), (std::vector<std::string>{Spared("Explorer.EXE"), Spared("explorer.exe")}))
       << "one line per rule, not per pass or entry";
   EXPECT_EQ(rig.residual.Cell(0, 4), R"(C:\Windows\explorer.exe)") << "listed as running all the same";
@@ -363,9 +360,9 @@ TEST_F(ProtectedPassTest, WhileNotMonitoringOrWithTheMainProgramRunningNothingIs
   rig.monitor.RunResidualPass();
   rig.rules.Replace({});
   AddRule("absent.exe", "壳：explorer.exe");
-  rig.state = MonitoringState::kNotMonitoring;
+  rig.monitor.StopProcessMonitoring();
   rig.monitor.RunResidualPass();
-  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(Log(), std::vector<std::string>{text::kLogProcessMonitoringOff}) << "the switch's line alone";
   EXPECT_TRUE(processes.attempts.empty());
 }
 
@@ -414,23 +411,19 @@ TEST(ProtectedLookups, TheTableAndTheFreshLookSpareTheSameProcesses) {
 
 // ---------------------------------------------------------------- 结束进程
 
-// The list's command, through the main window that wires it.
+// The list's command, on the list commands alone.
 class ProtectedEndTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    app.Model().processMonitorState = MonitoringState::kMonitoring;
-    app.Model().closeCount = 0;
-  }
+  void SetUp() override { rig.monitorRig.StartMonitoring(); }
   void AddRule(const std::string& mainName, const std::string& ruleText) {
-    const std::size_t count = app.Model().processRules.Size();
-    AppendProcessRow(app.Model(), {std::to_string(count + 1), "窗口", mainName, ruleText, "",
-                                   std::to_string(count + 100)});
+    const std::size_t count = rig.rules.Size();
+    rig.AddRule({std::to_string(count + 1), "窗口", mainName, ruleText, "", std::to_string(count + 100)});
   }
-  std::vector<std::string> Log() const { return LogMessages(desktop.view.log); }
+  std::vector<std::string> Log() const { return LogMessages(rig.log.text); }
   std::string Spared(const std::string& name) const { return text::kLogProtectedSpared + name; }
 
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
+  fakes::ProcessListRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
   fakes::FakeProcesses& processes = desktop.processes;
 };
 
@@ -438,8 +431,8 @@ class ProtectedEndTest : public ::testing::Test {
 TEST_F(ProtectedEndTest, EndMainProcessRefusesAProtectedProcessWithAMessage) {
   processes.Start("explorer.exe", R"(C:\Windows\explorer.exe)");
   AddRule("Explorer.exe", "");
-  app.Model().进程列表.Select(0);
-  app.ProcessList().EndMainProcess();
+  rig.list.Select(0);
+  rig.commands.EndMainProcess();
   EXPECT_TRUE(processes.attempts.empty());
   EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{std::string("message:") + text::kProtectedNotEnded +
                                                              "Explorer.exe"});
@@ -451,10 +444,10 @@ TEST_F(ProtectedEndTest, EndMainProcessEndsALookAlikeAndANameThatIsNotRunningOnl
   const std::uint32_t lookAlike = processes.Start("explorer.exe", R"(D:\explorer.exe)");
   AddRule("explorer.exe", "");
   AddRule("csrss.exe", "");
-  app.Model().进程列表.Select(0);
-  app.ProcessList().EndMainProcess();
-  app.Model().进程列表.Select(1);
-  app.ProcessList().EndMainProcess();
+  rig.list.Select(0);
+  rig.commands.EndMainProcess();
+  rig.list.Select(1);
+  rig.commands.EndMainProcess();
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{lookAlike});
   EXPECT_TRUE(desktop.dialogs.events.empty());
   EXPECT_EQ(Log(), (std::vector<std::string>{"     主动结束进程 explorer.exe", "     主动结束进程 csrss.exe"}));

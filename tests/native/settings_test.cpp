@@ -45,7 +45,7 @@ TEST_F(SettingsTest, MissingFileTicksEveryBoxAndStartsInterception) {
   EXPECT_TRUE(Checked(CheckBoxId::强制关闭_选择框));
   EXPECT_FALSE(Checked(CheckBoxId::是否自启)) << "follows the registry, which has no value";
   EXPECT_EQ(Switched(), (std::vector<std::string>{"StartInterception", "StartProcessMonitoring"}));
-  EXPECT_TRUE(rig.flags.强制关闭) << "a missing value counts as on";
+  EXPECT_TRUE(rig.settings.Flags().强制关闭) << "a missing value counts as on";
 }
 
 TEST_F(SettingsTest, AllOffTicksNothingAndStopsInterception) {
@@ -67,7 +67,7 @@ TEST_F(SettingsTest, OddValuesCountAsOn) {
   EXPECT_TRUE(Checked(CheckBoxId::弹窗拦截_选择框));
   EXPECT_TRUE(Checked(CheckBoxId::强制关闭_选择框));
   EXPECT_FALSE(Checked(CheckBoxId::强力拦截_选择框));
-  EXPECT_TRUE(rig.flags.托盘事件) << "any text but 假 counts as on";
+  EXPECT_TRUE(rig.settings.Flags().托盘事件) << "any text but 假 counts as on";
 }
 
 TEST_F(SettingsTest, ClicksWriteTheFlagAndDoNothingElse) {
@@ -81,7 +81,7 @@ TEST_F(SettingsTest, ClicksWriteTheFlagAndDoNothingElse) {
   EXPECT_EQ(Flag("进程终结"), "假");
   EXPECT_EQ(Flag("托盘事件"), "假");
   EXPECT_EQ(Flag("强制关闭"), "真");
-  EXPECT_FALSE(rig.flags.弹窗拦截);
+  EXPECT_FALSE(rig.settings.Flags().弹窗拦截);
   EXPECT_EQ(Switched(), switchedBefore) << "the monitors keep running";
   EXPECT_TRUE(rig.log.text.empty());
   EXPECT_TRUE(desktop.dialogs.events.empty());
@@ -90,7 +90,7 @@ TEST_F(SettingsTest, ClicksWriteTheFlagAndDoNothingElse) {
 TEST_F(SettingsTest, UnwritableFileStillChangesTheFlagInMemory) {
   desktop.settingsFile.unwritable.insert(kFile);
   Click(CheckBoxId::强制关闭_选择框, false);
-  EXPECT_FALSE(rig.flags.强制关闭);
+  EXPECT_FALSE(rig.settings.Flags().强制关闭);
   EXPECT_TRUE(desktop.dialogs.events.empty());
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "common/statement_failure.h"
+#include "fakes/app_switches.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/test_folder.h"
 #include "platform/utf8_path.h"
@@ -43,7 +44,7 @@ class StorageFaultTest : public ::testing::Test {
     m_path = PathToUtf8(m_folder / "Orvane数据库.mdb");
     ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(m_path));
     ASSERT_TRUE(Db().ConnectDatabase(m_path));
-    app.Model().settings.强制关闭 = false;
+    fakes::SetForceClose(app, desktop, false);
   }
   void TearDown() override {
     std::error_code ec;
@@ -116,7 +117,7 @@ TEST_F(StorageFaultTest, ATitleOverTheLimitFailsWithItsMessageAndStoresNothing) 
 
 TEST_F(StorageFaultTest, ADeletedDatabaseFailsTheNextSavesAndIsNotRecreated) {
   AddPopupRuleFor("before");
-  ASSERT_TRUE(Db().ExecuteStatement(AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
+  ASSERT_TRUE(ExecuteText(Db(), AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
   app.LoadProcessRules();
   ASSERT_TRUE(fs::remove(Utf8Path(m_path)));
 
@@ -135,7 +136,7 @@ TEST_F(StorageFaultTest, ADeletedDatabaseFailsTheNextSavesAndIsNotRecreated) {
 
 TEST_F(StorageFaultTest, AnotherProcessHoldingTheFileLockedFailsTheSaveWithItsMessage) {
   AddPopupRuleFor("kept");
-  ASSERT_TRUE(Db().ExecuteStatement(AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
+  ASSERT_TRUE(ExecuteText(Db(), AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
   app.LoadProcessRules();
 
   sqlite3* other = nullptr;
@@ -167,9 +168,9 @@ TEST_F(StorageFaultTest, AnotherProcessHoldingTheFileLockedFailsTheSaveWithItsMe
 // the user hears the delete's failure with its cause.
 TEST_F(StorageFaultTest, ClearingAListThatCannotBeClearedWholeLeavesEveryRuleAndSaysSo) {
   for (const char* title : {"A", "B", "C"})
-    ASSERT_TRUE(Db().ExecuteStatement(AddPopupRuleStatement({title, "W", "0 x 0", "关闭", ""})));
+    ASSERT_TRUE(ExecuteText(Db(), AddPopupRuleStatement({title, "W", "0 x 0", "关闭", ""})));
   for (const char* name : {"a.exe", "b.exe", "c.exe"})
-    ASSERT_TRUE(Db().ExecuteStatement(AddProcessRuleStatement({"窗口", name, "x：y.exe", ""})));
+    ASSERT_TRUE(ExecuteText(Db(), AddProcessRuleStatement({"窗口", name, "x：y.exe", ""})));
   app.LoadPopupRules();
   app.LoadProcessRules();
   const std::vector<std::string> popups{"A", "B", "C"}, processes{"a.exe", "b.exe", "c.exe"};
@@ -242,17 +243,17 @@ TEST_F(StorageFaultTest, ClearingAListThatCannotBeClearedWholeLeavesEveryRuleAnd
 
 TEST_F(StorageFaultTest, EachFaultIsToldApartFromTheStatementsResult) {
   RuleDatabase& db = Db();
-  EXPECT_TRUE(db.ExecuteStatement(AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
+  EXPECT_TRUE(ExecuteText(db, AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
   EXPECT_EQ(db.LastFault(), StatementFault::kNone);
-  EXPECT_FALSE(db.ExecuteStatement(AddProcessRuleStatement({"窗口", Repeat("长", 256), "a：b.exe", ""})));
+  EXPECT_FALSE(ExecuteText(db, AddProcessRuleStatement({"窗口", Repeat("长", 256), "a：b.exe", ""})));
   EXPECT_EQ(db.LastFault(), StatementFault::kTooLong);
-  EXPECT_FALSE(db.ExecuteStatement(ChangeProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""}, "")));
+  EXPECT_FALSE(ExecuteText(db, ChangeProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""}, "")));
   EXPECT_EQ(db.LastFault(), StatementFault::kOther) << "no record named";
-  EXPECT_TRUE(db.ExecuteStatement(AddPopupRuleStatement({"t", "c", "0 x 0", "关闭", ""})));
+  EXPECT_TRUE(ExecuteText(db, AddPopupRuleStatement({"t", "c", "0 x 0", "关闭", ""})));
   EXPECT_EQ(db.LastFault(), StatementFault::kNone) << "a success clears the last fault";
 
   RuleDatabase never;
-  EXPECT_FALSE(never.ExecuteStatement(AddPopupRuleStatement({"t", "c", "0 x 0", "关闭", ""})));
+  EXPECT_FALSE(ExecuteText(never, AddPopupRuleStatement({"t", "c", "0 x 0", "关闭", ""})));
   EXPECT_EQ(never.LastFault(), StatementFault::kNotConnected);
 }
 

@@ -164,7 +164,7 @@ TEST_F(StorageTest, CreateWorksUnderAChinesePath) {
   ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(path));
   RuleDatabase db;
   ASSERT_TRUE(db.ConnectDatabase(path));
-  EXPECT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("广告"))));
+  EXPECT_TRUE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("广告"))));
   EXPECT_EQ(PopupColumn(db, 1), std::vector<std::string>{"广告"});
 }
 
@@ -228,7 +228,7 @@ TEST_F(StorageTest, FileThatIsNotADatabaseFailsAndStaysUnchanged) {
     RuleDatabase db;
     EXPECT_FALSE(db.ConnectDatabase(PathToUtf8(file)));
     EXPECT_FALSE(db.IsOpen());
-    EXPECT_FALSE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("x"))));
+    EXPECT_FALSE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("x"))));
     EXPECT_EQ(ReadBytes(file), c.bytes);
     EXPECT_EQ(fs::last_write_time(file), before);
     EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"Orvane数据库.mdb"});
@@ -273,7 +273,7 @@ TEST_F(StorageTest, ADatabaseWithoutBothRuleTablesAndTheirColumnsFailsAndStaysUn
     RuleDatabase db;
     EXPECT_FALSE(db.ConnectDatabase(path));
     EXPECT_FALSE(db.IsOpen());
-    EXPECT_FALSE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("x"))));
+    EXPECT_FALSE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("x"))));
     EXPECT_EQ(ReadBytes(Utf8Path(path)), bytes);
     EXPECT_EQ(fs::last_write_time(Utf8Path(path)), before);
     EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"other.db"});
@@ -309,7 +309,7 @@ TEST_F(StorageTest, AFillWithoutAConnectionLeavesNoStaleRows) {
 
 TEST_F(StorageTest, ClosedDatabaseFailsEverything) {
   RuleDatabase db;
-  EXPECT_FALSE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("x"))));
+  EXPECT_FALSE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("x"))));
   EXPECT_FALSE(db.Select(kSelectPopupRules).has_value());
   FakeVersionInfo versions;
   TableModel popups = MakePopupRuleTable();
@@ -325,7 +325,7 @@ TEST_F(StorageTest, ConnectingAgainClosesTheFirstConnection) {
   ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(second));
   RuleDatabase db;
   ASSERT_TRUE(db.ConnectDatabase(first));
-  ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("in first"))));
+  ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("in first"))));
   ASSERT_TRUE(db.ConnectDatabase(second));
   EXPECT_TRUE(PopupColumn(db, 1).empty());
 
@@ -333,7 +333,7 @@ TEST_F(StorageTest, ConnectingAgainClosesTheFirstConnection) {
   WriteBytes(m_folder / "junk.mdb", "not a database at all, just text");
   EXPECT_FALSE(db.ConnectDatabase(PathIn("junk.mdb")));
   EXPECT_FALSE(db.IsOpen());
-  EXPECT_FALSE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("lost"))));
+  EXPECT_FALSE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("lost"))));
 
   ASSERT_TRUE(db.ConnectDatabase(first));
   EXPECT_EQ(PopupColumn(db, 1), std::vector<std::string>{"in first"});
@@ -346,8 +346,8 @@ TEST_F(StorageTest, RulesSurviveReopening) {
   {
     RuleDatabase db;
     path = CreateAndConnect(db);
-    ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("广告一"))));
-    ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement(SampleProcess("播放器"))));
+    ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("广告一"))));
+    ASSERT_TRUE(ExecuteText(db, AddProcessRuleStatement(SampleProcess("播放器"))));
   }
   RuleDatabase db;
   ASSERT_TRUE(db.ConnectDatabase(path));
@@ -372,8 +372,8 @@ TEST_F(StorageTest, FileDescriptionComesFromTheSourceFile) {
   described[4] = "C:\\Apps\\described.exe";
   PopupValues bare = SamplePopup("b");
   bare[4] = "C:\\Apps\\no-version-resource.exe";
-  ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(described)));
-  ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(bare)));
+  ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement(described)));
+  ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement(bare)));
 
   FakeVersionInfo versions;
   versions.SetFileDescription("C:\\Apps\\described.exe", "广告推送服务");
@@ -391,10 +391,10 @@ TEST_F(StorageTest, FileDescriptionComesFromTheSourceFile) {
 TEST_F(StorageTest, DeletingTheFirstRuleKeepsTheSecondsRecordNumber) {
   RuleDatabase db;
   CreateAndConnect(db);
-  ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("first"))));
-  ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("second"))));
-  ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement(SampleProcess("first"))));
-  ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement(SampleProcess("second"))));
+  ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("first"))));
+  ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("second"))));
+  ASSERT_TRUE(ExecuteText(db, AddProcessRuleStatement(SampleProcess("first"))));
+  ASSERT_TRUE(ExecuteText(db, AddProcessRuleStatement(SampleProcess("second"))));
 
   FakeVersionInfo versions;
   TableModel popups = MakePopupRuleTable();
@@ -404,7 +404,7 @@ TEST_F(StorageTest, DeletingTheFirstRuleKeepsTheSecondsRecordNumber) {
   const std::string secondRecord = popups.Cell(1, kPopupRecordColumn);
   EXPECT_NE(firstRecord, secondRecord);
 
-  ASSERT_TRUE(db.ExecuteStatement(DeletePopupRuleStatement(firstRecord)));
+  ASSERT_TRUE(ExecuteText(db, DeletePopupRuleStatement(firstRecord)));
   FillPopupRuleTable(db, versions, popups);
   ASSERT_EQ(popups.RowCount(), 1u);
   EXPECT_EQ(popups.Cell(0, 0), "1");
@@ -415,7 +415,7 @@ TEST_F(StorageTest, DeletingTheFirstRuleKeepsTheSecondsRecordNumber) {
   FillProcessRuleTable(db, processes);
   ASSERT_EQ(processes.RowCount(), 2u);
   const std::string secondProcess = processes.Cell(1, kProcessRecordColumn);
-  ASSERT_TRUE(db.ExecuteStatement(DeleteProcessRuleStatement(processes.Cell(0, kProcessRecordColumn))));
+  ASSERT_TRUE(ExecuteText(db, DeleteProcessRuleStatement(processes.Cell(0, kProcessRecordColumn))));
   FillProcessRuleTable(db, processes);
   ASSERT_EQ(processes.RowCount(), 1u);
   EXPECT_EQ(processes.Cell(0, 0), "1");
@@ -428,18 +428,18 @@ TEST_F(StorageTest, RecordNumbersAreNeverReused) {
   {
     RuleDatabase db;
     path = CreateAndConnect(db);
-    ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("a"))));
-    ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("b"))));
-    ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement(SampleProcess("a"))));
+    ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("a"))));
+    ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("b"))));
+    ASSERT_TRUE(ExecuteText(db, AddProcessRuleStatement(SampleProcess("a"))));
     ASSERT_EQ(PopupColumn(db, kPopupRecordColumn), (std::vector<std::string>{"1", "2"}));
     // Deleting the highest number is where a plain rowid would hand it out again.
-    ASSERT_TRUE(db.ExecuteStatement(DeletePopupRuleStatement("2")));
-    ASSERT_TRUE(db.ExecuteStatement(DeleteProcessRuleStatement("1")));
+    ASSERT_TRUE(ExecuteText(db, DeletePopupRuleStatement("2")));
+    ASSERT_TRUE(ExecuteText(db, DeleteProcessRuleStatement("1")));
   }
   RuleDatabase db;
   ASSERT_TRUE(db.ConnectDatabase(path));
-  ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("c"))));
-  ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement(SampleProcess("b"))));
+  ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("c"))));
+  ASSERT_TRUE(ExecuteText(db, AddProcessRuleStatement(SampleProcess("b"))));
   EXPECT_EQ(PopupColumn(db, kPopupRecordColumn), (std::vector<std::string>{"1", "3"}));
   EXPECT_EQ(PopupColumn(db, 0), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(ProcessColumn(db, kProcessRecordColumn), std::vector<std::string>{"2"});
@@ -448,10 +448,10 @@ TEST_F(StorageTest, RecordNumbersAreNeverReused) {
 TEST_F(StorageTest, ChangeRewritesOnlyTheNamedRecord) {
   RuleDatabase db;
   CreateAndConnect(db);
-  ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("keep"))));
-  ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("old"))));
-  ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement(SampleProcess("keep"))));
-  ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement(SampleProcess("old"))));
+  ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("keep"))));
+  ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("old"))));
+  ASSERT_TRUE(ExecuteText(db, AddProcessRuleStatement(SampleProcess("keep"))));
+  ASSERT_TRUE(ExecuteText(db, AddProcessRuleStatement(SampleProcess("old"))));
 
   RuleStore store(db);
   ASSERT_TRUE(store.Change(Popup({"new", "Cls", "0 x 0", "隐藏", "D:\\x.exe"}, 2)));
@@ -475,8 +475,8 @@ TEST_F(StorageTest, ChangeRewritesOnlyTheNamedRecord) {
 TEST_F(StorageTest, EmptyRecordNumberFailsAndChangesNothing) {
   RuleDatabase db;
   CreateAndConnect(db);
-  ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("a"))));
-  ASSERT_TRUE(db.ExecuteStatement(AddProcessRuleStatement(SampleProcess("a"))));
+  ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("a"))));
+  ASSERT_TRUE(ExecuteText(db, AddProcessRuleStatement(SampleProcess("a"))));
   // A rule read from no row (no row selected) has no record number: nothing is changed.
   RuleStore store(db);
   EXPECT_FALSE(store.DeletePopupRule(0));
@@ -537,12 +537,12 @@ TEST_F(StorageTest, HostileValuesAreStoredIntact) {
 TEST_F(StorageTest, NothingRunsAfterTheFirstStatement) {
   RuleDatabase db;
   CreateAndConnect(db);
-  ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("a"))));
-  ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("b"))));
+  ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("a"))));
+  ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("b"))));
 
-  EXPECT_FALSE(db.ExecuteStatement(
+  EXPECT_FALSE(ExecuteText(db, 
       "delete from 弹窗拦截 where 编号序列=1; delete from 弹窗拦截 where 编号序列=2"));
-  EXPECT_FALSE(db.ExecuteStatement(DeletePopupRuleStatement("1; drop table 进程列表")));
+  EXPECT_FALSE(ExecuteText(db, DeletePopupRuleStatement("1; drop table 进程列表")));
   EXPECT_EQ(PopupColumn(db, 1), (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(db.Select(kSelectProcessRules).has_value());
 }
@@ -570,16 +570,16 @@ TEST_F(StorageTest, OnlyBlanksAndOneSemicolonMayFollowAStatement) {
   std::size_t expectedRows = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE("tail: [" + c.tail + "]");
-    EXPECT_EQ(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("x")) + c.tail), c.runs);
+    EXPECT_EQ(ExecuteText(db, AddPopupRuleStatement(SamplePopup("x")) + c.tail), c.runs);
     if (c.runs) ++expectedRows;
     EXPECT_EQ(PopupColumn(db, 1).size(), expectedRows);
   }
-  EXPECT_FALSE(db.ExecuteStatement("-- note\n" + AddPopupRuleStatement(SamplePopup("x"))));
-  EXPECT_FALSE(db.ExecuteStatement("/* note */ " + AddPopupRuleStatement(SamplePopup("x"))));
+  EXPECT_FALSE(ExecuteText(db, "-- note\n" + AddPopupRuleStatement(SamplePopup("x"))));
+  EXPECT_FALSE(ExecuteText(db, "/* note */ " + AddPopupRuleStatement(SamplePopup("x"))));
   EXPECT_EQ(PopupColumn(db, 1).size(), expectedRows);
-  EXPECT_FALSE(db.ExecuteStatement(""));
-  EXPECT_FALSE(db.ExecuteStatement("   "));
-  EXPECT_FALSE(db.ExecuteStatement("not sql at all"));
+  EXPECT_FALSE(ExecuteText(db, ""));
+  EXPECT_FALSE(ExecuteText(db, "   "));
+  EXPECT_FALSE(ExecuteText(db, "not sql at all"));
 }
 
 TEST_F(StorageTest, TextColumnsHoldAtMost255Characters) {
@@ -595,26 +595,26 @@ TEST_F(StorageTest, TextColumnsHoldAtMost255Characters) {
     for (const std::string* value : {&tooLong, &tooLongAscii}) {
       PopupValues rule = SamplePopup("t");
       rule[column] = *value;
-      EXPECT_FALSE(db.ExecuteStatement(AddPopupRuleStatement(rule)));
+      EXPECT_FALSE(ExecuteText(db, AddPopupRuleStatement(rule)));
       rule[column] = fits;
-      EXPECT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(rule)));
+      EXPECT_TRUE(ExecuteText(db, AddPopupRuleStatement(rule)));
     }
   }
   for (int column = 0; column < 4; ++column) {
     SCOPED_TRACE("process column " + std::to_string(column));
     ProcessValues rule = SampleProcess("t");
     rule[column] = tooLong;
-    EXPECT_FALSE(db.ExecuteStatement(AddProcessRuleStatement(rule)));
+    EXPECT_FALSE(ExecuteText(db, AddProcessRuleStatement(rule)));
     rule[column] = fits;
-    EXPECT_TRUE(db.ExecuteStatement(AddProcessRuleStatement(rule)));
+    EXPECT_TRUE(ExecuteText(db, AddProcessRuleStatement(rule)));
   }
   EXPECT_EQ(PopupColumn(db, 0).size(), 10u);
   EXPECT_EQ(ProcessColumn(db, 0).size(), 4u);
   EXPECT_EQ(PopupColumn(db, 1)[0], fits);
 
   // A change that is too long fails and leaves the record as it was.
-  EXPECT_FALSE(db.ExecuteStatement(ChangePopupRuleStatement({tooLong, "", "", "", ""}, "1")));
-  EXPECT_FALSE(db.ExecuteStatement(ChangeProcessRuleStatement({"", "", tooLong, ""}, "1")));
+  EXPECT_FALSE(ExecuteText(db, ChangePopupRuleStatement({tooLong, "", "", "", ""}, "1")));
+  EXPECT_FALSE(ExecuteText(db, ChangeProcessRuleStatement({"", "", tooLong, ""}, "1")));
   EXPECT_EQ(PopupColumn(db, 1)[0], fits);
   EXPECT_EQ(ProcessColumn(db, 1)[0], fits);
 }
@@ -622,9 +622,9 @@ TEST_F(StorageTest, TextColumnsHoldAtMost255Characters) {
 TEST_F(StorageTest, NullColumnsReadAsEmpty) {
   RuleDatabase db;
   CreateAndConnect(db);
-  ASSERT_TRUE(db.ExecuteStatement(
+  ASSERT_TRUE(ExecuteText(db, 
       "insert into 弹窗拦截(窗口标题,窗口类名,窗口大小,拦截方式,弹窗来源) values (NULL,NULL,NULL,NULL,NULL)"));
-  ASSERT_TRUE(db.ExecuteStatement("insert into 进程列表(主程序名) values (NULL)"));
+  ASSERT_TRUE(ExecuteText(db, "insert into 进程列表(主程序名) values (NULL)"));
   FakeVersionInfo versions;
   TableModel popups = MakePopupRuleTable();
   FillPopupRuleTable(db, versions, popups);
@@ -639,7 +639,7 @@ TEST_F(StorageTest, NullColumnsReadAsEmpty) {
 TEST_F(StorageTest, SelectReadsOnlyAndReportsFailure) {
   RuleDatabase db;
   CreateAndConnect(db);
-  ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("a"))));
+  ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement(SamplePopup("a"))));
   EXPECT_FALSE(db.Select("select * from 不存在的表").has_value());
   EXPECT_FALSE(db.Select(DeletePopupRuleStatement("1")).has_value());
   EXPECT_EQ(PopupColumn(db, 1), std::vector<std::string>{"a"});
@@ -663,7 +663,7 @@ TEST_F(StorageTest, StatementWaitsForAnotherConnectionsLock) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     sqlite3_exec(other, "commit", nullptr, nullptr, nullptr);
   });
-  const bool ran = db.ExecuteStatement(AddPopupRuleStatement(SamplePopup("after the lock")));
+  const bool ran = ExecuteText(db, AddPopupRuleStatement(SamplePopup("after the lock")));
   release.join();
   sqlite3_close(other);
   EXPECT_TRUE(ran);

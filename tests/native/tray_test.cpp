@@ -66,24 +66,22 @@ TEST_F(TrayTest, TheSecondlyCheckListsNoProcessesWhileTheTaskbarOwnerStays) {
 TEST_F(TrayTest, RefreshAddsTheIconOnlyWhenTheShellChanged) {
   desktop.notificationArea.toolbar = ClientSize{10, 6};
   tray.RefreshIcon();  // start-up: no shell seen yet, even with none running
-  EXPECT_EQ(tray.LastShellProcessId(), 0u);
   EXPECT_EQ(desktop.trayIcon.events, (std::vector<std::string>{"remove", "add"}));
   EXPECT_EQ(desktop.notificationArea.moves.size(), 15u);
 
   tray.RefreshIcon();
-  EXPECT_EQ(desktop.trayIcon.events.size(), 2u) << "same shell: nothing";
+  EXPECT_EQ(desktop.trayIcon.events.size(), 2u) << "same shell (none running, id 0): nothing";
   EXPECT_EQ(desktop.notificationArea.moves.size(), 15u) << "and no sweep";
 
   desktop.processes.Start("explorer.exe");  // a file browser: not the shell
   desktop.notificationArea.shellProcessId = 4242;  // the taskbar's owner
   tray.RefreshIcon();
-  EXPECT_EQ(tray.LastShellProcessId(), 4242u);
   EXPECT_EQ(desktop.trayIcon.events.size(), 4u);
   EXPECT_TRUE(desktop.trayIcon.present);
   EXPECT_EQ(desktop.notificationArea.moves.size(), 30u);
 
   tray.RefreshIcon();
-  EXPECT_EQ(desktop.trayIcon.events.size(), 4u);
+  EXPECT_EQ(desktop.trayIcon.events.size(), 4u) << "the taskbar's owner is the shell kept";
 }
 
 TEST_F(TrayTest, AFileBrowserNamedExplorerIsNotTheShell) {
@@ -111,10 +109,9 @@ TEST_F(TrayTest, AShellThatRefusesTheIconIsTriedAgainOnTheNextTick) {
   desktop.trayIcon.shellAccepts = false;  // just started, its tray not ready yet
   tray.RefreshIcon();
   EXPECT_FALSE(desktop.trayIcon.present);
-  EXPECT_EQ(tray.LastShellProcessId(), std::nullopt);
   desktop.trayIcon.shellAccepts = true;
   tray.RefreshIcon();
-  EXPECT_TRUE(desktop.trayIcon.present);
+  EXPECT_TRUE(desktop.trayIcon.present) << "the refused shell was not kept: the same id is tried again";
   tray.RefreshIcon();
   EXPECT_EQ(desktop.trayIcon.events, (std::vector<std::string>{"remove", "add", "remove", "add"}));
 }
@@ -317,7 +314,8 @@ TEST_F(TrayWiringTest, TheTipFollowsEveryChangeAndIsInPlaceBeforeTheIconIsAdded)
   EXPECT_EQ(desktop.trayIcon.tips.size(), tipsAfterStart + 4);
 }
 
-class TutorialTest : public TrayWiringTest {
+// The tutorial pages alone, for the program in a folder of the test's.
+class TutorialTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = fakes::TestFolder("vantrel-tutorials-");
@@ -338,10 +336,24 @@ class TutorialTest : public TrayWiringTest {
     std::ofstream(Utf8Path(PathToUtf8(folder / "tutorials") + "/" + name)) << "<html></html>";
   }
   std::string Beside(const char* name) const { return Backslashed(folder) + "\\tutorials\\" + name; }
+  // The program's folder as the main window gives it: with its trailing backslash.
+  std::string ProgramFolder() const { return Backslashed(folder) + "\\"; }
+  static TutorialPages PagesOver(fakes::FakeDesktop& d) {
+    return TutorialPages({.files = d.files, .shell = d.shell, .dialogs = d.dialogs});
+  }
+
+  fakes::FakeDesktop desktop;
+  TutorialPages pages = PagesOver(desktop);
   std::filesystem::path folder;
 };
 
-TEST_F(TutorialTest, PagesBesideTheProgramOpenFromThere) {
+// The main window's two buttons, each opening its page beside the running program.
+class TutorialWiringTest : public TutorialTest {
+ protected:
+  App app{desktop.Ports()};
+};
+
+TEST_F(TutorialWiringTest, PagesBesideTheProgramOpenFromThere) {
   PutPageBeside("拦截弹窗教程.html");
   PutPageBeside("残留进程教程.html");
   desktop.shell.unpackedFolder = "C:\\Temp\\Vantrel\\tutorials\\";
@@ -356,22 +368,20 @@ TEST_F(TutorialTest, PagesBesideTheProgramOpenFromThere) {
 TEST_F(TutorialTest, WithoutThePageBesideItTheBuiltInPagesAreWrittenAndOpened) {
   struct Case {
     const char* beside;  // the page already there, or nullptr
-    int button;
+    TutorialPage page;
     const char* opened;
   } cases[] = {
-      {nullptr, 1, "C:\\Temp\\Vantrel\\tutorials\\拦截弹窗教程.html"},
-      {nullptr, 2, "C:\\Temp\\Vantrel\\tutorials\\残留进程教程.html"},
+      {nullptr, TutorialPage::PopupInterception, "C:\\Temp\\Vantrel\\tutorials\\拦截弹窗教程.html"},
+      {nullptr, TutorialPage::LeftoverProcesses, "C:\\Temp\\Vantrel\\tutorials\\残留进程教程.html"},
       // A folder with only the other page (a partial copy) still gives the asked one.
-      {"残留进程教程.html", 1, "C:\\Temp\\Vantrel\\tutorials\\拦截弹窗教程.html"},
+      {"残留进程教程.html", TutorialPage::PopupInterception, "C:\\Temp\\Vantrel\\tutorials\\拦截弹窗教程.html"},
   };
   for (const Case& c : cases) {
     fakes::FakeDesktop d;
-    d.self.executablePath = desktop.self.executablePath;
     d.shell.unpackedFolder = "C:\\Temp\\Vantrel\\tutorials\\";
     std::filesystem::remove_all(folder / "tutorials");
     if (c.beside) PutPageBeside(c.beside);
-    App a(d.Ports());
-    a.OnTutorialButton(c.button);
+    PagesOver(d).Open(ProgramFolder(), c.page);
     EXPECT_EQ(d.shell.unpacks, 1) << c.opened;
     EXPECT_EQ(d.shell.opened, std::vector<std::string>{c.opened});
     EXPECT_TRUE(d.dialogs.events.empty()) << c.opened;
@@ -382,9 +392,9 @@ TEST_F(TutorialTest, APageTheShellCannotOpenOrThatCannotBeWrittenIsNamedInAMessa
   // No browser: the shell's open fails, and the message gives the page's path.
   desktop.shell.opens = false;
   PutPageBeside("拦截弹窗教程.html");
-  app.OnTutorialButton(1);
+  pages.Open(ProgramFolder(), TutorialPage::PopupInterception);
   desktop.shell.unpackedFolder = "C:\\Temp\\Vantrel\\tutorials\\";
-  app.OnTutorialButton(2);
+  pages.Open(ProgramFolder(), TutorialPage::LeftoverProcesses);
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{
                 "message:无法打开使用教程，请用浏览器打开：\r\n" + Beside("拦截弹窗教程.html"),
@@ -392,9 +402,7 @@ TEST_F(TutorialTest, APageTheShellCannotOpenOrThatCannotBeWrittenIsNamedInAMessa
 
   // The built-in pages could not be written either: nothing to open, the message says so.
   fakes::FakeDesktop d;
-  d.self.executablePath = desktop.self.executablePath;
-  App a(d.Ports());
-  a.OnTutorialButton(2);
+  PagesOver(d).Open(ProgramFolder(), TutorialPage::LeftoverProcesses);
   EXPECT_TRUE(d.shell.opened.empty());
   EXPECT_EQ(d.dialogs.events,
             std::vector<std::string>{"message:找不到使用教程：\r\n" + Beside("残留进程教程.html")});

@@ -36,8 +36,8 @@ class WindowSafetyTest : public ::testing::Test {
     csrssId = desktop.processes.Start("csrss.exe");  // its path is hidden from us
     lookAlikeId = desktop.processes.Start("explorer.exe", "C:\\Games\\explorer.exe");
     programId = desktop.processes.Start("ad.exe", "C:\\Ads\\ad.exe");
-    rig.interceptionCount = 0;
-    rig.forceCloseOn = true;
+    rig.monitor.StartCounting();
+    rig.forceClose.on = true;
   }
 
   WindowHandle AddWindow(const std::string& title, const std::string& className, std::uint32_t processId) {
@@ -121,8 +121,8 @@ TEST_F(WindowSafetyTest, WindowsThatAreNeverActedOn) {
       window.ignoresClose = true;
       const WindowHandle target = d.windows.Add(window);
       if (c.desktopWindow) d.windows.desktopWindows.insert(target);
-      r.interceptionCount = 0;
-      r.forceCloseOn = true;
+      r.monitor.StartCounting();
+      r.forceClose.on = true;
       r.AddRule({"1", c.title, c.className, "0 x 0", action, "", "", "1"});
       for (int pass = 0; pass < 3; ++pass) {
         r.monitor.RunInterceptionPass();
@@ -132,7 +132,7 @@ TEST_F(WindowSafetyTest, WindowsThatAreNeverActedOn) {
       const std::string logged = std::string(text::kLogProtectedWindow) + c.className;
       if (c.protectedWindow) {
         EXPECT_TRUE(d.windows.actions.empty());
-        EXPECT_EQ(r.interceptionCount, 0u);
+        EXPECT_EQ(r.monitor.InterceptionCount(), 0u);
         EXPECT_EQ(Occurrences(r.log.text, logged), 1) << "once per rule, not once per pass";
       } else {
         EXPECT_FALSE(d.windows.actions.empty());
@@ -186,9 +186,9 @@ TEST_F(WindowSafetyTest, AHungWindowIsNeverForcedAndIsForcedOnceItAnswersAgain) 
     rig.monitor.RunInterceptionPass();
   }
   EXPECT_EQ(ActionsOn(hung).size(), 1u) << "not forced while it does not answer, nor closed again";
-  EXPECT_EQ(rig.monitor.ForceClose().Pending().size(), 1u);
+  EXPECT_TRUE(desktop.windows.Exists(hung)) << "it still waits for its force-close";
   EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 1000) << "asked again after the usual interval";
-  EXPECT_EQ(rig.interceptionCount, 1u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
 
   // Other pop-ups are still closed meanwhile.
   AddRule("Later", "LaterClass");
@@ -250,9 +250,9 @@ TEST(TargetlessRulesAtStartup, AreListedAndToldOnce) {
   {
     RuleDatabase db;
     ASSERT_TRUE(db.ConnectDatabase(PathToUtf8(database)));
-    ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement({"", "", "0 x 0", "关闭", ""})));
-    ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement({"未知窗口", "", "0 x 0", "隐藏", ""})));
-    ASSERT_TRUE(db.ExecuteStatement(AddPopupRuleStatement({"广告", "AdClass", "0 x 0", "关闭", ""})));
+    ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement({"", "", "0 x 0", "关闭", ""})));
+    ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement({"未知窗口", "", "0 x 0", "隐藏", ""})));
+    ASSERT_TRUE(ExecuteText(db, AddPopupRuleStatement({"广告", "AdClass", "0 x 0", "关闭", ""})));
   }
   fakes::FakeDesktop desktop;
   desktop.files.localAppData = PathToUtf8(folder);
