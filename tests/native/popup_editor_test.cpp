@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "fakes/app_switches.h"
+#include "fakes/editor_rigs.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/test_folder.h"
 #include "popup/popup_list_commands.h"
@@ -19,7 +20,8 @@ namespace fs = std::filesystem;
 using fakes::FakePopupEditorView;
 using fakes::FakeWindow;
 
-// A desktop with an App connected to a real rule database in a temporary folder.
+// The list's commands and the editors they open, as the main window wires them: an App on a
+// real rule database in a temporary folder.
 class PopupEditingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,6 +53,26 @@ class PopupEditingTest : public ::testing::Test {
   fakes::FakeDesktop desktop;
   App app{desktop.Ports()};
   fs::path m_folder;
+};
+
+// The editor alone on its rig, as the list and the tray open it in add mode.
+class PopupEditorTest : public ::testing::Test {
+ protected:
+  PopupEditorTest() {
+    rig.forceCloseOn = false;
+    desktop.view.visible = 0;  // an editor opens with the main window hidden
+  }
+  void OpenToAdd() { rig.Run(desktop.editors.popupScript); }
+  std::vector<Record> Rows() { return rig.db.Select("select * from 弹窗拦截").value(); }
+  static void DragOnto(PopupEditorEvents& editor, fakes::FakeDesktop& d, WindowHandle window) {
+    editor.OnIconPress(true);
+    d.pointer.windowAtCursor = window;
+    editor.OnTick();
+    editor.OnIconRelease();
+  }
+
+  fakes::PopupEditorRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
 };
 
 TEST(WindowPicker, TopAncestorWalksAtMostTenSteps) {
@@ -110,7 +132,7 @@ TEST(WindowPicker, UnderTheCursorTheSmallestVisibleSiblingContainingThePointWins
   (void)hidden;
 }
 
-TEST_F(PopupEditingTest, CaptureFillsTheFieldsInBothModes) {
+TEST_F(PopupEditorTest, CaptureFillsTheFieldsInBothModes) {
   const WindowHandle owner = desktop.windows.Add({0, 1, 1, "广告 🎉", "AdHost", {10, 10, 410, 310}});
   FakeWindow button{0, 1, 1, "", "Button", {20, 20, 100, 50}};
   button.child = true;
@@ -140,11 +162,11 @@ TEST_F(PopupEditingTest, CaptureFillsTheFieldsInBothModes) {
     EXPECT_EQ(view.Field(PopupField::弹窗窗口标题), "未知窗口");
     EXPECT_EQ(view.Field(PopupField::弹窗窗口大小), "80 x 30");
   };
-  app.PopupList().OpenEditor(EditorMode::kAdd);
+  OpenToAdd();
   EXPECT_EQ(desktop.editors.popupEditorRuns, 1);
 }
 
-TEST_F(PopupEditingTest, NothingUnderTheCursorGivesTheDefaults) {
+TEST_F(PopupEditorTest, NothingUnderTheCursorGivesTheDefaults) {
   desktop.editors.popupScript = [&](PopupEditorEvents& editor, FakePopupEditorView& view) {
     DragOnto(editor, desktop, 0);
     EXPECT_EQ(view.Field(PopupField::弹窗窗口句柄), "0");
@@ -154,11 +176,11 @@ TEST_F(PopupEditingTest, NothingUnderTheCursorGivesTheDefaults) {
     EXPECT_EQ(view.Field(PopupField::弹窗窗口大小), "0 x 0");
     EXPECT_EQ(view.icon, WhiteSquareBmp32());
   };
-  app.PopupList().OpenEditor(EditorMode::kAdd);
+  OpenToAdd();
   EXPECT_TRUE(desktop.dialogs.events.empty()) << "an empty class: nothing to store, nothing asked";
 }
 
-TEST_F(PopupEditingTest, PressAndReleaseBeforeATickOnlyResetsTheTestResult) {
+TEST_F(PopupEditorTest, PressAndReleaseBeforeATickOnlyResetsTheTestResult) {
   desktop.editors.popupScript = [&](PopupEditorEvents& editor, FakePopupEditorView& view) {
     view.SetField(PopupField::测试结果, "拦截成功");
     editor.OnIconPress(true);
@@ -168,10 +190,10 @@ TEST_F(PopupEditingTest, PressAndReleaseBeforeATickOnlyResetsTheTestResult) {
     EXPECT_EQ(view.Field(PopupField::测试结果), "未测试");
     EXPECT_EQ(view.Field(PopupField::弹窗窗口句柄), "");
   };
-  app.PopupList().OpenEditor(EditorMode::kAdd);
+  OpenToAdd();
 }
 
-TEST_F(PopupEditingTest, AddStoresTheCapturedRuleAfterYes) {
+TEST_F(PopupEditorTest, AddStoresTheCapturedRuleAfterYes) {
   const WindowHandle ad = desktop.windows.Add({0, 1, 1, "", "AdWnd", {0, 0, 300, 200}});
   desktop.processes.windowPaths[ad] = "C:\\Ads\\it's.exe";
   desktop.dialogs.answers = {true};
@@ -180,7 +202,7 @@ TEST_F(PopupEditingTest, AddStoresTheCapturedRuleAfterYes) {
     editor.OnPicturePress(PopupPicture::隐藏窗口_图片, true);
     editor.OnSizeButtonPress(true);
   };
-  app.PopupList().OpenEditor(EditorMode::kAdd);
+  OpenToAdd();
   EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"ask:已获取到广告窗口数据，是否添加并拦截此广告？"});
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 1u);
@@ -189,19 +211,19 @@ TEST_F(PopupEditingTest, AddStoresTheCapturedRuleAfterYes) {
   EXPECT_EQ(rows[0].Get("窗口大小"), "0 x 0");
   EXPECT_EQ(rows[0].Get("拦截方式"), "隐藏");
   EXPECT_EQ(rows[0].Get("弹窗来源"), "C:\\Ads\\it's.exe");
-  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u);
+  EXPECT_EQ(rig.reload.popupLoads, 1) << "the list is read again";
   EXPECT_EQ(desktop.view.visible, 1) << "the main window comes back";
 }
 
-TEST_F(PopupEditingTest, AddAnsweredNoOrWithoutCaptureStoresNothing) {
+TEST_F(PopupEditorTest, AddAnsweredNoOrWithoutCaptureStoresNothing) {
   desktop.editors.popupScript = nullptr;
-  app.PopupList().OpenEditor(EditorMode::kAdd);
+  OpenToAdd();
   EXPECT_TRUE(desktop.dialogs.events.empty());
 
   const WindowHandle ad = desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
   desktop.dialogs.answers = {false};
   desktop.editors.popupScript = [&](PopupEditorEvents& editor, FakePopupEditorView&) { DragOnto(editor, desktop, ad); };
-  app.PopupList().OpenEditor(EditorMode::kAdd);
+  OpenToAdd();
   EXPECT_EQ(desktop.dialogs.events.size(), 1u);
   EXPECT_TRUE(Rows().empty());
 }
@@ -314,7 +336,7 @@ TEST_F(PopupEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
   EXPECT_EQ(desktop.view.visible, 1);
 }
 
-TEST_F(PopupEditingTest, TestOnAStubbornWindowDependsOnForceClose) {
+TEST_F(PopupEditorTest, TestOnAStubbornWindowDependsOnForceClose) {
   struct Case {
     std::string flag;
     bool ignoresClose;
@@ -325,9 +347,9 @@ TEST_F(PopupEditingTest, TestOnAStubbornWindowDependsOnForceClose) {
       {"假", false, {"拦截中", "拦截成功"}},
   };
   for (const Case& c : cases) {
-    fakes::FakeDesktop d;
-    App a(d.Ports());
-    fakes::SetForceClose(a, d, IsOn(c.flag));
+    fakes::PopupEditorRig r;
+    fakes::FakeDesktop& d = r.desktop;
+    r.forceCloseOn = IsOn(c.flag);
     FakeWindow target{0, 1, 1, "Ad", "AdWnd"};
     target.ignoresClose = c.ignoresClose;
     const WindowHandle ad = d.windows.Add(target);
@@ -338,12 +360,12 @@ TEST_F(PopupEditingTest, TestOnAStubbornWindowDependsOnForceClose) {
       e.OnTestPress(true);
       results.push_back(v.Field(PopupField::测试结果));
     };
-    a.PopupList().OpenEditor(EditorMode::kAdd);
+    r.Run(d.editors.popupScript);
     // The hook sees the text shown during the first wait; later waits show later texts.
     results.erase(std::unique(results.begin(), results.end()), results.end());
     EXPECT_EQ(results.back(), c.results.back()) << c.flag;
     EXPECT_EQ(results.front(), "拦截中") << c.flag;
-    EXPECT_TRUE(d.view.log.empty()) << "a test neither logs nor counts";
+    // A test neither logs nor counts: the editor is given no log and no counter.
   }
 }
 
@@ -385,7 +407,7 @@ TEST_F(PopupEditingTest, ExitFromTheTrayDuringTheTestsWaitEndsAtOnce) {
   EXPECT_EQ(desktop.eventLoop.waited.size(), 1u) << "the wait did not run on";
 }
 
-TEST_F(PopupEditingTest, HideTestReportsSuccessOnAVisibleWindow) {
+TEST_F(PopupEditorTest, HideTestReportsSuccessOnAVisibleWindow) {
   const WindowHandle ad = desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
   desktop.editors.popupScript = [&](PopupEditorEvents& e, FakePopupEditorView& v) {
     DragOnto(e, desktop, ad);
@@ -393,11 +415,11 @@ TEST_F(PopupEditingTest, HideTestReportsSuccessOnAVisibleWindow) {
     e.OnTestPress(true);
     EXPECT_EQ(v.Field(PopupField::测试结果), "隐藏成功");
   };
-  app.PopupList().OpenEditor(EditorMode::kAdd);
+  OpenToAdd();
   EXPECT_FALSE(desktop.windows.IsVisible(ad));
 }
 
-TEST_F(PopupEditingTest, HintsOnRightPresses) {
+TEST_F(PopupEditorTest, HintsOnRightPresses) {
   desktop.editors.popupScript = [&](PopupEditorEvents& e, FakePopupEditorView& v) {
     e.OnIconPress(false);
     e.OnPicturePress(PopupPicture::鼠标捕获图片, false);
@@ -405,7 +427,7 @@ TEST_F(PopupEditingTest, HintsOnRightPresses) {
     e.OnTestPress(false);
     EXPECT_EQ(v.Field(PopupField::捕获方式), "祖句柄") << "a right press changes nothing";
   };
-  app.PopupList().OpenEditor(EditorMode::kAdd);
+  OpenToAdd();
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{"message:获取信息：鼠标左键单击不放，拖拽至需要拦截的窗口处，获取相关信息",
                                       "message:修改捕获句柄的方式，当前方式：取当前捕获到的窗口的祖句柄",
