@@ -16,9 +16,12 @@ namespace vantrel {
 using text::kTopAncestorMode;
 using text::kUnderMouseMode;
 using text::kUntested;
+
 PopupRuleEditor::PopupRuleEditor(PopupEditorPorts ports, PopupEditorShared shared, const PopupRule* opened,
                                  EditorOpening opening)
-    : m_ports(ports), m_shared(shared), m_session({ports.dialogs, ports.view}, opening, SaveOutcomes(ports, shared)) {
+    : m_ports(ports),
+      m_shared(shared),
+      m_session({.dialogs = ports.dialogs, .view = ports.view}, opening, SaveOutcomes(ports, shared)) {
   if (m_session.Modifying() && opened != nullptr) m_loaded = *opened;
 }
 
