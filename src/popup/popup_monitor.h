@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "common/logic_ports.h"
@@ -16,6 +17,7 @@
 #include "popup/popup_match.h"
 #include "popup/recent_actions.h"
 #include "popup/window_guard.h"
+#include "storage/rule_hits.h"
 
 namespace vantrel {
 
@@ -32,6 +34,7 @@ struct PopupMonitorPorts {
   ActivityLog& log;
   StatusRefresh& status;
   const WindowGuard& guard;
+  RuleHitCounter& hits;  // told of every action it logs and counts
 };
 
 // What the monitor shares with the main window: the rules it reads, and the state word and
@@ -85,7 +88,7 @@ class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
   bool AlreadyDealtWith(WindowHandle window) const;
   void Intercept(const PopupRule& rule, WindowHandle found);
   std::optional<std::string> Act(const PopupRule& rule, WindowHandle window, bool heldBack = false);
-  void Account(const std::string& line);
+  void Account(const std::string& line, RecordId record);
   void AccountDeferred();
   void NoteProtected(const PopupRule& rule, const std::string& className);
   bool InterceptNow(WindowHandle window, bool heldBack = false);
@@ -97,7 +100,8 @@ class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
   InstantTrigger m_instant;
   RecentActions m_recent;
   PopupRuleIndex m_index;  // 弹窗拦截列表 by what each rule looks for
-  std::vector<std::string> m_deferred;  // log lines of actions taken in an event's turn
+  // Log lines of actions taken in an event's turn, each with the record of its rule.
+  std::vector<std::pair<std::string, RecordId>> m_deferred;
   // Rules that have met a protected window: each says so in the log once, not every pass.
   std::unordered_set<std::string> m_protectedLogged;
   bool m_passRunning = false;

@@ -20,6 +20,7 @@
 #include "popup/window_guard.h"
 #include "process/process_monitor.h"
 #include "platform/table_model.h"
+#include "storage/rule_hits.h"
 #include "storage/rule_list.h"
 #include "app/list_columns.h"
 
@@ -39,6 +40,15 @@ class RecordingLog final : public ActivityLog {
 
  private:
   const Clock& m_clock;
+};
+
+// The hits a monitor reports, by record number, in order.
+class RecordingHits final : public RuleHitCounter {
+ public:
+  void PopupRuleHit(RecordId record) override { popup.push_back(record); }
+  void ProcessRuleHit(RecordId record) override { process.push_back(record); }
+  std::vector<RecordId> popup;
+  std::vector<RecordId> process;
 };
 
 // The status panel as seen from a feature: every refresh notes what the panes would show
@@ -82,6 +92,7 @@ struct PopupMonitorRig {
   RecordingLog log{desktop.clock};
   RecordingStatus<PopupMonitorShown> status{[this] { return PopupMonitorShown{state, interceptionCount}; }};
   WindowGuard guard{{.windows = desktop.windows, .processes = desktop.processes, .self = desktop.self}};
+  RecordingHits hits;
   PopupMonitor monitor{{.timers = desktop.timers,
                         .clock = desktop.clock,
                         .windowLookup = desktop.windows,
@@ -89,7 +100,8 @@ struct PopupMonitorRig {
                         .windowActions = desktop.windows,
                         .log = log,
                         .status = status,
-                        .guard = guard},
+                        .guard = guard,
+                        .hits = hits},
                        {.rules = rules,
                         .state = state,
                         .interceptionCount = interceptionCount,
@@ -125,12 +137,14 @@ struct ProcessMonitorRig {
   RecordingLog log{desktop.clock};
   RecordingStatus<ProcessMonitorShown> status{
       [this] { return ProcessMonitorShown{state, residual.RowCount(), closeCount}; }};
+  RecordingHits hits;
   ProcessMonitor monitor{{.timers = desktop.timers,
                           .processes = desktop.processes,
                           .self = desktop.self,
                           .view = desktop.view,
                           .log = log,
-                          .status = status},
+                          .status = status,
+                          .hits = hits},
                          {.rules = rules, .residual = residual, .state = state, .closeCount = closeCount}};
 
   // A rule given as its list row's cells (see fixtures::AppendProcessRow).
