@@ -7,6 +7,7 @@ from __future__ import annotations
 
 import re
 import sys
+import time
 import unittest
 from pathlib import Path
 
@@ -16,6 +17,7 @@ from harness import BedTestCase, quote, wait_until  # noqa: E402
 from harness.bed import ID_POPUP_LIST, sql  # noqa: E402
 
 LVM_SCROLL = 0x1014
+DOUBLE_CLICK_TIME = 0.5  # Windows' default: two clicks closer than this are one double click
 TIME = re.compile(r"^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}$")
 
 
@@ -76,6 +78,8 @@ class HitCountsTest(BedTestCase):
         self.click_header(hwnd, "命中次数")
         wait_until(lambda: self.titles(hwnd) == ["Never seen", "Hit ad"], 10,
                    what="the rule that never hit to come first")
+        # A person's second click comes later than a double click would.
+        time.sleep(2 * DOUBLE_CLICK_TIME)
         self.click_header(hwnd, "命中次数")
         wait_until(lambda: self.titles(hwnd) == ["Hit ad", "Never seen"], 10,
                    what="a second click to reverse the order")
