@@ -14,7 +14,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import BedTestCase, quote, wait_until  # noqa: E402
-from harness.bed import ID_POPUP_LIST, sql  # noqa: E402
+from harness.bed import ID_POPUP_LIST, ID_PROCESS_LIST, sql  # noqa: E402
 
 LVM_SCROLL = 0x1014
 DOUBLE_CLICK_TIME = 0.5  # Windows' default: two clicks closer than this are one double click
@@ -85,6 +85,27 @@ class HitCountsTest(BedTestCase):
                    what="a second click to reverse the order")
         # 序列 stays with its rule: it still says where the rule was in the list as loaded.
         self.assertEqual([(r[0], r[1]) for r in self.listing(hwnd)["rows"]], [("1", "Hit ad"), ("2", "Never seen")])
+
+    def test_ending_a_leftover_child_is_a_hit_of_its_rule(self):
+        self.prepare([
+            "INSERT INTO 进程列表 (主程序名, 进程名称, 规则文本, 文件路径) VALUES "
+            "('播放器', 'vhitmain.exe', '更新：vhitchild.exe', 'C:\\Apps\\vhitmain.exe')",
+            "INSERT INTO 进程列表 (主程序名, 进程名称, 规则文本, 文件路径) VALUES "
+            "('编辑器', 'vidlemain.exe', '助手：vidlechild.exe', 'C:\\Apps\\vidlemain.exe')",
+        ])
+        hwnd = self.start()
+        child = self.bed.start_waiter("vhitchild.exe")  # its main program does not run
+        child.wait_exit(20)
+        wait_until(lambda: "     终结进程 更新" in self.log(hwnd), 10, what="the log line")
+        listing = self.bed.list_view(hwnd, ID_PROCESS_LIST)
+        hits, last = self.column(listing, "命中次数"), self.column(listing, "最近命中")
+        rows = wait_until(lambda: [r for r in self.bed.list_view(hwnd, ID_PROCESS_LIST)["rows"] if r[hits] != "0"],
+                          10, what="the rule's hit shown")
+        self.assertEqual([(r[1], r[hits]) for r in rows], [("播放器", "1")])
+        self.assertRegex(rows[0][last], TIME)
+        stored = sql(self.bed.database_path(), "SELECT 主程序名, 命中次数 FROM 进程列表 ORDER BY 编号序列",
+                     readonly=True)
+        self.assertEqual([(s["主程序名"], s["命中次数"]) for s in stored], [("播放器", 1), ("编辑器", 0)])
 
 
 if __name__ == "__main__":
