@@ -351,6 +351,14 @@ bool RuleDatabase::ExecuteStatement(const std::string& statement) { return Execu
 
 bool RuleDatabase::Execute(const BoundStatement& statement) { return FileStillThere() && RunOne(statement); }
 
+bool RuleDatabase::ExecuteWithoutWaiting(const BoundStatement& statement) {
+  if (!FileStillThere()) return false;
+  sqlite3_busy_timeout(m_db, 0);
+  const bool done = RunOne(statement);
+  sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+  return done;
+}
+
 bool RuleDatabase::Refuse() {
   if (FileStillThere()) m_lastFault = StatementFault::kOther;
   return false;

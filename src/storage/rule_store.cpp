@@ -112,11 +112,11 @@ static BoundStatement HitOf(const char* table, RecordId record, const std::strin
 }
 
 bool RuleStore::RecordPopupHit(RecordId record, const std::string& when) {
-  return record == 0 ? NoRecord() : m_db.Execute(HitOf(kPopupTable, record, when));
+  return record == 0 ? NoRecord() : m_db.ExecuteWithoutWaiting(HitOf(kPopupTable, record, when));
 }
 
 bool RuleStore::RecordProcessHit(RecordId record, const std::string& when) {
-  return record == 0 ? NoRecord() : m_db.Execute(HitOf(kProcessTable, record, when));
+  return record == 0 ? NoRecord() : m_db.ExecuteWithoutWaiting(HitOf(kProcessTable, record, when));
 }
 
 bool RuleStore::RunAll(const std::vector<BoundStatement>& statements) { return m_db.ExecuteTransaction(statements); }

@@ -30,6 +30,7 @@ class RuleStore {
   bool DeleteProcessRule(RecordId record);
 
   // One more hit of the rule stored under `record`, at `when`; its values stay as they are.
+  // A file another program holds locked fails it at once: a hit is not worth a wait.
   bool RecordPopupHit(RecordId record, const std::string& when);
   bool RecordProcessHit(RecordId record, const std::string& when);
 

@@ -1,6 +1,10 @@
 // Hit counts: how often each rule acted and when, stored with the rule, shown in two list
 // columns, never carried by a rule file; and sorting a list by a column header.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
 
 #include <filesystem>
 #include <string>
@@ -249,6 +253,29 @@ TEST_F(RuleHitRecorderTest, AHitThatCannotBeStoredIsNotShownEither) {
   EXPECT_EQ(model.popupRules[0].hits, RuleHits{});
   EXPECT_EQ(PopupColumn(kPopupHitCountColumn), (std::vector<std::string>{"0", "0"}));
   EXPECT_TRUE(desktop.view.changedLists.empty());
+}
+
+TEST_F(RuleHitRecorderTest, AFileAnotherProgramHoldsLockedLosesTheHitAndKeepsTheRule) {
+  const RecordId ad = model.popupRules[0].record;
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(Path().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto started = std::chrono::steady_clock::now();
+  recorder.PopupRuleHit(ad);
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(model.store.LastFault(), StatementFault::kLocked);
+  std::printf("a hit against the held lock gave up after %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  ASSERT_EQ(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(model.popupRules[0].hits, RuleHits{});
+  EXPECT_EQ(PopupColumn(kPopupHitCountColumn), (std::vector<std::string>{"0", "0"}));
+
+  // The lock gone, the next hit is kept, and a save waits for a lock as it always did.
+  recorder.PopupRuleHit(ad);
+  EXPECT_EQ(model.popupRules[0].hits.count, 1u);
+  EXPECT_EQ(model.store.LoadPopupRules().value()[0].hits.count, 1u);
+  EXPECT_TRUE(model.store.Add(Popup(kAd)));
 }
 
 TEST_F(RuleHitRecorderTest, ASortedListStaysSortedAsHitsComeIn) {
