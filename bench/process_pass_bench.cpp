@@ -47,7 +47,7 @@ void BM_ResidualPass(benchmark::State& state) {
   scenario.machine.snapshots = 0;
   for (auto _ : state) {
     Lookups lookups(scenario.machine, 0);
-    BuildResidualTable(scenario.rules, residual, lookups, true, [&](const std::string&) { ++ended; });
+    BuildResidualTable(scenario.rules, residual, lookups, true, [&](const ProcessRule&, const std::string&) { ++ended; });
     benchmark::DoNotOptimize(residual.RowCount());
   }
   if (ended != 0) state.SkipWithError("the scenario must end nothing");
@@ -63,7 +63,7 @@ void BM_ResidualPassCachedPaths(benchmark::State& state) {
   int ended = 0;
   for (auto _ : state) {
     ProcessTable table(scenario.machine, 0, &cache);
-    BuildResidualTable(scenario.rules, residual, table, true, [&](const std::string&) { ++ended; });
+    BuildResidualTable(scenario.rules, residual, table, true, [&](const ProcessRule&, const std::string&) { ++ended; });
     benchmark::DoNotOptimize(residual.RowCount());
   }
   if (ended != 0) state.SkipWithError("the scenario must end nothing");
@@ -89,7 +89,7 @@ void BM_ResidualPassWithKeptEntries(benchmark::State& state) {
   int ended = 0;
   for (auto _ : state) {
     ProcessTable table(scenario.machine, 0);
-    BuildResidualTable(scenario.rules, residual, table, true, [&](const std::string&) { ++ended; });
+    BuildResidualTable(scenario.rules, residual, table, true, [&](const ProcessRule&, const std::string&) { ++ended; });
     benchmark::DoNotOptimize(residual.RowCount());
   }
   if (ended != 0) state.SkipWithError("the scenario must end nothing");

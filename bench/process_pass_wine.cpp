@@ -98,7 +98,7 @@ void Measure(const char* name, CountingProcesses& processes, int entries) {
   for (int i = 0; i < kRepetitions; ++i) {
     const auto start = std::chrono::steady_clock::now();
     Lookups lookups(processes, GetCurrentProcessId());
-    BuildResidualTable(rules, residual, lookups, true, [&](const std::string&) { ++ended; });
+    BuildResidualTable(rules, residual, lookups, true, [&](const ProcessRule&, const std::string&) { ++ended; });
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(times.begin(), times.end());
@@ -146,7 +146,7 @@ void MeasureCachedPass(CountingProcesses& processes) {
     const int repetitions = entries >= 10000 ? 5 : 15;
     const double pass = MedianMs(repetitions, [&] {
       ProcessTable table(processes, GetCurrentProcessId(), &cache);
-      BuildResidualTable(rules, residual, table, true, [&](const std::string&) { ++ended; });
+      BuildResidualTable(rules, residual, table, true, [&](const ProcessRule&, const std::string&) { ++ended; });
     });
     // The same run's bare list again, beside each row, since the machine's load moves.
     const double bareNow = MedianMs(11, [&] { processes.Snapshot(); });

@@ -29,6 +29,12 @@ RuleListPorts App::ListPorts(const AppPorts& p) {
 App::App(AppPorts p)
     : m_ports(p),
       m_guard({.windows = p.windowInspection, .processes = p.processes, .self = p.self}),
+      m_hits(p.clock, p.view,
+             {.store = m_model.store,
+              .popupRules = m_model.popupRules,
+              .processRules = m_model.processRules,
+              .popupTable = m_model.弹窗拦截列表,
+              .processTable = m_model.进程列表}),
       m_interception({.timers = p.timers,
                       .clock = p.clock,
                       .windowLookup = p.windowLookup,
@@ -36,14 +42,16 @@ App::App(AppPorts p)
                       .windowActions = p.windowActions,
                       .log = *this,
                       .status = *this,
-                      .guard = m_guard},
+                      .guard = m_guard,
+                      .hits = m_hits},
                      {.rules = m_model.popupRules, .forceClose = *this}),
       m_leftovers({.timers = p.timers,
                    .processes = p.processes,
                    .self = p.self,
                    .view = p.view,
                    .log = *this,
-                   .status = *this},
+                   .status = *this,
+                   .hits = m_hits},
                   {.rules = m_model.processRules, .residual = m_model.程序终结列表}),
       m_settings({.view = p.view,
                   .settingsFile = p.settingsFile,
@@ -173,6 +181,14 @@ TableModel& App::Table(ListId list) {
 void App::OnListDoubleClick(ListId list) {
   if (list == ListId::弹窗拦截列表) m_popupList.OnDoubleClick();
   if (list == ListId::进程列表) m_processList.OnProcessRuleDoubleClick();
+}
+
+// The two rule lists sort by the clicked column; the residual list is rebuilt in its
+// rules' order on every pass, so a sort would not last there.
+void App::OnListHeaderClick(ListId list, std::size_t column) {
+  if (list == ListId::程序终结列表) return;
+  Table(list).SortBy(column);
+  m_ports.view.ListChanged(list);
 }
 
 bool App::NeedsElevation() const {

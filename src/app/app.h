@@ -7,6 +7,7 @@
 
 #include "app/main_model.h"
 #include "app/rule_editors.h"
+#include "app/rule_hit_recorder.h"
 #include "app/rule_pack_commands.h"
 #include "app/settings.h"
 #include "app/status_panel.h"
@@ -96,6 +97,7 @@ class App final : public MainWindowEvents,
   void OnCheckBoxClicked(CheckBoxId box) override;
   void OnListRightClick(ListId list) override;
   void OnListDoubleClick(ListId list) override;
+  void OnListHeaderClick(ListId list, std::size_t column) override;
   void OnTrayEvent(TrayEvent event) override;
   void OnWindowEvent(WindowHandle window) override;
   void OnTaskbarCreated() override;
@@ -135,6 +137,7 @@ class App final : public MainWindowEvents,
   MainModel m_model;
   std::array<std::string, kStatusPaneCount> m_shownPanes;  // as last written
   WindowGuard m_guard;  // before every feature that acts on windows
+  RuleHitRecorder m_hits;  // before both monitors, which report to it
   PopupMonitor m_interception;
   ProcessMonitor m_leftovers;
   Settings m_settings;  // before the features that follow its flags

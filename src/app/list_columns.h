@@ -7,7 +7,8 @@
 
 namespace vantrel {
 
-// 弹窗拦截列表: the row's place in the list, the rule's fields, the record number last.
+// 弹窗拦截列表: the row's place in the list, the rule's fields, the record number (hidden),
+// then how often the rule acted and when it last did.
 enum PopupColumn : std::size_t {
   kPopupOrderColumn,
   kPopupTitleColumn,
@@ -17,11 +18,13 @@ enum PopupColumn : std::size_t {
   kPopupDescriptionColumn,  // read from the source file, not stored
   kPopupSourceColumn,
   kPopupRecordColumn,
+  kPopupHitCountColumn,
+  kPopupLastHitColumn,
   kPopupColumnCount
 };
 
 // 进程列表: the row's place, 主程序名 (the main program's window title), 进程名称 (its
-// process name), 规则文本, 文件路径, the record number last.
+// process name), 规则文本, 文件路径, the record number (hidden), 命中次数, 最近命中.
 enum ProcessRuleColumn : std::size_t {
   kProcessOrderColumn,
   kRuleTitleColumn,
@@ -29,11 +32,14 @@ enum ProcessRuleColumn : std::size_t {
   kRuleTextColumn,
   kRulePathColumn,
   kProcessRecordColumn,
+  kProcessHitCountColumn,
+  kProcessLastHitColumn,
   kProcessColumnCount
 };
 
-TableModel MakePopupRuleTable();    // 弹窗拦截列表: 8 columns, record number last
-TableModel MakeProcessRuleTable();  // 进程列表: 6 columns, record number last
+// A click on a header sorts by that column: 序列, 编号序列 and 命中次数 by their numbers.
+TableModel MakePopupRuleTable();    // 弹窗拦截列表: 10 columns
+TableModel MakeProcessRuleTable();  // 进程列表: 8 columns
 TableModel MakeResidualTable();     // 程序终结列表: 5 columns
 
 }  // namespace vantrel

@@ -25,8 +25,11 @@ void ShowPopupRules(const PopupRules& rules, const VersionInfo& versions, TableM
         MayOpenToShow(rule.sourcePath, files) ? versions.FileDescription(rule.sourcePath) : "";
     cells[kPopupSourceColumn] = std::move(values[4]);
     cells[kPopupRecordColumn] = std::to_string(rule.record);
+    cells[kPopupHitCountColumn] = std::to_string(rule.hits.count);
+    cells[kPopupLastHitColumn] = rule.hits.last;
     table.AppendRow(std::move(cells));
   }
+  table.ApplySort();
 }
 
 void ShowProcessRules(const ProcessRules& rules, TableModel& table) {
@@ -39,8 +42,37 @@ void ShowProcessRules(const ProcessRules& rules, TableModel& table) {
     cells[kRuleTextColumn] = rule.ruleText;
     cells[kRulePathColumn] = rule.path;
     cells[kProcessRecordColumn] = std::to_string(rule.record);
+    cells[kProcessHitCountColumn] = std::to_string(rule.hits.count);
+    cells[kProcessLastHitColumn] = rule.hits.last;
     table.AppendRow(std::move(cells));
   }
+  table.ApplySort();
+}
+
+namespace {
+
+// The row showing the rule stored under `record`, found by the record column: rows may be
+// sorted in any order.
+void ShowHits(TableModel& table, std::size_t recordColumn, std::size_t countColumn, std::size_t lastColumn,
+              const RuleHits& hits, RecordId record) {
+  const std::string wanted = std::to_string(record);
+  for (std::size_t row = 0; row < table.RowCount(); ++row) {
+    if (table.Cell(row, recordColumn) != wanted) continue;
+    table.SetCell(row, countColumn, std::to_string(hits.count));
+    table.SetCell(row, lastColumn, hits.last);
+    table.ApplySort();
+    return;
+  }
+}
+
+}  // namespace
+
+void ShowPopupRuleHits(const PopupRule& rule, TableModel& table) {
+  ShowHits(table, kPopupRecordColumn, kPopupHitCountColumn, kPopupLastHitColumn, rule.hits, rule.record);
+}
+
+void ShowProcessRuleHits(const ProcessRule& rule, TableModel& table) {
+  ShowHits(table, kProcessRecordColumn, kProcessHitCountColumn, kProcessLastHitColumn, rule.hits, rule.record);
 }
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 #pragma once
 // 弹窗拦截列表 and 进程列表 as the main window shows them: drawn from the rules, one row
-// per rule in the rules' order, so a list's selection is the index of its rule.
+// per rule. Rows are added in the rules' order and then sorted as the user chose by a
+// column header: a row's TableModel::SourceOf is the index of its rule.
 #include "platform/file_system.h"
 #include "platform/table_model.h"
 #include "platform/version_info.h"
@@ -14,5 +15,9 @@ namespace vantrel {
 void ShowPopupRules(const PopupRules& rules, const VersionInfo& versions, TableModel& table,
                     const FileSystem* files = nullptr);
 void ShowProcessRules(const ProcessRules& rules, TableModel& table);
+
+// The rule's row shows its hits as they now are, the rows sorted again if need be.
+void ShowPopupRuleHits(const PopupRule& rule, TableModel& table);
+void ShowProcessRuleHits(const ProcessRule& rule, TableModel& table);
 
 }  // namespace vantrel

@@ -104,9 +104,12 @@ inline constexpr const char* kPaneLabels[] = {"弹窗拦截：", "弹窗规则�
                                               "程序列表：", "残留进程：", "关闭次数："};
 
 // The list views' column titles, in their order.
-inline constexpr const char* kPopupColumnTitles[] = {"序列",     "窗口标题", "窗口类名", "窗口大小",
-                                                     "拦截方式", "文件描述", "弹窗来源", "编号序列"};
-inline constexpr const char* kProcessColumnTitles[] = {"序列", "主程序名", "进程名称", "规则文本", "文件路径", "编号序列"};
+inline constexpr const char* kHitCountTitle = "命中次数";
+inline constexpr const char* kLastHitTitle = "最近命中";
+inline constexpr const char* kPopupColumnTitles[] = {"序列",     "窗口标题", "窗口类名",     "窗口大小",    "拦截方式",
+                                                     "文件描述", "弹窗来源", "编号序列", kHitCountTitle, kLastHitTitle};
+inline constexpr const char* kProcessColumnTitles[] = {"序列",     "主程序名", "进程名称",     "规则文本",
+                                                       "文件路径", "编号序列", kHitCountTitle, kLastHitTitle};
 inline constexpr const char* kResidualColumnTitles[] = {"序列", "驻留程序", "子进程名", "主程序名", "文件路径"};
 
 }  // namespace vantrel::text

@@ -31,7 +31,8 @@ void RuleListCommands::AddFromTray() { RunEditor({EditorMode::kAdd, !m_ports.vie
 // With no row selected the record is 0, which names no rule: the delete fails and says so.
 void RuleListCommands::DeleteSelected() {
   const std::vector<RecordId> records = m_kind.records();
-  const int row = m_table.Selection();
+  // The rule the selected row was drawn from, wherever a sort has put the row.
+  const int row = m_table.SelectedSource();
   const RecordId record =
       row >= 0 && static_cast<std::size_t>(row) < records.size() ? records[static_cast<std::size_t>(row)] : 0;
   RuleStore& store = m_ports.store;

@@ -1,6 +1,7 @@
 #pragma once
 // What the main window reports to the logic, decoded from its messages, and the three
 // lists it shows from the logic's models.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ class MainWindowEvents {
   virtual void OnCheckBoxClicked(CheckBoxId box) = 0;
   virtual void OnListRightClick(ListId list) = 0;
   virtual void OnListDoubleClick(ListId list) = 0;
+  // A click on the header of the list's column (0 for the first).
+  virtual void OnListHeaderClick(ListId list, std::size_t column) = 0;
   virtual void OnTrayEvent(TrayEvent event) = 0;
   // Another program's top-level window was created, shown or renamed (0 when the event
   // did not say which).

@@ -51,7 +51,7 @@ void PopupListCommands::OnDoubleClick() {
 }
 
 void PopupListCommands::LocateSource() {
-  const PopupRule* rule = m_popupRules.At(m_rules.Table().Selection());
+  const PopupRule* rule = m_popupRules.At(m_rules.Table().SelectedSource());
   m_rules.RevealFile(rule ? rule->sourcePath : std::string(), text::kLogPopupFileShown);
 }
 

@@ -79,7 +79,7 @@ void PopupMonitor::Close(WindowHandle window) {
 // The window the rule's look-up found, when it has the rule's size and (for a hide rule)
 // is visible.
 void PopupMonitor::Intercept(const PopupRule& rule, WindowHandle window) {
-  if (std::optional<std::string> line = Act(rule, window)) Account(*line);
+  if (std::optional<std::string> line = Act(rule, window)) Account(*line, rule.record);
 }
 
 // The action alone; its log line, or nothing when the rule does not act on the window.
@@ -105,16 +105,17 @@ std::optional<std::string> PopupMonitor::Act(const PopupRule& rule, WindowHandle
   return line;
 }
 
-void PopupMonitor::Account(const std::string& line) {
+void PopupMonitor::Account(const std::string& line, RecordId record) {
   m_ports.log.AppendLogLine(line);
   m_interceptionCount = m_interceptionCount.value_or(0) + 1;
+  m_ports.hits.PopupRuleHit(record);
   m_ports.status.RefreshStatusPanel();
 }
 
 // Logged and counted after the event's turn, which stays short: drawing the log and the
 // status bar can wait the 15 ms until the event's pass, the close cannot.
 void PopupMonitor::AccountDeferred() {
-  for (const std::string& line : std::exchange(m_deferred, {})) Account(line);
+  for (const auto& [line, record] : std::exchange(m_deferred, {})) Account(line, record);
 }
 
 // The window an event names is matched at once, in the event's own turn: an advertisement
@@ -144,7 +145,7 @@ bool PopupMonitor::InterceptNow(WindowHandle window, bool heldBack) {
   bool acted = false;
   for (std::size_t row : rows)
     if (std::optional<std::string> line = Act(rules[row], window, heldBack)) {
-      m_deferred.push_back(*line);
+      m_deferred.emplace_back(*line, rules[row].record);
       acted = true;
     }
   return acted;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "common/logic_ports.h"
@@ -17,6 +18,7 @@
 #include "popup/popup_match.h"
 #include "popup/recent_actions.h"
 #include "popup/window_guard.h"
+#include "storage/rule_hits.h"
 
 namespace vantrel {
 
@@ -33,6 +35,7 @@ struct PopupMonitorPorts {
   ActivityLog& log;
   StatusRefresh& status;
   const WindowGuard& guard;
+  RuleHitCounter& hits;  // told of every action it logs and counts
 };
 
 // The force-close setting as it stands: read at every close, so a click on its box counts
@@ -96,7 +99,7 @@ class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
   bool AlreadyDealtWith(WindowHandle window) const;
   void Intercept(const PopupRule& rule, WindowHandle found);
   std::optional<std::string> Act(const PopupRule& rule, WindowHandle window, bool heldBack = false);
-  void Account(const std::string& line);
+  void Account(const std::string& line, RecordId record);
   void AccountDeferred();
   void NoteProtected(const PopupRule& rule, const std::string& className);
   bool InterceptNow(WindowHandle window, bool heldBack = false);
@@ -112,7 +115,8 @@ class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
   RecentActions m_recent;
   HiddenWindows m_hidden;
   PopupRuleIndex m_index;  // 弹窗拦截列表 by what each rule looks for
-  std::vector<std::string> m_deferred;  // log lines of actions taken in an event's turn
+  // Log lines of actions taken in an event's turn, each with the record of its rule.
+  std::vector<std::pair<std::string, RecordId>> m_deferred;
   // Rules that have met a protected window: each says so in the log once, not every pass.
   std::unordered_set<std::string> m_protectedLogged;
   bool m_passRunning = false;

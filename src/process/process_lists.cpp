@@ -71,7 +71,7 @@ void ProcessListCommands::OnProcessRuleDoubleClick() {
 }
 
 void ProcessListCommands::EndMainProcess() {
-  const ProcessRule* rule = m_processRules.At(m_rules.Table().Selection());
+  const ProcessRule* rule = m_processRules.At(m_rules.Table().SelectedSource());
   const std::string name = rule ? rule->processName : std::string();
   // Never the program itself (that would leave its tray icon behind), nor a process of
   // the system's: the user is told instead.
@@ -87,7 +87,7 @@ void ProcessListCommands::EndMainProcess() {
 }
 
 void ProcessListCommands::LocateRuleFile() {
-  const ProcessRule* rule = m_processRules.At(m_rules.Table().Selection());
+  const ProcessRule* rule = m_processRules.At(m_rules.Table().SelectedSource());
   m_rules.RevealFile(rule ? rule->path : std::string(), text::kLogProcessFileShown);
 }
 

@@ -70,10 +70,11 @@ void ProcessMonitor::RunResidualPass() {
   bool acted = false;
   BuildResidualTable(
       rules.All(), residual, processes, monitoring,
-      [&](const std::string& residentName) {
+      [&](const ProcessRule& rule, const std::string& residentName) {
         acted = true;
         m_closeCount = m_closeCount.value_or(0) + 1;
         m_ports.log.AppendLogLine(text::kLogChildEnded + residentName);
+        m_ports.hits.ProcessRuleHit(rule.record);
       },
       [&](const ProcessRule& rule, const std::string& childName) { logOnce(text::kLogProtectedSpared, rule, childName); },
       [&](const ProcessRule& rule, const std::string& childName) {

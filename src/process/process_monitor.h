@@ -13,6 +13,7 @@
 #include "platform/table_model.h"
 #include "platform/timers.h"
 #include "process/residual_pass.h"
+#include "storage/rule_hits.h"
 #include "storage/rule_list.h"
 
 namespace vantrel {
@@ -31,6 +32,7 @@ struct ProcessMonitorPorts {
   MainView& view;
   ActivityLog& log;
   StatusRefresh& status;
+  RuleHitCounter& hits;  // told of every child it ends
 };
 
 // What the monitor shares with the main window: the rules it reads and the table it builds.

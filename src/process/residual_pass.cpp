@@ -118,7 +118,7 @@ bool FreshLookups::ProtectedRuns(const std::string& name) {
 }
 
 void BuildResidualTable(const std::vector<ProcessRule>& rules, TableModel& residual, ResidualLookups& lookups,
-                        bool monitoring, const std::function<void(const std::string& residentName)>& ended,
+                        bool monitoring, const std::function<void(const ProcessRule& rule, const std::string& residentName)>& ended,
                         const RuleChildReport& spared, const RuleChildReport& ignored) {
   residual.Clear();
   for (const ProcessRule& rule : rules) {
@@ -133,7 +133,7 @@ void BuildResidualTable(const std::vector<ProcessRule>& rules, TableModel& resid
         path = lookups.ImagePath(id);
         if (monitoring && !lookups.MainRuns(mainName)) {
           if (lookups.EndChild(entry.childName))
-            ended(entry.residentName);
+            ended(rule, entry.residentName);
           else if (spared && lookups.ProtectedRuns(entry.childName))
             spared(rule, entry.childName);
         }

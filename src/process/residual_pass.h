@@ -130,15 +130,15 @@ class FreshLookups final : public ResidualLookups {
 // Rebuilds `residual` from the rules: one row per listed entry (each rule's children: the
 // non-empty entries, at most kMaxRuleTextEntries a rule), numbered from 1, with the
 // running child's path or kChildNotRunning. While `monitoring`, each running child whose
-// main program does not run gets one attempt, reported through `ended` with the entry's
-// label whether or not the process really ended. A protected process is spared and
+// main program does not run gets one attempt, reported through `ended` with its rule and
+// the entry's label whether or not the process really ended. A protected process is spared and
 // reported through `spared`; a child name that is no plain file name (control characters,
 // over-long, a path) is never looked up, shown as not running and reported through
 // `ignored`. Both with the rule and the child name, at every pass. The entries were read
 // with the rules, so a list of thousands of rules whose texts list nothing costs nothing.
 using RuleChildReport = std::function<void(const ProcessRule& rule, const std::string& childName)>;
 void BuildResidualTable(const std::vector<ProcessRule>& rules, TableModel& residual, ResidualLookups& lookups,
-                        bool monitoring, const std::function<void(const std::string& residentName)>& ended,
+                        bool monitoring, const std::function<void(const ProcessRule& rule, const std::string& residentName)>& ended,
                         const RuleChildReport& spared = {}, const RuleChildReport& ignored = {});
 
 }  // namespace vantrel

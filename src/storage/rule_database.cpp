@@ -39,11 +39,21 @@ constexpr int kBusyTimeoutMs = 2000;
 
 // Every text column holds at most 255 characters, and the table itself refuses more:
 // SQLite's length() counts characters of a text value, not bytes.
+std::string TextColumnDefinition(const std::string& column) {
+  return column + " text default '' check (length(" + column + ") <= 255)";
+}
+
+// 命中次数 counts from 0 and never goes below it; 最近命中 holds a time text.
+std::string HitColumnDefinition(const std::string& column) {
+  if (column == kHitCountColumn) return column + " integer not null default 0 check (" + column + " >= 0)";
+  return TextColumnDefinition(column);
+}
+
 template <std::size_t N>
 std::string TableSchema(const char* table, const std::array<const char*, N>& columns) {
   std::string schema = std::string("create table ") + table + "(" + kRecordColumn + " integer primary key autoincrement";
-  for (const char* column : columns)
-    schema += std::string(",") + column + " text default '' check (length(" + column + ") <= 255)";
+  for (const char* column : columns) schema += "," + TextColumnDefinition(column);
+  for (const char* column : {kHitCountColumn, kLastHitColumn}) schema += "," + HitColumnDefinition(column);
   return schema + ");";
 }
 
@@ -147,22 +157,29 @@ bool BindValues(sqlite3_stmt* statement, const std::vector<SqlValue>& values) {
   return true;
 }
 
+bool HasColumn(sqlite3* db, const char* table, const char* column) {
+  StatementHandle check = PrepareSingle(db, "select 1 from pragma_table_info(?1) where name = ?2");
+  if (check == nullptr) return true;  // nothing to be learnt, nothing to be added
+  sqlite3_bind_text(check.get(), 1, table, -1, SQLITE_STATIC);
+  sqlite3_bind_text(check.get(), 2, column, -1, SQLITE_STATIC);
+  return sqlite3_step(check.get()) == SQLITE_ROW;
+}
+
+void AddColumn(sqlite3* db, const char* table, const std::string& definition) {
+  const std::string add = std::string("alter table ") + table + " add column " + definition;
+  sqlite3_exec(db, add.c_str(), nullptr, nullptr, nullptr);
+}
+
 // The columns added after the first version, added to a file that lacks them: an earlier
-// version's file keeps its rows and their meaning (the new columns' defaults). A file
-// that cannot be written keeps working without them: its rules read them as empty.
+// version's file keeps its rows and their meaning (the new columns' defaults: the exact
+// match, no hits yet). A file that cannot be written keeps working without them: its
+// rules read them as empty.
 void AddLaterColumns(sqlite3* db) {
-  for (std::size_t i = kPopupBaseColumns; i < kPopupColumns.size(); ++i) {
-    StatementHandle check = PrepareSingle(db, "select 1 from pragma_table_info(?1) where name = ?2");
-    if (check == nullptr) return;
-    sqlite3_bind_text(check.get(), 1, kPopupTable, -1, SQLITE_STATIC);
-    sqlite3_bind_text(check.get(), 2, kPopupColumns[i], -1, SQLITE_STATIC);
-    if (sqlite3_step(check.get()) == SQLITE_ROW) continue;
-    check.reset();
-    const std::string column = kPopupColumns[i];
-    const std::string add = std::string("alter table ") + kPopupTable + " add column " + column +
-                            " text default '' check (length(" + column + ") <= 255)";
-    sqlite3_exec(db, add.c_str(), nullptr, nullptr, nullptr);
-  }
+  for (std::size_t i = kPopupBaseColumns; i < kPopupColumns.size(); ++i)
+    if (!HasColumn(db, kPopupTable, kPopupColumns[i])) AddColumn(db, kPopupTable, TextColumnDefinition(kPopupColumns[i]));
+  for (const char* table : {kPopupTable, kProcessTable})
+    for (const char* column : {kHitCountColumn, kLastHitColumn})
+      if (!HasColumn(db, table, column)) AddColumn(db, table, HitColumnDefinition(column));
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
@@ -331,6 +348,14 @@ bool RuleDatabase::RunOne(const BoundStatement& statement) {
 }
 
 bool RuleDatabase::Execute(const BoundStatement& statement) { return FileStillThere() && RunOne(statement); }
+
+bool RuleDatabase::ExecuteWithoutWaiting(const BoundStatement& statement) {
+  if (!FileStillThere()) return false;
+  sqlite3_busy_timeout(m_db, 0);
+  const bool done = RunOne(statement);
+  sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+  return done;
+}
 
 bool RuleDatabase::Refuse() {
   if (FileStillThere()) m_lastFault = StatementFault::kOther;

@@ -58,6 +58,10 @@ class RuleDatabase {
   // rollback, savepoints) is refused here: a transaction left open would hold every later
   // save in limbo until the program ends.
   bool Execute(const BoundStatement& statement);
+  // As Execute, but fails at once on a file another program holds locked instead of
+  // waiting for it: for a write the program can do without (a hit count), made in the
+  // middle of a monitor's pass, which must not stall the GUI thread.
+  bool ExecuteWithoutWaiting(const BoundStatement& statement);
   // Fails as a statement that cannot run fails, after the same checks of the file: for a
   // command that names no record, which must still say when the file is gone.
   bool Refuse();

@@ -4,6 +4,7 @@
 // leftover pass's table) is rebuilt only when it moved.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,19 @@ class RuleList {
   // Moves on at every Replace; with the list's address it tells a consumer whether what
   // it derived is still current.
   std::uint64_t Revision() const { return m_revision; }
+
+  // One more hit of the rule stored under `record`, at `when`, as the store has just
+  // recorded it; the revision stays, since nothing derived from the rules depends on their
+  // hits. The rule, or nullptr when none holds that record.
+  const Rule* NoteHit(RecordId record, const std::string& when) {
+    for (Rule& rule : m_rules) {
+      if (rule.record != record) continue;
+      ++rule.hits.count;
+      rule.hits.last = when;
+      return &rule;
+    }
+    return nullptr;
+  }
 
   void Replace(std::vector<Rule> rules) {
     m_rules = std::move(rules);

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "storage/rule_hits.h"
 #include "storage/rule_tables.h"
 #include "storage/rule_values.h"
 
@@ -62,6 +63,7 @@ std::optional<std::vector<Rule>> LoadRules(RuleDatabase& db, const char* table,
     std::array<std::string, N> values;
     for (std::size_t i = 0; i < N; ++i) values[i] = row.Get(columns[i]);
     rules.push_back(make(values, RecordOf(row.Get(kRecordColumn))));
+    rules.back().hits = HitsFromValues(row.Get(kHitCountColumn), row.Get(kLastHitColumn));
   }
   return rules;
 }
@@ -100,6 +102,21 @@ bool RuleStore::DeletePopupRule(RecordId record) {
 
 bool RuleStore::DeleteProcessRule(RecordId record) {
   return record == 0 ? NoRecord() : m_db.Execute(DeleteOf(kProcessTable, record));
+}
+
+// One bound statement, so a hit never rewrites the rule's own values.
+static BoundStatement HitOf(const char* table, RecordId record, const std::string& when) {
+  return {std::string("update ") + table + " set " + kHitCountColumn + "=" + kHitCountColumn + "+1," + kLastHitColumn +
+              "=?1 where " + kRecordColumn + "=?2",
+          {when, record}};
+}
+
+bool RuleStore::RecordPopupHit(RecordId record, const std::string& when) {
+  return record == 0 ? NoRecord() : m_db.ExecuteWithoutWaiting(HitOf(kPopupTable, record, when));
+}
+
+bool RuleStore::RecordProcessHit(RecordId record, const std::string& when) {
+  return record == 0 ? NoRecord() : m_db.ExecuteWithoutWaiting(HitOf(kProcessTable, record, when));
 }
 
 bool RuleStore::RunAll(const std::vector<BoundStatement>& statements) { return m_db.ExecuteTransaction(statements); }

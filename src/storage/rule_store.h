@@ -3,6 +3,7 @@
 // code that turns a rule into the table's rows and back; every value is bound, never
 // pasted into a statement's text.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "storage/rule_database.h"
@@ -27,6 +28,11 @@ class RuleStore {
   bool Change(const ProcessRule& rule);
   bool DeletePopupRule(RecordId record);
   bool DeleteProcessRule(RecordId record);
+
+  // One more hit of the rule stored under `record`, at `when`; its values stay as they are.
+  // A file another program holds locked fails it at once: a hit is not worth a wait.
+  bool RecordPopupHit(RecordId record, const std::string& when);
+  bool RecordProcessHit(RecordId record, const std::string& when);
 
   // All of them in one transaction, or none.
   bool AddAll(const std::vector<PopupRule>& rules);

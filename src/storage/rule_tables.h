@@ -20,4 +20,9 @@ inline constexpr const char* kProcessTable = "进程列表";
 // In the order of ProcessValues.
 inline constexpr std::array<const char*, 4> kProcessColumns = {"主程序名", "进程名称", "规则文本", "文件路径"};
 
+// Both tables, added after the rules' own columns: how often each rule acted and when it
+// last did. Written only by a hit, never by adding, changing or importing a rule.
+inline constexpr const char* kHitCountColumn = "命中次数";
+inline constexpr const char* kLastHitColumn = "最近命中";
+
 }  // namespace vantrel

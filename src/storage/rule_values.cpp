@@ -27,7 +27,7 @@ std::optional<std::string> AnyWhenEmpty(const std::string& value) {
 
 ProcessRule MakeProcessRule(std::string title, std::string processName, std::string ruleText, std::string path,
                             RecordId record) {
-  ProcessRule rule{std::move(title), std::move(processName), std::move(ruleText), {}, std::move(path), record};
+  ProcessRule rule{std::move(title), std::move(processName), std::move(ruleText), {}, std::move(path), record, {}};
   rule.children = ResidualEntries(rule.ruleText);
   return rule;
 }

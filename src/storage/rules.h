@@ -16,6 +16,15 @@ using RecordId = std::int64_t;
 
 enum class PopupAction { kClose, kHide };
 
+// How often a rule has acted (pop-ups intercepted, children ended) and when it last did,
+// as the activity log writes a time ("" before its first hit). Kept with the rule in the
+// database only: a rule file carries rules, not what they did on one machine.
+struct RuleHits {
+  std::uint64_t count = 0;
+  std::string last;
+  bool operator==(const RuleHits&) const = default;
+};
+
 // How a pop-up rule finds its window.
 enum class MatchKind {
   kExact,         // class and title as captured (either may be any)
@@ -52,6 +61,7 @@ struct PopupRule {
   MatchKind match = MatchKind::kExact;   // 匹配方式
   bool requireSource = false;            // 限定来源: only windows of the source program
   RecordId record = 0;
+  RuleHits hits;                         // 命中次数, 最近命中: not part of the rule itself
 
   // Whether the rule names what it acts on: a class, or the title of a window that has
   // one. A rule with neither would take whatever window comes first, the taskbar and the
@@ -82,6 +92,7 @@ struct ProcessRule {
   std::vector<ChildEntry> children;
   std::string path;         // 文件路径
   RecordId record = 0;
+  RuleHits hits;            // 命中次数, 最近命中: not part of the rule itself
 
   bool SameRule(const ProcessRule& other) const {
     return title == other.title && processName == other.processName && ruleText == other.ruleText &&

@@ -22,6 +22,7 @@
 #include "storage/rule_database.h"
 #include "storage/rule_store.h"
 #include "platform/table_model.h"
+#include "storage/rule_hits.h"
 #include "storage/rule_list.h"
 #include "app/list_columns.h"
 
@@ -41,6 +42,15 @@ class RecordingLog final : public ActivityLog {
 
  private:
   const Clock& m_clock;
+};
+
+// The hits a monitor reports, by record number, in order.
+class RecordingHits final : public RuleHitCounter {
+ public:
+  void PopupRuleHit(RecordId record) override { popup.push_back(record); }
+  void ProcessRuleHit(RecordId record) override { process.push_back(record); }
+  std::vector<RecordId> popup;
+  std::vector<RecordId> process;
 };
 
 // The status panel as seen from a feature: every refresh notes what the panes would show
@@ -89,6 +99,7 @@ struct PopupMonitorRig {
   RecordingStatus<PopupMonitorShown> status{
       [this] { return PopupMonitorShown{monitor.State(), monitor.InterceptionCount()}; }};
   WindowGuard guard{{.windows = desktop.windows, .processes = desktop.processes, .self = desktop.self}};
+  RecordingHits hits;
   PopupMonitor monitor{{.timers = desktop.timers,
                         .clock = desktop.clock,
                         .windowLookup = desktop.windows,
@@ -96,7 +107,8 @@ struct PopupMonitorRig {
                         .windowActions = desktop.windows,
                         .log = log,
                         .status = status,
-                        .guard = guard},
+                        .guard = guard,
+                        .hits = hits},
                        {.rules = rules, .forceClose = forceClose}};
 
   // A rule given as its list row's cells (see fixtures::AppendPopupRow).
@@ -127,12 +139,14 @@ struct ProcessMonitorRig {
   RecordingLog log{desktop.clock};
   RecordingStatus<ProcessMonitorShown> status{
       [this] { return ProcessMonitorShown{monitor.State(), residual.RowCount(), monitor.CloseCount()}; }};
+  RecordingHits hits;
   ProcessMonitor monitor{{.timers = desktop.timers,
                           .processes = desktop.processes,
                           .self = desktop.self,
                           .view = desktop.view,
                           .log = log,
-                          .status = status},
+                          .status = status,
+                          .hits = hits},
                          {.rules = rules, .residual = residual}};
 
   // A rule given as its list row's cells (see fixtures::AppendProcessRow).

@@ -595,9 +595,9 @@ TEST(ProcessTable, AnswersAsAFreshLookPerQuestionWould) {
     std::vector<std::string> plainLog, tableLog;
     for (int pass = 0; pass < 2; ++pass) {
       FreshLookups plain(plainMachine, own);
-      BuildResidualTable(rules, plainTable, plain, monitoring, [&](const std::string& l) { plainLog.push_back(l); });
+      BuildResidualTable(rules, plainTable, plain, monitoring, [&](const ProcessRule&, const std::string& l) { plainLog.push_back(l); });
       ProcessTable table(machine, own);
-      BuildResidualTable(rules, tableTable, table, monitoring, [&](const std::string& l) { tableLog.push_back(l); });
+      BuildResidualTable(rules, tableTable, table, monitoring, [&](const ProcessRule&, const std::string& l) { tableLog.push_back(l); });
       ASSERT_EQ(tableTable.RowCount(), plainTable.RowCount()) << scenario;
       for (std::size_t row = 0; row < plainTable.RowCount(); ++row)
         EXPECT_EQ(tableTable.Row(row), plainTable.Row(row)) << scenario << " row " << row;
@@ -643,9 +643,9 @@ TEST(ProcessTable, WithItsPathCacheAnswersAsAFreshLookWhileProcessesComeAndGo) {
         }
       }
       FreshLookups plain(machine, 0);
-      BuildResidualTable(rules, plainTable, plain, false, [](const std::string&) {});
+      BuildResidualTable(rules, plainTable, plain, false, [](const ProcessRule&, const std::string&) {});
       ProcessTable table(machine, 0, &cache);
-      BuildResidualTable(rules, cachedTable, table, false, [](const std::string&) {});
+      BuildResidualTable(rules, cachedTable, table, false, [](const ProcessRule&, const std::string&) {});
       ASSERT_EQ(cachedTable.RowCount(), plainTable.RowCount());
       for (std::size_t row = 0; row < plainTable.RowCount(); ++row)
         EXPECT_EQ(cachedTable.Row(row), plainTable.Row(row)) << scenario << " pass " << pass << " row " << row;
@@ -667,7 +667,7 @@ TEST(ProcessTable, AProcessPathIsReadOnceWhileTheSameProcessRuns) {
   TableModel residual = MakeResidualTable();
   const auto pass = [&] {
     ProcessTable table(machine, 0, &cache);
-    BuildResidualTable(rules, residual, table, false, [](const std::string&) {});
+    BuildResidualTable(rules, residual, table, false, [](const ProcessRule&, const std::string&) {});
   };
   pass();
   EXPECT_EQ(machine.pathReads, 2);

@@ -70,6 +70,12 @@ TableView::Event TableView::HandleNotify(NMHDR* header, TableModel& model) {
       if (change->uChanged & LVIF_STATE) model.Select(ListView_GetNextItem(m_hwnd, -1, LVNI_SELECTED));
       return Event::Handled;
     }
+    case LVN_COLUMNCLICK: {
+      const auto* click = reinterpret_cast<NMLISTVIEW*>(header);
+      if (click->iSubItem < 0) return Event::Handled;
+      m_clickedColumn = static_cast<std::size_t>(click->iSubItem);
+      return Event::HeaderClick;
+    }
     case NM_RCLICK:
       return Event::RightClick;
     case NM_DBLCLK:

@@ -3,6 +3,7 @@
 // cell, so a rebuild is a count change and a repaint, never a delete and re-insert.
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
 #include "platform/table_model.h"
@@ -18,13 +19,16 @@ class TableView {
   // The model changed: new row count, same scroll position, selection as the model has it.
   void Refresh();
   void ApplyDpi(int dpi);
-  enum class Event { NotOurs, Handled, RightClick, DoubleClick };
+  enum class Event { NotOurs, Handled, RightClick, DoubleClick, HeaderClick };
   // Decodes the list view's notifications; clicks are left to the caller.
   Event HandleNotify(NMHDR* header, TableModel& model);
+  // The column whose header the last HeaderClick was on.
+  std::size_t ClickedColumn() const { return m_clickedColumn; }
 
  private:
   HWND m_hwnd = nullptr;
   const TableModel* m_model = nullptr;
+  std::size_t m_clickedColumn = 0;
   std::wstring m_cellText;  // kept alive until the list view asks for the next cell
 };
 
