@@ -232,6 +232,39 @@ class PopupEditorTest(BedTestCase):
                    what="tomorrow's headline to be gone")
         self.assertTrue(self.bed.windows(cls="VOtherWindow"), "another class is never touched")
 
+    def test_a_program_rule_chosen_after_a_capture_closes_each_new_title_of_its_program_only(self):
+        main = self.start_main()
+        editor = self.open_editor(main)
+        # Two programs share the class, as every Chromium-based program does.
+        self.bed.start_popup("--class", "VSharedWidget", "--title", "资讯 第1期", "--size", "400x300",
+                             "--pos", "560,420")
+        target = self.bed.wait_window(cls="VSharedWidget", title="资讯 第1期", timeout=20)
+        self.bed.start(self.bed.tools / "vpopup.exe", "--class", "VSharedWidget", "--title", "我的文档 - 编辑器",
+                       "--size", "400x300", "--pos", "60,420", name="editor.exe")
+        self.bed.wait_window(cls="VSharedWidget", title="我的文档 - 编辑器", timeout=20)
+        self.drag_capture_onto(editor, self.centre(target["hwnd"]))
+        self.assert_fields(editor, {"标题": "资讯 第1期", "类名": "VSharedWidget"})
+
+        self.bed.click(*self.centre(editor, ID_MATCH_CHOICE))
+        time.sleep(0.5)
+        self.bed.key("Down", "Down", "Return")
+        wait_until(lambda: self.bed.text(editor, ID_MATCH_CHOICE).startswith("来源程序"), 5, what="the program kind")
+        # The class alone would take both programs' windows; the program keeps it to its own.
+        wait_until(lambda: self.bed.text(editor, ID_MATCH_COUNT) == "当前匹配 1 个窗口", 5,
+                   what="the count of the program's own windows")
+
+        self.assertEqual(self.close_editor_answering(editor, "IDYES"), "已获取到广告窗口数据，是否添加并拦截此广告？")
+        wait_until(lambda: sql(self.bed.database_path(), "SELECT * FROM 弹窗拦截", readonly=True) != [], 10,
+                   what="the rule to be saved")
+        self.assertEqual(sql(self.bed.database_path(), "SELECT * FROM 弹窗拦截", readonly=True)[0]["匹配方式"], "来源程序")
+        for issue in ("第2期", "第3期 号外"):
+            self.bed.start_popup("--class", "VSharedWidget", "--title", "资讯 " + issue, "--size", "400x300")
+            wait_until(lambda: [w["title"] for w in self.bed.windows(cls="VSharedWidget")] == ["我的文档 - 编辑器"],
+                       20, what=f"issue {issue} to be closed while the other program's window stays")
+        # Each is logged with the rule's captured title; a line may follow its window's close.
+        wait_until(lambda: self.bed.text(main, ID_ACTIVITY_LOG).count("     拦截弹窗 资讯 第1期") == 3, 10,
+                   what="three lines of the one rule")
+
 
 if __name__ == "__main__":
     unittest.main()
