@@ -1,6 +1,6 @@
 #pragma once
-// The pop-up rule editor alone over the simulated desktop, storing into a real rule
-// database in a folder of the test's own: what the lists and the tray open, without them.
+// Each rule editor alone over the simulated desktop, storing into a real rule database in a
+// folder of the test's own: what the lists and the tray open, without them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "platform/utf8_path.h"
 #include "popup/popup_rule_editor.h"
 #include "popup/window_guard.h"
+#include "process/process_rule_editor.h"
 #include "storage/rule_database.h"
 #include "storage/rule_store.h"
 
@@ -78,6 +79,52 @@ struct PopupEditorRig {
   }
 
   std::vector<PopupRule> Stored() { return store.LoadPopupRules().value(); }
+};
+
+struct ProcessEditorRig {
+  FakeDesktop desktop;
+  RuleDatabaseFolder files{"vantrel-process-editor-"};
+  RuleDatabase db;
+  RuleStore store{db};
+  CountingReload reload;
+
+  ProcessEditorRig() { EXPECT_TRUE(db.ConnectDatabase(files.Path())); }
+
+  // Opens an editor (on `opened` in modify mode), runs the script on its window, and
+  // returns once it is settled, as the list's commands do.
+  void Run(const std::function<void(ProcessEditorEvents&, FakeProcessEditorView&)>& script,
+           const ProcessRule* opened = nullptr, EditorOpening opening = {}) {
+    desktop.editors.processScript = script;
+    ProcessRuleEditor editor({.dialogs = desktop.dialogs,
+                              .view = desktop.view,
+                              .pointer = desktop.pointer,
+                              .windowLookup = desktop.windows,
+                              .windowInspection = desktop.windows,
+                              .processes = desktop.processes,
+                              .eventLoop = desktop.eventLoop,
+                              .files = desktop.files,
+                              .icons = desktop.icons},
+                             {.store = store, .lists = reload}, opened, opening);
+    editor.Run(desktop.editors);
+  }
+
+  // Points the mouse at a window and lets one tick of a drag pass.
+  void Capture(ProcessEditorEvents& editor, WindowHandle window) {
+    editor.OnIconPress();
+    desktop.pointer.windowAtCursor = window;
+    editor.OnTick();
+    editor.OnIconRelease();
+  }
+
+  // Stores a rule as the list would hold it, and gives it back read from the table, record
+  // number included, ready to be opened in modify mode.
+  ProcessRule StoreRule(const ProcessRule& rule) {
+    EXPECT_TRUE(store.Add(rule));
+    const std::vector<ProcessRule> stored = Stored();
+    return stored.empty() ? ProcessRule{} : stored.back();
+  }
+
+  std::vector<ProcessRule> Stored() { return store.LoadProcessRules().value(); }
 };
 
 }  // namespace vantrel::fakes

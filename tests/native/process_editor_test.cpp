@@ -3,10 +3,12 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "app/app.h"
 #include "app/tray.h"
 #include "fakes/app_switches.h"
+#include "fakes/editor_rigs.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/test_folder.h"
 #include "platform/bmp_image.h"
@@ -25,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using fakes::FakeProcessEditorView;
 using fakes::FakeWindow;
+using fakes::ProcessEditorRig;
 
 constexpr const char* kAddQuestion = "ask:已获取到进程数据，是否添加并监控此程序的残留进程？";
 constexpr const char* kChangeQuestion = "ask:进程数据已被改动，是否修改并保存？";
@@ -33,54 +36,68 @@ constexpr const char* kGiveUpQuestion =
 
 using Script = std::function<void(ProcessEditorEvents&, FakeProcessEditorView&)>;
 
-// A desktop with an App connected to a real rule database in a temporary folder.
+// A main program with one titled top-level window and a button inside it.
+struct MainProgram {
+  std::uint32_t id;
+  WindowHandle window, button;
+};
+MainProgram StartMain(fakes::FakeDesktop& d, const std::string& title = "主窗口") {
+  const std::uint32_t id = d.processes.Start("vmain.exe", "C:\\Apps\\vmain.exe");
+  const WindowHandle window = d.windows.Add({0, id, 1, title, "VMain", {0, 0, 600, 400}});
+  FakeWindow button{0, id, 1, "确定", "Button", {20, 20, 100, 50}};
+  button.child = true;
+  button.parent = window;
+  const WindowHandle control = d.windows.Add(button);
+  d.processes.windowPaths[window] = "C:\\Apps\\vmain.exe";
+  d.processes.windowPaths[control] = "C:\\Apps\\vmain.exe";
+  d.icons.withIcon.insert("C:\\Apps\\vmain.exe");
+  return {id, window, control};
+}
+
+// A rule stored as the list would hold it, read back with its record number: what modify
+// mode opens on.
+ProcessRule StoreRule(ProcessEditorRig& rig, const ProcessRow& row) { return rig.StoreRule(Process(row.Values())); }
+
+// The editor alone on its rig, as the list and the tray open it.
+class ProcessEditorTest : public ::testing::Test {
+ protected:
+  ProcessEditorTest() { desktop.view.visible = 1; }
+  void OpenToAdd() { rig.Run(desktop.editors.processScript); }
+  void OpenToModify(const ProcessRule* opened) {
+    rig.Run(desktop.editors.processScript, opened, {.mode = EditorMode::kModify});
+  }
+  std::vector<ProcessRow> Rules() { return ProcessRows(rig.db); }
+  void DragOnto(ProcessEditorEvents& editor, WindowHandle window) { rig.Capture(editor, window); }
+
+  ProcessEditorRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
+};
+
+// The list's commands, the tray and the monitor around the editor, as the main window wires
+// them: an App connected to a real rule database in a temporary folder.
 class ProcessEditingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_folder = fakes::TestFolder("vantrel-process-editor-");
     fs::remove_all(m_folder);
     fs::create_directories(m_folder);
-    Connect(app);
+    const std::string path = PathToUtf8(m_folder / "rules.mdb");
+    ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(path));
+    ASSERT_TRUE(app.Model().数据库连接1.ConnectDatabase(path));
   }
   void TearDown() override { fs::remove_all(m_folder); }
 
-  void Connect(App& a) {
-    const std::string path = PathToUtf8(m_folder / "rules.mdb");
-    if (!fs::exists(m_folder / "rules.mdb")) {
-      ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(path));
-    }
-    ASSERT_TRUE(a.Model().数据库连接1.ConnectDatabase(path));
+  void Store(const ProcessRow& rule) {
+    ASSERT_TRUE(AddProcess(app.Model().数据库连接1, rule.Values()));
+    app.LoadProcessRules();
   }
-  void Store(App& a, const ProcessRow& rule) {
-    ASSERT_TRUE(AddProcess(a.Model().数据库连接1, rule.Values()));
-    a.LoadProcessRules();
-  }
-  static std::vector<ProcessRow> Rules(App& a) { return ProcessRows(a.Model().数据库连接1); }
+  std::vector<ProcessRow> Rules() { return ProcessRows(app.Model().数据库连接1); }
 
-  // Points the mouse at a window and lets one tick of a drag pass.
   static void DragOnto(ProcessEditorEvents& editor, fakes::FakeDesktop& d, WindowHandle window) {
     editor.OnIconPress();
     d.pointer.windowAtCursor = window;
     editor.OnTick();
     editor.OnIconRelease();
-  }
-
-  // A main program with one titled top-level window and a button inside it.
-  struct MainProgram {
-    std::uint32_t id;
-    WindowHandle window, button;
-  };
-  static MainProgram StartMain(fakes::FakeDesktop& d, const std::string& title = "主窗口") {
-    const std::uint32_t id = d.processes.Start("vmain.exe", "C:\\Apps\\vmain.exe");
-    const WindowHandle window = d.windows.Add({0, id, 1, title, "VMain", {0, 0, 600, 400}});
-    FakeWindow button{0, id, 1, "确定", "Button", {20, 20, 100, 50}};
-    button.child = true;
-    button.parent = window;
-    const WindowHandle control = d.windows.Add(button);
-    d.processes.windowPaths[window] = "C:\\Apps\\vmain.exe";
-    d.processes.windowPaths[control] = "C:\\Apps\\vmain.exe";
-    d.icons.withIcon.insert("C:\\Apps\\vmain.exe");
-    return {id, window, control};
   }
 
   fakes::FakeDesktop desktop;
@@ -134,7 +151,7 @@ TEST(GetTopWindowProcessName, NamesTheOwnerOfATopLevelWindowOnly) {
 
 // ---------------------------------------------------------------- capture
 
-TEST_F(ProcessEditingTest, DraggingOntoATitleBarFillsEveryFieldAndTheIcon) {
+TEST_F(ProcessEditorTest, DraggingOntoATitleBarFillsEveryFieldAndTheIcon) {
   const MainProgram main = StartMain(desktop);
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
     editor.OnIconPress();
@@ -150,11 +167,11 @@ TEST_F(ProcessEditingTest, DraggingOntoATitleBarFillsEveryFieldAndTheIcon) {
     EXPECT_FALSE(view.capturing);
   };
   desktop.dialogs.answers = {true};  // closed without a rule text: the capture given up
-  app.ProcessList().OpenEditor(EditorMode::kAdd);
+  OpenToAdd();
   EXPECT_EQ(desktop.editors.processEditorRuns, 1);
 }
 
-TEST_F(ProcessEditingTest, ACaptureTakesTheWindowItselfAndPutsNoDefaultsIn) {
+TEST_F(ProcessEditorTest, ACaptureTakesTheWindowItselfAndPutsNoDefaultsIn) {
   const MainProgram main = StartMain(desktop);
   const WindowHandle untitled = desktop.windows.Add({0, main.id, 1, "", "Plain"});  // path unreadable
   struct Case {
@@ -169,7 +186,7 @@ TEST_F(ProcessEditingTest, ACaptureTakesTheWindowItselfAndPutsNoDefaultsIn) {
   };
   for (const Case& c : cases) {
     desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
-      DragOnto(editor, desktop, c.window);
+      DragOnto(editor, c.window);
       EXPECT_EQ(view.Field(ProcessField::进程窗口句柄), c.handle) << c.name;
       EXPECT_EQ(view.Field(ProcessField::进程窗口标题), c.title) << c.name;
       EXPECT_EQ(view.Field(ProcessField::进程窗口路径), c.path) << c.name;
@@ -179,14 +196,14 @@ TEST_F(ProcessEditingTest, ACaptureTakesTheWindowItselfAndPutsNoDefaultsIn) {
       }
     };
     desktop.dialogs.answers = {true};  // a name caught without a rule text: given up
-    app.ProcessList().OpenEditor(EditorMode::kAdd);
+    OpenToAdd();
   }
   EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{kGiveUpQuestion})
       << "only the untitled window gave a name, and no rule text: asked once whether to give it up";
-  EXPECT_TRUE(Rules(app).empty());
+  EXPECT_TRUE(Rules().empty());
 }
 
-TEST_F(ProcessEditingTest, PressAndReleaseBeforeATickChangeNoField) {
+TEST_F(ProcessEditorTest, PressAndReleaseBeforeATickChangeNoField) {
   const MainProgram main = StartMain(desktop);
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
     view.SetField(ProcessField::进程窗口标题, "typed");
@@ -198,10 +215,11 @@ TEST_F(ProcessEditingTest, PressAndReleaseBeforeATickChangeNoField) {
     EXPECT_EQ(view.Field(ProcessField::进程窗口句柄), "");
     EXPECT_FALSE(view.capturing);
   };
-  app.ProcessList().OpenEditor(EditorMode::kAdd);
+  OpenToAdd();
+  EXPECT_EQ(desktop.editors.processEditorRuns, 1);
 }
 
-TEST_F(ProcessEditingTest, AReleaseInsideATickLetsThatTickFinishWithItsOwnValues) {
+TEST_F(ProcessEditorTest, AReleaseInsideATickLetsThatTickFinishWithItsOwnValues) {
   const MainProgram main = StartMain(desktop);
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
     editor.OnIconPress();
@@ -216,12 +234,13 @@ TEST_F(ProcessEditingTest, AReleaseInsideATickLetsThatTickFinishWithItsOwnValues
     EXPECT_EQ(view.Field(ProcessField::进程窗口句柄), std::to_string(main.window)) << "no tick after the release";
   };
   desktop.dialogs.answers = {true};  // closed without a rule text: the capture given up
-  app.ProcessList().OpenEditor(EditorMode::kAdd);
+  OpenToAdd();
 }
 
-TEST_F(ProcessEditingTest, ClosingMidDragEndsTheCapture) {
+TEST_F(ProcessEditorTest, ClosingMidDragEndsTheCapture) {
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView&) { editor.OnIconPress(); };
-  app.ProcessList().OpenEditor(EditorMode::kAdd);
+  OpenToAdd();
+  EXPECT_EQ(desktop.editors.processEditorRuns, 1);
   EXPECT_FALSE(desktop.editors.processView.capturing);
 }
 
@@ -235,7 +254,7 @@ struct AddCase {
   std::vector<ProcessRow> stored;
 };
 
-TEST_F(ProcessEditingTest, AddModeSavesOnlyANamedRuleWithTextAfterYes) {
+TEST(ProcessEditorAddMode, SavesOnlyANamedRuleWithTextAfterYes) {
   const AddCase cases[] = {
       {"name empty", "主窗口", "", "助手：child.exe", "C:\\a.exe", {true}, {}, {}},
       {"rule text empty: Yes gives the capture up", "主窗口", "vmain.exe", "", "C:\\a.exe", {true},
@@ -250,25 +269,21 @@ TEST_F(ProcessEditingTest, AddModeSavesOnlyANamedRuleWithTextAfterYes) {
       {"answered No", "主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe", {false}, {kAddQuestion}, {}},
   };
   for (const AddCase& c : cases) {
-    fakes::FakeDesktop d;
-    App a(d.Ports());
-    Connect(a);
-    ExecuteText(a.Model().数据库连接1, "delete from 进程列表");
+    ProcessEditorRig rig;
+    fakes::FakeDesktop& d = rig.desktop;
     d.view.visible = 1;
     d.dialogs.answers = c.answers;
-    d.editors.processScript = [&](ProcessEditorEvents&, FakeProcessEditorView& view) {
+    rig.Run([&](ProcessEditorEvents&, FakeProcessEditorView& view) {
       EXPECT_EQ(d.view.visible, 0) << c.name << ": hidden while editing";
       EXPECT_TRUE(view.fields.empty()) << c.name << ": add mode starts empty";
       view.SetField(ProcessField::进程窗口标题, c.title);
       view.SetField(ProcessField::进程窗口名称, c.exe);
       view.SetField(ProcessField::进程规则文本, c.ruleText);
       view.SetField(ProcessField::进程窗口路径, c.path);
-    };
-    d.menus.choices = {0};  // 添加数据
-    a.ProcessList().ShowProcessRuleMenu();
+    });
     ASSERT_EQ(d.editors.processEditorRuns, 1) << c.name;
     EXPECT_EQ(d.dialogs.events, c.events) << c.name;
-    const std::vector<ProcessRow> stored = Rules(a);
+    const std::vector<ProcessRow> stored = ProcessRows(rig.db);
     ASSERT_EQ(stored.size(), c.stored.size()) << c.name;
     for (std::size_t i = 0; i < stored.size(); ++i) {
       EXPECT_EQ(stored[i].title, c.stored[i].title) << c.name;
@@ -276,12 +291,13 @@ TEST_F(ProcessEditingTest, AddModeSavesOnlyANamedRuleWithTextAfterYes) {
       EXPECT_EQ(stored[i].ruleText, c.stored[i].ruleText) << c.name;
       EXPECT_EQ(stored[i].path, c.stored[i].path) << c.name;
     }
-    EXPECT_EQ(a.Model().进程列表.RowCount(), c.stored.size()) << c.name << ": the list refilled";
+    EXPECT_EQ(rig.reload.processLoads, static_cast<int>(c.stored.size())) << c.name << ": the list refilled";
+    EXPECT_EQ(rig.reload.popupLoads, 0) << c.name;
     EXPECT_EQ(d.view.visible, 1) << c.name << ": the main window comes back";
   }
 }
 
-TEST_F(ProcessEditingTest, AFailedAddWarnsWithItsCauseAndReopensTheEditorWithWhatWasCaptured) {
+TEST_F(ProcessEditorTest, AFailedAddWarnsWithItsCauseAndReopensTheEditorWithWhatWasCaptured) {
   const MainProgram main = StartMain(desktop);
   const std::string tooLong = "助手：" + std::string(253, 'x');  // 256 characters, over the column's 255
   const std::string shortened = "助手：" + std::string(252, 'x');
@@ -289,7 +305,7 @@ TEST_F(ProcessEditingTest, AFailedAddWarnsWithItsCauseAndReopensTheEditorWithWha
   std::map<ProcessField, std::string> reopenedWith;
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
     if (desktop.editors.processEditorRuns == 1) {
-      DragOnto(editor, desktop, main.window);
+      DragOnto(editor, main.window);
       view.SetField(ProcessField::进程规则文本, tooLong);
       return;
     }
@@ -297,7 +313,7 @@ TEST_F(ProcessEditingTest, AFailedAddWarnsWithItsCauseAndReopensTheEditorWithWha
     reopenedWith = view.fields;
     view.SetField(ProcessField::进程规则文本, shortened);  // the user mends the text and closes again
   };
-  app.ProcessList().OpenEditor(EditorMode::kAdd);
+  OpenToAdd();
   EXPECT_EQ(desktop.editors.processEditorRuns, 2);
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{kAddQuestion, "beep", "warning:添加数据失败\n原因：有一项内容超过 255 个字符",
@@ -306,13 +322,13 @@ TEST_F(ProcessEditingTest, AFailedAddWarnsWithItsCauseAndReopensTheEditorWithWha
   EXPECT_EQ(reopenedWith[ProcessField::进程窗口名称], "vmain.exe");
   EXPECT_EQ(reopenedWith[ProcessField::进程窗口路径], "C:\\Apps\\vmain.exe");
   EXPECT_EQ(reopenedWith[ProcessField::进程规则文本], tooLong);
-  ASSERT_EQ(Rules(app).size(), 1u);
-  EXPECT_EQ(Rules(app)[0].ruleText, shortened);
-  EXPECT_EQ(app.Model().进程列表.RowCount(), 1u);
+  ASSERT_EQ(Rules().size(), 1u);
+  EXPECT_EQ(Rules()[0].ruleText, shortened);
+  EXPECT_EQ(rig.reload.processLoads, 1) << "the list refilled once, after the save that worked";
   EXPECT_EQ(desktop.view.visible, 1);
 }
 
-TEST_F(ProcessEditingTest, AFailedSaveGivenUpAtTheReopenedEditorStoresNothing) {
+TEST_F(ProcessEditorTest, AFailedSaveGivenUpAtTheReopenedEditorStoresNothing) {
   const MainProgram main = StartMain(desktop);
   desktop.view.visible = 0;  // opened from the tray with the window hidden
   desktop.dialogs.answers = {true, false};
@@ -320,19 +336,20 @@ TEST_F(ProcessEditingTest, AFailedSaveGivenUpAtTheReopenedEditorStoresNothing) {
     EXPECT_TRUE(dynamic_cast<ProcessRuleEditor&>(editor).Opening().keepMainHidden)
         << "run " << desktop.editors.processEditorRuns;
     if (desktop.editors.processEditorRuns > 1) return;
-    DragOnto(editor, desktop, main.window);
+    DragOnto(editor, main.window);
     view.SetField(ProcessField::进程规则文本, "助手：" + std::string(253, 'x'));
   };
-  app.ProcessList().AddFromTray();
+  rig.Run(desktop.editors.processScript, nullptr, {.mode = EditorMode::kAdd, .keepMainHidden = true});
   EXPECT_EQ(desktop.editors.processEditorRuns, 2);
   EXPECT_EQ(desktop.dialogs.events.back(), kAddQuestion) << "the reopened editor asks again; No gives it up";
-  EXPECT_TRUE(Rules(app).empty());
+  EXPECT_TRUE(Rules().empty());
+  EXPECT_EQ(rig.reload.processLoads, 0);
   EXPECT_EQ(desktop.view.visible, 0) << "a window hidden before stays hidden";
 }
 
 // ---------------------------------------------------------------- the rule text's check
 
-TEST_F(ProcessEditingTest, AnEntryWithoutAProcessIsNamedBeforeTheSaveAndMayBeSavedAnyway) {
+TEST(ProcessEditorRuleTextCheck, AnEntryWithoutAProcessIsNamedBeforeTheSaveAndMayBeSavedAnyway) {
   struct CheckCase {
     const char* name;
     std::string ruleText;
@@ -349,30 +366,27 @@ TEST_F(ProcessEditingTest, AnEntryWithoutAProcessIsNamedBeforeTheSaveAndMayBeSav
        false},
   };
   for (const CheckCase& c : cases) {
-    fakes::FakeDesktop d;
-    App a(d.Ports());
-    Connect(a);
-    ExecuteText(a.Model().数据库连接1, "delete from 进程列表");
+    ProcessEditorRig rig;
+    fakes::FakeDesktop& d = rig.desktop;
     const MainProgram main = StartMain(d);
     d.dialogs.answers = c.answers;
-    d.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
-      DragOnto(editor, d, main.window);
+    rig.Run([&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+      rig.Capture(editor, main.window);
       view.SetField(ProcessField::进程规则文本, c.ruleText);
-    };
-    a.ProcessList().OpenEditor(EditorMode::kAdd);
+    });
     EXPECT_EQ(d.editors.processEditorRuns, 1) << c.name;
     EXPECT_EQ(d.dialogs.events, c.events) << c.name;
-    EXPECT_EQ(Rules(a).size(), c.stored ? 1u : 0u) << c.name;
+    EXPECT_EQ(ProcessRows(rig.db).size(), c.stored ? 1u : 0u) << c.name;
   }
 }
 
-TEST_F(ProcessEditingTest, ChoosingToFixTheRuleTextReopensTheEditorWithIt) {
+TEST_F(ProcessEditorTest, ChoosingToFixTheRuleTextReopensTheEditorWithIt) {
   const MainProgram main = StartMain(desktop);
   desktop.dialogs.answers = {false, true};
   std::string reopenedText, reopenedName;
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
     if (desktop.editors.processEditorRuns == 1) {
-      DragOnto(editor, desktop, main.window);
+      DragOnto(editor, main.window);
       view.SetField(ProcessField::进程规则文本, "助手child.exe");  // the colon forgotten
       return;
     }
@@ -380,19 +394,18 @@ TEST_F(ProcessEditingTest, ChoosingToFixTheRuleTextReopensTheEditorWithIt) {
     reopenedName = view.Field(ProcessField::进程窗口名称);
     view.SetField(ProcessField::进程规则文本, "助手:child.exe");
   };
-  app.ProcessList().OpenEditor(EditorMode::kAdd);
+  OpenToAdd();
   EXPECT_EQ(desktop.editors.processEditorRuns, 2);
   EXPECT_EQ(reopenedText, "助手child.exe");
   EXPECT_EQ(reopenedName, "vmain.exe");
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{"ask:" + NamelessEntriesQuestion({"助手child.exe"}), kAddQuestion}));
-  ASSERT_EQ(Rules(app).size(), 1u);
-  EXPECT_EQ(Rules(app)[0].ruleText, "助手:child.exe");
+  ASSERT_EQ(Rules().size(), 1u);
+  EXPECT_EQ(Rules()[0].ruleText, "助手:child.exe");
 }
 
-TEST_F(ProcessEditingTest, AChangedRuleIsCheckedToo) {
-  Store(app, {"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
-  app.Model().进程列表.Select(0);
+TEST_F(ProcessEditorTest, AChangedRuleIsCheckedToo) {
+  const ProcessRule opened = StoreRule(rig, {"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
   // Sent back to be fixed; reopened with the edit, which still differs from the stored rule,
   // and closed as it is: saved anyway, then No to the change.
   desktop.dialogs.answers = {false, true, false};
@@ -401,17 +414,17 @@ TEST_F(ProcessEditingTest, AChangedRuleIsCheckedToo) {
     if (desktop.editors.processEditorRuns == 1) v.SetField(ProcessField::进程规则文本, "助手：child.exe*：");
     else reopenedText = v.Field(ProcessField::进程规则文本);
   };
-  app.ProcessList().OnProcessRuleDoubleClick();
+  OpenToModify(&opened);
   EXPECT_EQ(desktop.editors.processEditorRuns, 2);
   EXPECT_EQ(reopenedText, "助手：child.exe*：");
   const std::string check = "ask:" + NamelessEntriesQuestion({"："});
   EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{check, check, kChangeQuestion}));
-  EXPECT_EQ(Rules(app).at(0).ruleText, "助手：child.exe");
+  EXPECT_EQ(Rules().at(0).ruleText, "助手：child.exe");
 }
 
 // A text the leftover pass would not list whole is never stored, in either mode: the
 // user goes back to fix it (Yes) or gives the edit up (No); no "save anyway".
-TEST_F(ProcessEditingTest, ARuleTextOfMoreThan64EntriesOrAnEmptyOneIsRefusedNamingTheRule) {
+TEST(ProcessEditorRuleTextCheck, ARuleTextOfMoreThan64EntriesOrAnEmptyOneIsRefusedNamingTheRule) {
   std::string sixtyFive = "x";
   for (int i = 1; i < 65; ++i) sixtyFive += "*x";
   const std::string tooMany = "ask:" + RefusedRuleTextQuestion("vmain.exe", {RuleTextFault::kTooManyEntries, 65});
@@ -433,34 +446,33 @@ TEST_F(ProcessEditingTest, ARuleTextOfMoreThan64EntriesOrAnEmptyOneIsRefusedNami
        {"ask:" + RefusedRuleTextQuestion("vmain.exe", {RuleTextFault::kEmptyEntry, 2})}, 1},
   };
   for (const RefusedCase& c : cases) {
-    fakes::FakeDesktop d;
-    App a(d.Ports());
-    Connect(a);
-    ExecuteText(a.Model().数据库连接1, "delete from 进程列表");
+    ProcessEditorRig rig;
+    fakes::FakeDesktop& d = rig.desktop;
     const ProcessRow stored{"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"};
-    if (c.mode == EditorMode::kModify) {
-      Store(a, stored);
-      a.Model().进程列表.Select(0);
-    }
+    std::optional<ProcessRule> opened;
+    if (c.mode == EditorMode::kModify) opened = StoreRule(rig, stored);
     const MainProgram main = StartMain(d);
     d.dialogs.answers = c.answers;
-    d.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
-      if (d.editors.processEditorRuns > 1) {
-        EXPECT_EQ(view.Field(ProcessField::进程规则文本), c.ruleText) << c.name << ": reopened with the text to fix";
-        return;
-      }
-      if (c.mode == EditorMode::kAdd) DragOnto(editor, d, main.window);
-      view.SetField(ProcessField::进程规则文本, c.ruleText);
-    };
-    a.ProcessList().OpenEditor(c.mode);
+    rig.Run(
+        [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+          if (d.editors.processEditorRuns > 1) {
+            EXPECT_EQ(view.Field(ProcessField::进程规则文本), c.ruleText) << c.name << ": reopened with the text to fix";
+            return;
+          }
+          if (c.mode == EditorMode::kAdd) rig.Capture(editor, main.window);
+          view.SetField(ProcessField::进程规则文本, c.ruleText);
+        },
+        opened ? &*opened : nullptr, {.mode = c.mode});
     EXPECT_EQ(d.editors.processEditorRuns, c.runs) << c.name;
     EXPECT_EQ(d.dialogs.events, c.events) << c.name;
+    const std::vector<ProcessRow> rules = ProcessRows(rig.db);
     if (c.mode == EditorMode::kAdd) {
-      EXPECT_TRUE(Rules(a).empty()) << c.name;
+      EXPECT_TRUE(rules.empty()) << c.name;
     } else {
-      ASSERT_EQ(Rules(a).size(), 1u) << c.name;
-      EXPECT_EQ(Rules(a)[0].ruleText, stored.ruleText) << c.name;
+      ASSERT_EQ(rules.size(), 1u) << c.name;
+      EXPECT_EQ(rules[0].ruleText, stored.ruleText) << c.name;
     }
+    EXPECT_EQ(rig.reload.processLoads, 0) << c.name;
   }
 }
 
@@ -475,7 +487,7 @@ TEST(RefusedRuleTextQuestion, NamesTheRuleTheCountAndTheLimit) {
 
 // ---------------------------------------------------------------- a capture without a rule text
 
-TEST_F(ProcessEditingTest, ClosingWithACaptureAndNoRuleTextAsksWhetherToGiveItUp) {
+TEST(ProcessEditorCapture, ClosingWithACaptureAndNoRuleTextAsksWhetherToGiveItUp) {
   struct Case {
     const char* name;
     std::deque<bool> answers;
@@ -490,25 +502,22 @@ TEST_F(ProcessEditingTest, ClosingWithACaptureAndNoRuleTextAsksWhetherToGiveItUp
       {"No, then closed empty again: asked again", {false, true}, "", 2, {kGiveUpQuestion, kGiveUpQuestion}, false},
   };
   for (const Case& c : cases) {
-    fakes::FakeDesktop d;
-    App a(d.Ports());
-    Connect(a);
-    ExecuteText(a.Model().数据库连接1, "delete from 进程列表");
+    ProcessEditorRig rig;
+    fakes::FakeDesktop& d = rig.desktop;
     const MainProgram main = StartMain(d);
     d.dialogs.answers = c.answers;
     std::map<ProcessField, std::string> reopenedWith;
-    d.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+    rig.Run([&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
       if (d.editors.processEditorRuns == 1) {
-        DragOnto(editor, d, main.window);
+        rig.Capture(editor, main.window);
         return;
       }
       reopenedWith = view.fields;
       if (!c.typedAtSecondRun.empty()) view.SetField(ProcessField::进程规则文本, c.typedAtSecondRun);
-    };
-    a.ProcessList().OpenEditor(EditorMode::kAdd);
+    });
     EXPECT_EQ(d.editors.processEditorRuns, c.runs) << c.name;
     EXPECT_EQ(d.dialogs.events, c.events) << c.name;
-    EXPECT_EQ(Rules(a).size(), c.stored ? 1u : 0u) << c.name;
+    EXPECT_EQ(ProcessRows(rig.db).size(), c.stored ? 1u : 0u) << c.name;
     if (c.runs < 2) continue;
     EXPECT_EQ(reopenedWith[ProcessField::进程窗口标题], "主窗口") << c.name << ": the capture comes back as it was";
     EXPECT_EQ(reopenedWith[ProcessField::进程窗口名称], "vmain.exe") << c.name;
@@ -517,32 +526,30 @@ TEST_F(ProcessEditingTest, ClosingWithACaptureAndNoRuleTextAsksWhetherToGiveItUp
   }
 }
 
-TEST_F(ProcessEditingTest, NothingCapturedOrNothingNewCapturedClosesWithoutTheQuestion) {
+TEST_F(ProcessEditorTest, NothingCapturedOrNothingNewCapturedClosesWithoutTheQuestion) {
   // An editor closed at once in add mode, and a rule whose text was emptied without a new
   // capture in modify mode: nothing was caught that closing would lose.
-  app.ProcessList().OpenEditor(EditorMode::kAdd);
-  Store(app, {"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
-  app.Model().进程列表.Select(0);
+  OpenToAdd();
+  const ProcessRule opened = StoreRule(rig, {"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
   desktop.editors.processScript = [](ProcessEditorEvents&, FakeProcessEditorView& v) {
     v.SetField(ProcessField::进程规则文本, "");
   };
-  app.ProcessList().OnProcessRuleDoubleClick();
+  OpenToModify(&opened);
   EXPECT_EQ(desktop.editors.processEditorRuns, 2);
   EXPECT_TRUE(desktop.dialogs.events.empty());
 }
 
-TEST_F(ProcessEditingTest, ACaptureOfAnotherProgramInModifyModeWithTheTextEmptiedAsksToo) {
-  Store(app, {"旧窗口", "old.exe", "助手：child.exe", "C:\\old.exe"});
-  app.Model().进程列表.Select(0);
+TEST_F(ProcessEditorTest, ACaptureOfAnotherProgramInModifyModeWithTheTextEmptiedAsksToo) {
+  const ProcessRule opened = StoreRule(rig, {"旧窗口", "old.exe", "助手：child.exe", "C:\\old.exe"});
   const MainProgram main = StartMain(desktop);
   desktop.dialogs.answers = {true};
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
-    DragOnto(editor, desktop, main.window);
+    DragOnto(editor, main.window);
     view.SetField(ProcessField::进程规则文本, "");
   };
-  app.ProcessList().OnProcessRuleDoubleClick();
+  OpenToModify(&opened);
   EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{kGiveUpQuestion});
-  EXPECT_EQ(Rules(app).at(0).processName, "old.exe") << "given up: the rule stays as it was";
+  EXPECT_EQ(Rules().at(0).processName, "old.exe") << "given up: the rule stays as it was";
 }
 
 TEST(NamelessEntriesQuestion, NamesEachEntryAndShowsTheWayARuleIsWritten) {
@@ -561,7 +568,7 @@ struct ModifyCase {
   ProcessRow stored;
 };
 
-TEST_F(ProcessEditingTest, ModifyModeAsksOnlyWhenAFieldChanged) {
+TEST(ProcessEditorModifyMode, AsksOnlyWhenAFieldChanged) {
   const ProcessRow opened{"主窗口", "vmain.exe", "助手：child.exe", "C:\\Apps\\vmain.exe"};
   auto set = [](ProcessField field, std::string text) -> Script {
     return [field, text](ProcessEditorEvents&, FakeProcessEditorView& v) { v.SetField(field, text); };
@@ -581,57 +588,51 @@ TEST_F(ProcessEditingTest, ModifyModeAsksOnlyWhenAFieldChanged) {
       {"rule text emptied: nothing", set(ProcessField::进程规则文本, ""), {}, opened},
   };
   for (const ModifyCase& c : cases) {
-    fakes::FakeDesktop d;
-    App a(d.Ports());
-    Connect(a);
-    ExecuteText(a.Model().数据库连接1, "delete from 进程列表");
-    Store(a, {"其他", "other.exe", "甲：x.exe", "C:\\other.exe"});
-    Store(a, opened);
-    a.Model().进程列表.Select(1);
+    ProcessEditorRig rig;
+    fakes::FakeDesktop& d = rig.desktop;
+    StoreRule(rig, {"其他", "other.exe", "甲：x.exe", "C:\\other.exe"});
+    const ProcessRule second = StoreRule(rig, opened);
     d.dialogs.answers = {true};
-    d.editors.processScript = [&](ProcessEditorEvents& e, FakeProcessEditorView& v) {
-      EXPECT_EQ(v.Field(ProcessField::进程窗口标题), opened.title) << c.name;
-      EXPECT_EQ(v.Field(ProcessField::进程窗口名称), opened.processName) << c.name;
-      EXPECT_EQ(v.Field(ProcessField::进程规则文本), opened.ruleText) << c.name;
-      EXPECT_EQ(v.Field(ProcessField::进程窗口路径), opened.path) << c.name;
-      EXPECT_EQ(v.Field(ProcessField::进程窗口句柄), "") << c.name;
-      c.edit(e, v);
-    };
-    a.ProcessList().OnProcessRuleDoubleClick();
+    rig.Run(
+        [&](ProcessEditorEvents& e, FakeProcessEditorView& v) {
+          EXPECT_EQ(v.Field(ProcessField::进程窗口标题), opened.title) << c.name;
+          EXPECT_EQ(v.Field(ProcessField::进程窗口名称), opened.processName) << c.name;
+          EXPECT_EQ(v.Field(ProcessField::进程规则文本), opened.ruleText) << c.name;
+          EXPECT_EQ(v.Field(ProcessField::进程窗口路径), opened.path) << c.name;
+          EXPECT_EQ(v.Field(ProcessField::进程窗口句柄), "") << c.name;
+          c.edit(e, v);
+        },
+        &second, {.mode = EditorMode::kModify});
     ASSERT_EQ(d.editors.processEditorRuns, 1) << c.name;
     EXPECT_EQ(d.dialogs.events, c.events) << c.name;
-    const std::vector<ProcessRow> stored = Rules(a);
+    const std::vector<ProcessRow> stored = ProcessRows(rig.db);
     ASSERT_EQ(stored.size(), 2u) << c.name;
     EXPECT_EQ(stored[0].processName, "other.exe") << c.name << ": the other rule untouched";
     EXPECT_EQ(stored[1].title, c.stored.title) << c.name;
     EXPECT_EQ(stored[1].processName, c.stored.processName) << c.name;
     EXPECT_EQ(stored[1].ruleText, c.stored.ruleText) << c.name;
     EXPECT_EQ(stored[1].path, c.stored.path) << c.name;
-    EXPECT_EQ(a.Model().进程列表.Cell(1, 3), c.stored.ruleText) << c.name << ": the list shows what is stored";
+    EXPECT_EQ(rig.reload.processLoads, c.events.empty() ? 0 : 1) << c.name << ": the list refilled after a change";
   }
 }
 
-TEST_F(ProcessEditingTest, ModifyAnsweredNoKeepsTheRule) {
-  Store(app, {"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
-  app.Model().进程列表.Select(0);
+TEST_F(ProcessEditorTest, ModifyAnsweredNoKeepsTheRule) {
+  const ProcessRule opened = StoreRule(rig, {"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
   desktop.dialogs.answers = {false};
   desktop.editors.processScript = [](ProcessEditorEvents&, FakeProcessEditorView& v) {
     v.SetField(ProcessField::进程规则文本, "新：new.exe");
   };
-  desktop.menus.choices = {1};  // 修改信息
-  app.ProcessList().ShowProcessRuleMenu();
+  OpenToModify(&opened);
   EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{kChangeQuestion});
-  EXPECT_EQ(Rules(app).at(0).ruleText, "助手：child.exe");
+  EXPECT_EQ(Rules().at(0).ruleText, "助手：child.exe");
+  EXPECT_EQ(rig.reload.processLoads, 0);
 }
 
-TEST_F(ProcessEditingTest, ModifyWithoutASelectedRowOpensEmptyAndFailsAfterACapture) {
-  Store(app, {"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
+TEST_F(ProcessEditorTest, ModifyWithoutAnOpenedRuleOpensEmptyAndFailsAfterACapture) {
+  StoreRule(rig, {"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
   const MainProgram main = StartMain(desktop);
-  app.ProcessList().OnProcessRuleDoubleClick();
-  EXPECT_EQ(desktop.editors.processEditorRuns, 0) << "a double-click without a row does nothing";
 
-  desktop.menus.choices = {1};  // 修改信息, closed at once
-  app.ProcessList().ShowProcessRuleMenu();
+  OpenToModify(nullptr);  // closed at once
   EXPECT_EQ(desktop.editors.processEditorRuns, 1);
   for (const auto& [field, text] : desktop.editors.processView.fields)
     EXPECT_EQ(text, "") << "field " << static_cast<int>(field) << ": no row, every field empty";
@@ -640,23 +641,64 @@ TEST_F(ProcessEditingTest, ModifyWithoutASelectedRowOpensEmptyAndFailsAfterACapt
   desktop.dialogs.answers = {true};
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
     if (desktop.editors.processEditorRuns > 2) return;  // the reopened editor, closed as it is
-    DragOnto(editor, desktop, main.window);
+    DragOnto(editor, main.window);
     view.SetField(ProcessField::进程规则文本, "助手：child.exe");
   };
-  desktop.menus.choices = {1};
-  app.ProcessList().ShowProcessRuleMenu();
+  OpenToModify(nullptr);
   EXPECT_EQ(desktop.editors.processEditorRuns, 3) << "the failed change reopens the editor";
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{kChangeQuestion, "beep", "warning:修改数据失败", kChangeQuestion}));
-  EXPECT_EQ(Rules(app).size(), 1u);
-  EXPECT_EQ(Rules(app).at(0).title, "主窗口");
+  EXPECT_EQ(Rules().size(), 1u);
+  EXPECT_EQ(Rules().at(0).title, "主窗口");
+}
+
+// ---------------------------------------------------------------- the list's commands and the wiring
+
+// Which editor the list's menu items and double-click open (the editor itself is tested
+// alone above).
+TEST_F(ProcessEditingTest, TheMenuItemsOpenTheEditorInTheirModeAndADoubleClickNeedsARow) {
+  Store({"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
+  app.ProcessList().OnProcessRuleDoubleClick();
+  EXPECT_EQ(desktop.editors.processEditorRuns, 0) << "a double-click without a row does nothing";
+
+  std::vector<EditorMode> modes;
+  std::vector<std::string> shownNames;
+  desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+    modes.push_back(dynamic_cast<ProcessRuleEditor&>(editor).Opening().mode);
+    shownNames.push_back(view.Field(ProcessField::进程窗口名称));
+  };
+  desktop.menus.choices = {0};  // 添加数据
+  app.ProcessList().ShowProcessRuleMenu();
+  desktop.menus.choices = {1};  // 修改信息, without a selected row
+  app.ProcessList().ShowProcessRuleMenu();
+  app.Model().进程列表.Select(0);
+  desktop.menus.choices = {1};  // 修改信息 on the selected row
+  app.ProcessList().ShowProcessRuleMenu();
+  app.ProcessList().OnProcessRuleDoubleClick();
+  EXPECT_EQ(modes, (std::vector<EditorMode>{EditorMode::kAdd, EditorMode::kModify, EditorMode::kModify,
+                                            EditorMode::kModify}));
+  EXPECT_EQ(shownNames, (std::vector<std::string>{"", "", "vmain.exe", "vmain.exe"}));
+  EXPECT_TRUE(desktop.dialogs.events.empty());
+}
+
+// A saved change refills the list the main window shows.
+TEST_F(ProcessEditingTest, ASavedChangeIsWhatTheListShows) {
+  Store({"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
+  app.Model().进程列表.Select(0);
+  desktop.dialogs.answers = {true};
+  desktop.editors.processScript = [](ProcessEditorEvents&, FakeProcessEditorView& v) {
+    v.SetField(ProcessField::进程规则文本, "助手：child.exe*更新：updater.exe");
+  };
+  app.ProcessList().OnProcessRuleDoubleClick();
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{kChangeQuestion});
+  EXPECT_EQ(app.Model().进程列表.Cell(0, 3), "助手：child.exe*更新：updater.exe");
 }
 
 // ---------------------------------------------------------------- opening and closing
 
 TEST_F(ProcessEditingTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTrayMeanwhile) {
-  Store(app, {"甲窗口", "a.exe", "助手：a1.exe", "C:\\a.exe"});
-  Store(app, {"乙窗口", "b.exe", "助手：b1.exe", "C:\\b.exe"});
+  Store({"甲窗口", "a.exe", "助手：a1.exe", "C:\\a.exe"});
+  Store({"乙窗口", "b.exe", "助手：b1.exe", "C:\\b.exe"});
   app.Model().进程列表.Select(1);
   desktop.view.visible = 1;
   desktop.dialogs.answers = {true};
@@ -672,7 +714,7 @@ TEST_F(ProcessEditingTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTra
   app.OnListDoubleClick(ListId::进程列表);
   EXPECT_EQ(desktop.editors.processEditorRuns, 2);
   EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{kChangeQuestion});
-  const std::vector<ProcessRow> rules = Rules(app);
+  const std::vector<ProcessRow> rules = Rules();
   ASSERT_EQ(rules.size(), 2u) << "changed, not added";
   EXPECT_EQ(rules[0].ruleText, "助手：a1.exe");
   EXPECT_EQ(rules[1].ruleText, "助手：b2.exe");
@@ -718,7 +760,7 @@ TEST_F(ProcessEditingTest, ASavedRuleEndsTheChildOnTheNextPassAfterItsMainProgra
   };
   desktop.menus.choices = {0};
   app.ProcessList().ShowProcessRuleMenu();
-  ASSERT_EQ(Rules(app).size(), 1u);
+  ASSERT_EQ(Rules().size(), 1u);
   EXPECT_EQ(app.Model().进程列表.Cell(0, 2), "vmain.exe");
 
   app.Leftovers().RunResidualPass();

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "app/rule_pack_commands.h"
 #include "fakes/fake_desktop.h"
+#include "fakes/rule_pack_rig.h"
 #include "fakes/test_folder.h"
 #include "platform/dialog_folder.h"
 #include "platform/utf8_path.h"
@@ -337,53 +339,38 @@ TEST(RulePackFormat, MergeSkipsRulesIdenticalInEveryFieldToOnePresentOrEarlierIn
 
 // ---------------------------------------------------------------- the database's transaction
 
+// Every row a select gives, as text.
+std::vector<std::vector<std::string>> RowsOf(RuleDatabase& db, const char* select) {
+  std::vector<std::vector<std::string>> rows;
+  const auto records = db.Select(select);
+  EXPECT_TRUE(records.has_value());
+  if (!records) return rows;
+  for (const Record& r : *records) rows.push_back(r.values);
+  return rows;
+}
+// Rows without their record numbers, which need not carry over.
+constexpr const char* kStoredPopups =
+    "select 窗口标题,窗口类名,窗口大小,拦截方式,弹窗来源 from 弹窗拦截 order by 编号序列";
+constexpr const char* kStoredProcesses = "select 主程序名,进程名称,规则文本,文件路径 from 进程列表 order by 编号序列";
+
+// The rule-file commands alone on their rig: what the list menus' last two items and files
+// dropped on the main window reach.
 class RulePackTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_folder = fakes::TestFolder("vantrel-rulepack-");
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
-    m_database = PathIn("rules.mdb");
-    ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(m_database));
-    ASSERT_TRUE(Db().ConnectDatabase(m_database));
-  }
-  void TearDown() override { fs::remove_all(m_folder); }
-
-  RuleDatabase& Db() { return app.Model().数据库连接1; }
+  RuleDatabase& Db() { return rig.db; }
   std::string PathIn(const std::string& name) const { return PathToUtf8(m_folder / Utf8Path(name)); }
   std::string DatabaseBytes() const { return ReadBytes(Utf8Path(m_database)); }
 
-  std::vector<std::vector<std::string>> Rows(const char* select) {
-    std::vector<std::vector<std::string>> rows;
-    const auto records = Db().Select(select);
-    EXPECT_TRUE(records.has_value());
-    if (!records) return rows;
-    for (const Record& r : *records) rows.push_back(r.values);
-    return rows;
-  }
+  std::vector<std::vector<std::string>> Rows(const char* select) { return RowsOf(Db(), select); }
   // Rows without their record numbers, which need not carry over.
-  std::vector<std::vector<std::string>> StoredPopups() {
-    return Rows("select 窗口标题,窗口类名,窗口大小,拦截方式,弹窗来源 from 弹窗拦截 order by 编号序列");
-  }
-  std::vector<std::vector<std::string>> StoredProcesses() {
-    return Rows("select 主程序名,进程名称,规则文本,文件路径 from 进程列表 order by 编号序列");
-  }
+  std::vector<std::vector<std::string>> StoredPopups() { return Rows(kStoredPopups); }
+  std::vector<std::vector<std::string>> StoredProcesses() { return Rows(kStoredProcesses); }
 
-  void ChooseFromPopupMenu(int item) {
-    desktop.menus.choices.push_back(item);
-    app.OnListRightClick(ListId::弹窗拦截列表);
-  }
-  void ChooseFromProcessMenu(int item) {
-    desktop.menus.choices.push_back(item);
-    app.OnListRightClick(ListId::进程列表);
-  }
-  // The menu items' places: after a separator below the interception items and 停止监控.
-  static constexpr int kPopupExport = 11, kPopupImport = 12, kProcessExport = 11, kProcessImport = 12;
-
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
-  fs::path m_folder;
-  std::string m_database;
+  fakes::RulePackRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
+  RulePackCommands& commands = rig.commands;
+  const fs::path& m_folder = rig.files.folder;
+  const std::string m_database = rig.files.Path();
 };
 
 TEST_F(RulePackTest, ATransactionAddsEveryRowOrNoneAndLeavesTheFileAsItWas) {
@@ -440,8 +427,6 @@ TEST_F(RulePackTest, ExportThenImportIntoAnEmptyDatabaseGivesTheSameRowsInTheSam
   for (const PopupRule& r : HostilePopupRules()) inserts.push_back(AddPopupRuleStatement(r));
   for (const ProcessRule& r : HostileProcessRules()) inserts.push_back(AddProcessRuleStatement(r));
   ASSERT_TRUE(ExecuteTexts(Db(), inserts));
-  app.LoadPopupRules();
-  app.LoadProcessRules();
   const auto popups = StoredPopups();
   const auto processes = StoredProcesses();
   ASSERT_EQ(popups.size(), 5u);
@@ -449,11 +434,11 @@ TEST_F(RulePackTest, ExportThenImportIntoAnEmptyDatabaseGivesTheSameRowsInTheSam
   const std::string popupFile = PathIn("共享 规则's.json");
   const std::string processFile = PathIn("process.json");
   desktop.fileDialogs.savePaths = {popupFile, processFile};
-  ChooseFromPopupMenu(kPopupExport);
-  ChooseFromProcessMenu(kProcessExport);
+  commands.ExportRules(RuleKind::Popup);
+  commands.ExportRules(RuleKind::Process);
   EXPECT_EQ(desktop.fileDialogs.suggestedNames, (std::vector<std::string>{"Vantrel弹窗规则.json", "Vantrel进程规则.json"}));
-  EXPECT_NE(desktop.view.log.find("     导出规则 5 条 " + popupFile), std::string::npos) << desktop.view.log;
-  EXPECT_NE(desktop.view.log.find("     导出规则 3 条 " + processFile), std::string::npos);
+  EXPECT_NE(rig.log.text.find("     导出规则 5 条 " + popupFile), std::string::npos) << rig.log.text;
+  EXPECT_NE(rig.log.text.find("     导出规则 3 条 " + processFile), std::string::npos);
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{"message:导出规则 5 条，已保存到：\n" + popupFile,
                                       "message:导出规则 3 条，已保存到：\n" + processFile}))
@@ -468,20 +453,20 @@ TEST_F(RulePackTest, ExportThenImportIntoAnEmptyDatabaseGivesTheSameRowsInTheSam
   // Values this hostile give the review something to ask about (255 backslashes read as
   // a network path); the answer is yes.
   desktop.dialogs.answers = {true, true};
-  ChooseFromPopupMenu(kPopupImport);
-  ChooseFromProcessMenu(kProcessImport);
+  commands.ImportRulesFromDialog();
+  commands.ImportRulesFromDialog();
   EXPECT_EQ(StoredPopups(), popups);
   EXPECT_EQ(StoredProcesses(), processes);
   std::vector<std::string> messages;
   for (const std::string& event : desktop.dialogs.events)
     if (!event.starts_with("ask:")) messages.push_back(event);
   EXPECT_EQ(messages, (std::vector<std::string>{"message:导入规则 5 条，跳过重复 0 条", "message:导入规则 3 条，跳过重复 0 条"}));
-  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 5u);
-  EXPECT_EQ(app.Model().弹窗拦截列表.Cell(0, 1), HostilePopupRules()[0].title);
-  EXPECT_EQ(app.Model().进程列表.RowCount(), 3u);
-  EXPECT_EQ(desktop.view.panes[1], "弹窗规则：5") << "the status panel is refreshed";
-  EXPECT_EQ(desktop.view.panes[4], "程序列表：3");
-  EXPECT_NE(desktop.view.log.find("     导入规则 5 条，跳过重复 0 条 " + popupFile), std::string::npos);
+  EXPECT_EQ(rig.lists.popupList.RowCount(), 5u);
+  EXPECT_EQ(rig.lists.popupList.Cell(0, 1), HostilePopupRules()[0].title);
+  EXPECT_EQ(rig.lists.processList.RowCount(), 3u);
+  EXPECT_EQ(rig.lists.popupLoads, 1) << "each list refilled once, by the import of its kind";
+  EXPECT_EQ(rig.lists.processLoads, 1);
+  EXPECT_NE(rig.log.text.find("     导入规则 5 条，跳过重复 0 条 " + popupFile), std::string::npos);
 }
 
 TEST_F(RulePackTest, ImportSkipsDuplicatesAndAddsTheRestInFileOrder) {
@@ -489,7 +474,7 @@ TEST_F(RulePackTest, ImportSkipsDuplicatesAndAddsTheRestInFileOrder) {
   const std::string file = PathIn("rules.json");
   WriteBytes(Utf8Path(file), PopupPack(PopupEntry("a") + "," + PopupEntry("b") + "," + PopupEntry("c") + "," +
                                        PopupEntry("a")));
-  app.RulePacks().ImportRuleFile(file);
+  commands.ImportRuleFile(file);
   EXPECT_EQ(StoredPopups(), (std::vector<std::vector<std::string>>{{"b", "C", "0 x 0", "关闭", ""},
                                                                     {"a", "C", "0 x 0", "关闭", ""},
                                                                     {"c", "C", "0 x 0", "关闭", ""}}));
@@ -497,7 +482,7 @@ TEST_F(RulePackTest, ImportSkipsDuplicatesAndAddsTheRestInFileOrder) {
 
   // The same file again: everything is there already, nothing is added.
   const std::string before = DatabaseBytes();
-  app.RulePacks().ImportRuleFile(file);
+  commands.ImportRuleFile(file);
   EXPECT_EQ(DatabaseBytes(), before);
   EXPECT_EQ(desktop.dialogs.events.back(), "message:导入规则 0 条，跳过重复 4 条");
 }
@@ -507,11 +492,11 @@ TEST_F(RulePackTest, AFileOfTheOtherKindGoesToItsOwnTable) {
   WriteBytes(Utf8Path(file),
              R"({"format":"vantrel-rules","version":1,"kind":"process","rules":[{"title":"窗口","program":"main.exe","ruleText":"助手：child.exe","path":"C:\\main.exe"}]})");
   desktop.fileDialogs.openPaths = {file};
-  ChooseFromPopupMenu(kPopupImport);  // chosen from the pop-up list's menu
+  commands.ImportRulesFromDialog();  // from either list's menu: the file says its kind
   EXPECT_TRUE(StoredPopups().empty());
   EXPECT_EQ(StoredProcesses(),
             (std::vector<std::vector<std::string>>{{"窗口", "main.exe", "助手：child.exe", "C:\\main.exe"}}));
-  EXPECT_EQ(app.Model().进程列表.RowCount(), 1u) << "the list of the file's kind is refilled";
+  EXPECT_EQ(rig.lists.processList.RowCount(), 1u) << "the list of the file's kind is refilled";
   EXPECT_EQ(desktop.view.shownLists, std::vector<ListId>{ListId::进程列表}) << "and brought into view";
 }
 
@@ -524,10 +509,10 @@ TEST_F(RulePackTest, AnImportShowsTheListThatReceivedTheRulesAndAFailedOneShowsN
              R"({"format":"vantrel-rules","version":1,"kind":"process","rules":[{"title":"w","program":"m.exe","ruleText":"","path":""}]})");
   WriteBytes(Utf8Path(bad), PopupPack(PopupEntry("never") + ",1"));
   desktop.fileDialogs.openPaths = {popups, bad, processes, popups};
-  ChooseFromProcessMenu(kProcessImport);
-  ChooseFromProcessMenu(kProcessImport);
-  ChooseFromPopupMenu(kPopupImport);
-  ChooseFromPopupMenu(kPopupImport);  // nothing new in it: its list is still the one to look at
+  commands.ImportRulesFromDialog();
+  commands.ImportRulesFromDialog();
+  commands.ImportRulesFromDialog();
+  commands.ImportRulesFromDialog();  // nothing new in it: its list is still the one to look at
   EXPECT_EQ(desktop.view.shownLists,
             (std::vector<ListId>{ListId::弹窗拦截列表, ListId::进程列表, ListId::弹窗拦截列表}));
   EXPECT_EQ(desktop.dialogs.events.back(), "message:导入规则 0 条，跳过重复 1 条");
@@ -559,7 +544,7 @@ TEST(DialogFolder, TheFolderOfAPath) {
 
 TEST_F(RulePackTest, EveryBadInputSaysWhyAndLeavesTheDatabaseByteForByte) {
   ASSERT_TRUE(ExecuteText(Db(), AddPopupRuleStatement({"kept", "C", "0 x 0", "关闭", ""})));
-  app.LoadPopupRules();
+  rig.lists.LoadPopupRules();
   const std::string before = DatabaseBytes();
   const std::string good = PopupEntry("new one");
 
@@ -610,12 +595,12 @@ TEST_F(RulePackTest, EveryBadInputSaysWhyAndLeavesTheDatabaseByteForByte) {
     }
     desktop.dialogs.events.clear();
     desktop.fileDialogs.openPaths = {PathToUtf8(file)};
-    ChooseFromPopupMenu(kPopupImport);
+    commands.ImportRulesFromDialog();
     EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "warning:" + input.message})) << input.name;
     EXPECT_EQ(DatabaseBytes(), before) << input.name;
   }
-  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u);
-  EXPECT_EQ(desktop.view.log.find("导入规则 "), std::string::npos) << "nothing imported, nothing logged";
+  EXPECT_EQ(rig.lists.popupList.RowCount(), 1u);
+  EXPECT_EQ(rig.log.text.find("导入规则 "), std::string::npos) << "nothing imported, nothing logged";
 }
 
 TEST_F(RulePackTest, AWriteThatFailsHalfwayAddsNothing) {
@@ -628,7 +613,7 @@ TEST_F(RulePackTest, AWriteThatFailsHalfwayAddsNothing) {
   const std::string file = PathIn("rules.json");
   WriteBytes(Utf8Path(file), PopupPack(PopupEntry("first") + "," + PopupEntry("second") + "," + PopupEntry("third") +
                                        "," + PopupEntry("fourth")));
-  app.RulePacks().ImportRuleFile(file);
+  commands.ImportRuleFile(file);
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{"beep", "warning:导入规则失败：写入规则数据库失败，没有添加任何规则"}));
   EXPECT_TRUE(StoredPopups().empty());
@@ -637,12 +622,12 @@ TEST_F(RulePackTest, AWriteThatFailsHalfwayAddsNothing) {
 
 TEST_F(RulePackTest, CancelledDialogsDoNothing) {
   const std::string before = DatabaseBytes();
-  ChooseFromPopupMenu(kPopupExport);
-  ChooseFromProcessMenu(kProcessImport);
+  commands.ExportRules(RuleKind::Popup);
+  commands.ImportRulesFromDialog();
   EXPECT_EQ(desktop.fileDialogs.suggestedNames.size(), 1u);
   EXPECT_EQ(desktop.fileDialogs.openDialogs, 1);
   EXPECT_TRUE(desktop.dialogs.events.empty());
-  EXPECT_TRUE(desktop.view.log.empty());
+  EXPECT_TRUE(rig.log.messages.empty());
   EXPECT_EQ(DatabaseBytes(), before);
 }
 
@@ -650,11 +635,11 @@ TEST_F(RulePackTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile) {
   ASSERT_TRUE(ExecuteText(Db(), AddPopupRuleStatement({"a", "C", "0 x 0", "关闭", ""})));
   const std::string target = PathIn("no such folder/rules.json");
   desktop.fileDialogs.savePaths = {target};
-  ChooseFromPopupMenu(kPopupExport);
+  commands.ExportRules(RuleKind::Popup);
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{"beep", "warning:导出规则失败：无法写入文件 " + target}));
   EXPECT_FALSE(fs::exists(Utf8Path(target)));
-  EXPECT_TRUE(desktop.view.log.empty());
+  EXPECT_TRUE(rig.log.messages.empty());
 }
 
 TEST_F(RulePackTest, AnExportReplacesAnExistingFileWhole) {
@@ -662,7 +647,7 @@ TEST_F(RulePackTest, AnExportReplacesAnExistingFileWhole) {
   const std::string target = PathIn("rules.json");
   WriteBytes(Utf8Path(target), std::string(100000, 'x'));
   desktop.fileDialogs.savePaths = {target};
-  ChooseFromProcessMenu(kProcessExport);
+  commands.ExportRules(RuleKind::Process);
   const auto back = ParseRulePack(ReadBytes(Utf8Path(target)));
   ASSERT_TRUE(std::holds_alternative<RulePack>(back));
   EXPECT_EQ(std::get<RulePack>(back).processRules.size(), 1u);
@@ -682,15 +667,15 @@ TEST_F(RulePackTest, DroppedFilesAreImportedEachOnItsOwn) {
   WriteBytes(Utf8Path(bad), PopupPack(PopupEntry("never") + ",1"));
   WriteBytes(Utf8Path(second),
              R"({"format":"vantrel-rules","version":1,"kind":"process","rules":[{"title":"w","program":"m.exe","ruleText":"","path":""}]})");
-  app.OnFilesDropped({good, bad, second});
+  commands.ImportDroppedFiles({good, bad, second});
   EXPECT_EQ(StoredPopups(), (std::vector<std::vector<std::string>>{{"dropped", "C", "0 x 0", "关闭", ""}}));
   EXPECT_EQ(StoredProcesses().size(), 1u);
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{"message:导入规则 1 条，跳过重复 0 条", "beep",
                                       "warning:导入规则失败：第 2 条规则不是一个对象",
                                       "message:导入规则 1 条，跳过重复 0 条"}));
-  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u);
-  EXPECT_EQ(app.Model().进程列表.RowCount(), 1u);
+  EXPECT_EQ(rig.lists.popupList.RowCount(), 1u);
+  EXPECT_EQ(rig.lists.processList.RowCount(), 1u);
 }
 
 TEST_F(RulePackTest, TheReviewAsksBeforeAddingAndNoLeavesTheDatabaseAsItWas) {
@@ -703,23 +688,23 @@ TEST_F(RulePackTest, TheReviewAsksBeforeAddingAndNoLeavesTheDatabaseAsItWas) {
              R"({"title":"w","program":"main.exe","ruleText":"助手：child.exe","path":""}]})");
   const std::string before = DatabaseBytes();
   desktop.dialogs.answers = {false};
-  app.RulePacks().ImportRuleFile(file);
+  commands.ImportRuleFile(file);
   ASSERT_EQ(desktop.dialogs.events.size(), 1u);
   EXPECT_EQ(desktop.dialogs.events[0],
             "ask:导入的规则中有以下需要注意的地方：\n"
             "第 2 条规则：主程序未运行，监控开启后将立即结束正在运行的进程：child.exe\n\n是否仍然导入？");
   EXPECT_EQ(DatabaseBytes(), before);
-  EXPECT_TRUE(desktop.view.log.empty());
+  EXPECT_TRUE(rig.log.messages.empty());
 
   desktop.dialogs.answers = {true};
-  app.RulePacks().ImportRuleFile(file);
+  commands.ImportRuleFile(file);
   EXPECT_EQ(StoredProcesses().size(), 2u);
   EXPECT_EQ(desktop.dialogs.events.back(), "message:导入规则 2 条，跳过重复 0 条");
   EXPECT_EQ(desktop.processes.terminated, std::vector<std::uint32_t>{}) << "an import ends nothing itself";
 
   // A rule already present is not added, so it is not asked about again.
   desktop.dialogs.events.clear();
-  app.RulePacks().ImportRuleFile(file);
+  commands.ImportRuleFile(file);
   EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"message:导入规则 0 条，跳过重复 2 条"}));
 }
 
@@ -728,7 +713,7 @@ TEST_F(RulePackTest, TheReviewNamesAPopUpRuleBySourceOnTheNetworkByItsPlaceInThe
   WriteBytes(Utf8Path(file), PopupPack(PopupEntry("a") + "," +
                                        R"({"title":"b","class":"C","size":"0 x 0","action":"关闭","source":"\\\\server\\share\\ad.exe"})"));
   desktop.dialogs.answers = {true};
-  app.RulePacks().ImportRuleFile(file);
+  commands.ImportRuleFile(file);
   ASSERT_FALSE(desktop.dialogs.events.empty());
   EXPECT_TRUE(desktop.dialogs.events[0].starts_with("ask:")) << desktop.dialogs.events[0];
   EXPECT_NE(desktop.dialogs.events[0].find("第 2 条规则：来源路径位于网络位置"), std::string::npos)
@@ -750,6 +735,91 @@ TEST_F(RulePackTest, TheFileHelpersRefuseWhatTheyCannotReadOrWrite) {
   EXPECT_EQ(std::get<std::string>(atLimit).size(), kRulePackMaxBytes);
   EXPECT_FALSE(WriteRuleFile(PathIn("missing folder/x.json"), "{}"));
   EXPECT_FALSE(WriteRuleFile("", "{}"));
+}
+
+// ---------------------------------------------------------------- the wiring
+
+// How the main window reaches the commands: both list menus' last two items and files
+// dropped on it, with the lists and the status panel it shows after an import. An App on a
+// real rule database in a temporary folder.
+class RulePackWiringTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = fakes::TestFolder("vantrel-rulepack-wiring-");
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+    ASSERT_TRUE(Connect("rules.mdb"));
+  }
+  void TearDown() override { fs::remove_all(m_folder); }
+
+  bool Connect(const std::string& name) {
+    const std::string path = PathIn(name);
+    return RuleDatabase::CreateDatabaseFile(path) && Db().ConnectDatabase(path);
+  }
+  RuleDatabase& Db() { return app.Model().数据库连接1; }
+  std::string PathIn(const std::string& name) const { return PathToUtf8(m_folder / Utf8Path(name)); }
+
+  void ChooseFromPopupMenu(int item) {
+    desktop.menus.choices.push_back(item);
+    app.OnListRightClick(ListId::弹窗拦截列表);
+  }
+  void ChooseFromProcessMenu(int item) {
+    desktop.menus.choices.push_back(item);
+    app.OnListRightClick(ListId::进程列表);
+  }
+  // The menu items' places: after a separator below the interception items and 停止监控.
+  static constexpr int kPopupExport = 11, kPopupImport = 12, kProcessExport = 11, kProcessImport = 12;
+
+  fakes::FakeDesktop desktop;
+  App app{desktop.Ports()};
+  fs::path m_folder;
+};
+
+TEST_F(RulePackWiringTest, BothListMenusExportAndImportAndAnImportRefreshesTheListsAndTheStatusPanel) {
+  ASSERT_TRUE(ExecuteTexts(Db(), {AddPopupRuleStatement({"a", "C", "0 x 0", "关闭", ""}),
+                                  AddPopupRuleStatement({"b", "C", "0 x 0", "隐藏", ""}),
+                                  AddProcessRuleStatement({"t", "main.exe", "助手：absent.exe", ""})}));
+  const std::string popupFile = PathIn("popups.json");
+  const std::string processFile = PathIn("processes.json");
+  desktop.fileDialogs.savePaths = {popupFile, processFile};
+  ChooseFromPopupMenu(kPopupExport);
+  ChooseFromProcessMenu(kProcessExport);
+  EXPECT_EQ(desktop.fileDialogs.suggestedNames, (std::vector<std::string>{"Vantrel弹窗规则.json", "Vantrel进程规则.json"}));
+  EXPECT_NE(desktop.view.log.find("     导出规则 2 条 " + popupFile), std::string::npos) << desktop.view.log;
+  EXPECT_NE(desktop.view.log.find("     导出规则 1 条 " + processFile), std::string::npos) << desktop.view.log;
+
+  // A fresh database; each file imported from the other list's menu goes to its own table.
+  ASSERT_TRUE(Connect("fresh.mdb"));
+  desktop.dialogs.events.clear();
+  desktop.fileDialogs.openPaths = {processFile, popupFile};
+  ChooseFromPopupMenu(kPopupImport);
+  ChooseFromProcessMenu(kProcessImport);
+  EXPECT_EQ(desktop.fileDialogs.openDialogs, 2);
+  EXPECT_EQ(RowsOf(Db(), kStoredPopups).size(), 2u);
+  EXPECT_EQ(RowsOf(Db(), kStoredProcesses).size(), 1u);
+  EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"message:导入规则 1 条，跳过重复 0 条",
+                                                              "message:导入规则 2 条，跳过重复 0 条"}));
+  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 2u) << "the lists the main window shows are refilled";
+  EXPECT_EQ(app.Model().弹窗拦截列表.Cell(0, 1), "a");
+  EXPECT_EQ(app.Model().进程列表.RowCount(), 1u);
+  EXPECT_EQ(desktop.view.panes[1], "弹窗规则：2") << "the status panel is refreshed";
+  EXPECT_EQ(desktop.view.panes[4], "程序列表：1");
+  EXPECT_EQ(desktop.view.shownLists, (std::vector<ListId>{ListId::进程列表, ListId::弹窗拦截列表}));
+  EXPECT_NE(desktop.view.log.find("     导入规则 2 条，跳过重复 0 条 " + popupFile), std::string::npos);
+}
+
+TEST_F(RulePackWiringTest, FilesDroppedOnTheMainWindowAreImported) {
+  const std::string good = PathIn("good.json");
+  const std::string bad = PathIn("bad.json");
+  WriteBytes(Utf8Path(good), PopupPack(PopupEntry("dropped")));
+  WriteBytes(Utf8Path(bad), PopupPack(PopupEntry("never") + ",1"));
+  app.OnFilesDropped({bad, good});
+  EXPECT_EQ(RowsOf(Db(), kStoredPopups), (std::vector<std::vector<std::string>>{{"dropped", "C", "0 x 0", "关闭", ""}}));
+  EXPECT_EQ(desktop.dialogs.events,
+            (std::vector<std::string>{"beep", "warning:导入规则失败：第 2 条规则不是一个对象",
+                                      "message:导入规则 1 条，跳过重复 0 条"}));
+  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u);
+  EXPECT_EQ(desktop.view.panes[1], "弹窗规则：1");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/rule_review.h"
 #include "app/texts.h"
+#include "fakes/editor_rigs.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/feature_rigs.h"
 #include "fakes/test_folder.h"
@@ -26,27 +27,48 @@ int Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
-// A desktop where the program runs as process 900, the shell from the Windows folder, a
-// system process whose path cannot be read, and ordinary programs.
-class WindowSafetyTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+constexpr std::uint32_t kOwnId = 900;
+
+// The program runs as process 900, the shell from the Windows folder, a system process
+// whose path cannot be read, and ordinary programs.
+struct SafetyProcesses {
+  explicit SafetyProcesses(fakes::FakeDesktop& desktop) {
     desktop.self.processId = kOwnId;
     shellId = desktop.processes.Start("explorer.exe", "C:\\Windows\\explorer.exe");
     csrssId = desktop.processes.Start("csrss.exe");  // its path is hidden from us
     lookAlikeId = desktop.processes.Start("explorer.exe", "C:\\Games\\explorer.exe");
     programId = desktop.processes.Start("ad.exe", "C:\\Ads\\ad.exe");
+  }
+  std::uint32_t shellId = 0, csrssId = 0, lookAlikeId = 0, programId = 0;
+};
+
+WindowHandle AddStubbornWindow(fakes::FakeDesktop& desktop, const std::string& title, const std::string& className,
+                               std::uint32_t processId) {
+  FakeWindow window;
+  window.title = title;
+  window.className = className;
+  window.processId = processId;
+  window.ignoresClose = true;  // a close that went through would be forced a second later
+  return desktop.windows.Add(window);
+}
+
+std::vector<std::string> ActionsOn(const fakes::FakeDesktop& desktop, WindowHandle window) {
+  std::vector<std::string> found;
+  for (const std::string& action : desktop.windows.actions)
+    if (action.ends_with(" " + std::to_string(window))) found.push_back(action);
+  return found;
+}
+
+// The pop-up monitor on such a desktop.
+class WindowSafetyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
     rig.monitor.StartCounting();
     rig.forceClose.on = true;
   }
 
   WindowHandle AddWindow(const std::string& title, const std::string& className, std::uint32_t processId) {
-    FakeWindow window;
-    window.title = title;
-    window.className = className;
-    window.processId = processId;
-    window.ignoresClose = true;  // a close that went through would be forced a second later
-    return desktop.windows.Add(window);
+    return AddStubbornWindow(desktop, title, className, processId);
   }
   void AddRule(const std::string& title, const std::string& className, const std::string& action = "关闭") {
     const std::string record = std::to_string(rig.rules.Size() + 1);
@@ -60,24 +82,29 @@ class WindowSafetyTest : public ::testing::Test {
       rig.monitor.OnForceCloseTimer();
     }
   }
-  std::vector<std::string> ActionsOn(WindowHandle window) const {
-    std::vector<std::string> found;
-    for (const std::string& action : desktop.windows.actions)
-      if (action.ends_with(" " + std::to_string(window))) found.push_back(action);
-    return found;
-  }
+  std::vector<std::string> ActionsOn(WindowHandle window) const { return vantrel::ActionsOn(desktop, window); }
 
-  static constexpr std::uint32_t kOwnId = 900;
-  std::uint32_t shellId = 0, csrssId = 0, lookAlikeId = 0, programId = 0;
   fakes::PopupMonitorRig rig;
   fakes::FakeDesktop& desktop = rig.desktop;
+  SafetyProcesses started{desktop};
+  const std::uint32_t shellId = started.shellId, csrssId = started.csrssId, lookAlikeId = started.lookAlikeId,
+                      programId = started.programId;
 };
 
-// The editor's test button, on the same desktop, through the main window that opens it.
-class WindowSafetyEditorTest : public WindowSafetyTest {
+// The editor's test button alone on the editor's rig, over the same desktop.
+class WindowSafetyEditorTest : public ::testing::Test {
  protected:
-  App app{desktop.Ports()};
+  WindowHandle AddWindow(const std::string& title, const std::string& className, std::uint32_t processId) {
+    return AddStubbornWindow(desktop, title, className, processId);
+  }
+  std::vector<std::string> ActionsOn(WindowHandle window) const { return vantrel::ActionsOn(desktop, window); }
+
+  fakes::PopupEditorRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
+  SafetyProcesses started{desktop};
+  const std::uint32_t shellId = started.shellId, programId = started.programId;
 };
+
 
 struct GuardCase {
   const char* what;
@@ -217,8 +244,9 @@ TEST_F(WindowSafetyEditorTest, TheEditorsTestSparesProtectedWindowsAndNeverForce
       editor.OnTestPress(true);
       results.push_back(view.fields[PopupField::测试结果]);
     };
-    app.PopupList().OpenEditor(EditorMode::kAdd);
+    rig.Run(desktop.editors.popupScript);
   }
+  EXPECT_EQ(desktop.editors.popupEditorRuns, 2);
   EXPECT_EQ(results, (std::vector<std::string>{text::kTestProtected, text::kTestNotAnswering}));
   EXPECT_TRUE(ActionsOn(taskbar).empty());
   EXPECT_EQ(ActionsOn(hung), std::vector<std::string>{"close " + std::to_string(hung)});
