@@ -6,7 +6,6 @@
 #include "app/texts.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/list_rigs.h"
-#include "fakes/test_folder.h"
 #include "platform/bmp_image.h"
 #include "platform/path_kinds.h"
 #include "popup/popup_list_commands.h"
@@ -20,7 +19,6 @@ namespace vantrel {
 using namespace fixtures;
 namespace {
 
-namespace fs = std::filesystem;
 
 // A reserved device name as the last part: Windows opens the port, the printer or the
 // console, whatever folder is written before it.

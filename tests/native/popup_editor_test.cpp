@@ -5,7 +5,6 @@
 #include "fakes/editor_rigs.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/list_rigs.h"
-#include "fakes/test_folder.h"
 #include "popup/popup_list_commands.h"
 #include "popup/popup_rule_editor.h"
 #include "common/window_picker.h"
@@ -17,7 +16,6 @@ namespace vantrel {
 using namespace fixtures;
 namespace {
 
-namespace fs = std::filesystem;
 using fakes::FakePopupEditorView;
 using fakes::FakeWindow;
 

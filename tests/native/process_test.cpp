@@ -4,7 +4,7 @@
 #include <functional>
 #include <random>
 
-#include "fakes/app_switches.h"
+#include "app/app.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/feature_rigs.h"
 #include "fakes/list_rigs.h"

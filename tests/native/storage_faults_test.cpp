@@ -14,7 +14,6 @@
 #include "common/statement_failure.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/list_rigs.h"
-#include "fakes/test_folder.h"
 #include "platform/utf8_path.h"
 #include "popup/popup_list_commands.h"
 #include "process/process_lists.h"
