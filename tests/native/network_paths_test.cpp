@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "app/app.h"
 #include "common/rule_files.h"
 #include "app/texts.h"
 #include "fakes/fake_desktop.h"
-#include "fakes/test_folder.h"
+#include "fakes/list_rigs.h"
 #include "platform/bmp_image.h"
 #include "platform/path_kinds.h"
 #include "popup/popup_list_commands.h"
@@ -20,7 +19,6 @@ namespace vantrel {
 using namespace fixtures;
 namespace {
 
-namespace fs = std::filesystem;
 
 // A reserved device name as the last part: Windows opens the port, the printer or the
 // console, whatever folder is written before it.
@@ -48,25 +46,21 @@ bool IsDevicePath(const std::string& path) {
          std::find(kDeviceNamePaths.begin(), kDeviceNamePaths.end(), path) != kDeviceNamePaths.end();
 }
 
-class NetworkPathTest : public ::testing::Test {
+// A list's commands on their own rig, over a real rule database in a temporary folder; N:
+// is a mapped share.
+template <typename Rig>
+class FarPathTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_folder = fakes::TestFolder("vantrel-network-");
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
-    const std::string path = PathToUtf8(m_folder / "rules.mdb");
-    ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(path));
-    ASSERT_TRUE(app.Model().数据库连接1.ConnectDatabase(path));
+  FarPathTest() {
     desktop.files.networkDrives = {'N'};
     desktop.view.visible = 0;
   }
-  void TearDown() override { fs::remove_all(m_folder); }
 
   void StorePopup(const std::string& source) {
-    ASSERT_TRUE(ExecuteText(app.Model().数据库连接1, AddPopupRuleStatement({"Ad", "W", "0 x 0", "关闭", source})));
+    ASSERT_TRUE(ExecuteText(rig.database, AddPopupRuleStatement({"Ad", "W", "0 x 0", "关闭", source})));
   }
   void StoreProcess(const std::string& path) {
-    ASSERT_TRUE(ExecuteText(app.Model().数据库连接1, AddProcessRuleStatement({"窗口", "main.exe", "", path})));
+    ASSERT_TRUE(ExecuteText(rig.database, AddProcessRuleStatement({"窗口", "main.exe", "", path})));
   }
   std::vector<std::string> Asked() const {
     std::vector<std::string> asked;
@@ -78,10 +72,14 @@ class NetworkPathTest : public ::testing::Test {
     return (IsDevicePath(path) ? text::kAskOpenDevicePath : text::kAskOpenNetworkPath) + path + text::kAskOpenEnd;
   }
 
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
-  fs::path m_folder;
+  Rig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
 };
+
+using PopupListNetworkPathTest = FarPathTest<fakes::PopupListRig>;
+using ProcessListNetworkPathTest = FarPathTest<fakes::ProcessListsRig>;
+// Both lists' editors, one after the other.
+using RuleListsNetworkPathTest = FarPathTest<fakes::RuleListsRig>;
 
 struct DeviceNameCase {
   const char* path;
@@ -131,15 +129,15 @@ TEST(PathKinds, AReservedDeviceNameAsTheLastPartIsADevicePath) {
   }
 }
 
-TEST_F(NetworkPathTest, TheListReadsDescriptionsOfLocalFilesOnly) {
+TEST_F(PopupListNetworkPathTest, TheListReadsDescriptionsOfLocalFilesOnly) {
   StorePopup("C:\\Ads\\ad.exe");
   for (const std::string& path : kFarPaths) StorePopup(path);
   StorePopup("C:\\Ads\\a\tb.exe");  // a control character: no system call takes it
   for (const std::string& path : kFarPaths) desktop.versions.SetFileDescription(path, "远程描述");
   desktop.versions.SetFileDescription("C:\\Ads\\ad.exe", "广告程序");
-  app.LoadPopupRules();
+  rig.reloads.LoadPopupRules();
   EXPECT_EQ(desktop.versions.Asked(), std::vector<std::string>{"C:\\Ads\\ad.exe"});
-  const TableModel& list = app.Model().弹窗拦截列表;
+  const TableModel& list = rig.popupList;
   ASSERT_EQ(list.RowCount(), kFarPaths.size() + 2);
   EXPECT_EQ(list.Cell(0, 5), "广告程序");
   for (std::size_t row = 1; row < list.RowCount(); ++row) {
@@ -148,7 +146,9 @@ TEST_F(NetworkPathTest, TheListReadsDescriptionsOfLocalFilesOnly) {
   }
 }
 
-TEST_F(NetworkPathTest, IconsOfFarPathsAreTheWhiteSquareWithoutAskingTheShell) {
+TEST(NetworkPath, IconsOfFarPathsAreTheWhiteSquareWithoutAskingTheShell) {
+  fakes::FakeDesktop desktop;
+  desktop.files.networkDrives = {'N'};
   for (const std::string& path : kFarPaths) {
     desktop.icons.withIcon.insert(path);
     EXPECT_EQ(RuleFileIcon(desktop.files, desktop.icons, path), WhiteSquareBmp32()) << path;
@@ -159,7 +159,7 @@ TEST_F(NetworkPathTest, IconsOfFarPathsAreTheWhiteSquareWithoutAskingTheShell) {
   EXPECT_EQ(desktop.icons.paths, std::vector<std::string>{"C:\\Ads\\ad.exe"});
 }
 
-TEST_F(NetworkPathTest, BothEditorsCaptureAWindowRunFromAShareWithoutTouchingIt) {
+TEST_F(RuleListsNetworkPathTest, BothEditorsCaptureAWindowRunFromAShareWithoutTouchingIt) {
   const std::string share = "\\\\somehost\\share\\ad.exe";
   const std::uint32_t id = desktop.processes.Start("ad.exe", share);
   const WindowHandle window = desktop.windows.Add({0, id, 1, "广告", "AdHost", {0, 0, 300, 200}});
@@ -184,67 +184,68 @@ TEST_F(NetworkPathTest, BothEditorsCaptureAWindowRunFromAShareWithoutTouchingIt)
   // Nothing is kept: No to adding the pop-up rule, Yes to giving up the capture that has
   // no rule text.
   desktop.dialogs.answers = {false, true};
-  app.PopupList().OpenEditor(EditorMode::kAdd);
-  app.ProcessList().OpenEditor(EditorMode::kAdd);
+  rig.popup.commands.OpenEditor(EditorMode::kAdd);
+  rig.process.commands.OpenEditor(EditorMode::kAdd);
   EXPECT_EQ(desktop.editors.popupEditorRuns, 1);
   EXPECT_EQ(desktop.editors.processEditorRuns, 1);
   EXPECT_TRUE(desktop.icons.paths.empty());
 }
 
-TEST_F(NetworkPathTest, LocatingAFarFileAsksFirstAndOpensOnlyOnYes) {
+TEST_F(PopupListNetworkPathTest, LocatingAFarFileAsksFirstAndOpensOnlyOnYes) {
   for (const std::string& path : kFarPaths) StorePopup(path);
-  app.LoadPopupRules();
+  rig.reloads.LoadPopupRules();
   for (const bool yes : {false, true}) {
     desktop.dialogs.events.clear();
     desktop.shell.asked.clear();
     for (std::size_t row = 0; row < kFarPaths.size(); ++row) {
       desktop.dialogs.answers.push_back(yes);
-      app.Model().弹窗拦截列表.Select(static_cast<int>(row));
-      app.PopupList().LocateSource();
+      rig.popupList.Select(static_cast<int>(row));
+      rig.commands.LocateSource();
     }
     std::vector<std::string> questions;
     for (const std::string& path : kFarPaths) questions.push_back(Question(path));
     EXPECT_EQ(Asked(), questions);
     EXPECT_EQ(desktop.shell.asked, yes ? kFarPaths : std::vector<std::string>{}) << yes;
   }
-  EXPECT_TRUE(desktop.view.log.ends_with("     弹窗拦截定位文件 file://somehost/share/ad.exe")) << "logged as before";
+  EXPECT_TRUE(rig.log.text.ends_with("     弹窗拦截定位文件 file://somehost/share/ad.exe")) << "logged as before";
 }
 
-TEST_F(NetworkPathTest, TheProcessListsAskAsWellAndALocalFileIsOpenedWithoutAQuestion) {
+TEST_F(ProcessListNetworkPathTest, TheProcessListsAskAsWellAndALocalFileIsOpenedWithoutAQuestion) {
   StoreProcess("\\\\somehost\\share\\main.exe");
   StoreProcess("C:\\Apps\\main.exe");
-  app.LoadProcessRules();
+  rig.reloads.LoadProcessRules();
   desktop.dialogs.answers = {false};
-  app.Model().进程列表.Select(0);
-  app.ProcessList().LocateRuleFile();
-  app.Model().进程列表.Select(1);
-  app.ProcessList().LocateRuleFile();
+  rig.processList.Select(0);
+  rig.commands.LocateRuleFile();
+  rig.processList.Select(1);
+  rig.commands.LocateRuleFile();
   EXPECT_EQ(Asked(), std::vector<std::string>{Question("\\\\somehost\\share\\main.exe")});
   EXPECT_EQ(desktop.shell.asked, std::vector<std::string>{"C:\\Apps\\main.exe"});
 
   // A leftover child running from a mapped share.
   desktop.processes.Start("child.exe", "N:\\tools\\child.exe");
-  SetProcessRuleText(app.Model(), 1, "助手：child.exe");
-  app.OnTimer(TimerId::软件进程监控);
-  app.Model().程序终结列表.Select(0);
+  SetProcessRuleText(rig.processRules, 1, "助手：child.exe");
+  rig.processList.SetCell(1, kRuleTextColumn, "助手：child.exe");
+  rig.monitor.RunResidualPass();  // the monitor's timer
+  rig.residual.Select(0);
   desktop.dialogs.answers = {true};
-  app.ProcessList().LocateResidualFile();
+  rig.commands.LocateResidualFile();
   EXPECT_EQ(Asked().back(), Question("N:\\tools\\child.exe"));
   EXPECT_EQ(desktop.shell.asked.back(), "N:\\tools\\child.exe");
 }
 
-TEST_F(NetworkPathTest, APathNoSystemCallShouldTakeIsLoggedAndNeverHandedOn) {
+TEST_F(ProcessListNetworkPathTest, APathNoSystemCallShouldTakeIsLoggedAndNeverHandedOn) {
   const std::string tooLong = "C:\\" + std::string(300, 'x') + ".exe";
   StoreProcess("C:\\Apps\\a\x01.exe");
-  app.LoadProcessRules();
-  app.Model().进程列表.Select(0);
-  app.ProcessList().LocateRuleFile();
-  EXPECT_FALSE(RevealRuleFile({desktop.files, desktop.dialogs, desktop.shell, app}, tooLong));
+  rig.reloads.LoadProcessRules();
+  rig.processList.Select(0);
+  rig.commands.LocateRuleFile();
+  EXPECT_FALSE(RevealRuleFile({desktop.files, desktop.dialogs, desktop.shell, rig.log}, tooLong));
   EXPECT_TRUE(desktop.shell.asked.empty());
   EXPECT_TRUE(Asked().empty());
-  EXPECT_TRUE(desktop.view.log.ends_with(std::string(text::kLogPathIgnored) + "C:\\" + std::string(61, 'x') + "…"));
-  EXPECT_NE(desktop.view.log.find(std::string(text::kLogPathIgnored) + "C:\\Apps\\a?.exe"), std::string::npos);
-  EXPECT_EQ(desktop.view.log.find("进程监控定位文件"), std::string::npos);
+  EXPECT_TRUE(rig.log.text.ends_with(std::string(text::kLogPathIgnored) + "C:\\" + std::string(61, 'x') + "…"));
+  EXPECT_NE(rig.log.text.find(std::string(text::kLogPathIgnored) + "C:\\Apps\\a?.exe"), std::string::npos);
+  EXPECT_EQ(rig.log.text.find("进程监控定位文件"), std::string::npos);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "fakes/app_switches.h"
 #include "fakes/editor_rigs.h"
 #include "fakes/fake_desktop.h"
-#include "fakes/test_folder.h"
+#include "fakes/list_rigs.h"
 #include "popup/popup_list_commands.h"
 #include "popup/popup_rule_editor.h"
 #include "common/window_picker.h"
@@ -16,31 +16,23 @@ namespace vantrel {
 using namespace fixtures;
 namespace {
 
-namespace fs = std::filesystem;
 using fakes::FakePopupEditorView;
 using fakes::FakeWindow;
 
-// The list's commands and the editors they open, as the main window wires them: an App on a
-// real rule database in a temporary folder.
+// The list's commands and the editors they open, on the list's own rig: a real rule
+// database in a temporary folder, the list read back from it after every change.
 class PopupEditingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_folder = fakes::TestFolder("vantrel-popup-");
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
-    const std::string path = PathToUtf8(m_folder / "rules.mdb");
-    ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(path));
-    ASSERT_TRUE(app.Model().数据库连接1.ConnectDatabase(path));
-    fakes::SetForceClose(app, desktop, false);
+  PopupEditingTest() {
+    rig.forceClose.on = false;
     desktop.view.visible = 0;  // an editor opens with the main window hidden
   }
-  void TearDown() override { fs::remove_all(m_folder); }
 
   void Store(const PopupRow& rule) {
-    ASSERT_TRUE(AddPopup(app.Model().数据库连接1, rule.Values()));
-    app.LoadPopupRules();
+    ASSERT_TRUE(AddPopup(rig.database, rule.Values()));
+    rig.reloads.LoadPopupRules();
   }
-  std::vector<Record> Rows() { return app.Model().数据库连接1.Select("select * from 弹窗拦截").value(); }
+  std::vector<Record> Rows() { return rig.database.Select("select * from 弹窗拦截").value(); }
 
   // Points the mouse at a window and lets one tick of a drag pass.
   static void DragOnto(PopupEditorEvents& editor, fakes::FakeDesktop& d, WindowHandle window) {
@@ -50,9 +42,48 @@ class PopupEditingTest : public ::testing::Test {
     editor.OnIconRelease();
   }
 
+  fakes::PopupListRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
+};
+
+// What crosses from one list to the other: an editor opened from the tray while the
+// pop-up list's own editor runs; both lists over one database.
+class RuleListsEditingTest : public ::testing::Test {
+ protected:
+  RuleListsEditingTest() {
+    rig.forceClose.on = false;
+    desktop.view.visible = 0;  // an editor opens with the main window hidden
+  }
+  void Store(const PopupRow& rule) {
+    ASSERT_TRUE(AddPopup(rig.database, rule.Values()));
+    rig.reloads.LoadPopupRules();
+  }
+  std::vector<Record> Rows() { return rig.database.Select("select * from 弹窗拦截").value(); }
+
+  fakes::RuleListsRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
+};
+
+// The tests of the main window's wiring around an editor: its timers keep running the
+// passes, and its tray menu can end the program, while an editor's test waits. These need
+// the whole App (its timer dispatch and its tray), so they stay on it.
+class PopupEditingWiringTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(app.Model().数据库连接1.ConnectDatabase(files.Path()));
+    fakes::SetForceClose(app, desktop, false);
+    desktop.view.visible = 0;  // an editor opens with the main window hidden
+  }
+  static void DragOnto(PopupEditorEvents& editor, fakes::FakeDesktop& d, WindowHandle window) {
+    editor.OnIconPress(true);
+    d.pointer.windowAtCursor = window;
+    editor.OnTick();
+    editor.OnIconRelease();
+  }
+
+  fakes::RuleDatabaseFolder files{"vantrel-popup-wiring-"};
   fakes::FakeDesktop desktop;
   App app{desktop.Ports()};
-  fs::path m_folder;
 };
 
 // The editor alone on its rig, as the list and the tray open it in add mode.
@@ -247,13 +278,12 @@ TEST_F(PopupEditingTest, ModifyAsksOnlyWhenSomethingChanged) {
        true},
   };
   for (const ModifyCase& c : cases) {
-    fakes::FakeDesktop d;
-    App a(d.Ports());
-    ASSERT_TRUE(a.Model().数据库连接1.ConnectDatabase(PathToUtf8(m_folder / "rules.mdb")));
-    ExecuteText(a.Model().数据库连接1, "delete from 弹窗拦截");
-    ExecuteText(a.Model().数据库连接1, AddPopupRuleStatement({"Ad", "AdWnd", "400 x 300", "隐藏", "C:\\a.exe"}));
-    a.LoadPopupRules();
-    a.Model().弹窗拦截列表.Select(0);
+    // Each case on a rig and a database of its own, holding the one rule.
+    fakes::PopupListRig r("vantrel-popup-list-case-");
+    fakes::FakeDesktop& d = r.desktop;
+    ASSERT_TRUE(ExecuteText(r.database, AddPopupRuleStatement({"Ad", "AdWnd", "400 x 300", "隐藏", "C:\\a.exe"})));
+    r.reloads.LoadPopupRules();
+    r.popupList.Select(0);
     d.dialogs.answers = {true};
     d.editors.popupScript = [&](PopupEditorEvents& e, FakePopupEditorView& v) {
       EXPECT_EQ(v.Field(PopupField::关闭隐藏), "隐藏") << c.name;
@@ -261,10 +291,10 @@ TEST_F(PopupEditingTest, ModifyAsksOnlyWhenSomethingChanged) {
       EXPECT_FALSE(v.pictures[PopupPicture::隐藏窗口_图片]) << c.name;
       c.edit(e, v);
     };
-    a.PopupList().OnDoubleClick();
+    r.commands.OnDoubleClick();
     ASSERT_EQ(d.editors.popupEditorRuns, 1) << c.name;
     EXPECT_EQ(d.dialogs.events.size(), c.asks ? 1u : 0u) << c.name;
-    const auto rows = a.Model().数据库连接1.Select("select * from 弹窗拦截").value();
+    const auto rows = r.database.Select("select * from 弹窗拦截").value();
     ASSERT_EQ(rows.size(), 1u);
     if (c.asks) {
       EXPECT_EQ(d.dialogs.events[0], "ask:弹窗广告数据已被改动，是否修改并保存？");
@@ -289,10 +319,10 @@ TEST_F(PopupEditingTest, ModifyWithoutASelectedRowFailsWithItsMessage) {
     EXPECT_EQ(view.Field(PopupField::弹窗窗口标题), "") << "no row: every field empty";
     DragOnto(editor, desktop, ad);
   };
-  app.PopupList().OnDoubleClick();
+  rig.commands.OnDoubleClick();
   EXPECT_EQ(desktop.editors.popupEditorRuns, 0) << "a double-click without a row does nothing";
   desktop.menus.choices = {1};  // 修改规则
-  app.PopupList().ShowMenu();
+  rig.commands.ShowMenu();
   const std::string question = "ask:弹窗广告数据已被改动，是否修改并保存？";
   EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{question, "beep", "warning:修改数据失败", question}));
   EXPECT_EQ(desktop.editors.popupEditorRuns, 2) << "the failed change reopens the editor with what it held";
@@ -301,22 +331,22 @@ TEST_F(PopupEditingTest, ModifyWithoutASelectedRowFailsWithItsMessage) {
   EXPECT_EQ(reopenedWith.action, "关闭");
 }
 
-TEST_F(PopupEditingTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTrayMeanwhile) {
+TEST_F(RuleListsEditingTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTrayMeanwhile) {
   Store({"First", "AdWnd", "400 x 300", "关闭", ""});
   Store({"Second", "AdWnd", "400 x 300", "关闭", ""});
-  app.Model().弹窗拦截列表.Select(1);
+  rig.popupList.Select(1);
   desktop.view.visible = 1;
   desktop.dialogs.answers = {true};
   desktop.editors.popupScript = [&](PopupEditorEvents&, FakePopupEditorView& view) {
     if (desktop.editors.popupEditorRuns != 1) return;  // the editors from the tray: closed at once
-    app.ProcessList().AddFromTray();
-    app.PopupList().AddFromTray();
+    rig.process.commands.AddFromTray();
+    rig.popup.commands.AddFromTray();
     EXPECT_EQ(desktop.view.visible, 0) << "the tray's editors left the window hidden, as they found it";
-    app.LoadPopupRules();  // a reload meanwhile, and another row selected
-    app.Model().弹窗拦截列表.Select(0);
+    rig.reloads.LoadPopupRules();  // a reload meanwhile, and another row selected
+    rig.popupList.Select(0);
     view.SetField(PopupField::弹窗窗口标题, "Second, changed");
   };
-  app.PopupList().OnDoubleClick();
+  rig.popup.commands.OnDoubleClick();
   EXPECT_EQ(desktop.editors.popupEditorRuns, 2);
   EXPECT_EQ(desktop.editors.processEditorRuns, 1);
   EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{"ask:弹窗广告数据已被改动，是否修改并保存？"});
@@ -329,10 +359,10 @@ TEST_F(PopupEditingTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTrayM
 
 TEST_F(PopupEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
   desktop.view.visible = 0;
-  app.PopupList().AddFromTray();
+  rig.commands.AddFromTray();
   EXPECT_EQ(desktop.view.visible, 0);
   desktop.view.visible = 1;
-  app.PopupList().AddFromTray();
+  rig.commands.AddFromTray();
   EXPECT_EQ(desktop.view.visible, 1);
 }
 
@@ -369,7 +399,7 @@ TEST_F(PopupEditorTest, TestOnAStubbornWindowDependsOnForceClose) {
   }
 }
 
-TEST_F(PopupEditingTest, PassesRunDuringTheTestsWait) {
+TEST_F(PopupEditingWiringTest, PassesRunDuringTheTestsWait) {
   fakes::SetForceClose(app, desktop, true);
   AppendPopupRow(app.Model(), {"1", "Other ad", "OtherWnd", "0 x 0", "关闭", "", "", "1"});
   FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
@@ -387,7 +417,7 @@ TEST_F(PopupEditingTest, PassesRunDuringTheTestsWait) {
   EXPECT_EQ(app.Interception().InterceptionCount(), 1u);
 }
 
-TEST_F(PopupEditingTest, ExitFromTheTrayDuringTheTestsWaitEndsAtOnce) {
+TEST_F(PopupEditingWiringTest, ExitFromTheTrayDuringTheTestsWaitEndsAtOnce) {
   fakes::SetForceClose(app, desktop, true);
   FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
   stubborn.ignoresClose = true;
@@ -437,13 +467,13 @@ TEST_F(PopupEditorTest, HintsOnRightPresses) {
 
 TEST_F(PopupEditingTest, DeleteWithoutSelectionBeepsAndFails) {
   Store({"Ad", "AdWnd", "0 x 0", "关闭", ""});
-  app.PopupList().DeleteRule();
+  rig.commands.DeleteRule();
   EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "warning:删除数据失败"}));
   EXPECT_EQ(Rows().size(), 1u);
-  app.Model().弹窗拦截列表.Select(0);
-  app.PopupList().DeleteRule();
+  rig.popupList.Select(0);
+  rig.commands.DeleteRule();
   EXPECT_TRUE(Rows().empty());
-  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 0u);
+  EXPECT_EQ(rig.popupList.RowCount(), 0u);
 }
 
 TEST_F(PopupEditingTest, ClearAsksAndDeletesEveryListedRuleOnYes) {
@@ -451,31 +481,37 @@ TEST_F(PopupEditingTest, ClearAsksAndDeletesEveryListedRuleOnYes) {
   Store({"B", "W", "0 x 0", "关闭", ""});
   Store({"C", "W", "0 x 0", "关闭", ""});
   desktop.dialogs.answers = {false, true};
-  app.PopupList().ClearRules();
+  const int loadsBefore = rig.reloads.popupLoads;
+  rig.commands.ClearRules();
   EXPECT_EQ(Rows().size(), 3u);
-  app.PopupList().ClearRules();
+  EXPECT_EQ(rig.reloads.popupLoads, loadsBefore) << "answered No: the list is not read again";
+  rig.commands.ClearRules();
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "ask:是否删除全部数据，请确认当前操作", "beep",
                                                               "ask:是否删除全部数据，请确认当前操作"}));
-  EXPECT_EQ(desktop.view.panes[1], "弹窗规则：0");
+  // The status panel's 弹窗规则 pane is drawn from the list by the main window at the
+  // reload's refresh: the list is read again and shows no rule then.
+  EXPECT_EQ(rig.reloads.popupLoads, loadsBefore + 1);
+  ASSERT_FALSE(rig.listsStatus.shown.empty());
+  EXPECT_EQ(rig.listsStatus.shown.back().popupRows, 0u);
 }
 
 TEST_F(PopupEditingTest, LocateLogsEvenAMissingPath) {
   Store({"Ad", "W", "0 x 0", "关闭", "C:\\gone\\missing.exe"});
-  app.Model().弹窗拦截列表.Select(0);
-  app.PopupList().LocateSource();
-  EXPECT_EQ(desktop.view.log, "\r\n\r\n 2018-01-08 09:05:03     弹窗拦截定位文件 C:\\gone\\missing.exe");
-  app.Model().弹窗拦截列表.Select(-1);
-  app.PopupList().LocateSource();
-  EXPECT_TRUE(desktop.view.log.ends_with("09:05:03     弹窗拦截定位文件 ")) << "an empty path still logs";
+  rig.popupList.Select(0);
+  rig.commands.LocateSource();
+  EXPECT_EQ(rig.log.text, "\r\n\r\n 2018-01-08 09:05:03     弹窗拦截定位文件 C:\\gone\\missing.exe");
+  rig.popupList.Select(-1);
+  rig.commands.LocateSource();
+  EXPECT_TRUE(rig.log.text.ends_with("09:05:03     弹窗拦截定位文件 ")) << "an empty path still logs";
   EXPECT_TRUE(desktop.shell.revealed.empty()) << "nothing to open for a missing file";
 }
 
 TEST_F(PopupEditingTest, MenuItemsInOrderAndStartStop) {
   desktop.menus.choices = {7, 8};
-  app.PopupList().ShowMenu();
+  rig.commands.ShowMenu();
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000);
-  app.PopupList().ShowMenu();
+  rig.commands.ShowMenu();
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 0);
   std::vector<std::string> texts;
   for (const MenuItem& item : desktop.menus.shown[0]) texts.push_back(item.text);

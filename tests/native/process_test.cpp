@@ -4,9 +4,10 @@
 #include <functional>
 #include <random>
 
-#include "fakes/app_switches.h"
+#include "app/app.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/feature_rigs.h"
+#include "fakes/list_rigs.h"
 #include "fakes/test_folder.h"
 #include "platform/process_queries.h"
 #include "process/rule_match.h"
@@ -791,55 +792,39 @@ TEST_F(ProcessMonitorTest, StopAfterOpenKeepsThePassesGoingEverySecondWithoutEnd
 
 // ---------------------------------------------------------------- the lists' commands
 
-// The lists' commands, reached through the main window that wires them.
-class ProcessAppTest : public ::testing::Test {
+// The lists' commands on their own rig: a real rule database in a temporary folder, the
+// list read back from it after every change, the leftover-process monitor they switch.
+class ProcessListTest : public ::testing::Test {
  protected:
+  // A rule in the rules and the list only, as loading it would have put it there.
   void AddRule(const std::string& mainName, const std::string& ruleText, const std::string& path = "") {
-    const std::size_t count = app.Model().processRules.Size();
-    AppendProcessRow(app.Model(), {std::to_string(count + 1), "窗口", mainName, ruleText, path,
-                                   std::to_string(count + 100)});
+    const std::size_t count = rig.processRules.Size();
+    const std::vector<std::string> cells{std::to_string(count + 1), "窗口", mainName, ruleText, path,
+                                         std::to_string(count + 100)};
+    AppendProcessRow(rig.processRules, cells);
+    rig.processList.AppendRow(cells);
   }
-  std::vector<std::string> Log() const { return LogMessages(desktop.view.log); }
-  std::vector<std::string> Column(std::size_t column) const {
-    std::vector<std::string> cells;
-    const TableModel& table = app.Model().程序终结列表;
-    for (std::size_t row = 0; row < table.RowCount(); ++row) cells.push_back(table.Cell(row, column));
-    return cells;
-  }
-  void Monitoring() { fakes::StartLeftoverMonitoring(app, desktop); }
-
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
-  fakes::FakeProcesses& processes = desktop.processes;
-};
-
-class ProcessListTest : public ProcessAppTest {
- protected:
-  void SetUp() override {
-    m_folder = fakes::TestFolder("vantrel-process-");
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder);
-    const std::string database = PathToUtf8(m_folder / "rules.mdb");
-    ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(database));
-    ASSERT_TRUE(app.Model().数据库连接1.ConnectDatabase(database));
-  }
-  void TearDown() override { fs::remove_all(m_folder); }
-
+  std::vector<std::string> Log() const { return LogMessages(rig.log.text); }
   void StoreRule(const std::string& mainName, const std::string& ruleText, const std::string& path) {
-    ASSERT_TRUE(ExecuteText(app.Model().数据库连接1, AddProcessRuleStatement({"窗口", mainName, ruleText, path})));
+    ASSERT_TRUE(ExecuteText(rig.database, AddProcessRuleStatement({"窗口", mainName, ruleText, path})));
   }
+  void Reload() { rig.reloads.LoadProcessRules(); }
+  // A right-click on the list, then the menu's item.
   void Choose(ListId list, int item) {
     desktop.menus.choices.push_back(item);
-    app.OnListRightClick(list);
+    if (list == ListId::程序终结列表) rig.commands.ShowResidualMenu();
+    else rig.commands.ShowProcessRuleMenu();
   }
   std::vector<std::string> RuleColumn(std::size_t column) const {
     std::vector<std::string> cells;
-    const TableModel& table = app.Model().进程列表;
+    const TableModel& table = rig.processList;
     for (std::size_t row = 0; row < table.RowCount(); ++row) cells.push_back(table.Cell(row, column));
     return cells;
   }
 
-  fs::path m_folder;
+  fakes::ProcessListsRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
+  fakes::FakeProcesses& processes = desktop.processes;
 };
 
 std::vector<std::string> Texts(const std::vector<MenuItem>& items) {
@@ -852,72 +837,77 @@ std::vector<std::string> Texts(const std::vector<MenuItem>& items) {
 }
 
 TEST_F(ProcessListTest, BothMenusShowTheirItemsInOrder) {
-  app.OnListRightClick(ListId::进程列表);
-  app.OnListRightClick(ListId::程序终结列表);
+  rig.commands.ShowProcessRuleMenu();
+  rig.commands.ShowResidualMenu();
   ASSERT_EQ(desktop.menus.shown.size(), 2u);
   EXPECT_EQ(Texts(desktop.menus.shown[0]),
             (std::vector<std::string>{"添加数据", "修改信息", "删除选中", "清空列表", "", "结束进程", "打开路径", "",
                                       "开始监控", "停止监控", "", "导出规则…", "导入规则…"}));
   EXPECT_EQ(Texts(desktop.menus.shown[1]), (std::vector<std::string>{"打开监控", "关闭监控", "", "文件定位"}));
-  EXPECT_TRUE(desktop.view.log.empty()) << "dismissed menus do nothing";
+  EXPECT_TRUE(rig.log.text.empty()) << "dismissed menus do nothing";
+  EXPECT_TRUE(desktop.view.log.empty());
 }
 
 TEST_F(ProcessListTest, MonitoringItemsRunTheirCommands) {
   Choose(ListId::进程列表, 8);
   EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 3000);
-  EXPECT_EQ(app.Leftovers().State(), MonitoringState::kMonitoring);
+  EXPECT_EQ(rig.monitor.State(), MonitoringState::kMonitoring);
   Choose(ListId::进程列表, 9);
-  EXPECT_EQ(app.Leftovers().State(), MonitoringState::kNotMonitoring);
+  EXPECT_EQ(rig.monitor.State(), MonitoringState::kNotMonitoring);
   Choose(ListId::程序终结列表, 0);
   EXPECT_EQ(desktop.timers.Period(TimerId::软件进程监控), 1000);
-  EXPECT_EQ(app.Leftovers().State(), MonitoringState::kMonitoring);
+  EXPECT_EQ(rig.monitor.State(), MonitoringState::kMonitoring);
   Choose(ListId::程序终结列表, 1);
-  EXPECT_EQ(app.Leftovers().State(), MonitoringState::kNotMonitoring);
+  EXPECT_EQ(rig.monitor.State(), MonitoringState::kNotMonitoring);
   EXPECT_EQ(Log(), (std::vector<std::string>{"     监控进程 开启", "     监控进程 关闭", "     监控进程 开启",
                                              "     监控进程 关闭"}));
 }
 
 TEST_F(ProcessListTest, DeleteWithoutASelectionBeepsAndReportsTheFailure) {
   StoreRule("main.exe", "a：b.exe", "C:\\main.exe");
-  app.LoadProcessRules();
+  Reload();
   Choose(ListId::进程列表, 2);
   EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "warning:删除数据失败"}));
-  EXPECT_EQ(app.Model().进程列表.RowCount(), 1u);
+  EXPECT_EQ(rig.processList.RowCount(), 1u);
 }
 
 TEST_F(ProcessListTest, DeleteRemovesTheSelectedRuleWithoutAskingAndRenumbers) {
   StoreRule("one.exe", "", "");
   StoreRule("two.exe", "", "");
   StoreRule("three.exe", "", "");
-  app.LoadProcessRules();
-  app.Model().进程列表.Select(0);
+  Reload();
+  rig.processList.Select(0);
   Choose(ListId::进程列表, 2);
   EXPECT_TRUE(desktop.dialogs.events.empty());
   EXPECT_EQ(RuleColumn(2), (std::vector<std::string>{"two.exe", "three.exe"}));
   EXPECT_EQ(RuleColumn(0), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(RuleColumn(kProcessRecordColumn), (std::vector<std::string>{"2", "3"}));
-  EXPECT_EQ(desktop.view.panes[4], "程序列表：2") << "the refill refreshes the panel";
+  // The status panel's 程序列表 pane is drawn from the list by the main window at the
+  // reload's refresh: the delete reads the list again, and it shows two rules then.
+  EXPECT_EQ(rig.reloads.processLoads, 2) << "the refill after the first load";
+  ASSERT_FALSE(rig.listsStatus.shown.empty());
+  EXPECT_EQ(rig.listsStatus.shown.back().processRows, 2u);
 }
 
 TEST_F(ProcessListTest, ClearAnsweredNoDeletesNothing) {
   StoreRule("one.exe", "", "");
-  app.LoadProcessRules();
+  Reload();
   desktop.dialogs.answers = {false};
   Choose(ListId::进程列表, 3);
   EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "ask:是否删除全部数据，请确认当前操作"}));
-  app.LoadProcessRules();
-  EXPECT_EQ(app.Model().进程列表.RowCount(), 1u) << "still stored";
+  Reload();
+  EXPECT_EQ(rig.processList.RowCount(), 1u) << "still stored";
 }
 
 TEST_F(ProcessListTest, ClearAnsweredYesDeletesEveryRuleAndRefillsOnce) {
   for (const char* name : {"one.exe", "two.exe", "three.exe"}) StoreRule(name, "", "");
-  app.LoadProcessRules();
+  Reload();
   desktop.view.changedLists.clear();
   desktop.dialogs.answers = {true};
   Choose(ListId::进程列表, 3);
-  EXPECT_EQ(app.Model().进程列表.RowCount(), 0u);
+  EXPECT_EQ(rig.processList.RowCount(), 0u);
   EXPECT_EQ(desktop.view.changedLists, std::vector<ListId>{ListId::进程列表});
-  const auto stored = app.Model().数据库连接1.Select("select * from 进程列表");
+  const auto stored = rig.database.Select("select * from 进程列表");
   ASSERT_TRUE(stored.has_value());
   EXPECT_TRUE(stored->empty());
 }
@@ -931,26 +921,26 @@ TEST_F(ProcessListTest, ClearAnsweredYesOnAnEmptyListRefillsOnce) {
 
 TEST_F(ProcessListTest, EndMainProcessLogsThenEndsTheFirstProcessOfTheName) {
   StoreRule("Main.exe", "a：b.exe", "C:\\main.exe");
-  app.LoadProcessRules();
+  Reload();
   const std::uint32_t first = processes.Start("main.exe");
   processes.Start("MAIN.EXE");
-  app.Model().进程列表.Select(0);
+  rig.processList.Select(0);
   Choose(ListId::进程列表, 5);
   EXPECT_EQ(processes.terminated, std::vector<std::uint32_t>{first});
   EXPECT_EQ(Log(), std::vector<std::string>{"     主动结束进程 Main.exe"});
-  EXPECT_EQ(app.Leftovers().CloseCount(), std::nullopt) << "not counted";
+  EXPECT_EQ(rig.monitor.CloseCount(), std::nullopt) << "not counted";
 }
 
 TEST_F(ProcessListTest, EndMainProcessSparesAProcessThatTookTheIdMeanwhile) {
   StoreRule("main.exe", "a：b.exe", "C:\\main.exe");
-  app.LoadProcessRules();
+  Reload();
   const std::uint32_t first = processes.Start("main.exe");
   processes.beforeTerminate = [&](std::uint32_t id) {
     processes.beforeTerminate = nullptr;
     processes.running.clear();
     processes.StartWithId(id, "main.exe");
   };
-  app.Model().进程列表.Select(0);
+  rig.processList.Select(0);
   Choose(ListId::进程列表, 5);
   EXPECT_EQ(processes.attempts, std::vector<std::uint32_t>{first});
   EXPECT_TRUE(processes.terminated.empty());
@@ -959,7 +949,7 @@ TEST_F(ProcessListTest, EndMainProcessSparesAProcessThatTookTheIdMeanwhile) {
 
 TEST_F(ProcessListTest, EndMainProcessWithoutASelectionOnlyLogs) {
   StoreRule("main.exe", "", "");
-  app.LoadProcessRules();
+  Reload();
   processes.Start("main.exe");
   Choose(ListId::进程列表, 5);
   EXPECT_TRUE(processes.attempts.empty());
@@ -969,11 +959,11 @@ TEST_F(ProcessListTest, EndMainProcessWithoutASelectionOnlyLogs) {
 TEST_F(ProcessListTest, LocateRuleFileLogsWhetherOrNotTheFileExists) {
   StoreRule("main.exe", "", "未知路径");
   StoreRule("tool.exe", "", R"(C:\Tools\tool.exe)");
-  app.LoadProcessRules();
+  Reload();
   desktop.shell.existing.insert(R"(C:\Tools\tool.exe)");
-  app.Model().进程列表.Select(0);
+  rig.processList.Select(0);
   Choose(ListId::进程列表, 6);
-  app.Model().进程列表.Select(1);
+  rig.processList.Select(1);
   Choose(ListId::进程列表, 6);
   EXPECT_EQ(desktop.shell.revealed, std::vector<std::string>{R"(C:\Tools\tool.exe)"});
   EXPECT_EQ(Log(), (std::vector<std::string>{"     进程监控定位文件 未知路径",
@@ -984,14 +974,14 @@ TEST_F(ProcessListTest, LocateResidualFileIgnoresAChildThatDoesNotRun) {
   AddRule("main.exe", "甲：a.exe*乙：b.exe");
   processes.Start("b.exe", R"(C:\Apps\b.exe)");
   desktop.shell.existing.insert(R"(C:\Apps\b.exe)");
-  app.Leftovers().RunResidualPass();
-  app.Model().程序终结列表.Select(0);
+  rig.monitor.RunResidualPass();
+  rig.residual.Select(0);
   Choose(ListId::程序终结列表, 3);
   EXPECT_TRUE(desktop.shell.revealed.empty());
   EXPECT_TRUE(Log().empty());
 
-  app.Model().程序终结列表.Select(1);
-  app.Leftovers().RunResidualPass();  // a tick while the menu is open keeps the choice
+  rig.residual.Select(1);
+  rig.monitor.RunResidualPass();  // a tick while the menu is open keeps the choice
   Choose(ListId::程序终结列表, 3);
   EXPECT_EQ(desktop.shell.revealed, std::vector<std::string>{R"(C:\Apps\b.exe)"});
   EXPECT_EQ(Log(), std::vector<std::string>{R"(     进程监控定位文件 C:\Apps\b.exe)"});
@@ -1002,50 +992,51 @@ TEST_F(ProcessListTest, TheResidualSelectionFollowsItsMainProgramAndChild) {
   // revealed another child's file.
   StoreRule("a.exe", "甲：a1.exe", "");
   StoreRule("b.exe", "乙：b1.exe*丙：b2.exe", "");
-  app.LoadProcessRules();
+  Reload();
   processes.Start("a1.exe", R"(C:\Apps\a1.exe)");
   processes.Start("b2.exe", R"(C:\Apps\b2.exe)");
   desktop.shell.existing = {R"(C:\Apps\a1.exe)", R"(C:\Apps\b2.exe)"};
-  app.Leftovers().RunResidualPass();
-  app.Model().程序终结列表.Select(2);  // b.exe's b2.exe
-  app.Model().进程列表.Select(0);
+  rig.monitor.RunResidualPass();
+  rig.residual.Select(2);  // b.exe's b2.exe
+  rig.processList.Select(0);
   Choose(ListId::进程列表, 2);  // 删除选中: a.exe's rule goes, every row below moves up
-  app.Leftovers().RunResidualPass();
-  EXPECT_EQ(app.Model().程序终结列表.Selection(), 1);
+  rig.monitor.RunResidualPass();
+  EXPECT_EQ(rig.residual.Selection(), 1);
   Choose(ListId::程序终结列表, 3);
   EXPECT_EQ(desktop.shell.revealed, std::vector<std::string>{R"(C:\Apps\b2.exe)"});
 
   // Another rule added and the lists reloaded: it still follows.
   StoreRule("c.exe", "丁：c1.exe", "");
-  app.LoadProcessRules();
-  app.Leftovers().RunResidualPass();
-  EXPECT_EQ(app.Model().程序终结列表.Cell(static_cast<std::size_t>(app.Model().程序终结列表.Selection()), 2), "b2.exe");
+  Reload();
+  rig.monitor.RunResidualPass();
+  EXPECT_EQ(rig.residual.Cell(static_cast<std::size_t>(rig.residual.Selection()), 2), "b2.exe");
 
   // Its rule deleted: nothing stays selected rather than a neighbour.
-  app.Model().进程列表.Select(0);
+  rig.processList.Select(0);
   Choose(ListId::进程列表, 2);
-  app.Leftovers().RunResidualPass();
-  EXPECT_EQ(app.Model().程序终结列表.Selection(), -1);
+  rig.monitor.RunResidualPass();
+  EXPECT_EQ(rig.residual.Selection(), -1);
   Choose(ListId::程序终结列表, 3);
   EXPECT_EQ(desktop.shell.revealed.size(), 1u);
 }
 
 TEST_F(ProcessListTest, DoubleClickAndEditorItemsOpenTheEditorInTheirModes) {
   StoreRule("main.exe", "", "");
-  app.LoadProcessRules();
+  Reload();
   std::vector<EditorMode> modes;
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, fakes::FakeProcessEditorView&) {
     modes.push_back(dynamic_cast<ProcessRuleEditor&>(editor).Opening().mode);
   };
-  app.OnListDoubleClick(ListId::进程列表);
+  rig.commands.OnProcessRuleDoubleClick();
   EXPECT_TRUE(modes.empty()) << "a double-click without a row does nothing";
-  app.Model().进程列表.Select(0);
-  app.OnListDoubleClick(ListId::进程列表);
+  rig.processList.Select(0);
+  rig.commands.OnProcessRuleDoubleClick();
   Choose(ListId::进程列表, 0);
   Choose(ListId::进程列表, 1);
   EXPECT_EQ(modes, (std::vector<EditorMode>{EditorMode::kModify, EditorMode::kAdd, EditorMode::kModify}));
   EXPECT_EQ(desktop.view.visible, 1) << "shown again after each editor";
   EXPECT_TRUE(desktop.dialogs.events.empty()) << "nothing typed, nothing asked";
+  EXPECT_TRUE(rig.log.text.empty());
   EXPECT_TRUE(desktop.view.log.empty());
 }
 

@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "common/statement_failure.h"
-#include "fakes/app_switches.h"
 #include "fakes/fake_desktop.h"
-#include "fakes/test_folder.h"
+#include "fakes/list_rigs.h"
 #include "platform/utf8_path.h"
 #include "popup/popup_list_commands.h"
 #include "process/process_lists.h"
@@ -36,22 +34,18 @@ std::string Repeat(const std::string& unit, int count) {
   return text;
 }
 
+// Both lists' commands on their rig, over a database file named as the program names its
+// own, in the rig's temporary folder.
 class StorageFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = fakes::TestFolder("vantrel-faults-");
-    fs::create_directories(m_folder);
-    m_path = PathToUtf8(m_folder / "Orvane数据库.mdb");
+    m_path = PathToUtf8(rig.folder.folder / "Orvane数据库.mdb");
     ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(m_path));
     ASSERT_TRUE(Db().ConnectDatabase(m_path));
-    fakes::SetForceClose(app, desktop, false);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(m_folder, ec);
+    rig.forceClose.on = false;
   }
 
-  RuleDatabase& Db() { return app.Model().数据库连接1; }
+  RuleDatabase& Db() { return rig.database; }
 
   // A window the editor captures, and a "yes" to the question before the save.
   void AddPopupRuleFor(const std::string& title) {
@@ -64,7 +58,7 @@ class StorageFaultTest : public ::testing::Test {
       editor.OnIconRelease();
     };
     desktop.dialogs.events.clear();
-    app.PopupList().OpenEditor(EditorMode::kAdd);
+    rig.popup.commands.OpenEditor(EditorMode::kAdd);
   }
 
   // What the file holds, read through a connection of its own.
@@ -94,9 +88,8 @@ class StorageFaultTest : public ::testing::Test {
     return {question, "beep", "warning:" + FailureText("添加数据失败", cause), question};
   }
 
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
-  fs::path m_folder;
+  fakes::RuleListsRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
   std::string m_path;
 };
 
@@ -109,7 +102,7 @@ TEST_F(StorageFaultTest, ATitleOverTheLimitFailsWithItsMessageAndStoresNothing) 
     AddPopupRuleFor(Repeat("广", length));
     EXPECT_EQ(desktop.dialogs.events, AddFailed(StatementFault::kTooLong));
     EXPECT_EQ(StoredPopupTitles(), std::vector<std::string>{"kept"});
-    EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u);
+    EXPECT_EQ(rig.popupList.RowCount(), 1u);
   }
   AddPopupRuleFor(Repeat("广", 255));
   EXPECT_EQ(StoredPopupTitles().size(), 2u) << "the limit itself still fits";
@@ -118,26 +111,26 @@ TEST_F(StorageFaultTest, ATitleOverTheLimitFailsWithItsMessageAndStoresNothing) 
 TEST_F(StorageFaultTest, ADeletedDatabaseFailsTheNextSavesAndIsNotRecreated) {
   AddPopupRuleFor("before");
   ASSERT_TRUE(ExecuteText(Db(), AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
-  app.LoadProcessRules();
+  rig.reloads.LoadProcessRules();
   ASSERT_TRUE(fs::remove(Utf8Path(m_path)));
 
   // A save now would go to a file no later start can open: it must fail visibly.
   AddPopupRuleFor("after");
   EXPECT_EQ(desktop.dialogs.events, AddFailed(StatementFault::kFileMissing));
   desktop.dialogs.events.clear();
-  app.Model().进程列表.Select(0);
-  app.ProcessList().DeleteProcessRule();
+  rig.processList.Select(0);
+  rig.process.commands.DeleteProcessRule();
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{"beep", "warning:" + FailureText("删除数据失败", StatementFault::kFileMissing)}));
   EXPECT_FALSE(fs::exists(Utf8Path(m_path)));
-  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u) << "the rules in memory keep working";
-  EXPECT_EQ(app.Model().进程列表.RowCount(), 1u);
+  EXPECT_EQ(rig.popupList.RowCount(), 1u) << "the rules in memory keep working";
+  EXPECT_EQ(rig.processList.RowCount(), 1u);
 }
 
 TEST_F(StorageFaultTest, AnotherProcessHoldingTheFileLockedFailsTheSaveWithItsMessage) {
   AddPopupRuleFor("kept");
   ASSERT_TRUE(ExecuteText(Db(), AddProcessRuleStatement({"窗口", "main.exe", "a：b.exe", ""})));
-  app.LoadProcessRules();
+  rig.reloads.LoadProcessRules();
 
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(m_path.c_str(), &other), SQLITE_OK);
@@ -147,8 +140,8 @@ TEST_F(StorageFaultTest, AnotherProcessHoldingTheFileLockedFailsTheSaveWithItsMe
   const auto waited = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(desktop.dialogs.events, AddFailed(StatementFault::kLocked));
   desktop.dialogs.events.clear();
-  app.Model().进程列表.Select(0);
-  app.ProcessList().DeleteProcessRule();
+  rig.processList.Select(0);
+  rig.process.commands.DeleteProcessRule();
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{"beep", "warning:" + FailureText("删除数据失败", StatementFault::kLocked)}));
   std::printf("a save against the held lock gave up after %lld ms\n",
@@ -158,7 +151,7 @@ TEST_F(StorageFaultTest, AnotherProcessHoldingTheFileLockedFailsTheSaveWithItsMe
 
   EXPECT_EQ(StoredPopupTitles(), std::vector<std::string>{"kept"});
   EXPECT_EQ(StoredProcessNames(), std::vector<std::string>{"main.exe"});
-  EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 1u);
+  EXPECT_EQ(rig.popupList.RowCount(), 1u);
   AddPopupRuleFor("after the lock");
   EXPECT_EQ(StoredPopupTitles(), (std::vector<std::string>{"kept", "after the lock"}));
 }
@@ -171,8 +164,8 @@ TEST_F(StorageFaultTest, ClearingAListThatCannotBeClearedWholeLeavesEveryRuleAnd
     ASSERT_TRUE(ExecuteText(Db(), AddPopupRuleStatement({title, "W", "0 x 0", "关闭", ""})));
   for (const char* name : {"a.exe", "b.exe", "c.exe"})
     ASSERT_TRUE(ExecuteText(Db(), AddProcessRuleStatement({"窗口", name, "x：y.exe", ""})));
-  app.LoadPopupRules();
-  app.LoadProcessRules();
+  rig.reloads.LoadPopupRules();
+  rig.reloads.LoadProcessRules();
   const std::vector<std::string> popups{"A", "B", "C"}, processes{"a.exe", "b.exe", "c.exe"};
   const std::vector<std::string> asked{"beep", "ask:是否删除全部数据，请确认当前操作"};
   const auto failed = [&](StatementFault cause) {
@@ -184,11 +177,11 @@ TEST_F(StorageFaultTest, ClearingAListThatCannotBeClearedWholeLeavesEveryRuleAnd
   const auto clearBoth = [&] {
     desktop.dialogs.events.clear();
     desktop.dialogs.answers = {true};
-    app.PopupList().ClearRules();
+    rig.popup.commands.ClearRules();
     const std::vector<std::string> popupEvents = desktop.dialogs.events;
     desktop.dialogs.events.clear();
     desktop.dialogs.answers = {true};
-    app.ProcessList().ClearProcessRules();
+    rig.process.commands.ClearProcessRules();
     return std::make_pair(popupEvents, desktop.dialogs.events);
   };
 
@@ -204,8 +197,8 @@ TEST_F(StorageFaultTest, ClearingAListThatCannotBeClearedWholeLeavesEveryRuleAnd
     sqlite3_close(other);
     EXPECT_EQ(StoredPopupTitles(), popups);
     EXPECT_EQ(StoredProcessNames(), processes);
-    EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 3u);
-    EXPECT_EQ(app.Model().进程列表.RowCount(), 3u);
+    EXPECT_EQ(rig.popupList.RowCount(), 3u);
+    EXPECT_EQ(rig.processList.RowCount(), 3u);
   }
   {
     SCOPED_TRACE("the second row's delete fails after the first one's went through");
@@ -236,8 +229,8 @@ TEST_F(StorageFaultTest, ClearingAListThatCannotBeClearedWholeLeavesEveryRuleAnd
     EXPECT_EQ(processEvents, asked);
     EXPECT_TRUE(StoredPopupTitles().empty());
     EXPECT_TRUE(StoredProcessNames().empty());
-    EXPECT_EQ(app.Model().弹窗拦截列表.RowCount(), 0u);
-    EXPECT_EQ(app.Model().进程列表.RowCount(), 0u);
+    EXPECT_EQ(rig.popupList.RowCount(), 0u);
+    EXPECT_EQ(rig.processList.RowCount(), 0u);
   }
 }
 
