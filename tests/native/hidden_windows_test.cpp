@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/tray.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/feature_rigs.h"
+#include "fakes/list_rigs.h"
 #include "fakes/rule_fixtures.h"
 #include "popup/hidden_windows.h"
 #include "popup/popup_monitor.h"
@@ -326,25 +327,31 @@ TEST(HiddenWindowLabel, ReadsAsTitleAndProgram) {
   }
 }
 
-// The tray menu and the list menu over the whole program, as the main window wires them.
+// The tray menu and the pop-up list's menu over one monitor's record of hidden windows, as
+// the main window hands that record to the tray.
 class RestoreMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app.Interception().StartCounting();
-    app.Interception().StartInterception();
+    tray.SetHiddenWindows(rig.monitor.Hidden());
+    rig.monitor.StartCounting();
+    rig.monitor.StartInterception();
     m_adProcess = desktop.processes.Start("ad.exe", kAdPath);
   }
   void AddHideRule(const std::string& title, RecordId record) {
-    fixtures::AppendPopupRow(app.Model(), {std::to_string(app.Model().popupRules.Size() + 1), title, "AdWnd",
-                                           "0 x 0", "隐藏", "", "", std::to_string(record)});
+    const std::vector<std::string> cells = {std::to_string(rig.popupRules.Size() + 1), title, "AdWnd", "0 x 0", "隐藏",
+                                            "", "", std::to_string(record)};
+    fixtures::AppendPopupRow(rig.popupRules, cells);
+    rig.popupList.AppendRow(cells);
   }
   WindowHandle AddWindow(const std::string& title) {
     return desktop.windows.Add(FakeWindow{0, m_adProcess, 1, title, "AdWnd"});
   }
   void Pass() {
     desktop.clock.ticks += 2000;
-    app.OnTimer(TimerId::弹窗拦截监控);
+    rig.monitor.RunInterceptionPass();
   }
+  void OpenTrayMenu() { tray.HandleEvent(TrayEvent::RightClick); }
+  void OpenListMenu() { rig.commands.ShowMenu(); }
   bool Visible(WindowHandle window) const { return desktop.windows.IsVisible(window); }
   const MenuItem& RestoreItem(std::size_t menu) const { return desktop.menus.shown.at(menu).at(kRestoreItem); }
   static std::vector<std::string> Texts(const std::vector<MenuItem>& items) {
@@ -355,8 +362,18 @@ class RestoreMenusTest : public ::testing::Test {
 
   static constexpr int kRestoreItem = 7;       // in the tray menu
   static constexpr int kRestoreRuleItem = 9;  // in 弹窗拦截列表's menu
-  fakes::FakeDesktop desktop;
-  App app{desktop.Ports()};
+  fakes::PopupListRig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
+  bool closeToTray = true;
+  MonitoringState processState = MonitoringState::kUnset;
+  fakes::RecordingSwitches processSwitch;
+  fakes::RecordingRuleAdding adding;
+  Tray tray{{.trayIcon = desktop.trayIcon,
+             .notificationArea = desktop.notificationArea,
+             .view = desktop.view,
+             .menus = desktop.menus,
+             .self = desktop.self},
+            closeToTray, adding, rig.monitor, processSwitch, rig.monitor.State(), processState};
   std::uint32_t m_adProcess = 0;
 };
 
@@ -369,17 +386,17 @@ TEST_F(RestoreMenusTest, TheTrayListsTheHiddenWindowsAndRestoresTheChosenOne) {
   ASSERT_FALSE(Visible(first));
   ASSERT_FALSE(Visible(second));
   desktop.menus.choices = {kRestoreItem, 1};  // the second entry: the older window
-  app.OnTrayEvent(TrayEvent::RightClick);
+  OpenTrayMenu();
   const MenuItem& item = RestoreItem(0);
   EXPECT_EQ(item.text, "恢复隐藏窗口");
   EXPECT_TRUE(item.enabled);
   EXPECT_EQ(Texts(item.children), (std::vector<std::string>{"乙 — ad.exe", "甲 — ad.exe", "", "全部恢复"}));
   EXPECT_TRUE(Visible(first));
   EXPECT_FALSE(Visible(second));
-  EXPECT_TRUE(desktop.view.log.ends_with("09:05:03     恢复弹窗 甲"));
+  EXPECT_TRUE(rig.log.text.ends_with("09:05:03     恢复弹窗 甲"));
   for (int pass = 0; pass < 4; ++pass) Pass();
   EXPECT_TRUE(Visible(first)) << "its rule leaves it alone";
-  app.OnTrayEvent(TrayEvent::RightClick);
+  OpenTrayMenu();
   EXPECT_EQ(Texts(RestoreItem(1).children), (std::vector<std::string>{"乙 — ad.exe", "", "全部恢复"}));
 }
 
@@ -391,7 +408,7 @@ TEST_F(RestoreMenusTest, RestoreAllShowsEveryHiddenWindow) {
   }
   Pass();
   desktop.menus.choices = {kRestoreItem, 4};  // three windows, a separator, 全部恢复
-  app.OnTrayEvent(TrayEvent::RightClick);
+  OpenTrayMenu();
   for (WindowHandle window : windows) EXPECT_TRUE(Visible(window)) << window;
   Pass();
   for (WindowHandle window : windows) EXPECT_TRUE(Visible(window)) << window << " after a pass";
@@ -399,7 +416,7 @@ TEST_F(RestoreMenusTest, RestoreAllShowsEveryHiddenWindow) {
 
 TEST_F(RestoreMenusTest, WithNothingHiddenTheSubmenuSaysSoAndOffersNothing) {
   desktop.menus.choices = {kRestoreItem, 0};
-  app.OnTrayEvent(TrayEvent::RightClick);
+  OpenTrayMenu();
   const MenuItem& item = RestoreItem(0);
   EXPECT_TRUE(item.enabled) << "opens, to say why there is nothing";
   ASSERT_EQ(item.children.size(), 1u);
@@ -415,7 +432,7 @@ TEST_F(RestoreMenusTest, TheTrayShowsTwentyOfMoreAndRestoreAllGivesBackEveryOne)
   }
   Pass();
   desktop.menus.choices = {kRestoreItem, 21};  // 20 windows, a separator, 全部恢复
-  app.OnTrayEvent(TrayEvent::RightClick);
+  OpenTrayMenu();
   const std::vector<MenuItem>& children = RestoreItem(0).children;
   ASSERT_EQ(children.size(), 22u);
   EXPECT_EQ(children[0].text, "Ad 22 — ad.exe");
@@ -429,20 +446,20 @@ TEST_F(RestoreMenusTest, TheListMenuRestoresOnlyTheSelectedRulesWindows) {
   const WindowHandle first = AddWindow("甲");
   const WindowHandle second = AddWindow("乙");
   Pass();
-  app.Model().弹窗拦截列表.Select(-1);
+  rig.popupList.Select(-1);
   desktop.menus.choices = {kRestoreRuleItem};
-  app.OnListRightClick(ListId::弹窗拦截列表);
+  OpenListMenu();
   EXPECT_EQ(desktop.menus.shown.at(0).at(kRestoreRuleItem).text, "恢复此规则隐藏的窗口");
   EXPECT_FALSE(Visible(first));
   EXPECT_FALSE(Visible(second)) << "no rule selected: nothing given back";
-  app.Model().弹窗拦截列表.Select(1);
+  rig.popupList.Select(1);
   desktop.menus.choices = {kRestoreRuleItem};
-  app.OnListRightClick(ListId::弹窗拦截列表);
+  OpenListMenu();
   EXPECT_FALSE(Visible(first));
   EXPECT_TRUE(Visible(second));
   Pass();
   EXPECT_TRUE(Visible(second)) << "the rule leaves it alone";
-  EXPECT_TRUE(desktop.view.log.ends_with("09:05:03     恢复弹窗 乙"));
+  EXPECT_TRUE(rig.log.text.ends_with("09:05:03     恢复弹窗 乙"));
 }
 
 }  // namespace
