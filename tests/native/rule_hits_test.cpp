@@ -18,6 +18,7 @@
 #include "fakes/fake_desktop.h"
 #include "fakes/fake_version_info.h"
 #include "fakes/feature_rigs.h"
+#include "fakes/list_rigs.h"
 #include "fakes/rule_fixtures.h"
 #include "fakes/test_folder.h"
 #include "platform/table_model.h"
@@ -419,6 +420,7 @@ TEST(TableSorting, BothRuleListsSortHitsAndOrderByNumber) {
 
 // ---- the main window's header click, and the commands on a sorted list ----
 
+// The main window's header clicks, as App routes them to the lists.
 class SortedListCommandsTest : public RuleHitsStorageTest {
  protected:
   void SetUp() override {
@@ -468,23 +470,45 @@ TEST_F(SortedListCommandsTest, AHeaderClickSortsTheListAndAReloadKeepsTheSort) {
   EXPECT_EQ(app.Model().程序终结列表.Cell(0, 1), "b");
 }
 
-TEST_F(SortedListCommandsTest, CommandsActOnTheRuleOfTheSelectedRowWhereverTheSortPutIt) {
-  app.OnListHeaderClick(ListId::弹窗拦截列表, kPopupHitCountColumn);  // 甲, 丙, 乙
-  app.Model().弹窗拦截列表.Select(2);                                // 乙
-  app.PopupList().LocateSource();
-  EXPECT_TRUE(desktop.view.log.ends_with("     弹窗拦截定位文件 C:\\b\\b.exe")) << desktop.view.log;
-  app.PopupList().DeleteRule();
-  EXPECT_EQ(Titles(ListId::弹窗拦截列表), (std::vector<std::string>{"甲", "丙"}));
+// The list commands alone: whatever order a sort gave the rows, they act on the rule of the
+// selected row.
+TEST(SortedListCommands, CommandsActOnTheRuleOfTheSelectedRowWhereverTheSortPutIt) {
+  fakes::RuleListsRig rig;
+  RuleStore& store = rig.store;
+  ASSERT_TRUE(store.Add(Popup({"甲", "W1", "0 x 0", "关闭", "C:\\a\\a.exe"})));
+  ASSERT_TRUE(store.Add(Popup({"乙", "W2", "0 x 0", "关闭", "C:\\b\\b.exe"})));
+  ASSERT_TRUE(store.Add(Popup({"丙", "W3", "0 x 0", "关闭", "C:\\c\\c.exe"})));
+  const auto rules = store.LoadPopupRules().value();
+  // 乙 hit three times, 丙 once, 甲 never.
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(store.RecordPopupHit(rules[1].record, "2026-12-13 09:00:00"));
+  ASSERT_TRUE(store.RecordPopupHit(rules[2].record, "2026-12-13 09:00:00"));
+  ASSERT_TRUE(store.Add(Process({"主程序", "main.exe", "助手：helper.exe", "C:\\m\\main.exe"})));
+  ASSERT_TRUE(store.Add(Process({"编辑器", "editor.exe", "更新：update.exe", "C:\\e\\editor.exe"})));
+  ASSERT_TRUE(store.RecordProcessHit(store.LoadProcessRules().value()[1].record, "2026-12-13 09:00:00"));
+  rig.reloads.LoadPopupRules();
+  rig.reloads.LoadProcessRules();
+  const auto titles = [](const TableModel& table) {
+    std::vector<std::string> shown;
+    for (std::size_t row = 0; row < table.RowCount(); ++row) shown.push_back(table.Cell(row, 1));
+    return shown;
+  };
+
+  rig.popupList.SortBy(kPopupHitCountColumn);  // 甲, 丙, 乙
+  rig.popupList.Select(2);                     // 乙
+  rig.popup.commands.LocateSource();
+  EXPECT_TRUE(rig.log.text.ends_with("     弹窗拦截定位文件 C:\\b\\b.exe")) << rig.log.text;
+  rig.popup.commands.DeleteRule();
+  EXPECT_EQ(titles(rig.popupList), (std::vector<std::string>{"甲", "丙"}));
   std::vector<std::string> stored;
-  const std::vector<PopupRule> left = app.Model().store.LoadPopupRules().value();
+  const std::vector<PopupRule> left = store.LoadPopupRules().value();
   for (const PopupRule& rule : left) stored.push_back(*rule.title);
   EXPECT_EQ(stored, (std::vector<std::string>{"甲", "丙"})) << "the selected rule went, not the third stored";
 
-  app.OnListHeaderClick(ListId::进程列表, kProcessHitCountColumn);
-  app.OnListHeaderClick(ListId::进程列表, kProcessHitCountColumn);  // 编辑器, 主程序
-  app.Model().进程列表.Select(0);
-  app.ProcessList().LocateRuleFile();
-  EXPECT_TRUE(desktop.view.log.ends_with("C:\\e\\editor.exe")) << desktop.view.log;
+  rig.processList.SortBy(kProcessHitCountColumn);
+  rig.processList.SortBy(kProcessHitCountColumn);  // 编辑器, 主程序
+  rig.processList.Select(0);
+  rig.process.commands.LocateRuleFile();
+  EXPECT_TRUE(rig.log.text.ends_with("C:\\e\\editor.exe")) << rig.log.text;
 }
 
 }  // namespace
