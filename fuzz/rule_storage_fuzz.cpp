@@ -25,10 +25,10 @@ namespace {
 using namespace vantrel;
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kPopupTableColumns = {"编号序列", "窗口标题", "窗口类名", "窗口大小",
-                                                     "拦截方式", "弹窗来源", "匹配方式", "限定来源"};
+const std::vector<std::string> kPopupTableColumns = {"编号序列", "窗口标题", "窗口类名", "窗口大小", "拦截方式",
+                                                     "弹窗来源", "匹配方式", "限定来源", "命中次数", "最近命中"};
 const std::vector<std::string> kProcessTableColumns = {"编号序列", "主程序名", "进程名称", "规则文本",
-                                                       "文件路径"};
+                                                       "文件路径", "命中次数", "最近命中"};
 
 // Pieces that have broken quoting in SQL front ends before.
 const char* const kHostile[] = {
@@ -153,6 +153,9 @@ void CheckRows(RuleDatabase& db, const char* select, const std::vector<std::stri
     for (std::size_t i = 0; i < expected->second.size(); ++i) {
       FUZZ_CHECK(row.values[i + 1] == expected->second[i]);
     }
+    // No add, change or delete ever writes a rule's hits: every row keeps none.
+    FUZZ_CHECK(row.Get("命中次数") == "0");
+    FUZZ_CHECK(row.Get("最近命中").empty());
     ++expected;
   }
 }
