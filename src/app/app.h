@@ -85,10 +85,6 @@ class App final : public MainWindowEvents,
 
   // The features.
   PopupMonitor& Interception() { return m_interception; }
-  ProcessMonitor& Leftovers() { return m_leftovers; }
-  PopupListCommands& PopupList() { return m_popupList; }
-  ProcessListCommands& ProcessList() { return m_processList; }
-  RulePackCommands& RulePacks() { return m_rulePacks; }
 
   // MainWindowEvents: start-up runs as the main window's created-event handler and
   // returns early when the process ends (elevated relaunch, second instance).

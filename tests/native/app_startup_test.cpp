@@ -370,7 +370,7 @@ TEST(AppWiring, ProcessTimerTickRunsThePass) {
   App app(desktop.Ports());
   AppendProcessRow(app.Model(), {"1", "窗口", "main.exe", "助手：child.exe", "", "100"});
   desktop.processes.Start("child.exe");
-  app.Leftovers().StartProcessMonitoring();
+  fakes::StartLeftoverMonitoring(app, desktop);
   app.OnTimer(TimerId::软件进程监控);
   EXPECT_EQ(desktop.processes.terminated.size(), 1u) << "the timer's tick runs the pass";
 }

@@ -412,7 +412,8 @@ TEST_F(PopupEditingWiringTest, PassesRunDuringTheTestsWait) {
     e.OnTestPress(true);
     EXPECT_EQ(v.Field(PopupField::测试结果), "拦截成功");
   };
-  app.PopupList().OpenEditor(EditorMode::kAdd);
+  desktop.menus.choices = {0};  // 添加规则
+  app.OnListRightClick(ListId::弹窗拦截列表);
   EXPECT_FALSE(desktop.windows.Exists(other)) << "intercepted while the test waited";
   EXPECT_EQ(app.Interception().InterceptionCount(), 1u);
 }
@@ -429,7 +430,8 @@ TEST_F(PopupEditingWiringTest, ExitFromTheTrayDuringTheTestsWaitEndsAtOnce) {
     desktop.eventLoop.duringDispatch = [&] { app.OnTrayEvent(TrayEvent::RightClick); };
     e.OnTestPress(true);
   };
-  EXPECT_THROW(app.PopupList().OpenEditor(EditorMode::kAdd), fakes::ProcessEnded);
+  desktop.menus.choices = {0};  // 添加规则
+  EXPECT_THROW(app.OnListRightClick(ListId::弹窗拦截列表), fakes::ProcessEnded);
   EXPECT_TRUE(desktop.self.exited);
   EXPECT_FALSE(desktop.trayIcon.present);
   EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{"close " + std::to_string(ad)})

@@ -658,7 +658,7 @@ TEST_F(ProcessEditorTest, ModifyWithoutAnOpenedRuleOpensEmptyAndFailsAfterACaptu
 // alone above).
 TEST_F(ProcessEditingTest, TheMenuItemsOpenTheEditorInTheirModeAndADoubleClickNeedsARow) {
   Store({"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
-  app.ProcessList().OnProcessRuleDoubleClick();
+  app.OnListDoubleClick(ListId::进程列表);
   EXPECT_EQ(desktop.editors.processEditorRuns, 0) << "a double-click without a row does nothing";
 
   std::vector<EditorMode> modes;
@@ -668,13 +668,13 @@ TEST_F(ProcessEditingTest, TheMenuItemsOpenTheEditorInTheirModeAndADoubleClickNe
     shownNames.push_back(view.Field(ProcessField::进程窗口名称));
   };
   desktop.menus.choices = {0};  // 添加数据
-  app.ProcessList().ShowProcessRuleMenu();
+  app.OnListRightClick(ListId::进程列表);
   desktop.menus.choices = {1};  // 修改信息, without a selected row
-  app.ProcessList().ShowProcessRuleMenu();
+  app.OnListRightClick(ListId::进程列表);
   app.Model().进程列表.Select(0);
   desktop.menus.choices = {1};  // 修改信息 on the selected row
-  app.ProcessList().ShowProcessRuleMenu();
-  app.ProcessList().OnProcessRuleDoubleClick();
+  app.OnListRightClick(ListId::进程列表);
+  app.OnListDoubleClick(ListId::进程列表);
   EXPECT_EQ(modes, (std::vector<EditorMode>{EditorMode::kAdd, EditorMode::kModify, EditorMode::kModify,
                                             EditorMode::kModify}));
   EXPECT_EQ(shownNames, (std::vector<std::string>{"", "", "vmain.exe", "vmain.exe"}));
@@ -689,7 +689,7 @@ TEST_F(ProcessEditingTest, ASavedChangeIsWhatTheListShows) {
   desktop.editors.processScript = [](ProcessEditorEvents&, FakeProcessEditorView& v) {
     v.SetField(ProcessField::进程规则文本, "助手：child.exe*更新：updater.exe");
   };
-  app.ProcessList().OnProcessRuleDoubleClick();
+  app.OnListDoubleClick(ListId::进程列表);
   EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{kChangeQuestion});
   EXPECT_EQ(app.Model().进程列表.Cell(0, 3), "助手：child.exe*更新：updater.exe");
 }
@@ -704,8 +704,8 @@ TEST_F(ProcessEditingTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTra
   desktop.dialogs.answers = {true};
   desktop.editors.processScript = [&](ProcessEditorEvents&, FakeProcessEditorView& view) {
     if (desktop.editors.processEditorRuns != 1) return;  // the editors from the tray: closed at once
-    app.PopupList().AddFromTray();
-    app.ProcessList().AddFromTray();
+    app.AddPopupRuleFromTray();
+    app.AddProcessRuleFromTray();
     EXPECT_EQ(desktop.view.visible, 0);
     app.LoadProcessRules();
     app.Model().进程列表.Select(0);
@@ -727,7 +727,7 @@ TEST_F(ProcessEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
     EXPECT_EQ(dynamic_cast<ProcessRuleEditor&>(editor).Opening().mode, EditorMode::kAdd);
     EXPECT_TRUE(dynamic_cast<ProcessRuleEditor&>(editor).Opening().keepMainHidden);
   };
-  app.ProcessList().AddFromTray();
+  app.AddProcessRuleFromTray();
   EXPECT_EQ(desktop.view.visible, 0);
 
   desktop.view.visible = 1;
@@ -735,7 +735,7 @@ TEST_F(ProcessEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
     EXPECT_EQ(desktop.view.visible, 0) << "hidden while editing";
     EXPECT_FALSE(dynamic_cast<ProcessRuleEditor&>(editor).Opening().keepMainHidden);
   };
-  app.ProcessList().AddFromTray();
+  app.AddProcessRuleFromTray();
   EXPECT_EQ(desktop.view.visible, 1);
   EXPECT_EQ(desktop.editors.processEditorRuns, 2);
 }
@@ -759,15 +759,15 @@ TEST_F(ProcessEditingTest, ASavedRuleEndsTheChildOnTheNextPassAfterItsMainProgra
     view.SetField(ProcessField::进程规则文本, "助手：child.exe*更新：updater.exe");
   };
   desktop.menus.choices = {0};
-  app.ProcessList().ShowProcessRuleMenu();
+  app.OnListRightClick(ListId::进程列表);
   ASSERT_EQ(Rules().size(), 1u);
   EXPECT_EQ(app.Model().进程列表.Cell(0, 2), "vmain.exe");
 
-  app.Leftovers().RunResidualPass();
+  app.OnTimer(TimerId::软件进程监控);
   EXPECT_TRUE(desktop.processes.terminated.empty()) << "the main program still runs";
   ASSERT_TRUE(desktop.processes.Terminate(main.id, "vmain.exe", 0));
   desktop.processes.terminated.clear();
-  app.Leftovers().RunResidualPass();
+  app.OnTimer(TimerId::软件进程监控);
   EXPECT_EQ(desktop.processes.terminated, std::vector<std::uint32_t>{child});
   EXPECT_NE(desktop.view.log.find("     终结进程 助手"), std::string::npos);
 }

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/tray.h"
+#include "fakes/app_switches.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/feature_rigs.h"
 #include "fakes/test_folder.h"
@@ -274,7 +275,7 @@ TEST_F(TrayTest, CloseHidesUnlessTheFlagIsFalse) {
 // A program folder on this machine, written with backslashes as the program sees it.
 TEST_F(TrayWiringTest, PauseAndResumeFromTheMenuFlipTheGreyedItemAndTheStatusBarFollows) {
   app.Interception().StartInterception();
-  app.Leftovers().StartProcessMonitoring();
+  fakes::StartLeftoverMonitoring(app, desktop);
   desktop.menus.choices = {kPauseInterceptionItem, -1, kResumeInterceptionItem, -1, kPauseMonitoringItem, -1,
                            kResumeMonitoringItem, -1};
   const auto choose = [&] {
@@ -296,7 +297,7 @@ TEST_F(TrayWiringTest, TheTipFollowsEveryChangeAndIsInPlaceBeforeTheIconIsAdded)
   // As start-up does: the monitors are switched before the icon goes in, which then
   // shows their state from the first moment, and again after a shell restart.
   app.Interception().StartInterception();
-  app.Leftovers().StartProcessMonitoring();
+  fakes::StartLeftoverMonitoring(app, desktop);
   app.OnTimer(TimerId::刷新检测图标);
   desktop.notificationArea.shellProcessId = 5000;
   app.OnTimer(TimerId::刷新检测图标);
@@ -306,10 +307,12 @@ TEST_F(TrayWiringTest, TheTipFollowsEveryChangeAndIsInPlaceBeforeTheIconIsAdded)
   EXPECT_EQ(desktop.trayIcon.tips.size(), tipsAfterStart) << "the same text is not sent again";
   app.Interception().PauseInterception();
   EXPECT_EQ(desktop.trayIcon.tips.back(), "Vantrel – 弹窗拦截：未开启，进程监控：监控中");
-  app.Leftovers().PauseProcessMonitoring();
+  desktop.menus.choices = {kPauseMonitoringItem};  // from the tray's menu
+  app.OnTrayEvent(TrayEvent::RightClick);
   EXPECT_EQ(desktop.trayIcon.tips.back(), "Vantrel – 弹窗拦截：未开启，进程监控：未监控");
   app.Interception().ResumeInterception();
-  app.Leftovers().ResumeProcessMonitoring();
+  desktop.menus.choices = {kResumeMonitoringItem};
+  app.OnTrayEvent(TrayEvent::RightClick);
   EXPECT_EQ(desktop.trayIcon.tips.back(), "Vantrel – 弹窗拦截：拦截中，进程监控：监控中");
   EXPECT_EQ(desktop.trayIcon.tips.size(), tipsAfterStart + 4);
 }
