@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Should a review of the rules ask, the answer is yes: the import then goes through.
   bed.desktop.dialogs.answers = {true};
-  bed.app.RulePacks().ImportRuleFile(bed.file);
+  bed.app.OnFilesDropped({bed.file});  // as a file dropped on the main window is imported
   bed.desktop.dialogs.answers.clear();
 
   Rows popupsExpected = popupsBefore;
