@@ -75,7 +75,7 @@ class ProcessEditorTest : public ::testing::Test {
 
 // The list's commands, the tray and the monitor around the editor, as the main window wires
 // them: an App connected to a real rule database in a temporary folder.
-class ProcessEditingTest : public ::testing::Test {
+class ProcessEditingWiringTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_folder = fakes::TestFolder("vantrel-process-editor-");
@@ -656,7 +656,7 @@ TEST_F(ProcessEditorTest, ModifyWithoutAnOpenedRuleOpensEmptyAndFailsAfterACaptu
 
 // Which editor the list's menu items and double-click open (the editor itself is tested
 // alone above).
-TEST_F(ProcessEditingTest, TheMenuItemsOpenTheEditorInTheirModeAndADoubleClickNeedsARow) {
+TEST_F(ProcessEditingWiringTest, TheMenuItemsOpenTheEditorInTheirModeAndADoubleClickNeedsARow) {
   Store({"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
   app.OnListDoubleClick(ListId::进程列表);
   EXPECT_EQ(desktop.editors.processEditorRuns, 0) << "a double-click without a row does nothing";
@@ -682,7 +682,7 @@ TEST_F(ProcessEditingTest, TheMenuItemsOpenTheEditorInTheirModeAndADoubleClickNe
 }
 
 // A saved change refills the list the main window shows.
-TEST_F(ProcessEditingTest, ASavedChangeIsWhatTheListShows) {
+TEST_F(ProcessEditingWiringTest, ASavedChangeIsWhatTheListShows) {
   Store({"主窗口", "vmain.exe", "助手：child.exe", "C:\\a.exe"});
   app.Model().进程列表.Select(0);
   desktop.dialogs.answers = {true};
@@ -696,7 +696,7 @@ TEST_F(ProcessEditingTest, ASavedChangeIsWhatTheListShows) {
 
 // ---------------------------------------------------------------- opening and closing
 
-TEST_F(ProcessEditingTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTrayMeanwhile) {
+TEST_F(ProcessEditingWiringTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTrayMeanwhile) {
   Store({"甲窗口", "a.exe", "助手：a1.exe", "C:\\a.exe"});
   Store({"乙窗口", "b.exe", "助手：b1.exe", "C:\\b.exe"});
   app.Model().进程列表.Select(1);
@@ -721,7 +721,7 @@ TEST_F(ProcessEditingTest, AChangeIsSavedToItsOwnRuleWhateverWasOpenedFromTheTra
   EXPECT_EQ(desktop.view.visible, 1);
 }
 
-TEST_F(ProcessEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
+TEST_F(ProcessEditingWiringTest, FromTheTrayAHiddenMainWindowStaysHidden) {
   desktop.view.visible = 0;
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView&) {
     EXPECT_EQ(dynamic_cast<ProcessRuleEditor&>(editor).Opening().mode, EditorMode::kAdd);
@@ -740,7 +740,7 @@ TEST_F(ProcessEditingTest, FromTheTrayAHiddenMainWindowStaysHidden) {
   EXPECT_EQ(desktop.editors.processEditorRuns, 2);
 }
 
-TEST_F(ProcessEditingTest, TheTrayMenuItemOpensTheEditor) {
+TEST_F(ProcessEditingWiringTest, TheTrayMenuItemOpensTheEditor) {
   desktop.view.visible = 0;
   desktop.menus.choices = {3};  // 残留进程-添加
   app.OnTrayEvent(TrayEvent::RightClick);
@@ -749,7 +749,7 @@ TEST_F(ProcessEditingTest, TheTrayMenuItemOpensTheEditor) {
   EXPECT_EQ(desktop.view.visible, 0);
 }
 
-TEST_F(ProcessEditingTest, ASavedRuleEndsTheChildOnTheNextPassAfterItsMainProgram) {
+TEST_F(ProcessEditingWiringTest, ASavedRuleEndsTheChildOnTheNextPassAfterItsMainProgram) {
   const MainProgram main = StartMain(desktop);
   const std::uint32_t child = desktop.processes.Start("child.exe", "C:\\Apps\\child.exe");
   fakes::StartLeftoverMonitoring(app, desktop);

@@ -421,7 +421,7 @@ TEST(TableSorting, BothRuleListsSortHitsAndOrderByNumber) {
 // ---- the main window's header click, and the commands on a sorted list ----
 
 // The main window's header clicks, as App routes them to the lists.
-class SortedListCommandsTest : public RuleHitsStorageTest {
+class HeaderClickWiringTest : public RuleHitsStorageTest {
  protected:
   void SetUp() override {
     RuleHitsStorageTest::SetUp();
@@ -451,7 +451,7 @@ class SortedListCommandsTest : public RuleHitsStorageTest {
   App app{desktop.Ports()};
 };
 
-TEST_F(SortedListCommandsTest, AHeaderClickSortsTheListAndAReloadKeepsTheSort) {
+TEST_F(HeaderClickWiringTest, AHeaderClickSortsTheListAndAReloadKeepsTheSort) {
   desktop.view.changedLists.clear();
   app.OnListHeaderClick(ListId::弹窗拦截列表, kPopupHitCountColumn);
   EXPECT_EQ(Titles(ListId::弹窗拦截列表), (std::vector<std::string>{"甲", "丙", "乙"})) << "never hit first";
