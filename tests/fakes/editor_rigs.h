@@ -40,6 +40,31 @@ struct RuleDatabaseFolder {
   std::filesystem::path folder;
 };
 
+// Each editor's ports on the simulated desktop, as the main window hands them over.
+inline PopupEditorPorts PopupEditorPortsOf(FakeDesktop& desktop, const WindowGuard& guard) {
+  return {.dialogs = desktop.dialogs,
+          .view = desktop.view,
+          .pointer = desktop.pointer,
+          .windowLookup = desktop.windows,
+          .windowActions = desktop.windows,
+          .processes = desktop.processes,
+          .eventLoop = desktop.eventLoop,
+          .files = desktop.files,
+          .icons = desktop.icons,
+          .guard = guard};
+}
+inline ProcessEditorPorts ProcessEditorPortsOf(FakeDesktop& desktop) {
+  return {.dialogs = desktop.dialogs,
+          .view = desktop.view,
+          .pointer = desktop.pointer,
+          .windowLookup = desktop.windows,
+          .windowInspection = desktop.windows,
+          .processes = desktop.processes,
+          .eventLoop = desktop.eventLoop,
+          .files = desktop.files,
+          .icons = desktop.icons};
+}
+
 struct PopupEditorRig {
   FakeDesktop desktop;
   RuleDatabaseFolder files{"vantrel-popup-editor-"};
@@ -56,17 +81,7 @@ struct PopupEditorRig {
   void Run(const std::function<void(PopupEditorEvents&, FakePopupEditorView&)>& script,
            const PopupRule* opened = nullptr, EditorOpening opening = {}) {
     desktop.editors.popupScript = script;
-    PopupRuleEditor editor({.dialogs = desktop.dialogs,
-                            .view = desktop.view,
-                            .pointer = desktop.pointer,
-                            .windowLookup = desktop.windows,
-                            .windowActions = desktop.windows,
-                            .processes = desktop.processes,
-                            .eventLoop = desktop.eventLoop,
-                            .files = desktop.files,
-                            .icons = desktop.icons,
-                            .guard = guard},
-                           {.store = store, .lists = reload, .forceCloseOn = forceCloseOn}, opened, opening);
+    PopupRuleEditor editor(PopupEditorPortsOf(desktop, guard), {.store = store, .lists = reload, .forceCloseOn = forceCloseOn}, opened, opening);
     editor.Run(desktop.editors);
   }
 
@@ -95,16 +110,7 @@ struct ProcessEditorRig {
   void Run(const std::function<void(ProcessEditorEvents&, FakeProcessEditorView&)>& script,
            const ProcessRule* opened = nullptr, EditorOpening opening = {}) {
     desktop.editors.processScript = script;
-    ProcessRuleEditor editor({.dialogs = desktop.dialogs,
-                              .view = desktop.view,
-                              .pointer = desktop.pointer,
-                              .windowLookup = desktop.windows,
-                              .windowInspection = desktop.windows,
-                              .processes = desktop.processes,
-                              .eventLoop = desktop.eventLoop,
-                              .files = desktop.files,
-                              .icons = desktop.icons},
-                             {.store = store, .lists = reload}, opened, opening);
+    ProcessRuleEditor editor(ProcessEditorPortsOf(desktop), {.store = store, .lists = reload}, opened, opening);
     editor.Run(desktop.editors);
   }
 

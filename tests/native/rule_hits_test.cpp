@@ -420,6 +420,20 @@ TEST(TableSorting, BothRuleListsSortHitsAndOrderByNumber) {
 
 // ---- the main window's header click, and the commands on a sorted list ----
 
+// Three pop-up rules, 乙 hit three times, 丙 once, 甲 never; two process rules, 编辑器 hit
+// once.
+void StoreRulesWithHits(RuleStore& store) {
+  ASSERT_TRUE(store.Add(Popup({"甲", "W1", "0 x 0", "关闭", "C:\\a\\a.exe"})));
+  ASSERT_TRUE(store.Add(Popup({"乙", "W2", "0 x 0", "关闭", "C:\\b\\b.exe"})));
+  ASSERT_TRUE(store.Add(Popup({"丙", "W3", "0 x 0", "关闭", "C:\\c\\c.exe"})));
+  const auto rules = store.LoadPopupRules().value();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(store.RecordPopupHit(rules[1].record, "2026-12-13 09:00:00"));
+  ASSERT_TRUE(store.RecordPopupHit(rules[2].record, "2026-12-13 09:00:00"));
+  ASSERT_TRUE(store.Add(Process({"主程序", "main.exe", "助手：helper.exe", "C:\\m\\main.exe"})));
+  ASSERT_TRUE(store.Add(Process({"编辑器", "editor.exe", "更新：update.exe", "C:\\e\\editor.exe"})));
+  ASSERT_TRUE(store.RecordProcessHit(store.LoadProcessRules().value()[1].record, "2026-12-13 09:00:00"));
+}
+
 // The main window's header clicks, as App routes them to the lists.
 class HeaderClickWiringTest : public RuleHitsStorageTest {
  protected:
@@ -427,17 +441,7 @@ class HeaderClickWiringTest : public RuleHitsStorageTest {
     RuleHitsStorageTest::SetUp();
     ASSERT_TRUE(RuleDatabase::CreateDatabaseFile(Path()));
     ASSERT_TRUE(app.Model().数据库连接1.ConnectDatabase(Path()));
-    RuleStore& store = app.Model().store;
-    ASSERT_TRUE(store.Add(Popup({"甲", "W1", "0 x 0", "关闭", "C:\\a\\a.exe"})));
-    ASSERT_TRUE(store.Add(Popup({"乙", "W2", "0 x 0", "关闭", "C:\\b\\b.exe"})));
-    ASSERT_TRUE(store.Add(Popup({"丙", "W3", "0 x 0", "关闭", "C:\\c\\c.exe"})));
-    const auto rules = store.LoadPopupRules().value();
-    // 乙 hit three times, 丙 once, 甲 never.
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(store.RecordPopupHit(rules[1].record, "2026-12-13 09:00:00"));
-    ASSERT_TRUE(store.RecordPopupHit(rules[2].record, "2026-12-13 09:00:00"));
-    ASSERT_TRUE(store.Add(Process({"主程序", "main.exe", "助手：helper.exe", "C:\\m\\main.exe"})));
-    ASSERT_TRUE(store.Add(Process({"编辑器", "editor.exe", "更新：update.exe", "C:\\e\\editor.exe"})));
-    ASSERT_TRUE(store.RecordProcessHit(store.LoadProcessRules().value()[1].record, "2026-12-13 09:00:00"));
+    StoreRulesWithHits(app.Model().store);
     app.LoadPopupRules();
     app.LoadProcessRules();
   }
@@ -475,16 +479,7 @@ TEST_F(HeaderClickWiringTest, AHeaderClickSortsTheListAndAReloadKeepsTheSort) {
 TEST(SortedListCommands, CommandsActOnTheRuleOfTheSelectedRowWhereverTheSortPutIt) {
   fakes::RuleListsRig rig;
   RuleStore& store = rig.store;
-  ASSERT_TRUE(store.Add(Popup({"甲", "W1", "0 x 0", "关闭", "C:\\a\\a.exe"})));
-  ASSERT_TRUE(store.Add(Popup({"乙", "W2", "0 x 0", "关闭", "C:\\b\\b.exe"})));
-  ASSERT_TRUE(store.Add(Popup({"丙", "W3", "0 x 0", "关闭", "C:\\c\\c.exe"})));
-  const auto rules = store.LoadPopupRules().value();
-  // 乙 hit three times, 丙 once, 甲 never.
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(store.RecordPopupHit(rules[1].record, "2026-12-13 09:00:00"));
-  ASSERT_TRUE(store.RecordPopupHit(rules[2].record, "2026-12-13 09:00:00"));
-  ASSERT_TRUE(store.Add(Process({"主程序", "main.exe", "助手：helper.exe", "C:\\m\\main.exe"})));
-  ASSERT_TRUE(store.Add(Process({"编辑器", "editor.exe", "更新：update.exe", "C:\\e\\editor.exe"})));
-  ASSERT_TRUE(store.RecordProcessHit(store.LoadProcessRules().value()[1].record, "2026-12-13 09:00:00"));
+  StoreRulesWithHits(store);
   rig.reloads.LoadPopupRules();
   rig.reloads.LoadProcessRules();
   const auto titles = [](const TableModel& table) {
