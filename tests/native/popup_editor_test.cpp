@@ -19,21 +19,28 @@ namespace {
 using fakes::FakePopupEditorView;
 using fakes::FakeWindow;
 
-// The list's commands and the editors they open, on the list's own rig: a real rule
-// database in a temporary folder, the list read back from it after every change.
-class PopupEditingTest : public ::testing::Test {
+// A list rig with the pop-up table's rules stored and read back, as its commands leave them.
+template <typename Rig>
+class ListEditingFixture : public ::testing::Test {
  protected:
-  PopupEditingTest() {
+  ListEditingFixture() {
     rig.forceClose.on = false;
     desktop.view.visible = 0;  // an editor opens with the main window hidden
   }
-
   void Store(const PopupRow& rule) {
     ASSERT_TRUE(AddPopup(rig.database, rule.Values()));
     rig.reloads.LoadPopupRules();
   }
   std::vector<Record> Rows() { return rig.database.Select("select * from 弹窗拦截").value(); }
 
+  Rig rig;
+  fakes::FakeDesktop& desktop = rig.desktop;
+};
+
+// The list's commands and the editors they open, on the list's own rig: a real rule
+// database in a temporary folder, the list read back from it after every change.
+class PopupEditingTest : public ListEditingFixture<fakes::PopupListRig> {
+ protected:
   // Points the mouse at a window and lets one tick of a drag pass.
   static void DragOnto(PopupEditorEvents& editor, fakes::FakeDesktop& d, WindowHandle window) {
     editor.OnIconPress(true);
@@ -41,28 +48,11 @@ class PopupEditingTest : public ::testing::Test {
     editor.OnTick();
     editor.OnIconRelease();
   }
-
-  fakes::PopupListRig rig;
-  fakes::FakeDesktop& desktop = rig.desktop;
 };
 
 // What crosses from one list to the other: an editor opened from the tray while the
 // pop-up list's own editor runs; both lists over one database.
-class RuleListsEditingTest : public ::testing::Test {
- protected:
-  RuleListsEditingTest() {
-    rig.forceClose.on = false;
-    desktop.view.visible = 0;  // an editor opens with the main window hidden
-  }
-  void Store(const PopupRow& rule) {
-    ASSERT_TRUE(AddPopup(rig.database, rule.Values()));
-    rig.reloads.LoadPopupRules();
-  }
-  std::vector<Record> Rows() { return rig.database.Select("select * from 弹窗拦截").value(); }
-
-  fakes::RuleListsRig rig;
-  fakes::FakeDesktop& desktop = rig.desktop;
-};
+class RuleListsEditingTest : public ListEditingFixture<fakes::RuleListsRig> {};
 
 // The tests of the main window's wiring around an editor: its timers keep running the
 // passes, and its tray menu can end the program, while an editor's test waits. These need
