@@ -256,8 +256,9 @@ class FaultTest(BedTestCase):
             columns = {table: [row[1].decode() for row in connection.execute(f"PRAGMA table_info({table})")]
                        for table in ("弹窗拦截", "进程列表")}
             self.assertEqual(columns["弹窗拦截"], ["编号序列", "窗口标题", "窗口类名", "窗口大小", "拦截方式", "弹窗来源",
-                                               "匹配方式", "限定来源"])
-            self.assertEqual(columns["进程列表"], ["编号序列", "主程序名", "进程名称", "规则文本", "文件路径"])
+                                               "匹配方式", "限定来源", "命中次数", "最近命中"])
+            self.assertEqual(columns["进程列表"], ["编号序列", "主程序名", "进程名称", "规则文本", "文件路径",
+                                               "命中次数", "最近命中"])
             found = set()
             for table, odd in (("弹窗拦截", False), ("进程列表", True)):
                 for row in connection.execute(f"SELECT * FROM {table}"):
@@ -266,7 +267,8 @@ class FaultTest(BedTestCase):
                     sequence = int(match.group(1))
                     self.assertEqual(sequence % 2 == 1, odd)
                     expected = saver_popup_values(sequence) if not odd else [saver_value(sequence, f) for f in range(4)]
-                    self.assertEqual(list(row[1:]), expected)
+                    self.assertEqual(list(row[1:-2]), expected)
+                    self.assertEqual(list(row[-2:]), [0, b""], "a save never writes a rule's hits")
                     self.assertNotIn(sequence, found)
                     found.add(sequence)
             return found

@@ -244,14 +244,20 @@ class PopupEditorTest(BedTestCase):
         self.bed.wait_window(cls="VSharedWidget", title="我的文档 - 编辑器", timeout=20)
         self.drag_capture_onto(editor, self.centre(target["hwnd"]))
         self.assert_fields(editor, {"标题": "资讯 第1期", "类名": "VSharedWidget"})
+        wait_until(lambda: self.field(editor, "路径").lower().endswith("vpopup.exe"), 5, what="the source program")
 
         self.bed.click(*self.centre(editor, ID_MATCH_CHOICE))
         time.sleep(0.5)
         self.bed.key("Down", "Down", "Return")
         wait_until(lambda: self.bed.text(editor, ID_MATCH_CHOICE).startswith("来源程序"), 5, what="the program kind")
         # The class alone would take both programs' windows; the program keeps it to its own.
-        wait_until(lambda: self.bed.text(editor, ID_MATCH_COUNT) == "当前匹配 1 个窗口", 5,
-                   what="the count of the program's own windows")
+        counts: list[str] = []
+        try:
+            wait_until(lambda: counts.append(self.bed.text(editor, ID_MATCH_COUNT)) or counts[-1] == "当前匹配 1 个窗口",
+                       5, what="the count of the program's own windows")
+        except BedError:
+            self.fail(f"the count read {counts[-1]!r}; the source {self.field(editor, '路径')!r}; "
+                      f"windows {self.bed.windows(cls='VSharedWidget')}")
 
         self.assertEqual(self.close_editor_answering(editor, "IDYES"), "已获取到广告窗口数据，是否添加并拦截此广告？")
         wait_until(lambda: sql(self.bed.database_path(), "SELECT * FROM 弹窗拦截", readonly=True) != [], 10,

@@ -126,7 +126,7 @@ class LeftoverProcessTest(BedTestCase):
                            [(f"main{i}.exe", "*" * 255) for i in range(2000)])
         child = self.waiter("vleft.exe")
         hwnd = self.start()
-        self.assertEqual(self.bed.list_view(hwnd, ID_PROCESS_LIST)["count"], 2001)
+        self.assertEqual(self.bed.list_view(hwnd, ID_PROCESS_LIST, max_rows=0)["count"], 2001)
         child.wait_exit(PERIOD + 5)
         wait_until(lambda: self.log(hwnd).count("     终结进程 助手") == 1, 5, what="the log line")
         rows = self.wait_residual(hwnd, lambda r: r and r[0][4] == NOT_RUNNING, "the child's row to say it is gone")

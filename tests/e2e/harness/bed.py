@@ -939,9 +939,11 @@ class Bed:
     def status_panes(self, hwnd: str, control_id: int | None = ID_STATUS_BAR) -> list[str]:
         return self.probe("statusbar", self._target(hwnd, control_id))["parts"]
 
-    def list_view(self, hwnd: str, control_id: int | None = None) -> dict:
-        """{"columns": [{"title", "width"}], "count", "selected", "ownerdata", "rows": [[cell...]]}"""
-        return self.probe("listview", self._target(hwnd, control_id))
+    def list_view(self, hwnd: str, control_id: int | None = None, max_rows: int | None = None) -> dict:
+        """{"columns": [{"title", "width"}], "count", "selected", "ownerdata", "rows": [[cell...]]};
+        with max_rows, only that many rows are read (the count is always the whole list's)."""
+        extra = [] if max_rows is None else [str(max_rows)]
+        return self.probe("listview", self._target(hwnd, control_id), *extra)
 
     def tabs(self, hwnd: str, control_id: int | None = ID_TAB) -> dict:
         return self.probe("tabs", self._target(hwnd, control_id))

@@ -446,7 +446,9 @@ static_assert(sizeof(HdItem32) == 48 && sizeof(LvItem32) == 60 && sizeof(TcItem3
 
 UINT32 Address32(const char* p) { return static_cast<UINT32>(reinterpret_cast<uintptr_t>(p)); }
 
-int CmdListView(HWND h) {
+// Rows past `maxRows` (all when negative) are counted but not read: a long list of long
+// texts takes many round trips into the other process.
+int CmdListView(HWND h, long maxRows) {
   const size_t kMaxChars = 2048;
   // Layout of the remote block: the structure, then the text buffer.
   const size_t text_at = 512;
@@ -479,7 +481,8 @@ int CmdListView(HWND h) {
   LRESULT count = Send(h, LVM_GETITEMCOUNT, 0, 0);
   LRESULT selected = Send(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
   std::vector<std::string> rows;
-  for (LRESULT r = 0; r < count; ++r) {
+  const LRESULT read = maxRows < 0 ? count : std::min<LRESULT>(count, maxRows);
+  for (LRESULT r = 0; r < read; ++r) {
     std::vector<std::string> cells;
     for (int c = 0; c < std::max(column_count, 1); ++c) {
       LVITEMW item{};
@@ -719,7 +722,7 @@ int Run(int argc, wchar_t** argv) {
   if (cmd == L"text") return CmdText(h);
   if (cmd == L"checked") return CmdChecked(h);
   if (cmd == L"statusbar") return CmdStatusBar(h);
-  if (cmd == L"listview") return CmdListView(h);
+  if (cmd == L"listview") return CmdListView(h, argc >= 4 ? std::wcstol(argv[3], nullptr, 10) : -1);
   if (cmd == L"tabs") return CmdTabs(h);
   if (cmd == L"dialog-folder") return CmdDialogFolder(h);
   if (cmd == L"tooltips") return CmdToolTips(h);
