@@ -128,8 +128,14 @@ void App::RunStartup() {
 
 void App::OnTimer(TimerId timer) {
   switch (timer) {
-    case TimerId::弹窗拦截监控: m_interception.RunInterceptionPass(); return;
-    case TimerId::软件进程监控: m_leftovers.RunResidualPass(); return;
+    case TimerId::弹窗拦截监控:
+      m_interception.RunInterceptionPass();
+      m_hits.RedrawChangedLists();
+      return;
+    case TimerId::软件进程监控:
+      m_leftovers.RunResidualPass();
+      m_hits.RedrawChangedLists();
+      return;
     case TimerId::刷新检测图标: m_tray.RefreshIcon(); return;
     case TimerId::即时拦截: m_interception.OnInstantTimer(); return;
     case TimerId::强制关闭: m_interception.OnForceCloseTimer(); return;

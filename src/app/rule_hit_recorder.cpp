@@ -1,5 +1,7 @@
 #include "app/rule_hit_recorder.h"
 
+#include <utility>
+
 #include "app/activity_log.h"
 #include "app/rule_list_views.h"
 
@@ -13,7 +15,7 @@ void RuleHitRecorder::PopupRuleHit(RecordId record) {
   const PopupRule* rule = m_shared.popupRules.NoteHit(record, when);
   if (rule == nullptr) return;
   ShowPopupRuleHits(*rule, m_shared.popupTable);
-  m_view.ListChanged(ListId::弹窗拦截列表);
+  m_popupChanged = true;
 }
 
 void RuleHitRecorder::ProcessRuleHit(RecordId record) {
@@ -22,7 +24,12 @@ void RuleHitRecorder::ProcessRuleHit(RecordId record) {
   const ProcessRule* rule = m_shared.processRules.NoteHit(record, when);
   if (rule == nullptr) return;
   ShowProcessRuleHits(*rule, m_shared.processTable);
-  m_view.ListChanged(ListId::进程列表);
+  m_processChanged = true;
+}
+
+void RuleHitRecorder::RedrawChangedLists() {
+  if (std::exchange(m_popupChanged, false)) m_view.ListChanged(ListId::弹窗拦截列表);
+  if (std::exchange(m_processChanged, false)) m_view.ListChanged(ListId::进程列表);
 }
 
 }  // namespace vantrel

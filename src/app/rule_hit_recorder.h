@@ -1,6 +1,6 @@
 #pragma once
-// A rule's hits as the monitors report them: stored with the rule, and shown in its row
-// at once, without reading the list again.
+// A rule's hits as the monitors report them: stored with the rule and written into its row
+// at once, without reading the list again; the list is redrawn at the monitors' next tick.
 #include "platform/clock.h"
 #include "platform/main_view.h"
 #include "platform/table_model.h"
@@ -27,6 +27,10 @@ class RuleHitRecorder final : public RuleHitCounter {
   // the list never promises what the next start would not show. The monitor acts on.
   void PopupRuleHit(RecordId record) override;
   void ProcessRuleHit(RecordId record) override;
+  // Redraws the lists whose rows took hits since the last call. Drawing a whole list under
+  // every hit held up the events that came next (a burst of pop-ups waited on each
+  // repaint), so the main window calls this at its monitors' ticks instead.
+  void RedrawChangedLists();
 
  private:
   // The log's time format on a 24-hour clock, whatever the locale: a text that sorts
@@ -36,6 +40,8 @@ class RuleHitRecorder final : public RuleHitCounter {
   const Clock& m_clock;
   MainView& m_view;
   RuleHitRecorderShared m_shared;
+  bool m_popupChanged = false;
+  bool m_processChanged = false;
 };
 
 }  // namespace vantrel

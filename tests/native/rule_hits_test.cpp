@@ -235,7 +235,10 @@ TEST_F(RuleHitRecorderTest, AHitIsStoredAndShownInItsRowAtOnce) {
   EXPECT_EQ(PopupColumn(kPopupLastHitColumn), (std::vector<std::string>{"", "2026-12-13 15:04:05"}));
   EXPECT_EQ(model.popupRules[1].hits, (RuleHits{2, "2026-12-13 15:04:05"}));
   EXPECT_EQ(model.popupRules.Revision(), revision) << "nothing derived from the rules is rebuilt for a hit";
-  EXPECT_EQ(desktop.view.changedLists, (std::vector<ListId>{ListId::弹窗拦截列表, ListId::弹窗拦截列表}));
+  EXPECT_TRUE(desktop.view.changedLists.empty()) << "no redraw under each hit";
+  recorder.RedrawChangedLists();
+  recorder.RedrawChangedLists();
+  EXPECT_EQ(desktop.view.changedLists, std::vector<ListId>{ListId::弹窗拦截列表}) << "one redraw, at the tick";
 
   recorder.ProcessRuleHit(model.processRules[0].record);
   EXPECT_EQ(model.进程列表.Cell(0, kProcessHitCountColumn), "1");
@@ -252,6 +255,7 @@ TEST_F(RuleHitRecorderTest, AHitThatCannotBeStoredIsNotShownEither) {
   fs::remove(Path());  // the file vanished while the program ran: every write fails
   desktop.view.changedLists.clear();
   recorder.PopupRuleHit(ad);
+  recorder.RedrawChangedLists();
   EXPECT_EQ(model.popupRules[0].hits, RuleHits{});
   EXPECT_EQ(PopupColumn(kPopupHitCountColumn), (std::vector<std::string>{"0", "0"}));
   EXPECT_TRUE(desktop.view.changedLists.empty());
