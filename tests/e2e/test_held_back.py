@@ -48,9 +48,11 @@ class HeldBackTest(BedTestCase):
         return r.returncode, lines
 
     def popups(self, cls: str, title: str, count: int, *extra: str) -> dict:
-        """vlatency's windows, created visible: its summary, the per-window lines under "windows"."""
+        """vlatency's windows, created visible: its summary, the per-window lines under "windows".
+        The windows are kept a while after they went, as a pop-up program keeps them: one
+        destroyed the moment the hook hid it would leave the program nothing to act on."""
         _, lines = self.run_tool("vlatency.exe", "--class", cls, "--title", title, "--count", str(count),
-                                 "--pause", "20,80", "--visible-at-create", *extra)
+                                 "--pause", "20,80", "--visible-at-create", "--keep", "5000", *extra)
         self.assertTrue(lines and lines[-1].get("summary"), f"vlatency gave no summary: {lines}")
         summary = lines[-1]
         summary["windows"] = lines[:-1]
@@ -70,7 +72,8 @@ class HeldBackTest(BedTestCase):
             self.assertEqual(s["painted"], 0, f"{cls}: drawn before it went: {s['windows']}")
             # Hidden inside CreateWindowExW, before the creating program got its window back.
             self.assertTrue(all(w["by"] == "hide" and w["ms"] <= 0 for w in s["windows"]), s["windows"])
-        wait_until(lambda: self.count_pane(main) == "拦截数量：16", 20, what="16 interceptions counted")
+        wait_until(lambda: self.count_pane(main) == "拦截数量：16", 20,
+                   what=lambda: f"16 interceptions counted, not {self.count_pane(main)}")
         log = self.bed.text(main, ID_ACTIVITY_LOG)
         self.assertEqual(log.count("     拦截弹窗 " + CLOSE_TITLE), 8, log)
         self.assertEqual(log.count("     隐藏弹窗 " + HIDE_TITLE), 8, log)
@@ -120,7 +123,7 @@ class HeldBackTest(BedTestCase):
         main = self.start()
         code, lines = self.run_tool("vdebug.exe", str(self.bed.wine_path(self.bed.tools / "vlatency.exe")),
                                     "--class", CLOSE_CLASS, "--title", CLOSE_TITLE, "--count", "4",
-                                    "--pause", "20,80", "--visible-at-create")
+                                    "--pause", "20,80", "--visible-at-create", "--keep", "5000")
         self.assertEqual(code, 0)
         result = lines[-1]
         self.assertTrue(result["hook_loaded"], result)

@@ -269,7 +269,8 @@ class UxTest(BedTestCase):
         self.assertEqual(box["text"].replace("\r\n", "\n"), pe.GIVE_UP_QUESTION)
         self.bed.answer(box, "IDYES")
         wait_until(lambda: self.bed.info(main)["visible"], 10, what="the main window to come back")
-        wait_until(lambda: self.bed.info(main)["foreground"], 10, what="the main window in front")
+        wait_until(lambda: self.bed.info(main)["foreground"], 10,
+                   what=lambda: f"the main window in front, not {self.bed.probe('foreground')}")
 
         self.bed.open_tab(main, 0)
         left, top, _, _ = self.bed.control(main, ID_POPUP_LIST)["rect"]

@@ -22,6 +22,10 @@ constexpr int kAppIconId = 1;
 
 
 UINT TimerIdOf(TimerId timer) { return static_cast<UINT>(timer) + 1; }
+// Past the logic's timers: the window's own watch after it came back.
+constexpr UINT_PTR kFrontTimer = kTimerCount + 1;
+constexpr UINT kFrontTickMs = 200;
+constexpr int kFrontTicks = 15;
 
 HMENU ChildId(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
@@ -53,6 +57,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_TIMER:
       if (wParam >= 1 && wParam <= kTimerCount) m_events->OnTimer(static_cast<TimerId>(wParam - 1));
+      if (wParam == kFrontTimer) OnFrontTick();
       return 0;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lParam));
@@ -324,7 +329,26 @@ void MainWindow::AppendLogText(const std::string& text) {
 
 void MainWindow::ListChanged(ListId list) { ViewOf(list).Refresh(); }
 
-void MainWindow::SetVisible(bool visible) { ShowWindow(m_hwnd, visible ? SW_SHOW : SW_HIDE); }
+void MainWindow::SetVisible(bool visible) {
+  ShowWindow(m_hwnd, visible ? SW_SHOW : SW_HIDE);
+  if (visible) KeepInFrontAWhile();
+}
+
+// Shown again as an editor or a question closes, the window is what the user returns to.
+// Under Wine the loss of focus of the window that closed can be handled after the window
+// was brought to the front, and leaves nothing in front: for a few seconds, a window left
+// with nothing in front of it takes the front back. It never takes it from another window.
+void MainWindow::KeepInFrontAWhile() {
+  m_frontTicksLeft = kFrontTicks;
+  SetTimer(m_hwnd, kFrontTimer, kFrontTickMs, nullptr);
+}
+
+void MainWindow::OnFrontTick() {
+  if (--m_frontTicksLeft <= 0 || !IsWindowVisible(m_hwnd)) KillTimer(m_hwnd, kFrontTimer);
+  if (!IsWindowVisible(m_hwnd) || !IsWindowEnabled(m_hwnd)) return;
+  const HWND front = GetForegroundWindow();
+  if (front == nullptr || front == GetDesktopWindow()) SetForegroundWindow(m_hwnd);
+}
 
 bool MainWindow::IsVisible() const { return IsWindowVisible(m_hwnd) != FALSE; }
 

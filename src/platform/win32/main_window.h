@@ -62,6 +62,8 @@ class MainWindow final : public WindowBase, public MainView, public Timers {
   void UpdatePageBrush();
   HWND ControlById(int id) const;
   TableView& ViewOf(ListId list);
+  void KeepInFrontAWhile();
+  void OnFrontTick();
 
   MainWindowEvents* m_events = nullptr;
   std::function<void(HWND)> m_onHandle;
@@ -75,6 +77,7 @@ class MainWindow final : public WindowBase, public MainView, public Timers {
   std::vector<Control> m_controls;
   std::array<TableView, 3> m_tables;
   std::array<int, kTimerCount> m_periods{};
+  int m_frontTicksLeft = 0;
 };
 
 }  // namespace vantrel::win32

@@ -252,8 +252,9 @@ def hold_lane(lane: str):
 time_scale = 1.0
 
 
-def wait_until(condition, timeout: float, interval: float = 0.1, what: str = "condition"):
-    """Polls ``condition`` until it gives a true value, which is returned."""
+def wait_until(condition, timeout: float, interval: float = 0.1, what="condition"):
+    """Polls ``condition`` until it gives a true value, which is returned. ``what`` names it
+    in the failure; a callable is asked then, to say what was found instead."""
     timeout *= time_scale
     deadline = time.monotonic() + timeout
     while True:
@@ -261,7 +262,7 @@ def wait_until(condition, timeout: float, interval: float = 0.1, what: str = "co
         if value:
             return value
         if time.monotonic() >= deadline:
-            raise BedError(f"timed out after {timeout:.1f} s waiting for {what}")
+            raise BedError(f"timed out after {timeout:.1f} s waiting for {what() if callable(what) else what}")
         time.sleep(interval)
 
 

@@ -7,7 +7,7 @@
 //
 //   vlatency --class C --title T [--count N] [--size WxH] [--pos X,Y]
 //            [--pause MIN,MAX] (ms, default 100,400) [--timeout MS] (default 5000)
-//            [--seed N] [--visible-at-create] [--burst]
+//            [--seed N] [--visible-at-create] [--burst] [--keep MS]
 //
 // --visible-at-create opens each window as pop-up programs do: created visible, then back
 // to the message loop, with no UpdateWindow; it is then drawn when its queue is first
@@ -19,6 +19,10 @@
 //
 // A window can go inside CreateWindowExW itself (a hook in this process hiding it as it is
 // shown): it is known from WM_NCCREATE on, and its shown -> gone is then negative.
+//
+// --keep MS keeps every window that went (hidden, or closing) until MS after the last one
+// went, as a program keeps its pop-ups: the program that took a window inside
+// CreateWindowExW then still finds it there when it comes to act on it.
 //
 // Prints one JSON line per window, then a summary line with the median and the 90th
 // percentile, and the median time CreateWindowExW itself took (created -> shown). A window still there after the timeout counts as missed and is destroyed.
@@ -150,7 +154,7 @@ double Median(std::vector<double> v) {
 
 int wmain(int argc, wchar_t** argv) {
   std::wstring cls, title;
-  int count = 20, w = 400, h = 300, x = 600, y = 400, pauseMin = 100, pauseMax = 400, timeout = 5000;
+  int count = 20, w = 400, h = 300, x = 600, y = 400, pauseMin = 100, pauseMax = 400, timeout = 5000, keep = 0;
   unsigned seed = 1;
   bool visibleAtCreate = false, burst = false;
   for (int i = 1; i < argc; ++i) {
@@ -163,6 +167,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (a == L"--pos" && more && ParsePair(argv[++i], L',', x, y)) continue;
     else if (a == L"--pause" && more && ParsePair(argv[++i], L',', pauseMin, pauseMax)) continue;
     else if (a == L"--timeout" && more) timeout = static_cast<int>(std::wcstol(argv[++i], nullptr, 10));
+    else if (a == L"--keep" && more) keep = static_cast<int>(std::wcstol(argv[++i], nullptr, 10));
     else if (a == L"--seed" && more) seed = static_cast<unsigned>(std::wcstoul(argv[++i], nullptr, 10));
     else if (a == L"--visible-at-create") visibleAtCreate = true;
     else if (a == L"--burst") burst = true;
@@ -241,6 +246,13 @@ int wmain(int argc, wchar_t** argv) {
     if (t.ending == Ending::Closed) PumpUntil([&t] { return t.destroyed; }, 2000);
     if (!t.destroyed && IsWindow(t.window)) DestroyWindow(t.window);
   };
+  const auto keepAll = [&] {
+    if (keep <= 0) return false;
+    PumpUntil([] { return std::all_of(g_windows.begin(), g_windows.end(), [](const Tracked& t) { return t.destroyed; }); },
+              static_cast<DWORD>(keep));
+    for (const Tracked& t : g_windows) remove(t);
+    return true;
+  };
   if (burst) {
     for (int i = 0; i < count; ++i)
       if (!open()) return 2;
@@ -248,7 +260,8 @@ int wmain(int argc, wchar_t** argv) {
                                       [](const Tracked& t) { return t.ending != Ending::None; }); },
               static_cast<DWORD>(timeout));
     for (size_t i = 0; i < g_windows.size(); ++i) report(i);
-    for (const Tracked& t : g_windows) remove(t);
+    if (!keepAll())
+      for (const Tracked& t : g_windows) remove(t);
   } else {
     for (int i = 0; i < count; ++i) {
       PumpUntil([] { return false; }, static_cast<DWORD>(pause(random)));
@@ -256,8 +269,9 @@ int wmain(int argc, wchar_t** argv) {
       const Tracked& t = g_windows.back();
       PumpUntil([&t] { return t.ending != Ending::None; }, static_cast<DWORD>(timeout));
       report(g_windows.size() - 1);
-      remove(t);
+      if (keep <= 0) remove(t);
     }
+    keepAll();
   }
 
   std::printf("{\"summary\":true,\"count\":%d,\"gone\":%zu,\"missed\":%d,\"painted\":%d,\"median_ms\":%.2f,"
