@@ -173,7 +173,8 @@ def bench_floor(bed: Bed, count: int):
     for opening, extra in (("one by one", ()), ("one burst", ("--burst",))):
         s = latency(bed, "VPaintFloor", "paint floor", count, "50,250", 1, 100, "--visible-at-create", *extra)
         out(f"idle            no Vantrel           {opening:10s} painted {s['painted']:3d}/{s['count']}   "
-            f"CreateWindowExW median {s['create_call_median_ms']:6.1f} ms")
+            f"CreateWindowExW median {s['create_call_median_ms']:6.1f} ms: the window exists "
+            f"{s['exists_median_ms']:.1f} ms and is shown {s['showing_median_ms']:.1f} ms into the call")
 
 
 def flood_once(bed: Bed, program, count: int, *extra: str) -> tuple[float, float, float]:

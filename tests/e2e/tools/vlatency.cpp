@@ -25,7 +25,10 @@
 // CreateWindowExW then still finds it there when it comes to act on it.
 //
 // Prints one JSON line per window, then a summary line with the median and the 90th
-// percentile, and the median time CreateWindowExW itself took (created -> shown). A window still there after the timeout counts as missed and is destroyed.
+// percentile, and the median time CreateWindowExW itself took (created -> shown). Each
+// window's line also says when, from the call's start, the window first existed (its first
+// message) and was shown (WM_SHOWWINDOW), to tell where a slow call spends its time. A
+// window still there after the timeout counts as missed and is destroyed.
 // Exit code: 0 when every window went away, 1 when one was missed, 2 on a usage error.
 #include <windows.h>
 
@@ -52,6 +55,8 @@ const char* Name(Ending e) {
 struct Tracked {
   HWND window = nullptr;
   LONGLONG created = 0, shown = 0, gone = 0;
+  LONGLONG exists = 0;   // its first message (WM_GETMINMAXINFO or WM_NCCREATE): the window is there
+  LONGLONG showing = 0;  // WM_SHOWWINDOW showing it, inside CreateWindowExW for one created visible
   Ending ending = Ending::None;
   bool destroyed = false;
   bool painted = false;  // WM_PAINT came before the window went
@@ -72,6 +77,7 @@ Tracked* Find(HWND h) {
   // A message for an unknown window while one is being created is that window's first.
   if (g_creating && !g_creating->window) {
     g_creating->window = h;
+    g_creating->exists = Now();
     return g_creating;
   }
   return nullptr;
@@ -94,6 +100,7 @@ LRESULT CALLBACK WindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       break;  // DefWindowProc destroys the window
     case WM_SHOWWINDOW:
       if (!wp) Mark(h, Ending::Hidden);
+      else if (Tracked* t = Find(h); t && t->showing == 0) t->showing = Now();
       break;
     case WM_WINDOWPOSCHANGED:
       if (reinterpret_cast<const WINDOWPOS*>(lp)->flags & SWP_HIDEWINDOW) Mark(h, Ending::Hidden);
@@ -200,7 +207,7 @@ int wmain(int argc, wchar_t** argv) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> pause(pauseMin, pauseMax);
 
-  std::vector<double> latencies, fromCreation, creating;
+  std::vector<double> latencies, fromCreation, creating, existing, showing;
   int missed = 0, painted = 0;
   const DWORD style = WS_OVERLAPPEDWINDOW | (visibleAtCreate ? WS_VISIBLE : 0);
   g_windows.reserve(static_cast<size_t>(count));  // entries never move while windows run
@@ -227,16 +234,22 @@ int wmain(int argc, wchar_t** argv) {
     const Tracked& t = g_windows[index];
     painted += t.painted;
     creating.push_back(static_cast<double>(t.shown - t.created) * msPerTick);
+    const auto since = [&](LONGLONG at) { return at == 0 ? -1.0 : static_cast<double>(at - t.created) * msPerTick; };
+    existing.push_back(since(t.exists));
+    if (t.showing != 0) showing.push_back(since(t.showing));
     if (t.ending == Ending::None) {
       ++missed;
-      std::printf("{\"window\":%zu,\"gone\":false}\n", index + 1);
+      std::printf("{\"window\":%zu,\"gone\":false,\"exists_ms\":%.2f,\"showing_ms\":%.2f}\n", index + 1,
+                  since(t.exists), since(t.showing));
     } else {
       const double ms = static_cast<double>(t.gone - t.shown) * msPerTick;
       const double sinceCreation = static_cast<double>(t.gone - t.created) * msPerTick;
       latencies.push_back(ms);
       fromCreation.push_back(sinceCreation);
-      std::printf("{\"window\":%zu,\"gone\":true,\"by\":\"%s\",\"ms\":%.2f,\"created_ms\":%.2f,\"painted\":%s}\n",
-                  index + 1, Name(t.ending), ms, sinceCreation, t.painted ? "true" : "false");
+      std::printf("{\"window\":%zu,\"gone\":true,\"by\":\"%s\",\"ms\":%.2f,\"created_ms\":%.2f,\"painted\":%s,"
+                  "\"exists_ms\":%.2f,\"showing_ms\":%.2f}\n",
+                  index + 1, Name(t.ending), ms, sinceCreation, t.painted ? "true" : "false", since(t.exists),
+                  since(t.showing));
     }
     std::fflush(stdout);
   };
@@ -276,11 +289,12 @@ int wmain(int argc, wchar_t** argv) {
 
   std::printf("{\"summary\":true,\"count\":%d,\"gone\":%zu,\"missed\":%d,\"painted\":%d,\"median_ms\":%.2f,"
               "\"p90_ms\":%.2f,\"created_median_ms\":%.2f,\"created_p90_ms\":%.2f,\"min_ms\":%.2f,\"max_ms\":%.2f,"
-              "\"create_call_median_ms\":%.2f}\n",
+              "\"create_call_median_ms\":%.2f,\"exists_median_ms\":%.2f,\"showing_median_ms\":%.2f}\n",
               count, latencies.size(), missed, painted, Median(latencies), Percentile(latencies, 0.9),
               Median(fromCreation), Percentile(fromCreation, 0.9),
               latencies.empty() ? 0 : *std::min_element(latencies.begin(), latencies.end()),
-              latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end()), Median(creating));
+              latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end()), Median(creating),
+              Median(existing), Median(showing));
   std::fflush(stdout);
   return missed ? 1 : 0;
 }
