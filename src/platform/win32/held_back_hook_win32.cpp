@@ -47,6 +47,30 @@ std::wstring LibraryBesideProgram() {
   return path + kHookLibraryFile;
 }
 
+// What the hook's thread is started with; the starter waits for `ready` and reads `set`.
+struct HookThreadStart {
+  HOOKPROC procedure;
+  HMODULE library;
+  HANDLE ready;
+  bool set = false;
+};
+
+DWORD WINAPI HookThreadMain(void* parameter) {
+  auto* start = static_cast<HookThreadStart*>(parameter);
+  MSG message;
+  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before its quit is posted
+  const HHOOK hook = SetWindowsHookExW(WH_CBT, start->procedure, start->library, 0);
+  start->set = hook != nullptr;
+  SetEvent(start->ready);  // `start` is the starter's again from here on
+  if (hook == nullptr) return 0;
+  // Waiting is all this thread does: the calls the system makes to the hook in this thread
+  // are served while it waits.
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+  }
+  UnhookWindowsHookEx(hook);
+  return 0;
+}
+
 }  // namespace
 
 HeldBackHook::HeldBackHook(HINSTANCE instance, RulesSource rules, OnHeldBack onHeldBack)
@@ -77,11 +101,37 @@ HeldBackHook::HeldBackHook(HINSTANCE instance, RulesSource rules, OnHeldBack onH
   if (!m_library) return;
   const auto procedure =
       reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(m_library.Get(), kHookProcedure)));
-  if (procedure) m_hook.Reset(SetWindowsHookExW(WH_CBT, procedure, m_library.Get(), 0));
+  if (procedure) SetHookOnItsThread(procedure);
+}
+
+// The system calls a global hook in the thread that set it for every program the library
+// cannot enter (on 64-bit Windows, those of the other bitness), and that program waits for
+// the call. The GUI thread may be busy with a pass, a save or a dialog; a thread that only
+// waits for messages answers at once, and the hook does nothing for another process's window.
+void HeldBackHook::SetHookOnItsThread(HOOKPROC procedure) {
+  UniqueKernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!ready) return;
+  HookThreadStart start{procedure, m_library.Get(), ready.Get()};
+  m_hookThread.Reset(CreateThread(nullptr, 0, HookThreadMain, &start, 0, &m_hookThreadId));
+  if (!m_hookThread) return;
+  // Setting a hook never waits on another program: the thread answers at once.
+  WaitForSingleObject(ready.Get(), INFINITE);
+  m_hookSet = start.set;
+  if (!m_hookSet) EndHookThread();
+}
+
+void HeldBackHook::EndHookThread() {
+  if (!m_hookThread) return;
+  PostThreadMessageW(m_hookThreadId, WM_QUIT, 0, 0);
+  // Bounded: an exit is never held up. A thread that has not ended may still have its hook
+  // set, so the library stays loaded; the system takes both down with the process.
+  if (WaitForSingleObject(m_hookThread.Get(), 5000) != WAIT_OBJECT_0) m_library.Release();
+  m_hookThread.Reset();
+  m_hookSet = false;
 }
 
 HeldBackHook::~HeldBackHook() {
-  m_hook.Reset();
+  EndHookThread();
   Empty();  // programs that keep the block mapped hold nothing back from now on
   if (m_receiver) KillTimer(m_receiver.Get(), kPublishTimer);
 }

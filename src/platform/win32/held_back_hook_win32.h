@@ -28,13 +28,15 @@ class HeldBackHook {
   HeldBackHook(const HeldBackHook&) = delete;
   HeldBackHook& operator=(const HeldBackHook&) = delete;
 
-  bool Active() const { return static_cast<bool>(m_hook); }
+  bool Active() const { return m_hookSet; }
 
  private:
   static LRESULT CALLBACK ReceiverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   void Publish();
   void Empty();
   void HeldBack(HWND window);
+  void SetHookOnItsThread(HOOKPROC procedure);
+  void EndHookThread();
 
   RulesSource m_rules;
   OnHeldBack m_onHeldBack;
@@ -42,12 +44,14 @@ class HeldBackHook {
   std::vector<std::uint8_t> m_published;
   std::uint32_t m_publishedCount = 0;
   bool m_everPublished = false;
-  // Released in reverse: the hook first, the block last.
+  // Released in reverse, after the hook's thread has taken the hook down: the block last.
   UniqueKernelHandle m_block;
   UniqueMappedView m_view;
   UniqueWindow m_receiver;
   UniqueModule m_library;
-  UniqueHook m_hook;
+  UniqueKernelHandle m_hookThread;
+  DWORD m_hookThreadId = 0;
+  bool m_hookSet = false;
 };
 
 }  // namespace vantrel::win32
