@@ -22,6 +22,8 @@ cmake --preset win64 >/dev/null
 cmake --build --preset win64
 # The release builds of both kinds and their packages (dist/): the installer tests read them.
 bash scripts/package.sh
+# The 32-bit smoke test's own 32-bit program, beside the 32-bit release build.
+[ "${VANTREL_SKIP_X86:-0}" = 1 ] || cmake --build --preset win32 --target vlatency
 
 # The 32-bit smoke test first, in the background: where 32-bit programs run under
 # emulation it takes a core for minutes, and beside the end-to-end lanes it would slow

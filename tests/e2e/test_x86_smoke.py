@@ -177,6 +177,38 @@ class X86SmokeTest(BedTestCase):
         self.bed.sync(main)
         self.assertEqual(self.program.returncode, None)
 
+    def test_a_32_bit_program_under_the_64_bit_hook_comes_to_no_harm(self):
+        # The 64-bit build with the hook on; the pop-ups come from a 32-bit program, which the
+        # 64-bit library cannot enter: the system calls the hook in the thread that set it,
+        # where it leaves another process's window alone, and the events close the pop-ups.
+        tool = bed_module.win32_dir() / "tests" / "e2e" / "tools" / "vlatency.exe"
+        self.assertTrue(tool.is_file(), f"{tool}: build it with cmake --build --preset win32 --target vlatency")
+        sql_rule = ("INSERT INTO 弹窗拦截 (窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源) VALUES "
+                    "('64 位钩子', 'VX64Held', '0 x 0', '关闭', '')")
+        first = self.bed.start(program_path())
+        self.bed.sync(self.bed.wait_main_window(timeout=30, program=first)["hwnd"])
+        first.kill()
+        wait_until(lambda: not self.bed.main_windows(), 10, what="the 64-bit program to end")
+        sql(self.bed.database_path(), sql_rule)
+        self.bed.settings_path().write_bytes(b"\xff\xfe" + "[kqx]\r\n预先拦截=真\r\n".encode("utf-16-le"))
+        program = self.bed.start(program_path())
+        main = self.bed.wait_main_window(timeout=30, program=program)["hwnd"]
+        self.bed.sync(main)
+        r = self.bed.prefix.run(["wine", str(tool), "--class", "VX64Held", "--title", "64 位钩子", "--count", "3",
+                                 "--pause", "100,200", "--timeout", "120000", "--visible-at-create"],
+                                check=False, timeout=900)
+        lines = [json.loads(line) for line in r.stdout.decode("utf-8", errors="replace").splitlines()
+                 if line.startswith("{")]
+        self.assertTrue(lines and lines[-1].get("summary"), f"the 32-bit program ended without its summary "
+                                                            f"({r.returncode}): {r.stderr.decode(errors='replace')[-400:]}")
+        windows, summary = lines[:-1], lines[-1]
+        self.assertEqual((r.returncode, summary["gone"]), (0, 3), windows)
+        self.assertTrue(all(w["by"] == "close" for w in windows), f"closed by the events, not held back: {windows}")
+        self.bed.sync(main)
+        self.assertEqual(program.returncode, None)
+        wait_until(lambda: self.bed.text(main, ID_ACTIVITY_LOG).count("     拦截弹窗 64 位钩子") == 3, 60,
+                   what="three log lines")
+
     def test_rules_end_a_64_bit_child_and_read_a_system32_description_from_the_64_bit_file(self):
         # A program of the same name in both system folders: the 64-bit one describes
         # itself, the 32-bit one (what a redirected read would find) does not.
