@@ -156,7 +156,8 @@ def bench_painted(bed: Bed, count: int):
                         out(f"{load:15s} {label:20s} {action:5s} {opening:10s} painted {s['painted']:3d}/{s['count']}   "
                             f"created->gone median {s['created_median_ms']:7.1f} ms p90 {s['created_p90_ms']:7.1f} ms   "
                             f"shown->gone median {s['median_ms']:7.1f} ms p90 {s['p90_ms']:7.1f} ms   "
-                            f"CreateWindowExW median {s['create_call_median_ms']:6.1f} ms   missed {s['missed']}")
+                            f"CreateWindowExW median {s['create_call_median_ms']:6.1f} ms (shown at "
+                            f"{s['showing_median_ms']:.1f} ms)   missed {s['missed']}")
                 program.kill()
                 wait_until(lambda: not bed.main_windows(), 15, what="the program to end")
         finally:
