@@ -62,7 +62,7 @@ class PopupEditorTest(BedTestCase):
         return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
 
     def drag_capture_onto(self, editor: str, point: tuple[int, int]):
-        self.bed.drag(self.centre(editor, ID_CAPTURE_ICON), point, steps=8, pause=0.06, hold=0.4)
+        self.bed.drag(self.centre(editor, ID_CAPTURE_ICON), point, steps=8, pause=0.06, hold=0.4, window=editor)
 
     def assert_fields(self, editor: str, expected: dict[str, str]):
         """The fields a capture fills, once the editor's last look under the pointer has

@@ -73,7 +73,7 @@ class ProcessEditorTest(BedTestCase):
         return (left + right) // 2, top + 10
 
     def drag_capture_onto(self, editor: str, point: tuple[int, int]):
-        self.bed.drag(self.centre(editor, ID_CAPTURE_ICON), point, steps=8, pause=0.06, hold=0.4)
+        self.bed.drag(self.centre(editor, ID_CAPTURE_ICON), point, steps=8, pause=0.06, hold=0.4, window=editor)
 
     def type_into(self, editor: str, name: str, text: str):
         """Clicks into the field, selects what it holds and types over it, one character

@@ -1143,10 +1143,12 @@ class Bed:
         self.click(x, y, repeat=2)
 
     def drag(self, start: tuple[int, int], end: tuple[int, int], steps: int = 10, pause: float = 0.0,
-             hold: float = 0.0):
+             hold: float = 0.0, window: str | None = None):
         """Press, move in steps, release: the pressed control keeps the capture. ``pause``
         waits after each step and ``hold`` at the end before the release, as a person's
-        slower hand would (the editors poll every 100 ms while the button is down)."""
+        slower hand would (the editors poll every 100 ms while the button is down). With
+        ``window``, returns once that window's thread has let the mouse go: the drop has been
+        seen, so the next move of the mouse is no longer part of the drag."""
         self.xdotool(*self.move_args(*start), "mousedown", 1)
         at = start
         for i in range(1, steps + 1):
@@ -1160,6 +1162,8 @@ class Bed:
         if hold:
             time.sleep(hold)
         self.xdotool("mouseup", 1)
+        if window is not None:
+            self._wait(lambda: not self.info(window).get("capturing", False), 10, f"{window} to see the drop")
 
     def click_in(self, hwnd: str, dx: int | None = None, dy: int | None = None, button: int = 1):
         """Clicks a window at an offset from its top-left corner (its centre by default)."""

@@ -303,6 +303,10 @@ int CmdChildren(HWND h) {
 }
 
 int CmdInfo(HWND h) {
+  // Whether the window's thread holds the mouse (a drag it has not seen end yet).
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  const bool capturing = GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &thread) && thread.hwndCapture;
   RECT r{}, client{};
   GetWindowRect(h, &r);
   GetClientRect(h, &client);
@@ -315,7 +319,8 @@ int CmdInfo(HWND h) {
        ",\"iconic\":" + (IsIconic(h) ? "true" : "false") + ",\"rect\":" + Rect(r) +
        ",\"client\":[" + Num(origin.x) + "," + Num(origin.y) + "," + Num(origin.x + client.right) + "," +
        Num(origin.y + client.bottom) + "]" + ",\"foreground\":" + (GetForegroundWindow() == h ? "true" : "false") +
-       ",\"style\":" + Num(static_cast<unsigned>(GetWindowLongW(h, GWL_STYLE))) + "}");
+       ",\"style\":" + Num(static_cast<unsigned>(GetWindowLongW(h, GWL_STYLE))) +
+       ",\"capturing\":" + (capturing ? "true" : "false") + "}");
   return 0;
 }
 
