@@ -13,7 +13,7 @@
 #include "process/process_rule_editor.h"
 #include "platform/win32/desktop_ports.h"
 #include "platform/win32/file_dialogs_win32.h"
-#include "platform/win32/held_back_hook_win32.h"
+#include "platform/win32/hold_back_win32.h"
 #include "platform/win32/icon_pictures_win32.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/pointer_windows_win32.h"
@@ -58,6 +58,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   win32::Win32TrayIcon trayIcon;
   win32::Win32NotificationArea notificationArea;
   win32::Win32FileDialogs fileDialogs;
+  win32::Win32HoldBack holdBack(instance);
   App app({.view = window,
            .timers = window,
            .dialogs = dialogs,
@@ -80,15 +81,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
            .editors = editors,
            .trayIcon = trayIcon,
            .notificationArea = notificationArea,
-           .fileDialogs = fileDialogs});
+           .fileDialogs = fileDialogs,
+           .holdBack = holdBack});
   window.Bind(app);
-  window.OnHandle([&](HWND hwnd) {
-    trayIcon.SetOwner(hwnd);
-    menus.SetOwner(hwnd);
-    editors.SetOwner(hwnd);
-    fileDialogs.SetOwner(hwnd);
-  });
-  if (!window.Create(instance)) return 1;
+
   // VANTREL_NO_WINDOW_EVENTS=1 leaves only the timers to find pop-ups: the performance
   // bench measures the instant trigger against the timer alone with the same build.
   wchar_t noEvents[4] = {};
@@ -99,32 +95,37 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   wchar_t passesOnly[4] = {};
   const bool eventPassesOnly = GetEnvironmentVariableW(L"VANTREL_EVENT_PASSES_ONLY", passesOnly, 4) > 0 &&
                                passesOnly[0] == L'1';
+  if (windowEventsOff || eventPassesOnly) holdBack.Disable();
+  // Set by start-up when the setting is on, and by its box whenever it is clicked.
+  holdBack.Bind(
+      [&app, &windows, seen = std::optional<std::pair<std::uint64_t, bool>>()]() mutable
+      -> std::optional<std::vector<HeldBackRule>> {
+        // Read again only when the list or the monitor's state changed.
+        const bool on = app.Interception().State() == InterceptionState::kIntercepting;
+        const std::pair now{app.Model().popupRules.Revision(), on};
+        if (seen == now) return std::nullopt;
+        seen = now;
+        if (!on) return std::vector<HeldBackRule>{};
+        return HeldBackRulesOf(app.Model().popupRules,
+                               [&windows](const std::string& t) { return windows.FoldCase(t); });
+      },
+      [&app](HWND hwnd) { return app.Interception().OnHeldBackWindow(reinterpret_cast<std::uintptr_t>(hwnd)); });
+  window.OnHandle([&](HWND hwnd) {
+    trayIcon.SetOwner(hwnd);
+    menus.SetOwner(hwnd);
+    editors.SetOwner(hwnd);
+    fileDialogs.SetOwner(hwnd);
+  });
+  if (!window.Create(instance)) return 1;
   std::optional<win32::WindowEventHook> windowEvents;
   if (!windowEventsOff)
     windowEvents.emplace([&app, eventPassesOnly](HWND hwnd) {
       app.OnWindowEvent(eventPassesOnly ? 0 : reinterpret_cast<std::uintptr_t>(hwnd));
     });
-  // Read once start-up has chosen the folder of the settings file.
-  std::optional<win32::HeldBackHook> heldBack;
-  if (!windowEventsOff && !eventPassesOnly &&
-      HoldBackOn(settingsFile.Read(app.ConfigPath(text::kSettingsFile), text::kHoldBackKey)))
-    heldBack.emplace(
-        instance,
-        [&app, &windows, seen = std::optional<std::pair<std::uint64_t, bool>>()]() mutable
-        -> std::optional<std::vector<HeldBackRule>> {
-          // Read again only when the list or the monitor's state changed.
-          const bool on = app.Interception().State() == InterceptionState::kIntercepting;
-          const std::pair now{app.Model().popupRules.Revision(), on};
-          if (seen == now) return std::nullopt;
-          seen = now;
-          if (!on) return std::vector<HeldBackRule>{};
-          return HeldBackRulesOf(app.Model().popupRules,
-                                 [&windows](const std::string& t) { return windows.FoldCase(t); });
-        },
-        [&app](HWND hwnd) { return app.Interception().OnHeldBackWindow(reinterpret_cast<std::uintptr_t>(hwnd)); });
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) win32::DispatchQueued(message);
+  holdBack.SetHoldBack(false);  // while what it calls back still exists
   trayIcon.Remove();
   if (IsWindow(window.Handle())) DestroyWindow(window.Handle());
   return static_cast<int>(message.wParam);

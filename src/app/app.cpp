@@ -58,7 +58,8 @@ App::App(AppPorts p)
                   .autostart = p.autostart,
                   .self = p.self,
                   .dialogs = p.dialogs,
-                  .log = *this},
+                  .log = *this,
+                  .holdBack = p.holdBack},
                  m_model.storageRoot, m_interception, m_leftovers),
       m_rulePacks({.fileDialogs = p.fileDialogs,
                    .dialogs = p.dialogs,
@@ -123,6 +124,7 @@ void App::RunStartup() {
     m_ports.self.Exit();
     return;
   }
+  m_settings.StartHoldBack();
   ApplyStartMode();
 }
 

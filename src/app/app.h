@@ -19,6 +19,7 @@
 #include "platform/event_loop.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_system.h"
+#include "platform/hold_back.h"
 #include "platform/icon_pictures.h"
 #include "platform/instance_marker.h"
 #include "platform/main_view.h"
@@ -67,6 +68,7 @@ struct AppPorts {
   TrayIcon& trayIcon;
   NotificationArea& notificationArea;
   FileDialogs& fileDialogs;
+  HoldBackSwitch& holdBack;
 };
 
 class App final : public MainWindowEvents,

@@ -87,6 +87,22 @@ void Settings::LoadAndApply() {
   }
   if (m_flags.强力拦截) view.SetChecked(CheckBoxId::强力拦截_选择框, true);
   if (m_flags.强制关闭) view.SetChecked(CheckBoxId::强制关闭_选择框, true);
+
+  view.SetChecked(CheckBoxId::预先拦截_选择框,
+                  HoldBackOn(m_ports.settingsFile.Read(SettingsPath(), text::kHoldBackKey)));
+}
+
+// Only once start-up knows this is the one running copy: the rules the hook reads are
+// shared by every program of the desktop, and a second start that ends at once must not
+// take them over from the first.
+void Settings::StartHoldBack() {
+  if (m_ports.view.IsChecked(CheckBoxId::预先拦截_选择框)) ApplyHoldBack(true);
+}
+
+// The box stays as the user left it: the setting holds for the next start, and a hook that
+// could not be set is said once in the log.
+void Settings::ApplyHoldBack(bool on) {
+  if (!m_ports.holdBack.SetHoldBack(on)) m_ports.log.AppendLogLine(text::kLogHoldBackFailed);
 }
 
 void Settings::OnBoxClicked(CheckBoxId box) {
@@ -106,6 +122,10 @@ void Settings::OnBoxClicked(CheckBoxId box) {
       return;
     case CheckBoxId::强制关闭_选择框:
       WriteFlag(kForceCloseKey, m_flags.强制关闭, checked);
+      return;
+    case CheckBoxId::预先拦截_选择框:
+      m_ports.settingsFile.Write(SettingsPath(), text::kHoldBackKey, FlagText(checked));
+      ApplyHoldBack(checked);
       return;
     case CheckBoxId::强力拦截_选择框:
       WriteFlag(kStrongKey, m_flags.强力拦截, checked);

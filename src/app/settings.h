@@ -7,6 +7,7 @@
 #include "app/texts.h"
 #include "common/logic_ports.h"
 #include "platform/dialogs.h"
+#include "platform/hold_back.h"
 #include "platform/main_view.h"
 #include "platform/own_process.h"
 #include "platform/settings_store.h"
@@ -40,6 +41,7 @@ struct SettingsPorts {
   OwnProcess& self;
   Dialogs& dialogs;
   ActivityLog& log;
+  HoldBackSwitch& holdBack;
 };
 
 class Settings {
@@ -53,8 +55,11 @@ class Settings {
   // Features that follow a flag keep a reference to it.
   const AppSettings& Flags() const { return m_flags; }
 
-  // Start-up: the autostart box from the registry, the five flags read and applied in order.
+  // Start-up: the autostart box from the registry, the five flags read and applied in order,
+  // and the hook setting's box.
   void LoadAndApply();
+  // The end of start-up, in the one running copy: the hook set when its box is ticked.
+  void StartHoldBack();
   void OnBoxClicked(CheckBoxId box);
 
   // Strong interception asks for an elevated copy of the program and ends this one, but only
@@ -71,6 +76,7 @@ class Settings {
   bool AutostartValueExists() const;
   void SwitchAutostartOn();
   void SwitchAutostartOff();
+  void ApplyHoldBack(bool on);
 
   SettingsPorts m_ports;
   AppSettings m_flags;

@@ -16,6 +16,7 @@ inline constexpr const char* kConnectDatabaseFailed = "数据库连接失败";
 // The elevated copy for strong interception was refused: the program goes on without it.
 inline constexpr const char* kElevationRefused = "未能获取管理员权限，强力拦截暂未生效，软件将以普通权限继续运行";
 inline constexpr const char* kLogElevationRefused = "     强力拦截 未获取管理员权限，以普通权限运行";
+inline constexpr const char* kLogHoldBackFailed = "     预先拦截 未能启用，弹窗仍在显示后拦截";
 
 // The settings' check boxes.
 inline constexpr const char* kAutostartOn = "设置开机自启成功，下次开机时，软件将在后台自动运行";
@@ -88,8 +89,8 @@ inline constexpr const char* kPopupKey = "弹窗拦截";
 inline constexpr const char* kProcessKey = "进程终结";
 inline constexpr const char* kStrongKey = "强力拦截";
 inline constexpr const char* kForceCloseKey = "强制关闭";
-// The hook inside other programs that hides a matching pop-up before it is drawn; no box
-// in the window, and off unless the file says "真".
+// The hook inside other programs that hides a matching pop-up before it is drawn: off
+// unless the file says "真".
 inline constexpr const char* kHoldBackKey = "预先拦截";
 inline constexpr const char* kFlagOn = "真";
 inline constexpr const char* kFlagOff = "假";

@@ -14,6 +14,7 @@ enum ControlId : int {
   kIdProcessBox = 1304,         // 进程终结_选择框
   kIdForceCloseBox = 1305,      // 强制关闭_选择框
   kIdStrongBox = 1306,          // 强力拦截_选择框
+  kIdHoldBackBox = 1307,        // 预先拦截_选择框
   kIdButton1 = 1401,            // 按钮1
   kIdButton2 = 1402,            // 按钮2
   kIdHelpText = 1403,           // 编辑框1

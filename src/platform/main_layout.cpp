@@ -26,6 +26,8 @@ constexpr ControlPlace kControls[] = {
     {kLabelId, ControlKind::Label, Tab::设置中心, {30, 170, 60, 25}, text::kEnhancementsLabel},
     {kIdForceCloseBox, ControlKind::CheckBox, Tab::设置中心, {100, 170, 276, 25}, text::kForceCloseBoxCaption},
     {kIdStrongBox, ControlKind::CheckBox, Tab::设置中心, {400, 170, 476, 25}, text::kStrongBoxCaption},
+    {kLabelId, ControlKind::Label, Tab::设置中心, {30, 210, 60, 25}, text::kHoldBackLabel},
+    {kIdHoldBackBox, ControlKind::CheckBox, Tab::设置中心, {100, 210, 476, 25}, text::kHoldBackBoxCaption},
     {kIdButton1, ControlKind::Button, Tab::使用教程, {250, 50, 200, 50}, text::kPopupTutorialButton},
     {kIdButton2, ControlKind::Button, Tab::使用教程, {600, 48, 200, 50}, text::kProcessTutorialButton},
     {kIdHelpText, ControlKind::TextEdit, Tab::使用教程, {-1, 130, 1066, 390}, ""},

@@ -4,7 +4,7 @@
 
 namespace vantrel {
 
-enum class CheckBoxId { 是否自启, 是否到托盘, 弹窗拦截_选择框, 进程终结_选择框, 强制关闭_选择框, 强力拦截_选择框 };
+enum class CheckBoxId { 是否自启, 是否到托盘, 弹窗拦截_选择框, 进程终结_选择框, 强制关闭_选择框, 强力拦截_选择框, 预先拦截_选择框 };
 enum class ListId { 弹窗拦截列表, 进程列表, 程序终结列表 };
 
 inline constexpr int kStatusPaneCount = 7;

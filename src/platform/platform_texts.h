@@ -16,6 +16,9 @@ inline constexpr const char* kEnhancementsLabel = "软件增强：";
 inline constexpr const char* kForceCloseBoxCaption = " 强制关闭 (弹窗无法正常拦截，将强制关闭）";
 inline constexpr const char* kStrongBoxCaption =
     " 强力拦截（获取管理员权限，Win8、Win10 建议勾选此项，可拦截无法关闭的弹窗）";
+// A row of our own below them: the hook inside other programs, off unless ticked.
+inline constexpr const char* kHoldBackLabel = "预先拦截：";
+inline constexpr const char* kHoldBackBoxCaption = " 弹窗显示之前即将其隐藏（在打开弹窗的程序中运行）";
 
 // 使用教程's two buttons.
 inline constexpr const char* kPopupTutorialButton = "广告弹窗拦截（视频教程）";

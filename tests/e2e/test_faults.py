@@ -22,7 +22,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import (  # noqa: E402
-    ID_POPUP_BOX, ID_POPUP_LIST, ID_PROCESS_BOX, ID_STRONG_BOX, ID_TRAY_BOX, ID_FORCE_CLOSE_BOX,
+    ID_POPUP_BOX, ID_POPUP_LIST, ID_PROCESS_BOX, ID_STRONG_BOX, ID_TRAY_BOX, ID_FORCE_CLOSE_BOX, ID_HOLD_BACK_BOX,
     BedTestCase, sql, wait_until)
 from perf import add_rules, first_start, latency, timed_start, vstat, windows_pid  # noqa: E402
 from harness.bed import win64_dir, work_dir  # noqa: E402
@@ -173,6 +173,8 @@ class FaultTest(BedTestCase):
         main = self.start_main()
         for box in (ID_TRAY_BOX, ID_POPUP_BOX, ID_PROCESS_BOX, ID_STRONG_BOX, ID_FORCE_CLOSE_BOX):
             self.assertEqual(self.bed.checked(main, box), 1, f"box {box}")
+        # ...but the hook inside other programs, which only a "真" turns on.
+        self.assertEqual(self.bed.checked(main, ID_HOLD_BACK_BOX), 0)
         self.still_running(main)
 
     def test_titles_longer_than_a_column_fail_to_save_and_a_huge_one_is_still_intercepted(self):

@@ -14,10 +14,11 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import ID_ACTIVITY_LOG, BedTestCase, quote, sql, wait_until  # noqa: E402
+from harness import ID_ACTIVITY_LOG, ID_HOLD_BACK_BOX, BedTestCase, quote, sql, wait_until  # noqa: E402
 
 CLOSE_CLASS, HIDE_CLASS = "VHeldClose", "VHeldHide"
 CLOSE_TITLE, HIDE_TITLE = "held close", "held hide"
+SETTINGS_TAB = 4
 
 
 class HeldBackTest(BedTestCase):
@@ -94,6 +95,40 @@ class HeldBackTest(BedTestCase):
         # Closed by the events' path once CreateWindowExW had returned, not hidden inside it.
         self.assertTrue(all(w["by"] == "close" and w["ms"] > 0 for w in s["windows"]), s["windows"])
         wait_until(lambda: self.count_pane(main) == "拦截数量：3", 20, what="3 interceptions counted")
+
+    def test_the_box_sets_and_takes_down_the_hook_at_once(self):
+        self.prepare(hook=None)
+        main = self.start()
+        self.bed.open_tab(main, SETTINGS_TAB)
+        self.assertEqual(self.bed.checked(main, ID_HOLD_BACK_BOX), 0, "off when the file does not say 真")
+        box = self.bed.control(main, ID_HOLD_BACK_BOX)["hwnd"]
+
+        self.bed.click_in(box, dx=8)
+        wait_until(lambda: "预先拦截=真" in self.settings_text(), 5, what="the setting written")
+        s = self.popups(CLOSE_CLASS, CLOSE_TITLE, 3)
+        self.assertEqual((s["gone"], s["painted"]), (3, 0), s)
+        self.assertTrue(all(w["by"] == "hide" and w["ms"] <= 0 for w in s["windows"]),
+                        f"held back inside CreateWindowExW, with no restart: {s['windows']}")
+
+        self.bed.click_in(box, dx=8)
+        wait_until(lambda: "预先拦截=假" in self.settings_text(), 5, what="the setting cleared")
+        s = self.popups(CLOSE_CLASS, CLOSE_TITLE, 3)
+        self.assertEqual(s["gone"], 3, s)
+        self.assertTrue(all(w["by"] == "close" and w["ms"] > 0 for w in s["windows"]),
+                        f"closed by the events once the hook is down: {s['windows']}")
+
+        # On again while the programs that had the library still hold its rules open.
+        self.bed.click_in(box, dx=8)
+        wait_until(lambda: "预先拦截=真" in self.settings_text(), 5, what="the setting written again")
+        s = self.popups(CLOSE_CLASS, CLOSE_TITLE, 3)
+        self.assertEqual((s["gone"], s["painted"]), (3, 0), s)
+        self.assertTrue(all(w["by"] == "hide" and w["ms"] <= 0 for w in s["windows"]), s["windows"])
+        wait_until(lambda: self.count_pane(main) == "拦截数量：9", 20,
+                   what=lambda: f"9 interceptions counted, not {self.count_pane(main)}")
+        self.assertNotIn("预先拦截 未能启用", self.bed.text(main, ID_ACTIVITY_LOG))
+
+    def settings_text(self) -> str:
+        return self.bed.settings_path().read_bytes()[2:].decode("utf-16-le", errors="replace")
 
     # -- the programs it runs in
 

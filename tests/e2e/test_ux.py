@@ -20,7 +20,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import test_process_editor as pe  # noqa: E402  (its helpers; its tests stay in its own module)
 from harness import (ID_AUTOSTART_BOX, ID_FORCE_CLOSE_BOX, ID_POPUP_BOX, ID_POPUP_LIST,  # noqa: E402
-                     ID_PROCESS_BOX, ID_RESIDUAL_LIST, ID_STRONG_BOX, ID_TRAY_BOX, Bed, BedTestCase, sql,
+                     ID_HOLD_BACK_BOX, ID_PROCESS_BOX, ID_RESIDUAL_LIST, ID_STRONG_BOX, ID_TRAY_BOX, Bed, BedTestCase, sql,
                      wait_until)
 from harness.bed import work_dir  # noqa: E402
 
@@ -30,8 +30,9 @@ POPUP_EDITOR_CAPTION = " 弹窗信息 1.0.4"
 POPUP_SOURCE_FIELD = 2005
 # Each label of the settings tab and the check box on its line.
 LABEL_ROWS = {"开机自启：": ID_AUTOSTART_BOX, "关闭按钮：": ID_TRAY_BOX, "拦截设置：": ID_POPUP_BOX,
-              "软件增强：": ID_FORCE_CLOSE_BOX}
-CHECK_BOXES = [ID_AUTOSTART_BOX, ID_TRAY_BOX, ID_POPUP_BOX, ID_PROCESS_BOX, ID_FORCE_CLOSE_BOX, ID_STRONG_BOX]
+              "软件增强：": ID_FORCE_CLOSE_BOX, "预先拦截：": ID_HOLD_BACK_BOX}
+CHECK_BOXES = [ID_AUTOSTART_BOX, ID_TRAY_BOX, ID_POPUP_BOX, ID_PROCESS_BOX, ID_FORCE_CLOSE_BOX, ID_STRONG_BOX,
+               ID_HOLD_BACK_BOX]
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 WM_SYSCOMMAND = 0x0112
 

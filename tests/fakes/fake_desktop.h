@@ -43,7 +43,7 @@ class FakeView final : public MainView {
   int inFront = 0;
   std::vector<ListId> shownLists;  // every tab brought to the front for its list
 
-  std::array<bool, 6> checks{};
+  std::array<bool, 7> checks{};
   std::array<std::string, 7> panes{};
   int paneWrites = 0;
   std::string log;
@@ -475,6 +475,21 @@ class FakeFileDialogs final : public FileDialogs {
   }
 };
 
+// The hook inside other programs: whether it is set, each request in order ("on"/"off"),
+// and whether setting it works on this desktop.
+class FakeHoldBack final : public HoldBackSwitch {
+ public:
+  bool SetHoldBack(bool on) override {
+    requests.push_back(on ? "on" : "off");
+    if (on && !works) return false;
+    set = on;
+    return true;
+  }
+  bool works = true;
+  bool set = false;
+  std::vector<std::string> requests;
+};
+
 // Everything an App needs, wired together.
 struct FakeDesktop {
   FakeView view;
@@ -498,6 +513,7 @@ struct FakeDesktop {
   FakeNotificationArea notificationArea;
   FakeShell shell;
   FakeFileDialogs fileDialogs;
+  FakeHoldBack holdBack;
 
   AppPorts Ports() {
     return {.view = view,
@@ -522,7 +538,8 @@ struct FakeDesktop {
             .editors = editors,
             .trayIcon = trayIcon,
             .notificationArea = notificationArea,
-            .fileDialogs = fileDialogs};
+            .fileDialogs = fileDialogs,
+            .holdBack = holdBack};
   }
 };
 

@@ -189,7 +189,8 @@ struct SettingsRig {
                      .autostart = desktop.autostart,
                      .self = desktop.self,
                      .dialogs = desktop.dialogs,
-                     .log = log},
+                     .log = log,
+                     .holdBack = desktop.holdBack},
                     storageRoot, switches, switches};
 };
 

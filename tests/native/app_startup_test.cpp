@@ -144,13 +144,24 @@ TEST_F(StartupTest, AnyArgumentStartsHidden) {
 
 TEST_F(StartupTest, SecondInstanceEndsWithoutShowingAnything) {
   desktop.instance.names.insert(text::kInstanceEventName);
+  // The hook's rules are shared by the desktop's programs: only the running copy sets it.
+  desktop.settingsFile.files[PathToUtf8(m_folder) + "\\软件配置\\Vantrel\\配置文本.ini"]["预先拦截"] = "真";
   App app(desktop.Ports());
   app.RunStartup();
 
+  EXPECT_TRUE(desktop.holdBack.requests.empty());
   EXPECT_TRUE(desktop.self.exited);
   EXPECT_EQ(desktop.view.visible, -1);
   EXPECT_TRUE(desktop.dialogs.events.empty());
   EXPECT_TRUE(fs::exists(DatabasePath())) << "steps before the guard have run";
+}
+
+TEST_F(StartupTest, TheRunningCopySetsTheHookWhenItsSettingIsOn) {
+  desktop.settingsFile.files[PathToUtf8(m_folder) + "\\软件配置\\Vantrel\\配置文本.ini"]["预先拦截"] = "真";
+  App app(desktop.Ports());
+  app.RunStartup();
+  EXPECT_EQ(desktop.holdBack.requests, std::vector<std::string>{"on"});
+  EXPECT_TRUE(desktop.view.IsChecked(CheckBoxId::预先拦截_选择框));
 }
 
 // A second start asks the running instance for its window when started without arguments

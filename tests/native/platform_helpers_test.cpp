@@ -45,8 +45,9 @@ TEST(ScaleForDpi, RoundsToTheNearestPixel) {
 TEST(MainWindowControls, EveryTabButTheFirstThreeListsHasItsControls) {
   int perTab[kTabCount] = {};
   for (const ControlPlace& control : MainWindowControls()) ++perTab[static_cast<int>(control.tab)];
-  // lists, log, four labels with six check boxes, two buttons with the help text, history
-  const int expected[kTabCount] = {1, 1, 1, 1, 10, 3, 1};
+  // lists, log, four labels with six check boxes and our own row of the hook setting (a
+  // label and a box), two buttons with the help text, history
+  const int expected[kTabCount] = {1, 1, 1, 1, 12, 3, 1};
   for (int tab = 0; tab < kTabCount; ++tab) EXPECT_EQ(perTab[tab], expected[tab]) << "tab " << tab;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "fakes/rule_fixtures.h"
 
 #include "app/settings.h"
@@ -52,7 +54,7 @@ TEST_F(SettingsTest, AllOffTicksNothingAndStopsInterception) {
   for (const char* key : {"托盘事件", "弹窗拦截", "进程终结", "强力拦截", "强制关闭"}) SetFlag(key, "假");
   desktop.autostart.value = "\"C:\\V.exe\"-kqx";
   rig.settings.LoadAndApply();
-  EXPECT_EQ(desktop.view.checks, (std::array<bool, 6>{true, false, false, false, false, false}));
+  EXPECT_EQ(desktop.view.checks, (std::array<bool, 7>{true, false, false, false, false, false, false}));
   EXPECT_EQ(Switched(), (std::vector<std::string>{"StopInterception", "StopProcessMonitoring"}));
   EXPECT_TRUE(rig.log.text.empty()) << "the monitors tell their own switches";
 }
@@ -85,6 +87,47 @@ TEST_F(SettingsTest, ClicksWriteTheFlagAndDoNothingElse) {
   EXPECT_EQ(Switched(), switchedBefore) << "the monitors keep running";
   EXPECT_TRUE(rig.log.text.empty());
   EXPECT_TRUE(desktop.dialogs.events.empty());
+}
+
+// The hook runs code inside other programs: only "真" turns it on, nothing else does, and it
+// is set at the end of start-up, not while the settings are read.
+TEST_F(SettingsTest, TheHookIsOnOnlyForTrueAndIsSetWhenStartUpAsks) {
+  const struct {
+    std::optional<const char*> value;
+    bool on;
+  } cases[] = {{std::nullopt, false}, {"真", true}, {"假", false}, {"", false}, {"0", false}, {"真 ", false}};
+  for (const auto& c : cases) {
+    fakes::SettingsRig r;
+    if (c.value) r.desktop.settingsFile.files[kFile]["预先拦截"] = *c.value;
+    r.settings.LoadAndApply();
+    const std::string value = c.value ? *c.value : "(missing)";
+    EXPECT_EQ(r.desktop.view.IsChecked(CheckBoxId::预先拦截_选择框), c.on) << value;
+    EXPECT_TRUE(r.desktop.holdBack.requests.empty()) << value << ": not while the settings are read";
+    r.settings.StartHoldBack();
+    EXPECT_EQ(r.desktop.holdBack.requests, c.on ? std::vector<std::string>{"on"} : std::vector<std::string>{})
+        << value;
+  }
+}
+
+TEST_F(SettingsTest, TheHookBoxSetsAndTakesDownTheHookAtOnce) {
+  rig.settings.LoadAndApply();
+  Click(CheckBoxId::预先拦截_选择框, true);
+  EXPECT_EQ(Flag("预先拦截"), "真");
+  EXPECT_TRUE(desktop.holdBack.set);
+  Click(CheckBoxId::预先拦截_选择框, false);
+  EXPECT_EQ(Flag("预先拦截"), "假");
+  EXPECT_FALSE(desktop.holdBack.set);
+  EXPECT_EQ(desktop.holdBack.requests, (std::vector<std::string>{"on", "off"}));
+  EXPECT_TRUE(rig.log.text.empty());
+  EXPECT_TRUE(desktop.dialogs.events.empty());
+}
+
+TEST_F(SettingsTest, AHookThatCannotBeSetIsLoggedAndTheSettingIsKept) {
+  desktop.holdBack.works = false;
+  Click(CheckBoxId::预先拦截_选择框, true);
+  EXPECT_EQ(Flag("预先拦截"), "真") << "it holds for the next start";
+  EXPECT_TRUE(Checked(CheckBoxId::预先拦截_选择框));
+  EXPECT_NE(rig.log.text.find(text::kLogHoldBackFailed), std::string::npos) << rig.log.text;
 }
 
 TEST_F(SettingsTest, UnwritableFileStillChangesTheFlagInMemory) {

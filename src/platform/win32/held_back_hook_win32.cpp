@@ -94,14 +94,30 @@ HeldBackHook::HeldBackHook(HINSTANCE instance, RulesSource rules, OnHeldBack onH
   if (!m_receiver) return;
   // Only our own messages: the hook posts from other programs, whatever their level.
   ChangeWindowMessageFilterEx(m_receiver.Get(), m_message, MSGFLT_ALLOW, nullptr);
-  Publish();
   SetTimer(m_receiver.Get(), kPublishTimer, kPublishPeriodMs, nullptr);
 
   m_library.Reset(LoadLibraryExW(LibraryBesideProgram().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!m_library) return;
-  const auto procedure =
-      reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(m_library.Get(), kHookProcedure)));
-  if (procedure) SetHookOnItsThread(procedure);
+  m_procedure = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(m_library.Get(), kHookProcedure)));
+}
+
+bool HeldBackHook::Start() {
+  if (m_hookSet) return true;
+  if (!m_view || !m_receiver || m_procedure == nullptr) return false;
+  m_started = true;
+  m_everPublished = false;  // the table as it is now, whatever was published before
+  Publish();
+  SetHookOnItsThread(m_procedure);
+  if (!m_hookSet) Stop();
+  return m_hookSet;
+}
+
+// The hook down first, then the table emptied: programs that keep the block mapped hold
+// nothing back from now on. The block stays this program's for the next start.
+void HeldBackHook::Stop() {
+  EndHookThread();
+  m_started = false;
+  Empty();
 }
 
 // The system calls a global hook in the thread that set it for every program the library
@@ -131,23 +147,32 @@ void HeldBackHook::EndHookThread() {
 }
 
 HeldBackHook::~HeldBackHook() {
-  EndHookThread();
-  Empty();  // programs that keep the block mapped hold nothing back from now on
+  Stop();
   if (m_receiver) KillTimer(m_receiver.Get(), kPublishTimer);
 }
 
+// Only a table this program published: another copy's is not ours to take away.
 void HeldBackHook::Empty() {
-  if (m_view) StoreHeldBackTable(static_cast<std::uint8_t*>(m_view.Get()), kHeldBackBlockSize, 0, 0, {}, 0);
+  if (!m_view) return;
+  auto* block = static_cast<std::uint8_t*>(m_view.Get());
+  const std::optional<HeldBackHeader> header = ReadHeldBackHeader(block, kHeldBackBlockSize);
+  if (header && header->ownerProcessId != GetCurrentProcessId()) return;
+  StoreHeldBackTable(block, kHeldBackBlockSize, 0, 0, {}, 0);
 }
 
 void HeldBackHook::Publish() {
-  if (!m_view || !m_receiver) return;
+  if (!m_view || !m_receiver || !m_started) return;
   std::vector<std::uint8_t> entries;
   std::size_t count = 0;
   try {
     std::optional<std::vector<HeldBackRule>> rules = m_rules();
     if (!rules && m_everPublished) return;  // unchanged: the idle tick costs a comparison
-    if (rules) entries = EncodeHeldBackEntries(*rules, kHeldBackBlockSize - kHeldBackHeaderSize, &count);
+    if (rules) {
+      entries = EncodeHeldBackEntries(*rules, kHeldBackBlockSize - kHeldBackHeaderSize, &count);
+    } else {
+      entries = m_published;  // started again with the rules unchanged: the last table again
+      count = m_publishedCount;
+    }
   } catch (...) {
     entries.clear();  // nothing held back rather than a stale table
     count = 0;

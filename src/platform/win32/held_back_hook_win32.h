@@ -23,11 +23,16 @@ class HeldBackHook {
   // A window the hook held back: whether a rule took it. When none did it is shown again.
   using OnHeldBack = std::function<bool(HWND)>;
 
+  // Prepares the block, the receiver and the library; nothing is held back until Start().
   HeldBackHook(HINSTANCE instance, RulesSource rules, OnHeldBack onHeldBack);
   ~HeldBackHook();
   HeldBackHook(const HeldBackHook&) = delete;
   HeldBackHook& operator=(const HeldBackHook&) = delete;
 
+  // Publishes the rules and sets the hook; true when it is set. Stop() takes it down and
+  // empties the table, and the same block serves the next Start().
+  bool Start();
+  void Stop();
   bool Active() const { return m_hookSet; }
 
  private:
@@ -44,6 +49,8 @@ class HeldBackHook {
   std::vector<std::uint8_t> m_published;
   std::uint32_t m_publishedCount = 0;
   bool m_everPublished = false;
+  bool m_started = false;
+  HOOKPROC m_procedure = nullptr;
   // Released in reverse, after the hook's thread has taken the hook down: the block last.
   UniqueKernelHandle m_block;
   UniqueMappedView m_view;

@@ -250,7 +250,7 @@ LRESULT MainWindow::OnNotify(NMHDR* header) {
 
 void MainWindow::OnCommand(int id, int code) {
   if (code != BN_CLICKED) return;
-  if (id >= kIdAutostartBox && id <= kIdStrongBox) m_events->OnCheckBoxClicked(static_cast<CheckBoxId>(id - kIdAutostartBox));
+  if (id >= kIdAutostartBox && id <= kIdHoldBackBox) m_events->OnCheckBoxClicked(static_cast<CheckBoxId>(id - kIdAutostartBox));
   if (id == kIdButton1 || id == kIdButton2) m_events->OnTutorialButton(id == kIdButton1 ? 1 : 2);
 }
 
