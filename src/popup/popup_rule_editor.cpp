@@ -76,12 +76,16 @@ void PopupRuleEditor::OnTick() {
 
 void PopupRuleEditor::PollCapturedWindow() {
   const PopupEditorPorts& ports = m_ports;
+  const std::uint64_t tick = ++m_ticks;
   WindowHandle window = WindowUnderCursor(ports.pointer, ports.windowLookup);
   if (m_view->Field(PopupField::捕获方式) == kTopAncestorMode) window = TopAncestor(ports.pointer, window);
   m_view->SetField(PopupField::弹窗窗口句柄, std::to_string(window));
   const std::string title = ports.pointer.WindowText(window);
   m_view->SetField(PopupField::弹窗窗口类名, window == 0 ? "" : ports.pointer.LongClassName(window));
   const std::string path = GetWindowImagePath(ports.processes, ports.eventLoop, window);
+  // The path query dispatches messages: a tick that ran inside it read the pointer later
+  // and wrote every field, so this older one stops rather than mix its values in.
+  if (tick != m_ticks) return;
   // The icon follows the path as read, before a missing one becomes a blank.
   m_view->SetExecutableIcon(RuleFileIcon(ports.files, ports.icons, path));
   m_title = title.empty() ? text::kUnknownTitle : title;

@@ -92,6 +92,7 @@ class PopupRuleEditor final : public PopupEditorEvents {
   // The title as captured or loaded: what the title box shows again when a pattern typed
   // into it is given up for another kind.
   std::string m_title;
+  std::uint64_t m_ticks = 0;  // capture ticks begun, to tell an older tick that a newer one ran
 };
 
 }  // namespace vantrel

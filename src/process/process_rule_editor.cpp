@@ -39,14 +39,17 @@ void ProcessRuleEditor::OnTick() {
 }
 
 // The window directly under the cursor, no ancestor walk; empty results stay empty. The
-// path query dispatches messages, so a release or a nested tick may run inside it: this
-// tick keeps its own values and finishes writing them in order.
+// path query dispatches messages, so a release or a nested tick may run inside it: after a
+// release this tick finishes writing its own values in order; after a nested tick, which
+// read the pointer later and wrote every field, it stops rather than mix its values in.
 void ProcessRuleEditor::ProcessCaptureTick() {
   const ProcessEditorPorts& ports = m_ports;
+  const std::uint64_t tick = ++m_ticks;
   m_view->SetField(ProcessField::进程窗口句柄, std::to_string(WindowUnderCursor(ports.pointer, ports.windowLookup)));
   const WindowHandle window = WindowHandleFromText(m_view->Field(ProcessField::进程窗口句柄));
   m_view->SetField(ProcessField::进程窗口标题, ports.pointer.WindowText(window));
   const std::string path = GetWindowImagePath(ports.processes, ports.eventLoop, window);
+  if (tick != m_ticks) return;
   m_view->SetField(ProcessField::进程窗口路径, path);
   m_view->SetField(ProcessField::进程窗口名称, GetTopWindowProcessName(ports.windowInspection, ports.processes, window));
   m_view->SetExecutableIcon(RuleFileIcon(ports.files, ports.icons, path));

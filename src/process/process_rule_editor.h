@@ -74,6 +74,7 @@ class ProcessRuleEditor final : public ProcessEditorEvents {
   ProcessEditorShared m_shared;
   RuleEditingSession<ProcessRule, ProcessEditorView> m_session;
   ProcessEditorView* m_view = nullptr;
+  std::uint64_t m_ticks = 0;  // capture ticks begun, to tell an older tick that a newer one ran
   ProcessRule m_opened;  // the selected rule as it was when the editor opened (modify mode)
 };
 

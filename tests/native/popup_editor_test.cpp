@@ -201,6 +201,32 @@ TEST_F(PopupEditorTest, NothingUnderTheCursorGivesTheDefaults) {
   EXPECT_TRUE(desktop.dialogs.events.empty()) << "an empty class: nothing to store, nothing asked";
 }
 
+// A tick that runs inside an older tick's path query read the pointer later: its values
+// stand, all of them, with none of the older tick's written after it.
+TEST_F(PopupEditorTest, ATickInsideAnOlderTickLeavesAllFieldsToTheNewerOne) {
+  const WindowHandle desk = desktop.windows.Add({0, 2, 2, "", "Progman", {0, 0, 1280, 800}});
+  const WindowHandle ad = desktop.windows.Add({0, 1, 1, "广告", "AdHost", {10, 10, 410, 310}});
+  desktop.processes.windowPaths[desk] = "C:\\windows\\explorer.exe";
+  desktop.processes.windowPaths[ad] = "C:\\Ads\\host.exe";
+  desktop.dialogs.answers = {false};
+  desktop.editors.popupScript = [&](PopupEditorEvents& editor, FakePopupEditorView& view) {
+    editor.OnIconPress(true);
+    desktop.pointer.windowAtCursor = desk;
+    desktop.eventLoop.duringDispatch = [&] {
+      desktop.pointer.windowAtCursor = ad;
+      editor.OnTick();
+    };
+    editor.OnTick();
+    editor.OnIconRelease();
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口句柄), std::to_string(ad));
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口类名), "AdHost");
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口标题), "广告");
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口路径), "C:\\Ads\\host.exe");
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口大小), "400 x 300");
+  };
+  OpenToAdd();
+}
+
 TEST_F(PopupEditorTest, PressAndReleaseBeforeATickOnlyResetsTheTestResult) {
   desktop.editors.popupScript = [&](PopupEditorEvents& editor, FakePopupEditorView& view) {
     view.SetField(PopupField::测试结果, "拦截成功");

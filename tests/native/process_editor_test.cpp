@@ -237,6 +237,30 @@ TEST_F(ProcessEditorTest, AReleaseInsideATickLetsThatTickFinishWithItsOwnValues)
   OpenToAdd();
 }
 
+// Under load a tick's path query outlasts the 100 ms period, and the next tick runs inside
+// it with the pointer moved on: the fields are that later tick's, every one of them.
+TEST_F(ProcessEditorTest, ATickInsideAnOlderTickLeavesAllFieldsToTheNewerOne) {
+  const MainProgram main = StartMain(desktop);
+  const std::uint32_t other = desktop.processes.Start("explorer.exe", "C:\\windows\\explorer.exe");
+  const WindowHandle desk = desktop.windows.Add({0, other, 1, "", "Progman", {0, 0, 1280, 800}});
+  desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView& view) {
+    editor.OnIconPress();
+    desktop.pointer.windowAtCursor = desk;  // the drag crosses the desktop...
+    desktop.eventLoop.duringDispatch = [&] {
+      desktop.pointer.windowAtCursor = main.window;  // ...and the next tick finds the program
+      editor.OnTick();
+    };
+    editor.OnTick();
+    editor.OnIconRelease();
+    EXPECT_EQ(view.Field(ProcessField::进程窗口句柄), std::to_string(main.window));
+    EXPECT_EQ(view.Field(ProcessField::进程窗口标题), "主窗口");
+    EXPECT_EQ(view.Field(ProcessField::进程窗口路径), "C:\\Apps\\vmain.exe");
+    EXPECT_EQ(view.Field(ProcessField::进程窗口名称), "vmain.exe");
+  };
+  desktop.dialogs.answers = {true};  // closed without a rule text: the capture given up
+  OpenToAdd();
+}
+
 TEST_F(ProcessEditorTest, ClosingMidDragEndsTheCapture) {
   desktop.editors.processScript = [&](ProcessEditorEvents& editor, FakeProcessEditorView&) { editor.OnIconPress(); };
   OpenToAdd();
