@@ -562,7 +562,8 @@ class PerUserInstallTest(InstallBed):
         self.bed.answer(box, "IDYES")
 
         wait_until(lambda: not rules.exists(), 60, interval=0.5, what="the rules folder to go")
-        self.assertFalse(rules.parent.exists(), "the emptied 软件配置 folder stayed")
+        # The emptied 软件配置 folder goes next, a step after its Vantrel folder.
+        wait_until(lambda: not rules.parent.exists(), 10, interval=0.2, what="the emptied 软件配置 folder to go")
         wait_until(lambda: not self.install_dir.exists(), 60, interval=0.5, what="the program folder to go")
         self.assertIsNone(self.reg(UNINSTALL_KEY_USER, "DisplayVersion"))
         # Its last page waits to be closed.
