@@ -107,7 +107,7 @@ bool HeldBackHook::Start() {
   m_started = true;
   m_everPublished = false;  // the table as it is now, whatever was published before
   Publish();
-  SetHookOnItsThread(m_procedure);
+  SetHookOnItsThread();
   if (!m_hookSet) Stop();
   return m_hookSet;
 }
@@ -124,10 +124,10 @@ void HeldBackHook::Stop() {
 // cannot enter (on 64-bit Windows, those of the other bitness), and that program waits for
 // the call. The GUI thread may be busy with a pass, a save or a dialog; a thread that only
 // waits for messages answers at once, and the hook does nothing for another process's window.
-void HeldBackHook::SetHookOnItsThread(HOOKPROC procedure) {
+void HeldBackHook::SetHookOnItsThread() {
   UniqueKernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!ready) return;
-  HookThreadStart start{procedure, m_library.Get(), ready.Get()};
+  HookThreadStart start{m_procedure, m_library.Get(), ready.Get()};
   m_hookThread.Reset(CreateThread(nullptr, 0, HookThreadMain, &start, 0, &m_hookThreadId));
   if (!m_hookThread) return;
   // Setting a hook never waits on another program: the thread answers at once.

@@ -33,14 +33,13 @@ class HeldBackHook {
   // empties the table, and the same block serves the next Start().
   bool Start();
   void Stop();
-  bool Active() const { return m_hookSet; }
 
  private:
   static LRESULT CALLBACK ReceiverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   void Publish();
   void Empty();
   void HeldBack(HWND window);
-  void SetHookOnItsThread(HOOKPROC procedure);
+  void SetHookOnItsThread();
   void EndHookThread();
 
   RulesSource m_rules;

@@ -344,8 +344,9 @@ void MainWindow::KeepInFrontAWhile() {
 }
 
 void MainWindow::OnFrontTick() {
-  if (--m_frontTicksLeft <= 0 || !IsWindowVisible(m_hwnd)) KillTimer(m_hwnd, kFrontTimer);
-  if (!IsWindowVisible(m_hwnd) || !IsWindowEnabled(m_hwnd)) return;
+  const bool shown = IsWindowVisible(m_hwnd) != FALSE;
+  if (--m_frontTicksLeft <= 0 || !shown) KillTimer(m_hwnd, kFrontTimer);
+  if (!shown || !IsWindowEnabled(m_hwnd)) return;
   const HWND front = GetForegroundWindow();
   if (front == nullptr || front == GetDesktopWindow()) SetForegroundWindow(m_hwnd);
 }
