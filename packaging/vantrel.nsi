@@ -1,7 +1,10 @@
 ; The Windows installer, built by scripts/package.sh with Debian's makensis:
-;   makensis -INPUTCHARSET UTF8 -DVERSION=<version> -DARCH=x64|x86 -DSOURCE=<folder> -DREADME=<file> -DOUTFILE=<exe> vantrel.nsi
+;   makensis -INPUTCHARSET UTF8 -DVERSION_NSH=<file> -DARCH=x64|x86 -DSOURCE=<folder> -DREADME=<file> -DOUTFILE=<exe>
+;            [-DSIGN_UNINSTALLER=<command>] vantrel.nsi
+; VERSION_NSH is the build tree's generated/version.nsh: the version and names from CMakeLists.txt.
 ; SOURCE holds what goes into the program folder: Vantrel.exe, vantrel_hook.dll and tutorials\ (its 说明.txt is the
-; portable copy's); README is the 说明.txt of an installed copy.
+; portable copy's); README is the 说明.txt of an installed copy. SIGN_UNINSTALLER, when given, signs the
+; uninstaller before it is packed (makensis runs it with the file's path after it).
 ;
 ; Two kinds of installation (NSIS's MultiUser.nsh):
 ;   为所有用户安装  Program Files, shortcuts for everyone, entry under HKLM (needs administrator rights)
@@ -18,12 +21,12 @@ Unicode true
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 
-!ifndef VERSION | ARCH | SOURCE | README | OUTFILE
-  !error "define VERSION, ARCH (x64 or x86), SOURCE, README and OUTFILE"
+!ifndef VERSION_NSH | ARCH | SOURCE | README | OUTFILE
+  !error "define VERSION_NSH, ARCH (x64 or x86), SOURCE, README and OUTFILE"
 !endif
+!include "${VERSION_NSH}"
 
 !define PRODUCT "Vantrel"
-!define PUBLISHER "KQX"
 !define MAIN_CLASS "VantrelMainWindow"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
@@ -58,20 +61,26 @@ SetCompressor /SOLID lzma
 !include "FileFunc.nsh"
 !include "x64.nsh"
 
-Name "KQX ${PRODUCT} ${VERSION}"
+Name "${PRODUCT_NAME} ${VERSION}"
 OutFile "${OUTFILE}"
-BrandingText "KQX ${PRODUCT} ${VERSION}"
+BrandingText "${PRODUCT_NAME} ${VERSION}"
 ShowInstDetails show
 ShowUninstDetails show
 
-VIProductVersion "${VERSION}.0"
-VIFileVersion "${VERSION}.0"
-VIAddVersionKey /LANG=2052 "ProductName" "KQX ${PRODUCT}"
+; The same numbers and names as the program's own version resource.
+VIProductVersion "${VERSION_QUAD}"
+VIFileVersion "${VERSION_QUAD}"
+VIAddVersionKey /LANG=2052 "ProductName" "${PRODUCT_NAME}"
 VIAddVersionKey /LANG=2052 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=2052 "FileDescription" "${PRODUCT} 安装程序"
-VIAddVersionKey /LANG=2052 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=2052 "FileVersion" "${VERSION_QUAD}"
 VIAddVersionKey /LANG=2052 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=2052 "LegalCopyright" "${PUBLISHER}"
+VIAddVersionKey /LANG=2052 "LegalCopyright" "${COPYRIGHT}"
+
+!ifdef SIGN_UNINSTALLER
+  ; A failed signature ends the build.
+  !uninstfinalize '${SIGN_UNINSTALLER} "%1"' = 0
+!endif
 
 !define MUI_ICON "${SOURCE}\..\vantrel.ico"
 !define MUI_UNICON "${SOURCE}\..\vantrel.ico"
@@ -162,7 +171,7 @@ Function .onInit
 FunctionEnd
 
 !macro WRITE_UNINSTALL_ENTRY ROOT
-  WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "DisplayName" "KQX ${PRODUCT}"
+  WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT_NAME}"
   WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr ${ROOT} "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Vantrel.exe"

@@ -12,7 +12,7 @@ packages=(
   wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick fonts-wqy-microhei locales
   libsqlite3-dev sqlite3 nlohmann-json3-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   tcl dpkg-dev mdbtools clang
-  nsis 7zip ccache
+  nsis 7zip ccache osslsigncode openssl
 )
 
 missing=()

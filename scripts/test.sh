@@ -59,9 +59,17 @@ cat build/x86.log
 [ "$fuzz" -eq 0 ] || { echo "test: fuzzing failed" >&2; exit "$fuzz"; }
 [ "$x86" -eq 0 ] || { echo "test: the 32-bit smoke test failed" >&2; exit "$x86"; }
 
+# The release as a user checks it (tests/release): its checksums, the version resources, a
+# build signed with a throwaway certificate, and a second build of the same sources in
+# another folder, compiled afresh, compared byte for byte with dist/. On their own: the
+# second build takes both cores for minutes.
+release=0
+ctest --preset native --label-regex release -j2 || release=$?
+[ "$release" -eq 0 ] || { echo "test: the release tests failed" >&2; exit "$release"; }
+
 # Last, so its summary closes the run: native, crash and end-to-end tests. The end-to-end
 # tests run in two lanes per locale, side by side (each its own display and prefix); the
 # fifth job takes the native tests meanwhile. A test that fails is run once more before it
 # counts as failed: under a loaded Wine an input event or a focus change is now and then
 # lost (the log shows every first failure).
-ctest --preset native --label-exclude x86 -j5 --repeat until-pass:2
+ctest --preset native --label-exclude 'x86|release' -j5 --repeat until-pass:2
