@@ -311,6 +311,8 @@ class InstallTest(InstallBed):
         self.assertTrue(self.start_menu_link.is_file(), f"no Start-menu shortcut {self.start_menu_link}")
         self.assertIn(b"Vantrel.exe", self.start_menu_link.read_bytes(), "the shortcut names the program")
         self.assertTrue(self.desktop_link.is_file(), "no desktop shortcut")
+        # Apps & features names the product and version that the files' properties show.
+        self.assertEqual(self.reg(UNINSTALL_KEY, "DisplayName"), "KQX Vantrel")
         self.assertEqual(self.reg(UNINSTALL_KEY, "DisplayVersion"), project_version())
         self.assertEqual(self.reg(UNINSTALL_KEY, "UninstallString"),
                          '"C:\\Program Files\\Vantrel\\uninst.exe"')

@@ -334,15 +334,29 @@ def git(*args: str, cwd: Path, env: dict[str, str] | None = None) -> str:
     return r.stdout
 
 
-def zip_members(path: Path) -> dict[str, tuple]:
+def zip_members(path: Path) -> dict[str, dict[str, object]]:
     with zipfile.ZipFile(path) as z:
-        return {i.filename: (hashlib.sha256(z.read(i)).hexdigest(), i.date_time, i.external_attr, i.compress_type)
+        return {i.filename: {"content": hashlib.sha256(z.read(i)).hexdigest(), "time": i.date_time,
+                             "attributes": (i.external_attr, i.create_system), "compression": i.compress_type}
                 for i in z.infolist()}
 
 
-def tree_digests(folder: Path) -> dict[str, str]:
-    return {p.relative_to(folder).as_posix(): hashlib.sha256(p.read_bytes()).hexdigest()
+def tree_members(folder: Path) -> dict[str, dict[str, object]]:
+    """What 7zz unpacked: each file's bytes and the time the installer gives it."""
+    return {p.relative_to(folder).as_posix(): {"content": hashlib.sha256(p.read_bytes()).hexdigest(),
+                                               "time": int(p.stat().st_mtime)}
             for p in sorted(folder.rglob("*")) if p.is_file()}
+
+
+def member_differences(first: dict[str, dict[str, object]], second: dict[str, dict[str, object]]) -> list[str]:
+    out = []
+    for name in sorted(set(first) | set(second)):
+        a, b = first.get(name), second.get(name)
+        if a is None or b is None:
+            out.append(f"{name} (only in the {'first' if b is None else 'second'})")
+        elif a != b:
+            out.append(f"{name} ({', '.join(k for k in a if a[k] != b.get(k))})")
+    return out
 
 
 def differences(first: Path, second: Path, work: Path) -> list[str]:
@@ -359,15 +373,19 @@ def differences(first: Path, second: Path, work: Path) -> list[str]:
             continue
         inside: list[str] = []
         if name.endswith(".zip"):
-            ma, mb = zip_members(a), zip_members(b)
-            inside = [m for m in sorted(set(ma) | set(mb)) if ma.get(m) != mb.get(m)]
+            inside = member_differences(zip_members(a), zip_members(b))
         elif name.endswith(".exe"):
             seven_zip(a, work / "first" / name)
             seven_zip(b, work / "second" / name)
-            da, db = tree_digests(work / "first" / name), tree_digests(work / "second" / name)
-            inside = [m for m in sorted(set(da) | set(db)) if da.get(m) != db.get(m)] or ["the installer's own code"]
-        out.append(f"{name} differs" + (f" in: {', '.join(inside)}" if inside else ""))
+            inside = member_differences(tree_members(work / "first" / name), tree_members(work / "second" / name))
+            inside = inside or ["the installer's own code"]
+        out.append(f"{name} differs" + (f" in: {'; '.join(inside)}" if inside else ""))
     return out
+
+
+def zip_time(path: Path) -> tuple:
+    with zipfile.ZipFile(path) as z:
+        return z.infolist()[0].date_time
 
 
 class ReproducibleTest(unittest.TestCase):
@@ -411,6 +429,10 @@ class ReproducibleTest(unittest.TestCase):
                              sorted([p.name for p in release_files(first)] + ["SHA256SUMS"]))
 
             found = differences(first, second, work / "unpacked")
+            package = f"Vantrel-{project_version()}-win64.zip"
+            if zip_time(first / package) != zip_time(second / package):
+                found.append(f"(the first build's time is {zip_time(first / package)}, the commit's "
+                             f"{zip_time(second / package)}: was dist/ built from an earlier commit?)")
             self.assertEqual(found, [], "the two builds differ:\n" + "\n".join(found))
         finally:
             shutil.rmtree(work, ignore_errors=True)
