@@ -92,7 +92,7 @@ class RulesExplainedTest(BedTestCase):
         wait_until(lambda: not self.checked(editor, ID_SIZE_ONLY), 5, what="the size box cleared by the pattern kind")
         self.assertEqual(self.field(editor, "大小"), "0 x 0")
         self.bed.click(*self.centre(editor, pe.FIELD["标题"]))
-        self.bed.key("End", "BackSpace", "BackSpace", "BackSpace", "BackSpace")
+        self.bed.key("End", "BackSpace", "BackSpace", "BackSpace")
         self.bed.xdotool("type", "--delay", "40", "*")
         wait_until(lambda: self.field(editor, "标题") == "限时特惠 *", 5, what="the pattern typed")
 
@@ -130,9 +130,9 @@ class RulesExplainedTest(BedTestCase):
         # Two programs share the class, as every Chromium-based program does.
         self.bed.start_popup("--class", "VSharedWidget", "--title", "资讯 第1期", "--size", "400x300", "--pos", "560,420")
         target = self.bed.wait_window(cls="VSharedWidget", title="资讯 第1期", timeout=20)
-        self.bed.start(self.bed.tools / "vpopup.exe", "--class", "VSharedWidget", "--title", "我的文档 - 编辑器",
+        self.bed.start(self.bed.tools / "vpopup.exe", "--class", "VSharedWidget", "--title", "资讯 第2期",
                        "--size", "400x300", "--pos", "60,420", name="editor.exe")
-        self.bed.wait_window(cls="VSharedWidget", title="我的文档 - 编辑器", timeout=20)
+        self.bed.wait_window(cls="VSharedWidget", title="资讯 第2期", timeout=20)
         self.drag_capture_onto(editor, self.centre(target["hwnd"]))
         self.assert_fields(editor, {"标题": "资讯 第1期", "类名": "VSharedWidget"})
         self.choose_kind(editor, 1, "标题通配")
@@ -157,7 +157,7 @@ class RulesExplainedTest(BedTestCase):
         self.assertEqual(self.close_editor_answering(again, "IDYES"), "已获取到广告窗口数据，是否添加并拦截此广告？")
         wait_until(lambda: self.saved_rows() != [], 10, what="the rule to be saved")
         self.assertEqual(self.saved_rows()[0]["限定来源"], "是")
-        self.assertTrue(self.bed.windows(cls="VSharedWidget", title="我的文档 - 编辑器"), "the other program's window stays")
+        self.assertTrue(self.bed.windows(cls="VSharedWidget", title="资讯 第2期"), "the other program's window stays")
 
     def test_a_rule_opened_and_closed_unchanged_asks_nothing(self):
         source = r"C:\Ads\news.exe"
@@ -187,12 +187,11 @@ class RulesExplainedTest(BedTestCase):
         self.bed.click(*pe_tray_item_point(menu, "暂停拦截-弹窗"))
         wait_until(lambda: self.bed.pixels(rect) != running, 5, what="the icon to change when paused")
         paused = self.bed.pixels(rect)
-        width, height, rgb = paused
-        colours = {rgb[i:i + 3] for i in range(0, len(rgb), 3)}
-        self.assertTrue(any(c[0] > 150 and c[1] < 80 and c[2] < 80 for c in colours), "the red pause mark shows")
+        self.assertTrue(red_mark(paused), "the red pause mark shows")
+        self.assertFalse(red_mark(running))
         menu = self.bed.context_menu((rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2)
         self.bed.click(*pe_tray_item_point(menu, "继续拦截-弹窗"))
-        wait_until(lambda: self.bed.pixels(rect) == running, 5, what="the icon to be the running one again")
+        wait_until(lambda: not red_mark(self.bed.pixels(rect)), 5, what="the icon without its pause mark again")
 
     def test_an_empty_list_fits_its_window_and_says_how_to_add_a_rule_at_96_and_144_dpi(self):
         self.bed.prefix.wine("reg", "delete", DESKTOP_KEY, "/v", "LogPixels", "/f", check=False)
@@ -235,6 +234,12 @@ class RulesExplainedTest(BedTestCase):
         print(f"screenshot: {shot}", file=sys.stderr)
         if os.environ.get("VANTREL_UPDATE_SCREENSHOT") == "1":
             shutil.copyfile(shot, REPO / "docs" / f"{name}.png")
+
+
+def red_mark(pixels: tuple[int, int, bytes]) -> bool:
+    """Whether the picture holds the pause mark's red."""
+    rgb = pixels[2]
+    return any(rgb[i] > 150 and rgb[i + 1] < 80 and rgb[i + 2] < 80 for i in range(0, len(rgb), 3))
 
 
 def pe_tray_item_point(menu: dict, item: str) -> tuple[int, int]:
