@@ -26,14 +26,14 @@ constexpr Rect kMatchChoicePlace{105, 186, 250, 120};  // the height takes the o
 constexpr Rect kSourceOnlyPlace{390, 188, 150, 24};
 constexpr Rect kMatchCountPlace{545, 190, 160, 20};
 // Beside the size, which needs far less than its field once held: "1920 x 1080".
-constexpr Rect kSizeOnlyPlace{539, 88, 76, 24};
+constexpr Rect kSizeOnlyPlace{531, 88, 85, 24};
 constexpr const char* kMatchChoices[] = {text::kMatchChoiceExact, text::kMatchChoicePattern, text::kMatchChoiceProgram};
 
 // In PopupField order: 弹窗窗口句柄, 弹窗窗口标题, 弹窗窗口类名, 弹窗窗口大小, 弹窗窗口路径, 测试结果,
 // 捕获方式, 关闭隐藏.
 constexpr EditorField kFields[] = {
     {{105, 38, 221, 24}, FieldStyle::ReadOnly, true},         {{455, 38, 250, 24}, FieldStyle::ReadOnly},
-    {{105, 88, 250, 24}, FieldStyle::ReadOnly},               {{455, 88, 82, 24}, FieldStyle::ReadOnly},
+    {{105, 88, 250, 24}, FieldStyle::ReadOnly},               {{455, 88, 74, 24}, FieldStyle::ReadOnly},
     {{105, 138, 286, 24}, FieldStyle::Path},                  {{616, 88, 61, 24}, FieldStyle::ReadOnlyCentred, true},
     {{390, 138, 100, 24}, FieldStyle::ReadOnlyCentred},       {{489, 138, 100, 24}, FieldStyle::ReadOnlyCentred, true},
 };
