@@ -24,7 +24,7 @@ TableModel TableOf(const char* const (&titles)[N], const int (&widths)[N],
 
 TableModel MakePopupRuleTable() {
   static_assert(std::size(text::kPopupColumnTitles) == kPopupColumnCount);
-  static constexpr int kWidths[] = {50, 165, 165, 165, 165, 165, 165, 0, 80, 150};
+  static constexpr int kWidths[] = {50, 165, 165, 165, 165, 165, 165, 0, 120, 80, 150};
   return TableOf(text::kPopupColumnTitles, kWidths, {kPopupOrderColumn, kPopupRecordColumn, kPopupHitCountColumn});
 }
 

@@ -8,7 +8,7 @@
 namespace vantrel {
 
 // 弹窗拦截列表: the row's place in the list, the rule's fields, the record number (hidden),
-// then how often the rule acted and when it last did.
+// how the rule finds its window, then how often it acted and when it last did.
 enum PopupColumn : std::size_t {
   kPopupOrderColumn,
   kPopupTitleColumn,
@@ -18,6 +18,7 @@ enum PopupColumn : std::size_t {
   kPopupDescriptionColumn,  // read from the source file, not stored
   kPopupSourceColumn,
   kPopupRecordColumn,
+  kPopupMatchColumn,  // 匹配方式: the kind of match, and whether only the source program counts
   kPopupHitCountColumn,
   kPopupLastHitColumn,
   kPopupColumnCount
@@ -38,7 +39,7 @@ enum ProcessRuleColumn : std::size_t {
 };
 
 // A click on a header sorts by that column: 序列, 编号序列 and 命中次数 by their numbers.
-TableModel MakePopupRuleTable();    // 弹窗拦截列表: 10 columns
+TableModel MakePopupRuleTable();    // 弹窗拦截列表: 11 columns
 TableModel MakeProcessRuleTable();  // 进程列表: 8 columns
 TableModel MakeResidualTable();     // 程序终结列表: 5 columns
 

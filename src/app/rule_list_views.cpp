@@ -5,10 +5,19 @@
 #include <vector>
 
 #include "app/list_columns.h"
+#include "app/texts.h"
 #include "platform/path_kinds.h"
 #include "storage/rule_values.h"
 
 namespace vantrel {
+
+std::string MatchCell(const PopupRule& rule) {
+  std::string cell = rule.match == MatchKind::kTitlePattern ? text::kMatchCellPattern
+                     : rule.match == MatchKind::kProgram    ? text::kMatchCellProgram
+                                                            : text::kMatchCellExact;
+  if (rule.requireSource) cell += text::kMatchCellSourceOnly;
+  return cell;
+}
 
 void ShowPopupRules(const PopupRules& rules, const VersionInfo& versions, TableModel& table,
                     const FileSystem* files) {
@@ -17,7 +26,8 @@ void ShowPopupRules(const PopupRules& rules, const VersionInfo& versions, TableM
     PopupValues values = ValuesOf(rule);
     std::vector<std::string> cells(kPopupColumnCount);
     cells[kPopupOrderColumn] = std::to_string(table.RowCount() + 1);
-    cells[kPopupTitleColumn] = std::move(values[0]);
+    // A program rule keeps the captured title but takes any: the cell says so.
+    cells[kPopupTitleColumn] = rule.match == MatchKind::kProgram ? std::string(text::kAnyTitleCell) : std::move(values[0]);
     cells[kPopupClassColumn] = std::move(values[1]);
     cells[kPopupSizeColumn] = std::move(values[2]);
     cells[kPopupActionColumn] = std::move(values[3]);
@@ -25,6 +35,7 @@ void ShowPopupRules(const PopupRules& rules, const VersionInfo& versions, TableM
         MayOpenToShow(rule.sourcePath, files) ? versions.FileDescription(rule.sourcePath) : "";
     cells[kPopupSourceColumn] = std::move(values[4]);
     cells[kPopupRecordColumn] = std::to_string(rule.record);
+    cells[kPopupMatchColumn] = MatchCell(rule);
     cells[kPopupHitCountColumn] = std::to_string(rule.hits.count);
     cells[kPopupLastHitColumn] = rule.hits.last;
     table.AppendRow(std::move(cells));

@@ -2,6 +2,8 @@
 // 弹窗拦截列表 and 进程列表 as the main window shows them: drawn from the rules, one row
 // per rule. Rows are added in the rules' order and then sorted as the user chose by a
 // column header: a row's TableModel::SourceOf is the index of its rule.
+#include <string>
+
 #include "platform/file_system.h"
 #include "platform/table_model.h"
 #include "platform/version_info.h"
@@ -15,6 +17,10 @@ namespace vantrel {
 void ShowPopupRules(const PopupRules& rules, const VersionInfo& versions, TableModel& table,
                     const FileSystem* files = nullptr);
 void ShowProcessRules(const ProcessRules& rules, TableModel& table);
+
+// 匹配方式 of a rule's row: "精确", "标题通配" or "来源程序", and " + 仅限来源程序" after it
+// for a rule limited to its source program.
+std::string MatchCell(const PopupRule& rule);
 
 // The rule's row shows its hits as they now are, the rows sorted again if need be.
 void ShowPopupRuleHits(const PopupRule& rule, TableModel& table);

@@ -13,10 +13,20 @@ std::string TrayTipText(InterceptionState popups, MonitoringState processes) {
 }
 
 void Tray::UpdateTip() {
+  UpdatePicture();
   std::string tip = TrayTipText(m_popupState, m_processState);
   if (tip == m_tip) return;
   m_tip = std::move(tip);
   m_ports.trayIcon.SetTip(m_tip);
+}
+
+// Paused at a glance: a stopped monitor greys the icon, whichever command stopped it.
+void Tray::UpdatePicture() {
+  const bool paused =
+      m_popupState == InterceptionState::kStopped || m_processState == MonitoringState::kNotMonitoring;
+  if (paused == m_paused) return;
+  m_paused = paused;
+  m_ports.trayIcon.SetPaused(paused);
 }
 
 void Tray::ShowMenu() {
@@ -74,10 +84,10 @@ void Tray::Run(TrayCommand command) {
   switch (command) {
     case TrayCommand::kAddPopupRule: m_adding.AddPopupRuleFromTray(); return;
     case TrayCommand::kAddProcessRule: m_adding.AddProcessRuleFromTray(); return;
-    case TrayCommand::kPauseInterception: m_interception.PauseInterception(); return;
-    case TrayCommand::kResumeInterception: m_interception.ResumeInterception(); return;
-    case TrayCommand::kPauseMonitoring: m_leftovers.PauseProcessMonitoring(); return;
-    case TrayCommand::kResumeMonitoring: m_leftovers.ResumeProcessMonitoring(); return;
+    case TrayCommand::kPauseInterception: m_interception.PauseInterception(); break;
+    case TrayCommand::kResumeInterception: m_interception.ResumeInterception(); break;
+    case TrayCommand::kPauseMonitoring: m_leftovers.PauseProcessMonitoring(); break;
+    case TrayCommand::kResumeMonitoring: m_leftovers.ResumeProcessMonitoring(); break;
     case TrayCommand::kExit: ExitProgram(); return;
     case TrayCommand::kRestoreAllHidden:
       if (m_hidden) m_hidden->RestoreAll();
@@ -89,9 +99,14 @@ void Tray::Run(TrayCommand command) {
       m_ports.view.ShowInFront();
       return;
   }
+  // The switches leave the status panel and its tip as they were; the picture shows at once.
+  UpdatePicture();
 }
 
 void Tray::RefreshIcon() {
+  // The commands that leave the status panel as it was (pause, resume, the residual list's
+  // switches) show on the icon within this second.
+  UpdatePicture();
   // The taskbar's owner, not the first "explorer.exe": that may be a file browser, whose
   // restart drops no icon, while the real shell's restart would go unnoticed. It also
   // costs one window look-up a second instead of a process snapshot.

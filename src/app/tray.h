@@ -55,7 +55,7 @@ class Tray {
       : m_ports(ports), m_closeToTray(closeToTray), m_adding(adding), m_interception(interception),
         m_leftovers(leftovers), m_popupState(popupState), m_processState(processState) {}
 
-  // The tip follows the state words; the icon is told only when its text changes.
+  // The tip and the picture follow the state words; the icon is told only of a change.
   void UpdateTip();
 
   // Re-adds the icon and sweeps the notification area when the shell process changed.
@@ -74,6 +74,7 @@ class Tray {
 
  private:
   void ShowMenu();
+  void UpdatePicture();
   MenuItem HiddenWindowsItem(const char* text, std::vector<HiddenWindow>& listed);
 
   TrayPorts m_ports;
@@ -84,6 +85,7 @@ class Tray {
   const InterceptionState& m_popupState;
   const MonitoringState& m_processState;
   std::string m_tip = text::kTrayTip;  // as the icon shows it
+  bool m_paused = false;               // the picture the icon shows
   std::optional<std::uint32_t> m_lastShell;  // whose tray holds our icon; none before the first look
   std::optional<std::uint32_t> m_lastSweptShell;  // the shell whose notification area was last swept
   HiddenWindows* m_hidden = nullptr;

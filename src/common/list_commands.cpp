@@ -24,7 +24,17 @@ void RuleListCommands::Reload() {
   else m_ports.lists.LoadProcessRules();
 }
 
-void RuleListCommands::OpenEditor(EditorMode mode) { RunEditor({mode, false}); }
+// A change needs a rule to change: without a selected row there is none, and an empty
+// editor could only fail to store what it captured.
+void RuleListCommands::OpenEditor(EditorMode mode) {
+  if (mode == EditorMode::kModify && !HasSelectedRule()) return;
+  RunEditor({mode, false});
+}
+
+bool RuleListCommands::HasSelectedRule() const {
+  const int row = m_table.SelectedSource();
+  return row >= 0 && static_cast<std::size_t>(row) < m_kind.records().size();
+}
 
 void RuleListCommands::AddFromTray() { RunEditor({EditorMode::kAdd, !m_ports.view.IsVisible()}); }
 

@@ -60,8 +60,10 @@ class RuleListCommands {
   RuleListCommands(RuleListPorts ports, RuleListKind kind, const TableModel& table)
       : m_ports(ports), m_kind(kind), m_table(table) {}
 
-  // Hides the main window and runs the list's editor modally.
+  // Hides the main window and runs the list's editor modally; a change only of a selected rule.
   void OpenEditor(EditorMode mode);
+  // Whether a row is selected and names one of the list's rules.
+  bool HasSelectedRule() const;
   // The tray's add item: a main window hidden before stays hidden afterwards.
   void AddFromTray();
   // Deletes the selected rule without asking; "删除数据失败" when that fails (no row

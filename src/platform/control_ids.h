@@ -31,6 +31,7 @@ enum ControlId : int {
   kIdPopupEditorMatchChoice = 2121,     // the kind of match (a drop-down list)
   kIdPopupEditorSourceOnly = 2122,      // only the source program's windows (a check box)
   kIdPopupEditorMatchCount = 2123,      // "当前匹配 N 个窗口"; its tip names the programs
+  kIdPopupEditorSizeOnly = 2124,        // "仅限此大小" beside the size (a check box)
 
   // The process rule editor: five fields in the editor's field order, then its pictures.
   kIdProcessEditorField = 2201,           // 进程窗口句柄 … 进程规则文本 (2201-2205)

@@ -28,6 +28,8 @@ class PopupEditorView {
   // names their programs). The title box takes typing only while it holds a pattern.
   virtual void SetMatchChoice(PopupMatchChoice choice) = 0;
   virtual void SetSourceOnly(bool on) = 0;
+  // "仅限此大小" beside the size: ticked, the rule takes only windows of the size shown.
+  virtual void SetSizeOnly(bool on) = 0;
   virtual void SetTitleEditable(bool editable) = 0;
   virtual void ShowMatchCount(const std::string& text, const std::string& tip) = 0;
 };
@@ -46,7 +48,9 @@ class PopupEditorEvents {
   virtual void OnTestPress(bool left) = 0;
   virtual void OnMatchChosen(PopupMatchChoice choice) = 0;
   virtual void OnSourceOnlyChanged(bool on) = 0;
+  virtual void OnSizeOnlyChanged(bool on) = 0;
   virtual void OnTitleTyped() = 0;  // the user changed the title box (never a SetField)
+  virtual void OnRecount() = 0;     // every second while the editor is open
   virtual void OnClosing() = 0;
 };
 

@@ -60,6 +60,11 @@ Rect PlaceForWindowSize(ControlKind kind, const Rect& scaled, int dx, int dy) {
 
 Rect TabControlForWindowSize(const Rect& scaled, int dx, int dy) { return Stretched(scaled, dx, dy); }
 
+Rect WithinClient(const Rect& place, int clientWidth, int bottom) {
+  return {place.left, place.top, std::max(0, std::min(place.width, clientWidth - place.left)),
+          std::max(0, std::min(place.height, bottom - place.top))};
+}
+
 Rect StatusBarForWindowSize(const Rect& scaled, int dx, int dy) {
   return {scaled.left, scaled.top + dy, std::max(0, scaled.width + dx), scaled.height};
 }

@@ -38,5 +38,9 @@ Rect PlaceForWindowSize(ControlKind kind, const Rect& scaled, int dx, int dy);
 // The same for the two places outside the table.
 Rect TabControlForWindowSize(const Rect& scaled, int dx, int dy);
 Rect StatusBarForWindowSize(const Rect& scaled, int dx, int dy);
+// The layout's places are wider than the window's client area and reach under the status
+// bar: a place as it is shown, cut at the client's right edge and at `bottom` (the status
+// bar's top), so no list hides its scroll bars past the edge or under the status bar.
+Rect WithinClient(const Rect& place, int clientWidth, int bottom);
 
 }  // namespace vantrel

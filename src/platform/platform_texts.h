@@ -37,6 +37,7 @@ inline constexpr const char* kMatchChoiceExact = "精确：标题与类名";
 inline constexpr const char* kMatchChoicePattern = "标题通配：* 与 ?";
 inline constexpr const char* kMatchChoiceProgram = "来源程序：任意标题";
 inline constexpr const char* kSourceOnlyBoxCaption = "仅限来源程序";
+inline constexpr const char* kSizeOnlyBoxCaption = "仅限此大小";
 inline constexpr const char* kProcessTitleLabel = "进程标题：";
 inline constexpr const char* kProcessNameLabel = "进程名称：";
 inline constexpr const char* kProcessPathLabel = "程序路径：";

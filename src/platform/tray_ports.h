@@ -18,6 +18,9 @@ class TrayIcon {
   virtual void Remove() = 0;
   // The tip shown from now on, by the icon in place and by every one added later.
   virtual void SetTip(const std::string& tip) = 0;
+  // The picture shown from now on, likewise: the paused one (greyed, with a pause mark)
+  // while a monitor is stopped, else the program's own.
+  virtual void SetPaused(bool paused) = 0;
 };
 
 struct ClientSize {

@@ -1,5 +1,6 @@
 #include "popup/popup_list_commands.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/common_texts.h"
@@ -9,7 +10,9 @@ namespace vantrel {
 
 namespace {
 
-MenuItem Item(const char* text, PopupListCommand command) { return {text, static_cast<int>(command)}; }
+MenuItem Item(const char* text, PopupListCommand command, bool enabled = true) {
+  return {text, static_cast<int>(command), enabled, {}};
+}
 
 }  // namespace
 
@@ -17,16 +20,28 @@ PopupListCommands::PopupListCommands(RuleListPorts ports, const TableModel& list
                                      PopupMonitor& monitor)
     : m_rules(ports, {RuleKind::Popup, RecordsOf(rules)}, list), m_popupRules(rules), m_monitor(monitor) {}
 
+// An item that would do nothing is greyed: those of a rule without a selected row, the
+// switches on an empty list, and the restore item unless the selected rule hides and has
+// a window of its own hidden now.
 void PopupListCommands::ShowMenu() {
   using C = PopupListCommand;
+  const PopupRule* selected = SelectedRule();
+  const bool anyRule = m_popupRules.Size() > 0;
+  const bool restorable = selected && selected->action == PopupAction::kHide && HasHiddenWindows(selected->record);
   const std::vector<MenuItem> items = {
-      Item(text::kPopupMenuAdd, C::kAdd),      Item(text::kPopupMenuChange, C::kChange),
-      Item(text::kPopupMenuDelete, C::kDelete), Item(text::kPopupMenuClear, C::kClear),
-      MenuSeparator(),                          Item(text::kPopupMenuLocate, C::kLocate),
-      MenuSeparator(),                          Item(text::kPopupMenuStart, C::kStart),
-      Item(text::kPopupMenuStop, C::kStop),     Item(text::kPopupMenuRestoreHidden, C::kRestoreHidden),
+      Item(text::kPopupMenuAdd, C::kAdd),
+      Item(text::kPopupMenuChange, C::kChange, selected),
+      Item(text::kPopupMenuDelete, C::kDelete, selected),
+      Item(text::kPopupMenuClear, C::kClear),
       MenuSeparator(),
-      Item(text::kExportRulesItem, C::kExport), Item(text::kImportRulesItem, C::kImport)};
+      Item(text::kPopupMenuLocate, C::kLocate, selected),
+      MenuSeparator(),
+      Item(text::kPopupMenuStart, C::kStart, anyRule),
+      Item(text::kPopupMenuStop, C::kStop, anyRule),
+      Item(text::kPopupMenuRestoreHidden, C::kRestoreHidden, restorable),
+      MenuSeparator(),
+      Item(text::kExportRulesItem, C::kExport),
+      Item(text::kImportRulesItem, C::kImport)};
   const int chosen = m_rules.Ports().menus.ShowMenu(items);
   if (chosen != kMenuDismissed) Run(static_cast<PopupListCommand>(chosen));
 }
@@ -50,13 +65,20 @@ void PopupListCommands::OnDoubleClick() {
   if (m_rules.Table().Selection() >= 0) OpenEditor(EditorMode::kModify);
 }
 
+const PopupRule* PopupListCommands::SelectedRule() const { return m_popupRules.At(m_rules.Table().SelectedSource()); }
+
+bool PopupListCommands::HasHiddenWindows(RecordId rule) {
+  const std::vector<HiddenWindow> hidden = m_monitor.Hidden().List();
+  return std::any_of(hidden.begin(), hidden.end(), [rule](const HiddenWindow& entry) { return entry.rule == rule; });
+}
+
 void PopupListCommands::LocateSource() {
-  const PopupRule* rule = m_popupRules.At(m_rules.Table().SelectedSource());
+  const PopupRule* rule = SelectedRule();
   m_rules.RevealFile(rule ? rule->sourcePath : std::string(), text::kLogPopupFileShown);
 }
 
 void PopupListCommands::RestoreHiddenOfSelected() {
-  if (const PopupRule* rule = m_popupRules.At(m_rules.Table().Selection())) m_monitor.Hidden().RestoreRule(rule->record);
+  if (const PopupRule* rule = SelectedRule()) m_monitor.Hidden().RestoreRule(rule->record);
 }
 
 }  // namespace vantrel

@@ -32,6 +32,10 @@ class PopupListCommands {
   void RestoreHiddenOfSelected();
 
  private:
+  // The rule of the selected row, wherever a sort has put it; none without a selection.
+  const PopupRule* SelectedRule() const;
+  bool HasHiddenWindows(RecordId rule);
+
   RuleListCommands m_rules;
   const PopupRules& m_popupRules;
   PopupMonitor& m_monitor;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/name_checks.h"
 #include "popup/popup_texts.h"
 #include "storage/rule_values.h"
 
@@ -82,13 +83,23 @@ void PopupMonitor::Intercept(const PopupRule& rule, WindowHandle window) {
   if (std::optional<std::string> line = Act(rule, window)) Account(*line, rule.record);
 }
 
+// The rule's title as the log names it; a pattern or a program rule names what the window
+// itself was titled too, read before the action, since the rule's text does not say.
+std::string PopupMonitor::LoggedTitle(const PopupRule& rule, WindowHandle window) const {
+  std::string shown = ShownTitle(rule);
+  if (rule.match == MatchKind::kExact) return shown;
+  const std::string own = m_ports.windowInspection.Title(window);
+  return shown + text::kLogWindowTitleBefore + (own.empty() ? text::kUnknownTitle : ShownText(own)) +
+         text::kLogWindowTitleAfter;
+}
+
 // The action alone; its log line, or nothing when the rule does not act on the window.
 std::optional<std::string> PopupMonitor::Act(const PopupRule& rule, WindowHandle window, bool heldBack) {
   if (window == 0) return std::nullopt;
   if (m_hidden.Exempted(window, rule.record)) return std::nullopt;  // the user took it back
   // The rectangle is read only for a rule that has a size.
   if (!rule.size.Any() && !SizeMatches(rule.size, m_ports.windowLookup.Rect(window))) return std::nullopt;
-  const std::string shown = ShownTitle(rule);
+  const std::string shown = LoggedTitle(rule, window);
   std::string line;
   if (rule.action == PopupAction::kHide) {
     // A held-back window is hidden only until its rule says what becomes of it.

@@ -98,6 +98,7 @@ class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
   void Switch(int period, InterceptionState state, const char* message);
   bool AlreadyDealtWith(WindowHandle window) const;
   void Intercept(const PopupRule& rule, WindowHandle found);
+  std::string LoggedTitle(const PopupRule& rule, WindowHandle window) const;
   std::optional<std::string> Act(const PopupRule& rule, WindowHandle window, bool heldBack = false);
   void Account(const std::string& line, RecordId record);
   void AccountDeferred();

@@ -32,6 +32,8 @@ void PopupRuleEditor::OnCreated(PopupEditorView& view) {
   SetAction(PopupAction::kClose);
   SetMatch(MatchKind::kExact);
   m_view->SetSourceOnly(false);
+  m_sizeOnly = true;
+  m_view->SetSizeOnly(true);
   m_view->ShowPicture(PopupPicture::鼠标捕获图片, true);
   m_view->ShowPicture(PopupPicture::祖句柄图片, false);
   LoadRuleIntoEditor();
@@ -46,6 +48,10 @@ void PopupRuleEditor::ShowRule(const PopupRule& rule) {
   m_view->SetField(PopupField::弹窗窗口标题, values[0]);
   m_view->SetField(PopupField::弹窗窗口类名, values[1]);
   m_view->SetField(PopupField::弹窗窗口大小, values[2]);
+  // A rule for any size keeps the size last captured, should the box be ticked again.
+  m_sizeOnly = !rule.size.Any();
+  if (m_sizeOnly) m_size = values[2];
+  m_view->SetSizeOnly(m_sizeOnly);
   m_view->SetField(PopupField::弹窗窗口路径, values[4]);
   SetAction(rule.action);
   m_title = values[0];
@@ -91,7 +97,8 @@ void PopupRuleEditor::PollCapturedWindow() {
   m_title = title.empty() ? text::kUnknownTitle : title;
   m_view->SetField(PopupField::弹窗窗口标题, m_title);
   m_view->SetField(PopupField::弹窗窗口路径, path.empty() ? text::kNoSourcePath : path);
-  m_view->SetField(PopupField::弹窗窗口大小, SizeText(SizeOf(ports.windowLookup.Rect(window).value_or(WindowRect{}))));
+  m_size = SizeText(SizeOf(ports.windowLookup.Rect(window).value_or(WindowRect{})));
+  m_view->SetField(PopupField::弹窗窗口大小, m_sizeOnly ? m_size : text::kAnySize);
   ShowMatchCount();
 }
 
@@ -137,17 +144,29 @@ void PopupRuleEditor::OnSizeButtonPress(bool left) {
     m_ports.dialogs.ShowMessage(kSizeButtonHelp);
     return;
   }
-  m_view->SetField(PopupField::弹窗窗口大小, text::kAnySize);
+  SetSizeOnly(false);
+}
+
+// The field shows the size the rule will hold. Before a capture the box only says what the
+// capture will do; a rule opened for any size has no size to tick back to until a capture.
+void PopupRuleEditor::SetSizeOnly(bool on) {
+  const bool captured = !m_view->Field(PopupField::弹窗窗口大小).empty();
+  if (on && captured && m_size.empty()) on = false;
+  m_sizeOnly = on;
+  m_view->SetSizeOnly(on);
+  if (captured) m_view->SetField(PopupField::弹窗窗口大小, on ? m_size : text::kAnySize);
   ShowMatchCount();
 }
 
+// A pattern or a program rule is for the windows that differ from the captured one, in
+// their size too as a rule: the size box clears with them, and an exact rule ticks it.
 void PopupRuleEditor::OnMatchChosen(PopupMatchChoice choice) {
   switch (choice) {
     case PopupMatchChoice::kExact: SetMatch(MatchKind::kExact); break;
     case PopupMatchChoice::kTitlePattern: SetMatch(MatchKind::kTitlePattern); break;
     case PopupMatchChoice::kProgram: SetMatch(MatchKind::kProgram); break;
   }
-  ShowMatchCount();
+  SetSizeOnly(choice == PopupMatchChoice::kExact);
 }
 
 void PopupRuleEditor::OnSourceOnlyChanged(bool on) {
@@ -189,8 +208,14 @@ void PopupRuleEditor::OnTestPress(bool left) {
   else m_ports.dialogs.ShowMessage(kTestButtonHelp);
 }
 
-// The waits dispatch messages, so the handle is read again after each of them.
+// The count follows what the test did to the window at once, not only at the next second.
 void PopupRuleEditor::TestInterception() {
+  RunTest();
+  ShowMatchCount();
+}
+
+// The waits dispatch messages, so the handle is read again after each of them.
+void PopupRuleEditor::RunTest() {
   const PopupEditorPorts& ports = m_ports;
   auto handle = [this] { return WindowHandleFromText(m_view->Field(PopupField::弹窗窗口句柄)); };
   m_view->SetField(PopupField::测试结果, "");
@@ -268,15 +293,26 @@ RuleSaveOutcomes PopupRuleEditor::SaveOutcomes(const PopupEditorPorts& ports, co
           FailedStatementReport(ports.dialogs, shared.store.Database())};
 }
 
+// "否" to the question about several programs sends the user back to the editor with the
+// capture, where "仅限来源程序" or another kind can narrow the rule; closing it again without
+// a change gives the rule up, so there is always a way out.
+bool PopupRuleEditor::SentBackToNarrow(const PopupRule& rule) {
+  if (m_declined && rule.SameRule(*m_declined)) return true;
+  if (ManyProgramsAccepted(rule)) return false;
+  m_declined = rule;
+  m_session.KeepForNextRun(rule);
+  return true;
+}
+
 void PopupRuleEditor::SaveNew(const PopupRule& rule) {
-  if (!ManyProgramsAccepted(rule)) return;
+  if (SentBackToNarrow(rule)) return;
   m_session.Save(text::kAskAddPopupRule, text::kAddRuleFailed, rule,
                  [this](const PopupRule& added) { return m_shared.store.Add(added); });
 }
 
 void PopupRuleEditor::SaveChanged(const PopupRule& rule) {
   if (m_loaded && rule.SameRule(*m_loaded)) return;
-  if (!ManyProgramsAccepted(rule)) return;
+  if (SentBackToNarrow(rule)) return;
   m_session.Save(text::kAskChangePopupRule, text::kChangeRuleFailed, rule,
                  [this](const PopupRule& changed) { return m_shared.store.Change(changed); });
 }

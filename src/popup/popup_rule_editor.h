@@ -64,7 +64,9 @@ class PopupRuleEditor final : public PopupEditorEvents {
   void OnTestPress(bool left) override;
   void OnMatchChosen(PopupMatchChoice choice) override;
   void OnSourceOnlyChanged(bool on) override;
+  void OnSizeOnlyChanged(bool on) override { SetSizeOnly(on); }
   void OnTitleTyped() override;
+  void OnRecount() override { ShowMatchCount(); }
   void OnClosing() override;
 
  private:
@@ -73,12 +75,15 @@ class PopupRuleEditor final : public PopupEditorEvents {
   void ShowRule(const PopupRule& rule);
   void PollCapturedWindow();
   void TestInterception();
+  void RunTest();
   void SetAction(PopupAction action);
   void SetCaptureMode(const char* mode);
   void SetMatch(MatchKind match);
+  void SetSizeOnly(bool on);
   void ShowMatchCount();
   PopupRule FieldsAsRule() const;
   bool ManyProgramsAccepted(const PopupRule& rule);
+  bool SentBackToNarrow(const PopupRule& rule);
   void SaveNew(const PopupRule& rule);
   void SaveChanged(const PopupRule& rule);
 
@@ -87,8 +92,13 @@ class PopupRuleEditor final : public PopupEditorEvents {
   RuleEditingSession<PopupRule, PopupEditorView> m_session;
   PopupEditorView* m_view = nullptr;
   std::optional<PopupRule> m_loaded;  // the rule as opened in modify mode, for change detection
+  std::optional<PopupRule> m_declined;  // sent back by "否" to the question about several programs
   MatchKind m_match = MatchKind::kExact;
   bool m_sourceOnly = false;
+  // "仅限此大小", and the size it limits the rule to: as captured, or as the opened rule had
+  // it ("" before either). A cleared box stores "0 x 0", any size.
+  bool m_sizeOnly = true;
+  std::string m_size;
   // The title as captured or loaded: what the title box shows again when a pattern typed
   // into it is given up for another kind.
   std::string m_title;

@@ -10,7 +10,7 @@ inline constexpr const char* kPopupEditorCaption = " 弹窗信息 1.0.4";
 inline constexpr const char* kPopupEditorHint =
     "温馨提示：获取弹窗广告窗口信息后，请单击甲壳虫图标进行测试，是否能关闭广告弹窗，如无法关闭则说明此弹窗暂时无法拦截";
 inline constexpr const char* kCaptureIconHelp = "获取信息：鼠标左键单击不放，拖拽至需要拦截的窗口处，获取相关信息";
-inline constexpr const char* kSizeButtonHelp = "修改获取到的窗口大小为 0 ";
+inline constexpr const char* kSizeButtonHelp = "任意大小：清除“仅限此大小”，规则不再看窗口的大小";
 inline constexpr const char* kTestButtonHelp = "拦截测试：建议在获取窗口信息后，点击此按钮 进行 拦截测试 ";
 
 }  // namespace vantrel
@@ -48,7 +48,8 @@ inline constexpr const char* kMatchCountAfter = " 个窗口";
 // Asked before the save question when the rule takes windows of more than one program,
 // the programs listed between the two lines.
 inline constexpr const char* kAskManyPrograms = "此规则当前会作用于以下多个程序的窗口：";
-inline constexpr const char* kAskManyProgramsEnd = "是否仍要保存此规则？";
+inline constexpr const char* kAskManyProgramsEnd =
+    "是否仍要保存此规则？\n选“否”返回编辑，可勾选“仅限来源程序”；不作改动再关闭即放弃此规则。";
 
 // The monitor's state word in the status panel, and its log lines.
 inline constexpr const char* kIntercepting = "拦截中";
@@ -57,6 +58,9 @@ inline constexpr const char* kLogInterceptionOn = "     弹窗拦截 开启";
 inline constexpr const char* kLogInterceptionOff = "     弹窗拦截 关闭";
 inline constexpr const char* kLogPopupHidden = "     隐藏弹窗 ";
 inline constexpr const char* kLogPopupClosed = "     拦截弹窗 ";
+// After the rule's title, for a rule that takes more than one title: the window's own.
+inline constexpr const char* kLogWindowTitleBefore = "（窗口：";
+inline constexpr const char* kLogWindowTitleAfter = "）";
 inline constexpr const char* kLogProtectedWindow = "     受保护窗口，未拦截 ";  // + the window's class
 // At start-up, when the database holds rules that name neither a class nor a title.
 inline constexpr const char* kLogTargetlessRules = "     规则未指定窗口标题或类名，不会拦截：";  // + count

@@ -13,12 +13,14 @@ namespace {
 
 using C = ProcessListCommand;
 
-// The menu's texts in order, each with its command; "" is a separator.
-template <std::size_t N>
-std::vector<MenuItem> MenuOf(const char* const (&texts)[N], const C (&commands)[N]) {
+// The menu's texts in order, each with its command, greyed where `enabled` says it would do
+// nothing; "" is a separator.
+template <std::size_t N, typename Enabled>
+std::vector<MenuItem> MenuOf(const char* const (&texts)[N], const C (&commands)[N], Enabled enabled) {
   std::vector<MenuItem> items;
   for (std::size_t i = 0; i < N; ++i)
-    items.push_back(*texts[i] == '\0' ? MenuSeparator() : MenuItem{texts[i], static_cast<int>(commands[i])});
+    items.push_back(*texts[i] == '\0' ? MenuSeparator()
+                                      : MenuItem{texts[i], static_cast<int>(commands[i]), enabled(commands[i]), {}});
   return items;
 }
 
@@ -38,13 +40,23 @@ void ProcessListCommands::ShowProcessRuleMenu() {
   static constexpr C kCommands[] = {C::kAdd,     C::kEdit,       C::kDelete, C::kClear, kNone,
                                     C::kEndMain, C::kLocateRule, kNone,      C::kStart, C::kStop,
                                     kNone,       C::kExport,     C::kImport};
-  const int chosen = m_rules.Ports().menus.ShowMenu(MenuOf(text::kProcessRuleMenu, kCommands));
+  // What acts on the selected rule is greyed without one.
+  const bool selected = m_rules.HasSelectedRule();
+  const auto enabled = [selected](C command) {
+    return selected || (command != C::kEdit && command != C::kDelete && command != C::kEndMain &&
+                        command != C::kLocateRule);
+  };
+  const int chosen = m_rules.Ports().menus.ShowMenu(MenuOf(text::kProcessRuleMenu, kCommands, enabled));
   if (chosen != kMenuDismissed) Run(static_cast<C>(chosen));
 }
 
 void ProcessListCommands::ShowResidualMenu() {
   static constexpr C kCommands[] = {C::kOpenMonitoring, C::kCloseMonitoring, kNone, C::kLocateResidual};
-  const int chosen = m_rules.Ports().menus.ShowMenu(MenuOf(text::kResidualMenu, kCommands));
+  // A child that does not run has no file to show.
+  const std::string& path = SelectedCell(m_residual, kResidualPathColumn);
+  const bool locatable = m_residual.Selection() >= 0 && !path.empty() && path != text::kChildNotRunning;
+  const auto enabled = [locatable](C command) { return locatable || command != C::kLocateResidual; };
+  const int chosen = m_rules.Ports().menus.ShowMenu(MenuOf(text::kResidualMenu, kCommands, enabled));
   if (chosen != kMenuDismissed) Run(static_cast<C>(chosen));
 }
 

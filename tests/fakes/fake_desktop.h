@@ -353,6 +353,7 @@ class FakePopupEditorView final : public PopupEditorView {
   void EndCapture() override { capturing = false; }
   void SetMatchChoice(PopupMatchChoice shown) override { choice = shown; }
   void SetSourceOnly(bool on) override { sourceOnly = on; }
+  void SetSizeOnly(bool on) override { sizeOnly = on; }
   void SetTitleEditable(bool editable) override { titleEditable = editable; }
   void ShowMatchCount(const std::string& text, const std::string& tip) override {
     matchCount = text;
@@ -366,6 +367,7 @@ class FakePopupEditorView final : public PopupEditorView {
   bool capturing = false;
   PopupMatchChoice choice = PopupMatchChoice::kExact;
   bool sourceOnly = false;
+  bool sizeOnly = false;
   bool titleEditable = false;
   std::string matchCount, matchTip;
   std::vector<std::string> matchCounts;  // every count shown, in order
@@ -429,7 +431,13 @@ class FakeTrayIcon final : public TrayIcon {
     present = false;
   }
   void SetTip(const std::string& text) override { tips.push_back(text); }
+  void SetPaused(bool on) override {
+    paused = on;
+    pictures.push_back(on ? "paused" : "running");
+  }
   std::vector<std::string> tips;  // every tip set, in order
+  bool paused = false;
+  std::vector<std::string> pictures;  // every change of picture, in order
   std::vector<std::string> addedWithTips;  // the tip each Add put in place
   std::vector<std::string> events;
   bool present = false;

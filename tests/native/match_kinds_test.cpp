@@ -6,6 +6,9 @@
 #include <variant>
 #include <vector>
 
+#include "app/list_columns.h"
+#include "app/rule_list_views.h"
+#include "fakes/fake_version_info.h"
 #include "fakes/fake_windows.h"
 #include "fakes/rule_fixtures.h"
 #include "fakes/statement_texts.h"
@@ -95,6 +98,47 @@ struct KindCase {
 
 // Z order from the top: two windows of a shared class from two programs, a window of
 // another class with a matching title, and a dialog.
+// 弹窗拦截列表 says how each rule matches: its kind in 匹配方式, the source limit after it,
+// and "任意标题" where a program rule keeps a title it does not look at.
+TEST(MatchKindList, TheListSaysHowEachRuleMatches) {
+  struct Case {
+    MatchKind match;
+    bool requireSource;
+    const char* title;
+    const char* matchCell;
+  } cases[] = {
+      {MatchKind::kExact, false, "每日弹窗", "精确"},
+      {MatchKind::kExact, true, "每日弹窗", "精确 + 仅限来源程序"},
+      {MatchKind::kTitlePattern, false, "今日热点 *", "标题通配"},
+      {MatchKind::kTitlePattern, true, "今日热点 *", "标题通配 + 仅限来源程序"},
+      {MatchKind::kProgram, false, "任意标题", "来源程序"},
+      {MatchKind::kProgram, true, "任意标题", "来源程序 + 仅限来源程序"},
+  };
+  std::vector<PopupRule> rules;
+  for (const Case& c : cases) {
+    PopupRule rule;
+    rule.title = c.match == MatchKind::kTitlePattern ? "今日热点 *" : "每日弹窗";
+    rule.className = "VAd";
+    rule.sourcePath = "C:\\Ads\\ad.exe";
+    rule.match = c.match;
+    rule.requireSource = c.requireSource;
+    rule.record = static_cast<RecordId>(rules.size() + 1);
+    rules.push_back(rule);
+  }
+  PopupRules list;
+  list.Replace(rules);
+  TableModel table = MakePopupRuleTable();
+  FakeVersionInfo versions;
+  ShowPopupRules(list, versions, table);
+  ASSERT_EQ(table.RowCount(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(table.Cell(i, kPopupMatchColumn), cases[i].matchCell) << i;
+    EXPECT_EQ(table.Cell(i, kPopupTitleColumn), cases[i].title) << i;
+  }
+  EXPECT_EQ(table.Columns()[kPopupMatchColumn].title, "匹配方式");
+  EXPECT_EQ(kPopupMatchColumn, kPopupRecordColumn + 1) << "after the columns the list always had";
+}
+
 TEST(MatchKinds, EachKindFindsTheTopmostWindowItTakesAndNoOther) {
   fakes::FakeWindows windows;
   FakePrograms programs;

@@ -125,26 +125,162 @@ TEST_F(EditorMatchTest, TheSourceLimitNarrowsTheCount) {
 
 TEST_F(EditorMatchTest, ARuleReachingTwoProgramsIsStoredOnlyAfterTheUserSawThem) {
   const std::string manyPrograms = std::string("ask:此规则当前会作用于以下多个程序的窗口：\n") + kNews + "\n" + kChat +
-                                   "\n是否仍要保存此规则？";
+                                   "\n是否仍要保存此规则？\n选“否”返回编辑，可勾选“仅限来源程序”；不作改动再关闭即放弃此规则。";
   const auto broadPattern = [&](PopupEditorEvents& editor, FakePopupEditorView& view) {
     Capture(editor, today);
     editor.OnMatchChosen(PopupMatchChoice::kTitlePattern);
     view.SetField(PopupField::弹窗窗口标题, "今日热点 *");
     editor.OnTitleTyped();
   };
+  // The editor as "否" sends the user back to it: the capture and the typed pattern kept.
+  const auto expectKept = [&](FakePopupEditorView& view) {
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口标题), "今日热点 *");
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口类名), kSharedClass);
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口路径), kNews);
+    EXPECT_EQ(view.choice, PopupMatchChoice::kTitlePattern);
+    EXPECT_EQ(view.matchCount, "当前匹配 3 个窗口");
+  };
 
+  // "否", then closed again without a change: given up, nothing more asked.
   desktop.dialogs.answers = {false};
-  RunEditor(broadPattern);
-  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{manyPrograms}) << "no: nothing more is asked";
+  int runs = 0;
+  RunEditor([&](PopupEditorEvents& editor, FakePopupEditorView& view) {
+    if (++runs == 1) broadPattern(editor, view);
+    else expectKept(view);
+  });
+  EXPECT_EQ(runs, 2) << "no: back to the editor, once";
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{manyPrograms});
   EXPECT_TRUE(Stored().empty());
 
+  // "否", then narrowed to the source program: stored with the usual question alone.
   desktop.dialogs.events.clear();
-  desktop.dialogs.answers = {true, true};
-  RunEditor(broadPattern);
+  desktop.dialogs.answers = {false, true};
+  runs = 0;
+  RunEditor([&](PopupEditorEvents& editor, FakePopupEditorView& view) {
+    if (++runs == 1) return broadPattern(editor, view);
+    expectKept(view);
+    view.sourceOnly = true;
+    editor.OnSourceOnlyChanged(true);
+  });
+  EXPECT_EQ(runs, 2);
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{manyPrograms, "ask:已获取到广告窗口数据，是否添加并拦截此广告？"}));
   ASSERT_EQ(Stored().size(), 1u);
+  EXPECT_TRUE(Stored()[0].requireSource);
+
+  // "是": stored as it stands.
+  desktop.dialogs.events.clear();
+  desktop.dialogs.answers = {true, true};
+  runs = 0;
+  RunEditor([&](PopupEditorEvents& editor, FakePopupEditorView& view) {
+    ++runs;
+    broadPattern(editor, view);
+  });
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(desktop.dialogs.events,
+            (std::vector<std::string>{manyPrograms, "ask:已获取到广告窗口数据，是否添加并拦截此广告？"}));
+  ASSERT_EQ(Stored().size(), 2u);
+  EXPECT_EQ(Stored()[1].match, MatchKind::kTitlePattern);
+  EXPECT_FALSE(Stored()[1].requireSource);
+}
+
+TEST_F(EditorMatchTest, TheCountFollowsTheDesktopAfterTheTestAndEverySecond) {
+  desktop.dialogs.answers = {false};
+  RunEditor([&](PopupEditorEvents& editor, FakePopupEditorView& view) {
+    Capture(editor, today);
+    EXPECT_EQ(view.matchCount, "当前匹配 1 个窗口");
+    editor.OnTestPress(true);  // closes the captured window
+    EXPECT_EQ(view.Field(PopupField::测试结果), "拦截成功");
+    EXPECT_EQ(view.matchCount, "当前匹配 0 个窗口") << "the window the test closed is not counted";
+    Window(desktop.processes.Start("news.exe", kNews), "今日热点 12月13日", kNews);
+    EXPECT_EQ(view.matchCount, "当前匹配 0 个窗口") << "until the next second";
+    editor.OnRecount();
+    EXPECT_EQ(view.matchCount, "当前匹配 1 个窗口") << "the window opened again";
+  });
+}
+
+TEST_F(EditorMatchTest, TheSizeBoxTicksForAnExactRuleAndClearsForTheOtherKinds) {
+  desktop.dialogs.answers = {true};
+  RunEditor([&](PopupEditorEvents& editor, FakePopupEditorView& view) {
+    EXPECT_TRUE(view.sizeOnly) << "a new rule is exact";
+    Capture(editor, today);
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口大小), "400 x 300");
+    editor.OnMatchChosen(PopupMatchChoice::kProgram);
+    EXPECT_FALSE(view.sizeOnly);
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口大小), "0 x 0");
+    editor.OnMatchChosen(PopupMatchChoice::kExact);
+    EXPECT_TRUE(view.sizeOnly);
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口大小), "400 x 300") << "the captured size comes back";
+    editor.OnMatchChosen(PopupMatchChoice::kTitlePattern);
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口大小), "0 x 0");
+    editor.OnSizeOnlyChanged(true);  // the user ticks it again for a pattern
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口大小), "400 x 300");
+    editor.OnSizeButtonPress(true);
+    EXPECT_FALSE(view.sizeOnly) << "the any-size picture clears the box";
+    Capture(editor, today);
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口大小), "0 x 0") << "a new capture keeps the choice";
+  });
+  ASSERT_EQ(Stored().size(), 1u);
+  EXPECT_TRUE(Stored()[0].size.Any());
   EXPECT_EQ(Stored()[0].match, MatchKind::kTitlePattern);
+
+  // A rule opened for any size has no size to tick back to before a capture.
+  PopupRule opened = Stored()[0];
+  desktop.dialogs.events.clear();
+  RunEditor(
+      [&](PopupEditorEvents& editor, FakePopupEditorView& view) {
+        EXPECT_FALSE(view.sizeOnly);
+        editor.OnSizeOnlyChanged(true);
+        EXPECT_FALSE(view.sizeOnly);
+        EXPECT_EQ(view.Field(PopupField::弹窗窗口大小), "0 x 0");
+      },
+      &opened, EditorMode::kModify);
+  EXPECT_TRUE(desktop.dialogs.events.empty()) << "nothing changed";
+}
+
+// Every field the editor stores, the kind and the limits included, shows as it was loaded:
+// closing without a change asks nothing, whatever the rule.
+TEST_F(EditorMatchTest, ARuleOpenedAndClosedUnchangedAsksNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(PopupRule&)> make;
+  } cases[] = {
+      {"exact, one size", [](PopupRule& r) { r.size.exact = WindowSize{400, 300}; }},
+      {"exact, any size, hide", [](PopupRule& r) { r.action = PopupAction::kHide; }},
+      {"pattern limited to its program",
+       [](PopupRule& r) {
+         r.title = "今日热点 *";
+         r.match = MatchKind::kTitlePattern;
+         r.requireSource = true;
+       }},
+      {"pattern of one size",
+       [](PopupRule& r) {
+         r.title = "今日热点 ?2月*";
+         r.match = MatchKind::kTitlePattern;
+         r.size.exact = WindowSize{400, 300};
+       }},
+      {"program", [](PopupRule& r) { r.match = MatchKind::kProgram; }},
+      {"untitled, no source", [](PopupRule& r) {
+         r.title = "";
+         r.sourcePath = "";
+       }},
+  };
+  for (const Case& c : cases) {
+    PopupRule rule;
+    rule.title = "今日热点 12月13日";
+    rule.className = kSharedClass;
+    rule.sourcePath = kNews;
+    c.make(rule);
+    ASSERT_TRUE(rig.store.Add(rule)) << c.name;
+    PopupRule opened = Stored().back();
+    desktop.dialogs.events.clear();
+    int runs = 0;
+    RunEditor([&](PopupEditorEvents& editor, FakePopupEditorView&) { ++runs; editor.OnRecount(); }, &opened,
+              EditorMode::kModify);
+    EXPECT_EQ(runs, 1) << c.name;
+    EXPECT_TRUE(desktop.dialogs.events.empty()) << c.name;
+    EXPECT_TRUE(Stored().back().SameRule(opened)) << c.name;
+  }
 }
 
 TEST_F(EditorMatchTest, AnOpenedRuleShowsItsKindAndAChangeOfKindAloneIsAsked) {

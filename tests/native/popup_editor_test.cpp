@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "app/app.h"
 #include "fakes/app_switches.h"
 #include "fakes/editor_rigs.h"
@@ -320,8 +323,21 @@ TEST_F(PopupEditingTest, ModifyAsksOnlyWhenSomethingChanged) {
   }
 }
 
-TEST_F(PopupEditingTest, ModifyWithoutASelectedRowFailsWithItsMessage) {
+TEST_F(PopupEditingTest, ChangeWithoutASelectedRowOpensNoEditor) {
   Store({"Ad", "AdWnd", "400 x 300", "关闭", ""});
+  rig.commands.OnDoubleClick();
+  desktop.menus.choices = {1};  // 修改规则: greyed, so the click dismisses the menu
+  rig.commands.ShowMenu();
+  rig.commands.Run(PopupListCommand::kChange);
+  EXPECT_EQ(desktop.editors.popupEditorRuns, 0) << "no rule to change: no empty editor";
+  EXPECT_TRUE(desktop.dialogs.events.empty());
+  ASSERT_EQ(desktop.menus.shown.size(), 1u);
+  EXPECT_FALSE(desktop.menus.shown[0][1].enabled);
+}
+
+TEST_F(PopupEditingTest, AFailedChangeOpensTheEditorAgainWithWhatItHeld) {
+  Store({"Ad", "AdWnd", "400 x 300", "关闭", ""});
+  rig.popupList.Select(0);
   const WindowHandle ad = desktop.windows.Add({0, 1, 1, "Other", "OtherWnd"});
   desktop.dialogs.answers = {true};
   PopupRow reopenedWith;
@@ -332,11 +348,11 @@ TEST_F(PopupEditingTest, ModifyWithoutASelectedRowFailsWithItsMessage) {
                       view.Field(PopupField::弹窗窗口路径)};
       return;
     }
-    EXPECT_EQ(view.Field(PopupField::弹窗窗口标题), "") << "no row: every field empty";
+    EXPECT_EQ(view.Field(PopupField::弹窗窗口标题), "Ad");
     DragOnto(editor, desktop, ad);
+    // The table is gone from under the editor: the change cannot be stored.
+    ASSERT_TRUE(ExecuteText(rig.database, "alter table 弹窗拦截 rename to 旧表"));
   };
-  rig.commands.OnDoubleClick();
-  EXPECT_EQ(desktop.editors.popupEditorRuns, 0) << "a double-click without a row does nothing";
   desktop.menus.choices = {1};  // 修改规则
   rig.commands.ShowMenu();
   const std::string question = "ask:弹窗广告数据已被改动，是否修改并保存？";
@@ -479,7 +495,7 @@ TEST_F(PopupEditorTest, HintsOnRightPresses) {
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{"message:获取信息：鼠标左键单击不放，拖拽至需要拦截的窗口处，获取相关信息",
                                       "message:修改捕获句柄的方式，当前方式：取当前捕获到的窗口的祖句柄",
-                                      "message:修改获取到的窗口大小为 0 ",
+                                      "message:任意大小：清除“仅限此大小”，规则不再看窗口的大小",
                                       "message:拦截测试：建议在获取窗口信息后，点击此按钮 进行 拦截测试 "}));
 }
 
@@ -526,6 +542,7 @@ TEST_F(PopupEditingTest, LocateLogsEvenAMissingPath) {
 }
 
 TEST_F(PopupEditingTest, MenuItemsInOrderAndStartStop) {
+  Store({"Ad", "AdWnd", "0 x 0", "关闭", ""});
   desktop.menus.choices = {7, 8};
   rig.commands.ShowMenu();
   EXPECT_EQ(desktop.timers.Period(TimerId::弹窗拦截监控), 2000);
@@ -536,6 +553,59 @@ TEST_F(PopupEditingTest, MenuItemsInOrderAndStartStop) {
   EXPECT_EQ(texts, (std::vector<std::string>{"添加规则", "修改规则", "删除规则", "清空规则", "", "定位文件", "",
                                              "开始拦截", "停止拦截", "恢复此规则隐藏的窗口", "", "导出规则…",
                                              "导入规则…"}));
+}
+
+// Which items of the list's menu can be chosen: those that act on a rule need a selected
+// row, the switches a rule to enforce, and the restore item a hide rule with a window of
+// its own hidden now.
+TEST_F(PopupEditingTest, MenuGreysWhatWouldDoNothing) {
+  const std::vector<std::string> always = {"添加规则", "清空规则", "导出规则…", "导入规则…"};
+  struct Case {
+    std::string name;
+    std::function<void()> arrange;
+    std::vector<std::string> enabled;  // besides `always`
+  };
+  const WindowHandle ad = desktop.windows.Add({0, 1, 1, "Ad", "AdWnd"});
+  const std::vector<std::string> ruleItems = {"修改规则", "删除规则", "定位文件", "开始拦截", "停止拦截"};
+  const Case cases[] = {
+      {"an empty list", [] {}, {}},
+      {"rules, none selected",
+       [&] {
+         Store({"Close ad", "AdWnd", "0 x 0", "关闭", ""});
+         Store({"Ad", "AdWnd", "0 x 0", "隐藏", ""});
+       },
+       {"开始拦截", "停止拦截"}},
+      {"a close rule selected", [&] { rig.popupList.Select(0); }, ruleItems},
+      {"a hide rule with nothing hidden", [&] { rig.popupList.Select(1); }, ruleItems},
+      {"the hide rule after its pass hid a window",
+       [&] {
+         rig.monitor.RunInterceptionPass();
+         ASSERT_FALSE(desktop.windows.IsVisible(ad));
+       },
+       {"修改规则", "删除规则", "定位文件", "开始拦截", "停止拦截", "恢复此规则隐藏的窗口"}},
+      {"the close rule meanwhile", [&] { rig.popupList.Select(0); }, ruleItems},
+      {"the hide rule once its window is given back",
+       [&] {
+         rig.popupList.Select(1);
+         rig.commands.Run(PopupListCommand::kRestoreHidden);
+         ASSERT_TRUE(desktop.windows.IsVisible(ad));
+       },
+       ruleItems},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    desktop.menus.shown.clear();
+    rig.commands.ShowMenu();
+    ASSERT_EQ(desktop.menus.shown.size(), 1u) << c.name;
+    std::vector<std::string> enabled;
+    for (const MenuItem& item : desktop.menus.shown[0])
+      if (!item.text.empty() && item.enabled) enabled.push_back(item.text);
+    std::vector<std::string> expected = always;
+    expected.insert(expected.end(), c.enabled.begin(), c.enabled.end());
+    std::sort(enabled.begin(), enabled.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(enabled, expected) << c.name;
+  }
 }
 
 }  // namespace

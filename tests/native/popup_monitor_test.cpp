@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "fakes/rule_fixtures.h"
 
 #include "fakes/fake_desktop.h"
@@ -86,6 +88,32 @@ TEST_F(PopupMonitorTest, MatchingTable) {
     EXPECT_EQ(r.monitor.InterceptionCount(), c.expectedTarget < 0 ? std::nullopt : std::optional<std::uint64_t>(1))
         << c.name;
   }
+}
+
+// A pattern rule's text does not say which window it took: its line names the window's own
+// title after the specified text, as an exact rule's line needs not.
+TEST_F(PopupMonitorTest, APatternRulesLineNamesTheWindowItTook) {
+  AddWindow("今日热点 12月13日", "VNews");
+  AddWindow("", "VUntitled");
+  AddWindow("Ad Window", "AdClass");
+  std::vector<PopupRule> rules;
+  for (const auto& [title, className, action] :
+       {std::tuple{"今日热点 *", "VNews", PopupAction::kClose}, std::tuple{"*", "VUntitled", PopupAction::kHide}}) {
+    PopupRule rule;
+    rule.title = title;
+    rule.className = className;
+    rule.action = action;
+    rule.match = MatchKind::kTitlePattern;
+    rule.record = static_cast<RecordId>(rules.size() + 1);
+    rules.push_back(rule);
+  }
+  rig.rules.Replace(std::move(rules));
+  AddRule("Ad Window", "AdClass", "0 x 0", "关闭");
+  rig.monitor.RunInterceptionPass();
+  EXPECT_EQ(rig.log.text,
+            "\r\n\r\n 2018-01-08 09:05:03     拦截弹窗 今日热点 *（窗口：今日热点 12月13日）"
+            "\r\n\r\n 2018-01-08 09:05:03     隐藏弹窗 *（窗口：未知窗口）"
+            "\r\n\r\n 2018-01-08 09:05:03     拦截弹窗 Ad Window");
 }
 
 TEST_F(PopupMonitorTest, CloseLogsTheTitleOrUnknownAndRefreshesAfterCounting) {

@@ -693,15 +693,14 @@ TEST_F(ProcessEditingWiringTest, TheMenuItemsOpenTheEditorInTheirModeAndADoubleC
   };
   desktop.menus.choices = {0};  // 添加数据
   app.OnListRightClick(ListId::进程列表);
-  desktop.menus.choices = {1};  // 修改信息, without a selected row
+  desktop.menus.choices = {1};  // 修改信息 without a selected row: greyed, nothing opens
   app.OnListRightClick(ListId::进程列表);
   app.Model().进程列表.Select(0);
   desktop.menus.choices = {1};  // 修改信息 on the selected row
   app.OnListRightClick(ListId::进程列表);
   app.OnListDoubleClick(ListId::进程列表);
-  EXPECT_EQ(modes, (std::vector<EditorMode>{EditorMode::kAdd, EditorMode::kModify, EditorMode::kModify,
-                                            EditorMode::kModify}));
-  EXPECT_EQ(shownNames, (std::vector<std::string>{"", "", "vmain.exe", "vmain.exe"}));
+  EXPECT_EQ(modes, (std::vector<EditorMode>{EditorMode::kAdd, EditorMode::kModify, EditorMode::kModify}));
+  EXPECT_EQ(shownNames, (std::vector<std::string>{"", "vmain.exe", "vmain.exe"}));
   EXPECT_TRUE(desktop.dialogs.events.empty());
 }
 

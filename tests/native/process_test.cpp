@@ -829,10 +829,15 @@ class ProcessListTest : public ::testing::Test {
 
 std::vector<std::string> Texts(const std::vector<MenuItem>& items) {
   std::vector<std::string> texts;
-  for (const MenuItem& item : items) {
-    EXPECT_TRUE(item.enabled) << item.text;
-    texts.push_back(item.text);
-  }
+  for (const MenuItem& item : items) texts.push_back(item.text);
+  return texts;
+}
+
+// The items that can be chosen.
+std::vector<std::string> Enabled(const std::vector<MenuItem>& items) {
+  std::vector<std::string> texts;
+  for (const MenuItem& item : items)
+    if (!item.text.empty() && item.enabled) texts.push_back(item.text);
   return texts;
 }
 
@@ -863,10 +868,45 @@ TEST_F(ProcessListTest, MonitoringItemsRunTheirCommands) {
                                              "     监控进程 关闭"}));
 }
 
+// What acts on a rule or a file is greyed while there is none to act on.
+TEST_F(ProcessListTest, MenusGreyWhatActsOnNoRuleOrFile) {
+  const std::vector<std::string> ruleFree = {"添加数据", "清空列表", "开始监控", "停止监控", "导出规则…", "导入规则…"};
+  const std::vector<std::string> everyRuleItem = {"添加数据", "修改信息", "删除选中", "清空列表", "结束进程", "打开路径",
+                                                  "开始监控", "停止监控", "导出规则…", "导入规则…"};
+  AddRule("main.exe", "甲：a.exe*乙：b.exe");
+  processes.Start("b.exe", R"(C:\Apps\b.exe)");
+  rig.monitor.RunResidualPass();
+  struct Case {
+    const char* name;
+    int ruleRow;
+    int residualRow;
+    std::vector<std::string> ruleMenu;
+    std::vector<std::string> residualMenu;
+  } cases[] = {
+      {"nothing selected", -1, -1, ruleFree, {"打开监控", "关闭监控"}},
+      {"a rule and a child that does not run", 0, 0, everyRuleItem, {"打开监控", "关闭监控"}},
+      {"a child that runs", -1, 1, ruleFree, {"打开监控", "关闭监控", "文件定位"}},
+  };
+  for (const Case& c : cases) {
+    rig.processList.Select(c.ruleRow);
+    rig.residual.Select(c.residualRow);
+    desktop.menus.shown.clear();
+    Choose(ListId::进程列表, 1);  // 修改信息: opens the editor only with a selected rule
+    Choose(ListId::程序终结列表, -1);
+    ASSERT_EQ(desktop.menus.shown.size(), 2u);
+    EXPECT_EQ(Enabled(desktop.menus.shown[0]), c.ruleMenu) << c.name;
+    EXPECT_EQ(Enabled(desktop.menus.shown[1]), c.residualMenu) << c.name;
+  }
+  EXPECT_EQ(desktop.editors.processEditorRuns, 1) << "only the case with a selected rule";
+  rig.processList.Select(-1);
+  rig.commands.Run(ProcessListCommand::kEdit);
+  EXPECT_EQ(desktop.editors.processEditorRuns, 1) << "no empty editor for a change";
+}
+
 TEST_F(ProcessListTest, DeleteWithoutASelectionBeepsAndReportsTheFailure) {
   StoreRule("main.exe", "a：b.exe", "C:\\main.exe");
   Reload();
-  Choose(ListId::进程列表, 2);
+  rig.commands.DeleteProcessRule();  // the menu greys the item; the command still says why it cannot
   EXPECT_EQ(desktop.dialogs.events, (std::vector<std::string>{"beep", "warning:删除数据失败"}));
   EXPECT_EQ(rig.processList.RowCount(), 1u);
 }
@@ -951,7 +991,7 @@ TEST_F(ProcessListTest, EndMainProcessWithoutASelectionOnlyLogs) {
   StoreRule("main.exe", "", "");
   Reload();
   processes.Start("main.exe");
-  Choose(ListId::进程列表, 5);
+  rig.commands.EndMainProcess();  // the menu greys the item
   EXPECT_TRUE(processes.attempts.empty());
   EXPECT_EQ(Log(), std::vector<std::string>{"     主动结束进程 "});
 }

@@ -112,7 +112,7 @@ TEST(RuleListLayoutTest, ColumnsTitlesAndWidths) {
       {"弹窗拦截列表", MakePopupRuleTable(),
        {{"序列", 50}, {"窗口标题", 165}, {"窗口类名", 165}, {"窗口大小", 165},
         {"拦截方式", 165}, {"文件描述", 165}, {"弹窗来源", 165}, {"编号序列", 0},
-        {"命中次数", 80}, {"最近命中", 150}}},
+        {"匹配方式", 120}, {"命中次数", 80}, {"最近命中", 150}}},
       {"进程列表", MakeProcessRuleTable(),
        {{"序列", 50}, {"主程序名", 200}, {"进程名称", 200}, {"规则文本", 200},
         {"文件路径", 380}, {"编号序列", 0}, {"命中次数", 80}, {"最近命中", 150}}},
@@ -357,7 +357,7 @@ TEST_F(StorageTest, RulesSurviveReopening) {
   FillPopupRuleTable(db, versions, popups);
   ASSERT_EQ(popups.RowCount(), 1u);
   EXPECT_EQ(popups.Row(0), (std::vector<std::string>{"1", "广告一", "AdWndClass", "800 x 600", "关闭",
-                                                     "", "C:\\Program Files\\Ads\\ad.exe", "1", "0", ""}));
+                                                     "", "C:\\Program Files\\Ads\\ad.exe", "1", "精确", "0", ""}));
   TableModel processes = MakeProcessRuleTable();
   FillProcessRuleTable(db, processes);
   ASSERT_EQ(processes.RowCount(), 1u);
@@ -464,7 +464,7 @@ TEST_F(StorageTest, ChangeRewritesOnlyTheNamedRecord) {
   ASSERT_EQ(popups.RowCount(), 2u);
   EXPECT_EQ(popups.Cell(0, 1), "keep");
   EXPECT_EQ(popups.Row(1),
-            (std::vector<std::string>{"2", "new", "Cls", "0 x 0", "隐藏", "", "D:\\x.exe", "2", "0", ""}));
+            (std::vector<std::string>{"2", "new", "Cls", "0 x 0", "隐藏", "", "D:\\x.exe", "2", "精确", "0", ""}));
   TableModel processes = MakeProcessRuleTable();
   FillProcessRuleTable(db, processes);
   ASSERT_EQ(processes.RowCount(), 2u);
@@ -520,7 +520,7 @@ TEST_F(StorageTest, HostileValuesAreStoredIntact) {
     EXPECT_EQ(popups.Row(i), (std::vector<std::string>{std::to_string(i + 1), values[i],
                                                        values[i] + "c", values[i] + "s",
                                                        values[i] + "a", "", values[i] + "p",
-                                                       std::to_string(i + 1), "0", ""}));
+                                                       std::to_string(i + 1), "精确", "0", ""}));
     EXPECT_EQ(processes.Row(i), (std::vector<std::string>{std::to_string(i + 1), values[i],
                                                           values[i] + "n", values[i] + "r",
                                                           values[i] + "p", std::to_string(i + 1), "0", ""}));
@@ -630,7 +630,7 @@ TEST_F(StorageTest, NullColumnsReadAsEmpty) {
   TableModel popups = MakePopupRuleTable();
   FillPopupRuleTable(db, versions, popups);
   ASSERT_EQ(popups.RowCount(), 1u);
-  EXPECT_EQ(popups.Row(0), (std::vector<std::string>{"1", "", "", "", "", "", "", "1", "0", ""}));
+  EXPECT_EQ(popups.Row(0), (std::vector<std::string>{"1", "", "", "", "", "", "", "1", "精确", "0", ""}));
   TableModel processes = MakeProcessRuleTable();
   FillProcessRuleTable(db, processes);
   ASSERT_EQ(processes.RowCount(), 1u);

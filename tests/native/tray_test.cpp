@@ -317,6 +317,29 @@ TEST_F(TrayWiringTest, TheTipFollowsEveryChangeAndIsInPlaceBeforeTheIconIsAdded)
   EXPECT_EQ(desktop.trayIcon.tips.size(), tipsAfterStart + 4);
 }
 
+TEST_F(TrayWiringTest, TheIconIsGreyedWhileEitherMonitorIsStopped) {
+  EXPECT_FALSE(desktop.trayIcon.paused) << "before start-up nothing is stopped";
+  app.Interception().StartInterception();
+  fakes::StartLeftoverMonitoring(app, desktop);
+  app.OnTimer(TimerId::刷新检测图标);
+  EXPECT_TRUE(desktop.trayIcon.pictures.empty()) << "both running: the program's own picture, never changed";
+  desktop.menus.choices = {kPauseInterceptionItem};
+  app.OnTrayEvent(TrayEvent::RightClick);
+  EXPECT_TRUE(desktop.trayIcon.paused) << "at once, though the status panel waits";
+  desktop.menus.choices = {kPauseMonitoringItem};
+  app.OnTrayEvent(TrayEvent::RightClick);
+  desktop.menus.choices = {kResumeInterceptionItem};
+  app.OnTrayEvent(TrayEvent::RightClick);
+  EXPECT_TRUE(desktop.trayIcon.paused) << "the leftover monitor is still stopped";
+  desktop.menus.choices = {kResumeMonitoringItem};
+  app.OnTrayEvent(TrayEvent::RightClick);
+  EXPECT_FALSE(desktop.trayIcon.paused);
+  app.Interception().StopInterception();  // as the list's menu or the settings stop it
+  EXPECT_TRUE(desktop.trayIcon.paused);
+  EXPECT_EQ(desktop.trayIcon.pictures, (std::vector<std::string>{"paused", "running", "paused"}))
+      << "told only of a change";
+}
+
 // The tutorial pages alone, for the program in a folder of the test's.
 class TutorialTest : public ::testing::Test {
  protected:

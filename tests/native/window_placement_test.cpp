@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "app/list_columns.h"
+#include "platform/column_fit.h"
 #include "platform/geometry.h"
 #include "platform/main_layout.h"
 
@@ -81,6 +83,48 @@ TEST(WindowPlacement, ListsAndTextsFollowTheWindowSizeTheRestKeepsItsPlace) {
       << "the status bar keeps its height and stays at the bottom";
   const Rect tab = TabControlForWindowSize({0, 0, 1836, 782}, -325, 100);
   EXPECT_EQ((std::array{tab.width, tab.height}), (std::array{1511, 882}));
+}
+
+TEST(WindowPlacement, PlacesAreCutAtTheClientsEdgeAndAboveTheStatusBar) {
+  // At 96 DPI the client area of the 1070 x 570 window is about 1054 x 531, the status bar
+  // 20 high at its bottom: the lists' 1065 x 500 from y = 20 reached past both.
+  const Rect list = WithinClient({0, 20, 1065, 500}, 1054, 511);
+  EXPECT_EQ((std::array{list.left, list.top, list.width, list.height}), (std::array{0, 20, 1054, 491}));
+  const Rect inside = WithinClient({150, 75, 300, 30}, 1054, 511);
+  EXPECT_EQ((std::array{inside.width, inside.height}), (std::array{300, 30})) << "what fits is left alone";
+  const Rect beyond = WithinClient({1100, 600, 50, 50}, 1054, 511);
+  EXPECT_EQ((std::array{beyond.width, beyond.height}), (std::array{0, 0})) << "never below zero";
+}
+
+// Every list's columns at 96 and 144 DPI in the width the list has: together no wider
+// than it, the narrow ones as set, the wide ones in proportion.
+TEST(ColumnFit, TheWideColumnsShareWhatTheNarrowOnesLeave) {
+  struct Case {
+    const char* name;
+    TableModel table;
+  } cases[] = {{"弹窗拦截列表", MakePopupRuleTable()}, {"进程列表", MakeProcessRuleTable()},
+               {"程序终结列表", MakeResidualTable()}};
+  for (const Case& c : cases) {
+    for (const int dpi : {96, 144}) {
+      const auto scale = [dpi](int v) { return v * dpi / 96; };
+      std::vector<int> widths;
+      for (const TableColumn& column : c.table.Columns()) widths.push_back(scale(column.width));
+      const int available = scale(1054) - scale(17) - 4;  // the list's client width, a vertical bar kept
+      const std::vector<int> fitted = FitColumns(widths, available, scale(100), scale(40));
+      ASSERT_EQ(fitted.size(), widths.size()) << c.name;
+      int total = 0;
+      for (std::size_t i = 0; i < fitted.size(); ++i) {
+        total += fitted[i];
+        if (widths[i] <= scale(100)) EXPECT_EQ(fitted[i], widths[i]) << c.name << " column " << i;
+        else EXPECT_GE(fitted[i], scale(40)) << c.name << " column " << i;
+      }
+      EXPECT_LE(total, available) << c.name << " at " << dpi;
+      EXPECT_GT(total, available - static_cast<int>(fitted.size())) << c.name << ": the width is used, not left over";
+    }
+  }
+  const std::vector<int> set = {50, 200, 400, 0, 80};
+  EXPECT_EQ(FitColumns(set, 1330, 100, 40), (std::vector<int>{50, 400, 800, 0, 80})) << "a wider list: they grow";
+  EXPECT_EQ(FitColumns(set, 200, 100, 40), (std::vector<int>{50, 40, 46, 0, 80})) << "too narrow: the least, then a bar";
 }
 
 }  // namespace

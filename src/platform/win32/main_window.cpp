@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "platform/control_ids.h"
 #include "platform/protected_windows.h"
 #include "platform/win32/dpi.h"
@@ -147,7 +149,7 @@ void MainWindow::CreateControls() {
       case ControlKind::ListView: {
         const int index = place.id - kIdPopupList;
         TableView& view = m_tables[index];
-        view.Create(m_hwnd, place.id, m_events->Table(static_cast<ListId>(index)), font);
+        view.Create(m_hwnd, place.id, m_events->Table(static_cast<ListId>(index)), font, text::kEmptyListHints[index]);
         hwnd = view.Handle();
         break;
       }
@@ -215,13 +217,20 @@ void MainWindow::ApplyLayout() {
   GetWindowRect(m_hwnd, &window);
   const int dx = (window.right - window.left) - ScaleForDpi(kMainWindowWidth, m_dpi);
   const int dy = (window.bottom - window.top) - ScaleForDpi(kMainWindowHeight, m_dpi);
-  Place(m_tab, TabControlForWindowSize(Scaled(kTabControlPlace, m_dpi), dx, dy));
-  Place(m_statusBar, StatusBarForWindowSize(Scaled(kStatusBarPlace, m_dpi), dx, dy));
+  RECT client{};
+  GetClientRect(m_hwnd, &client);
+  // The status bar along the client's bottom edge, and everything else above it.
+  Rect bar = StatusBarForWindowSize(Scaled(kStatusBarPlace, m_dpi), dx, dy);
+  bar = {0, std::max(0, static_cast<int>(client.bottom) - bar.height), static_cast<int>(client.right), bar.height};
+  Place(m_statusBar, bar);
+  Place(m_tab, WithinClient(TabControlForWindowSize(Scaled(kTabControlPlace, m_dpi), dx, dy), client.right, bar.top));
   int edges[kStatusPaneCount];
   for (int i = 0; i < kStatusPaneCount; ++i) edges[i] = ScaleForDpi(kStatusPaneWidth * (i + 1), m_dpi);
   SendMessageW(m_statusBar, SB_SETPARTS, kStatusPaneCount, reinterpret_cast<LPARAM>(edges));
-  for (const Control& control : m_controls)
-    Place(control.hwnd, PlaceForWindowSize(control.place->kind, Scaled(control.place->place, m_dpi), dx, dy));
+  for (const Control& control : m_controls) {
+    const Rect place = PlaceForWindowSize(control.place->kind, Scaled(control.place->place, m_dpi), dx, dy);
+    Place(control.hwnd, WithinClient(place, client.right, bar.top));
+  }
   for (TableView& table : m_tables) table.ApplyDpi(m_dpi);
 }
 

@@ -25,13 +25,15 @@ constexpr EditorLabel kLabels[] = {
 constexpr Rect kMatchChoicePlace{105, 186, 250, 120};  // the height takes the open list
 constexpr Rect kSourceOnlyPlace{390, 188, 150, 24};
 constexpr Rect kMatchCountPlace{545, 190, 160, 20};
+// Beside the size, which needs far less than its field once held: "1920 x 1080".
+constexpr Rect kSizeOnlyPlace{531, 88, 85, 24};
 constexpr const char* kMatchChoices[] = {text::kMatchChoiceExact, text::kMatchChoicePattern, text::kMatchChoiceProgram};
 
 // In PopupField order: 弹窗窗口句柄, 弹窗窗口标题, 弹窗窗口类名, 弹窗窗口大小, 弹窗窗口路径, 测试结果,
 // 捕获方式, 关闭隐藏.
 constexpr EditorField kFields[] = {
     {{105, 38, 221, 24}, FieldStyle::ReadOnly, true},         {{455, 38, 250, 24}, FieldStyle::ReadOnly},
-    {{105, 88, 250, 24}, FieldStyle::ReadOnly},               {{455, 88, 162, 24}, FieldStyle::ReadOnly},
+    {{105, 88, 250, 24}, FieldStyle::ReadOnly},               {{455, 88, 74, 24}, FieldStyle::ReadOnly},
     {{105, 138, 286, 24}, FieldStyle::Path},                  {{616, 88, 61, 24}, FieldStyle::ReadOnlyCentred, true},
     {{390, 138, 100, 24}, FieldStyle::ReadOnlyCentred},       {{489, 138, 100, 24}, FieldStyle::ReadOnlyCentred, true},
 };
@@ -73,7 +75,18 @@ RuleEditorLayout Layout(const PopupEditorTexts& texts) {
 PopupEditorWindow::PopupEditorWindow(HWND owner, const PopupEditorTexts& texts, PopupEditorEvents& events)
     : RuleEditorWindow(owner, Layout(texts)), m_events(events) {}
 
-void PopupEditorWindow::OnCreated() { m_events.OnCreated(*this); }
+// The count of matching windows goes stale as windows come and go: it is read again every
+// second while the editor is open.
+constexpr UINT_PTR kRecountTimer = 2;
+
+void PopupEditorWindow::OnCreated() {
+  m_events.OnCreated(*this);
+  SetTimer(Handle(), kRecountTimer, 1000, nullptr);
+}
+
+void PopupEditorWindow::OnOwnTimer(UINT_PTR id) {
+  if (id == kRecountTimer) m_events.OnRecount();
+}
 
 PictureBox::Events PopupEditorWindow::PictureEvents(int picture) {
   switch (picture) {
@@ -107,6 +120,7 @@ void PopupEditorWindow::CreateOwnControls() {
     SendMessageW(m_matchChoice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(choice).c_str()));
   m_sourceOnly = CreateControl(L"BUTTON", text::kSourceOnlyBoxCaption, WS_TABSTOP | BS_AUTOCHECKBOX,
                                kIdPopupEditorSourceOnly);
+  m_sizeOnly = CreateControl(L"BUTTON", text::kSizeOnlyBoxCaption, WS_TABSTOP | BS_AUTOCHECKBOX, kIdPopupEditorSizeOnly);
   // SS_NOTIFY: a static control takes the mouse, and so shows its tip, only with it.
   m_matchCount = CreateControl(L"STATIC", "", SS_LEFT | SS_NOPREFIX | SS_NOTIFY, kIdPopupEditorMatchCount);
   Tips().Add(m_matchCount, "");
@@ -115,6 +129,7 @@ void PopupEditorWindow::CreateOwnControls() {
 void PopupEditorWindow::PlaceOwnControls() {
   Place(m_matchChoice, kMatchChoicePlace);
   Place(m_sourceOnly, kSourceOnlyPlace);
+  Place(m_sizeOnly, kSizeOnlyPlace);
   Place(m_matchCount, kMatchCountPlace);
 }
 
@@ -125,6 +140,8 @@ void PopupEditorWindow::OnControlCommand(int id, int code) {
       m_events.OnMatchChosen(static_cast<PopupMatchChoice>(chosen));
   } else if (id == kIdPopupEditorSourceOnly && code == BN_CLICKED) {
     m_events.OnSourceOnlyChanged(SendMessageW(m_sourceOnly, BM_GETCHECK, 0, 0) == BST_CHECKED);
+  } else if (id == kIdPopupEditorSizeOnly && code == BN_CLICKED) {
+    m_events.OnSizeOnlyChanged(SendMessageW(m_sizeOnly, BM_GETCHECK, 0, 0) == BST_CHECKED);
   } else if (id == kIdPopupEditorField + static_cast<int>(PopupField::弹窗窗口标题) && code == EN_CHANGE) {
     m_events.OnTitleTyped();
   }
@@ -136,6 +153,10 @@ void PopupEditorWindow::SetMatchChoice(PopupMatchChoice choice) {
 
 void PopupEditorWindow::SetSourceOnly(bool on) {
   SendMessageW(m_sourceOnly, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void PopupEditorWindow::SetSizeOnly(bool on) {
+  SendMessageW(m_sizeOnly, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void PopupEditorWindow::SetTitleEditable(bool editable) {

@@ -39,6 +39,7 @@ class PopupEditorWindow final : public RuleEditorWindow, public PopupEditorView 
   void EndCapture() override;
   void SetMatchChoice(PopupMatchChoice choice) override;
   void SetSourceOnly(bool on) override;
+  void SetSizeOnly(bool on) override;
   void SetTitleEditable(bool editable) override;
   void ShowMatchCount(const std::string& text, const std::string& tip) override;
 
@@ -50,10 +51,12 @@ class PopupEditorWindow final : public RuleEditorWindow, public PopupEditorView 
   void CreateOwnControls() override;
   void PlaceOwnControls() override;
   void OnControlCommand(int id, int code) override;
+  void OnOwnTimer(UINT_PTR id) override;
 
   PopupEditorEvents& m_events;
   HWND m_matchChoice = nullptr;
   HWND m_sourceOnly = nullptr;
+  HWND m_sizeOnly = nullptr;
   HWND m_matchCount = nullptr;
 };
 

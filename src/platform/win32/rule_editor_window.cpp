@@ -49,6 +49,7 @@ LRESULT RuleEditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_TIMER:
       if (wParam == kPollTimer) OnTick();
+      else OnOwnTimer(wParam);
       return 0;
     case WM_CTLCOLORSTATIC: {
       // Read-only fields read on white, the red ones in red; labels sit on the face colour.

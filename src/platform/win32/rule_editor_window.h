@@ -82,6 +82,8 @@ class RuleEditorWindow : public ModalWindow {
   virtual void CreateOwnControls() {}
   virtual void PlaceOwnControls() {}
   virtual void OnControlCommand(int /*id*/, int /*code*/) {}
+  // A timer an editor set itself (any id but 1, the capture's 时钟1).
+  virtual void OnOwnTimer(UINT_PTR /*id*/) {}
 
   HWND CreateControl(const wchar_t* className, const std::string& text, DWORD style, int id);
   void Place(HWND control, const Rect& place) const;

@@ -2,13 +2,18 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/column_fit.h"
 #include "platform/geometry.h"
 #include "platform/win32/text_encoding.h"
 
 namespace vantrel::win32 {
 
-void TableView::Create(HWND parent, int id, const TableModel& model, HFONT font) {
+void TableView::Create(HWND parent, int id, const TableModel& model, HFONT font, const char* emptyHint) {
   m_model = &model;
+  m_emptyHint = Widen(emptyHint);
   m_hwnd = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                            WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL |
                                LVS_SHOWSELALWAYS,
@@ -26,12 +31,51 @@ void TableView::Create(HWND parent, int id, const TableModel& model, HFONT font)
     lvc.pszText = title.data();
     SendMessageW(m_hwnd, LVM_INSERTCOLUMNW, index++, reinterpret_cast<LPARAM>(&lvc));
   }
+  SetWindowSubclass(m_hwnd, PaintHint, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
+// A list view paints nothing where it has no rows: the hint is drawn over that, after it.
+LRESULT CALLBACK TableView::PaintHint(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                      DWORD_PTR self) noexcept {
+  const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+  if (message == WM_PAINT) reinterpret_cast<const TableView*>(self)->DrawEmptyHint();
+  else if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, PaintHint, 0);
+  return result;
+}
+
+void TableView::DrawEmptyHint() const {
+  if (m_emptyHint.empty() || m_model == nullptr || m_model->RowCount() != 0) return;
+  RECT area{};
+  GetClientRect(m_hwnd, &area);
+  RECT header{};
+  if (const HWND headerWindow = ListView_GetHeader(m_hwnd)) GetWindowRect(headerWindow, &header);
+  const HDC dc = GetDC(m_hwnd);
+  if (dc == nullptr) return;
+  const HGDIOBJ font = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(m_hwnd, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  // One line, a line's height below the header.
+  area.top += (header.bottom - header.top) + metrics.tmHeight;
+  area.bottom = area.top + metrics.tmHeight;
+  SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextW(dc, m_emptyHint.c_str(), -1, &area, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SelectObject(dc, font);
+  ReleaseDC(m_hwnd, dc);
+}
+
+// Columns wider than 100 pixels (at 96 DPI) share the width the narrow ones leave, so the
+// list needs no horizontal scroll bar; room for a vertical one is kept before it shows.
 void TableView::ApplyDpi(int dpi) {
-  int index = 0;
-  for (const TableColumn& column : m_model->Columns())
-    ListView_SetColumnWidth(m_hwnd, index++, ScaleForDpi(column.width, dpi));
+  std::vector<int> widths;
+  for (const TableColumn& column : m_model->Columns()) widths.push_back(ScaleForDpi(column.width, dpi));
+  RECT client{};
+  GetClientRect(m_hwnd, &client);
+  const bool verticalBar = (GetWindowLongW(m_hwnd, GWL_STYLE) & WS_VSCROLL) != 0;
+  const int bar = std::max(GetSystemMetrics(SM_CXVSCROLL), ScaleForDpi(17, dpi));
+  const int available = client.right - (verticalBar ? 0 : bar);
+  const std::vector<int> fitted = FitColumns(widths, available, ScaleForDpi(100, dpi), ScaleForDpi(40, dpi));
+  for (std::size_t i = 0; i < fitted.size(); ++i) ListView_SetColumnWidth(m_hwnd, static_cast<int>(i), fitted[i]);
 }
 
 void TableView::Refresh() {

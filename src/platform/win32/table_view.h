@@ -13,11 +13,13 @@ namespace vantrel::win32 {
 class TableView {
  public:
   TableView() = default;
-  void Create(HWND parent, int id, const TableModel& model, HFONT font);
+  // `emptyHint` is the grey line an empty list shows in place of rows.
+  void Create(HWND parent, int id, const TableModel& model, HFONT font, const char* emptyHint);
   HWND Handle() const { return m_hwnd; }
 
   // The model changed: new row count, same scroll position, selection as the model has it.
   void Refresh();
+  // The columns at `dpi`, fitted to the list's present width.
   void ApplyDpi(int dpi);
   enum class Event { NotOurs, Handled, RightClick, DoubleClick, HeaderClick };
   // Decodes the list view's notifications; clicks are left to the caller.
@@ -26,7 +28,12 @@ class TableView {
   std::size_t ClickedColumn() const { return m_clickedColumn; }
 
  private:
+  static LRESULT CALLBACK PaintHint(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                    DWORD_PTR self) noexcept;
+  void DrawEmptyHint() const;
+
   HWND m_hwnd = nullptr;
+  std::wstring m_emptyHint;
   const TableModel* m_model = nullptr;
   std::size_t m_clickedColumn = 0;
   std::wstring m_cellText;  // kept alive until the list view asks for the next cell

@@ -2,15 +2,26 @@
 
 #include <shellapi.h>
 
+#include <utility>
+
+#include "platform/win32/resources/resource_ids.h"
 #include "platform/win32/text_encoding.h"
 
 namespace vantrel::win32 {
 
+namespace {
+
+// The picture of the resources for the state, loaded at the size the tray shows.
+HICON LoadTrayPicture(bool paused) {
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(paused ? IDI_TRAY_PAUSED : 1),
+                                       IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+}
+
+}  // namespace
+
 bool Win32TrayIcon::Add() {
   if (m_owner == nullptr) return false;
-  // The 128 x 128 picture of the resources, loaded at the size the tray shows.
-  m_icon.Reset(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
+  m_icon.Reset(LoadTrayPicture(m_paused));
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
   data.hWnd = m_owner;
@@ -45,6 +56,22 @@ void Win32TrayIcon::SetTip(const std::string& tip) {
   data.uFlags = NIF_TIP;
   lstrcpynW(data.szTip, m_tip.c_str(), ARRAYSIZE(data.szTip));
   Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
+void Win32TrayIcon::SetPaused(bool paused) {
+  if (paused == m_paused) return;
+  m_paused = paused;
+  if (m_owner == nullptr || !m_added) return;  // the next Add shows it
+  // The new picture is in place before the old one is destroyed: the shell copies it.
+  UniqueIcon picture(LoadTrayPicture(m_paused));
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = m_owner;
+  data.uID = kTrayIconId;
+  data.uFlags = NIF_ICON;
+  data.hIcon = picture.Get();
+  Shell_NotifyIconW(NIM_MODIFY, &data);
+  m_icon = std::move(picture);
 }
 
 std::optional<ClientSize> Win32NotificationArea::ToolbarSize() const {

@@ -21,12 +21,14 @@ class Win32TrayIcon final : public TrayIcon {
   bool Add() override;
   void Remove() override;
   void SetTip(const std::string& tip) override;
+  void SetPaused(bool paused) override;
 
  private:
   HWND m_owner = nullptr;
   std::wstring m_tip = Widen(text::kInitialTrayTip);
   UniqueIcon m_icon;
   bool m_added = false;
+  bool m_paused = false;
 };
 
 class Win32NotificationArea final : public NotificationArea {

@@ -10,6 +10,13 @@ inline constexpr const char* kWindowTitle = "KQX Vantrel " VANTREL_VERSION;
 inline constexpr const char* kMessageCaption = "信息：";
 inline constexpr const char* kInitialTrayTip = "Vantrel";
 
+// The grey line an empty list shows, in the lists' order (弹窗拦截列表, 进程列表, 程序终结列表).
+inline constexpr const char* kEmptyListHints[] = {
+    "还没有规则：在此处单击右键，选择“添加规则”，再把捕获图标拖到广告窗口上",
+    "还没有规则：在此处单击右键，选择“添加数据”，再把捕获图标拖到主程序的窗口上",
+    "在“程序列表”中添加规则后，这里列出各规则的子进程",
+};
+
 inline constexpr const char* kTabCaptions[] = {"弹窗拦截", "程序列表", "残留进程", "监控记录",
                                                "设置中心", "使用教程", "更新日志"};
 

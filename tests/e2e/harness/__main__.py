@@ -120,7 +120,10 @@ def run_for_person(argv: list[str]) -> int:
         program = bed.start(exe, *opts.args)
         print(f"no DISPLAY: running on the virtual display {display.name}")
         window = bed.wait_main_window(timeout=60, visible=None if opts.args else True)
-        bed.sync(window["hwnd"])
+        if window["visible"]:
+            bed.wait_drawn(window["hwnd"], timeout=60)
+        else:
+            bed.sync(window["hwnd"])
         shot = opts.screenshot or (prefix.path.parent / "main-window.png")
         if window["visible"]:
             bed.screenshot(shot, window["rect"])

@@ -956,6 +956,24 @@ class Bed:
         self._wait(lambda: self.probe("send", hwnd, "0")["result"] != -1, timeout,
                    f"window {hwnd} to handle messages")
 
+    def wait_drawn(self, hwnd: str, timeout: float = 30):
+        """Returns once the window has drawn itself: it handles messages, its tab control
+        has its tabs, and its picture on the screen stays the same over half a second. On a
+        new prefix the first picture came before the tabs were painted."""
+        self.sync(hwnd, timeout)
+        self._wait(lambda: len(self.tabs(hwnd).get("tabs", [])) > 0, timeout, f"window {hwnd}'s tabs")
+        last = None
+
+        def still():
+            nonlocal last
+            now = self.pixels(self.info(hwnd)["rect"])
+            same = now == last
+            last = now
+            if not same:
+                time.sleep(0.5)
+            return same
+        self._wait(still, timeout, f"window {hwnd} to finish drawing")
+
     def post(self, hwnd: str, msg: int, wparam: int = 0, lparam: int = 0):
         return self.probe("post", hwnd, str(msg), str(wparam), str(lparam))
 

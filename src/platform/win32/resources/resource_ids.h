@@ -12,6 +12,9 @@
 #define IDI_MODE_TOP 106         // the top-level ancestor of that window, outer frame lit
 #define IDI_SIZE_ANY 107         // sets the size to "0 x 0", which matches any size
 
+// The tray's picture while a monitor is stopped (scripts/make_paused_icon.py draws it).
+#define IDI_TRAY_PAUSED 110
+
 // The tutorial pages and pictures (resources generated from tutorials/ by CMakeLists.txt):
 // the index lists their paths relative to the tutorials folder, one a line, UTF-8; the
 // n-th line's file is IDR_TUTORIAL_FIRST + n.
