@@ -295,6 +295,7 @@ class StartupTest(BedTestCase):
         """)
         _, window = self.start_and_wait()
         self.assertEqual(len(self.bed.list_view(window["hwnd"], ID_POPUP_LIST)["rows"]), 2)
+        self.bed.wait_drawn(window["hwnd"])
         shot = work_dir() / "artifacts" / f"main-window-{self.bed.lang.split('.')[0]}.png"
         self.bed.screenshot(shot, window["rect"])
         left, top, right, bottom = window["rect"]
