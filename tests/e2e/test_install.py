@@ -9,8 +9,13 @@ program, its shortcuts, its Apps & features entry and the autostart values, and 
 rules folder as it was. Installed for the current user alone (/S /CURRENTUSER), everything
 lands in the user's own folders and registry: nothing in the machine's registry names
 Vantrel; its uninstaller removes the user's entry, shortcuts and autostart value (and a
-machine's only when it starts this copy) and keeps the rules. A lone copy of the .exe opens
-the tutorial pages built into it, or names the page when no program can show it.
+machine's only when it starts this copy) and keeps the rules. It ends only its own copy: a
+portable copy and another program named Vantrel.exe run on, and their autostart values stay.
+Run by hand, it says a running copy runs before it asks about the rules, offers the folder
+the program recorded at its last start (not D:'s when the program used the user's own),
+never offers a rules folder that is a link elsewhere, and its caption has no trailing blank.
+A lone copy of the .exe opens the tutorial pages built into it, or names the page when no
+program can show it.
 
 Without Wine: the x86 installer and both zips hold what they should, each .exe of the
 right machine type (32-bit programs cannot run on this machine); the installers ask for no
