@@ -95,33 +95,114 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "${COPYRIGHT}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ShowCaption
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ShowCaption
 !insertmacro MUI_UNPAGE_INSTFILES
+; Its last state too, which the page would leave as the caption and a blank.
+UninstallSubCaption 2 ": 完成"
 !insertmacro MUI_LANGUAGE "SimpChinese"
 
 ; A running Vantrel holds its .exe open: it is asked to end the way Windows ends a session
 ; (WM_ENDSESSION), and ended by force when it has not gone after ten seconds. The user
-; may cancel instead; a silent run goes on.
+; may cancel instead; a silent run goes on. Only the copy in $INSTDIR counts, found by the
+; path of its process: another user's, a portable copy or any other program named
+; Vantrel.exe runs on.
 !macro CLOSE_RUNNING un
+; Whether process $R0 runs $INSTDIR\Vantrel.exe: $R1 is 1 or 0.
+Function ${un}IsThisCopy
+  StrCpy $R1 0
+  ; PROCESS_QUERY_LIMITED_INFORMATION, which a process of another user grants to an administrator.
+  System::Call 'kernel32::OpenProcess(i 0x1000, i 0, i R0) p .R2'
+  ${If} $R2 == 0
+    Return
+  ${EndIf}
+  StrCpy $R3 ${NSIS_MAX_STRLEN}
+  System::Call 'kernel32::QueryFullProcessImageNameW(p R2, i 0, w .R4, *i R3) i .R5'
+  System::Call 'kernel32::CloseHandle(p R2)'
+  ${If} $R5 == 0
+    Return
+  ${EndIf}
+  ; The same file however its path is spelt (short names, letter case: == ignores case).
+  System::Call 'kernel32::GetLongPathNameW(w R4, w .R4, i ${NSIS_MAX_STRLEN})'
+  System::Call 'kernel32::GetLongPathNameW(w "$INSTDIR\Vantrel.exe", w .R5, i ${NSIS_MAX_STRLEN}) i .R3'
+  ${If} $R3 == 0
+    StrCpy $R5 "$INSTDIR\Vantrel.exe"
+  ${EndIf}
+  ${If} $R4 == $R5
+    StrCpy $R1 1
+  ${EndIf}
+FunctionEnd
+
+; The processes that run this copy: $R9 is how many; with $R8 = 1 each is ended by force.
+Function ${un}ForEachOfThisCopy
+  StrCpy $R9 0
+  System::Alloc 16384
+  Pop $R6
+  System::Call 'kernel32::K32EnumProcesses(p R6, i 16384, *i .R7) i .R5'
+  ${If} $R5 != 0
+    IntOp $R7 $R7 / 4
+    StrCpy $R3 0
+    ${DoWhile} $R3 < $R7
+      IntOp $R2 $R3 * 4
+      IntPtrOp $R2 $R6 + $R2
+      System::Call '*$R2(i .R0)'
+      Push $R3
+      Push $R6
+      Push $R7
+      Call ${un}IsThisCopy
+      Pop $R7
+      Pop $R6
+      Pop $R3
+      ${If} $R1 == 1
+        IntOp $R9 $R9 + 1
+        ${If} $R8 == 1
+          System::Call 'kernel32::OpenProcess(i 0x1, i 0, i R0) p .R2'
+          ${If} $R2 != 0
+            System::Call 'kernel32::TerminateProcess(p R2, i 1)'
+            System::Call 'kernel32::CloseHandle(p R2)'
+          ${EndIf}
+        ${EndIf}
+      ${EndIf}
+      IntOp $R3 $R3 + 1
+    ${Loop}
+  ${EndIf}
+  System::Free $R6
+FunctionEnd
+
 Function ${un}CloseRunningVantrel
-  FindWindow $0 "${MAIN_CLASS}"
-  ${If} $0 == 0
+  StrCpy $R8 0
+  Call ${un}ForEachOfThisCopy
+  ${If} $R9 == 0
     Return
   ${EndIf}
   MessageBox MB_OKCANCEL|MB_ICONINFORMATION "${PRODUCT} 正在运行。$\r$\n单击“确定”关闭它并继续，单击“取消”退出。" /SD IDOK IDOK close
   Quit
 close:
   DetailPrint "关闭正在运行的 ${PRODUCT}"
-  SendMessage $0 ${WM_ENDSESSION} 1 0 /TIMEOUT=5000
-  StrCpy $1 0
+  ; Every main window of this copy, on this desktop.
+  StrCpy $0 0
   ${Do}
-    FindWindow $0 "${MAIN_CLASS}"
+    FindWindow $0 "${MAIN_CLASS}" "" "" $0
     ${If} $0 == 0
       ${Break}
     ${EndIf}
+    System::Call 'user32::GetWindowThreadProcessId(p r0, *i .R0)'
+    Call ${un}IsThisCopy
+    ${If} $R1 == 1
+      SendMessage $0 ${WM_ENDSESSION} 1 0 /TIMEOUT=5000
+    ${EndIf}
+  ${Loop}
+  StrCpy $1 0
+  ${Do}
+    StrCpy $R8 0
+    Call ${un}ForEachOfThisCopy
+    ${If} $R9 == 0
+      ${Break}
+    ${EndIf}
     ${If} $1 >= 50
-      nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM Vantrel.exe'
-      Pop $2
+      StrCpy $R8 1
+      Call ${un}ForEachOfThisCopy
       ${Break}
     ${EndIf}
     Sleep 200
@@ -210,6 +291,11 @@ Section "桌面快捷方式" SecDesktop
   CreateShortcut "$DESKTOP\${PRODUCT}.lnk" "$INSTDIR\Vantrel.exe" "" "$INSTDIR\Vantrel.exe" 0
 SectionEnd
 
+; The uninstaller's pages add a blank to its caption ("… 卸载 "): each sets the caption whole.
+Function un.ShowCaption
+  SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:$(^Name) 卸载"
+FunctionEnd
+
 Var AllUsers
 Var RulesFolder
 Var RemoveRules
@@ -246,18 +332,32 @@ Function un.onInit
   ${EndIf}
 FunctionEnd
 
-; The rules and settings folder as the program finds it: on the first of D: to G: that
-; exists, else under the user's local application data.
+; The rules and settings folder: the one the program recorded at its last start, when that
+; is still a folder of this name; else as the program chooses it: the first of D:, E:, F:, G:
+; that is a local disk (not a share, a USB stick or a DVD) and a folder, else under the
+; user's local application data.
 Function un.FindRulesFolder
   StrCpy $RulesFolder ""
+  ReadRegStr $0 HKCU "Software\${PUBLISHER}\${PRODUCT}" "ConfigFolder"
+  StrLen $1 "\软件配置\${PRODUCT}"
+  IntOp $1 0 - $1
+  StrCpy $2 $0 "" $1
+  ${If} $2 == "\软件配置\${PRODUCT}"
+  ${AndIf} ${FileExists} "$0\*.*"
+    StrCpy $RulesFolder $0
+    Return
+  ${EndIf}
   ${ForEach} $0 68 71 + 1
     IntFmt $1 "%c:\" $0
-    System::Call 'kernel32::GetFileAttributesW(w r1) i .r2'
-    ${If} $2 != -1
-      IntOp $2 $2 & 0x10
-      ${If} $2 != 0
-        StrCpy $RulesFolder "$1软件配置\${PRODUCT}"
-        ${Break}
+    System::Call 'kernel32::GetDriveTypeW(w r1) i .r2'
+    ${If} $2 == 3  ; DRIVE_FIXED
+      System::Call 'kernel32::GetFileAttributesW(w r1) i .r2'
+      ${If} $2 != -1
+        IntOp $2 $2 & 0x10
+        ${If} $2 != 0
+          StrCpy $RulesFolder "$1软件配置\${PRODUCT}"
+          ${Break}
+        ${EndIf}
       ${EndIf}
     ${EndIf}
   ${Next}
@@ -273,6 +373,46 @@ Function un.FindRulesFolder
   ${EndIf}
 FunctionEnd
 
+; $1 is 1 when $0 is a link to somewhere else (a junction, a symbolic link: a reparse point).
+Function un.IsLink
+  StrCpy $1 0
+  System::Call 'kernel32::GetFileAttributesW(w r0) i .r2'
+  ${If} $2 != -1
+    IntOp $2 $2 & 0x400  ; FILE_ATTRIBUTE_REPARSE_POINT
+    ${If} $2 != 0
+      StrCpy $1 1
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; $RulesLinked is 1 when deleting the rules folder could reach beyond it: the folder, the
+; 软件配置 folder above it or anything directly in it is a link. Such a folder is kept.
+Var RulesLinked
+Function un.CheckRulesFolderLinks
+  StrCpy $RulesLinked 0
+  StrCpy $0 $RulesFolder
+  Call un.IsLink
+  StrCpy $RulesLinked $1
+  ${GetParent} "$RulesFolder" $0
+  Call un.IsLink
+  ${If} $1 == 1
+    StrCpy $RulesLinked 1
+  ${EndIf}
+  FindFirst $3 $4 "$RulesFolder\*"
+  ${DoWhile} $4 != ""
+    ${If} $4 != "."
+    ${AndIf} $4 != ".."
+      StrCpy $0 "$RulesFolder\$4"
+      Call un.IsLink
+      ${If} $1 == 1
+        StrCpy $RulesLinked 1
+      ${EndIf}
+    ${EndIf}
+    FindNext $3 $4
+  ${Loop}
+  FindClose $3
+FunctionEnd
+
 ; A Run value is removed from a key this uninstall does not own only when it starts this copy.
 !macro DELETE_RUN_VALUE_OF_THIS_COPY ROOT
   ClearErrors
@@ -286,16 +426,22 @@ FunctionEnd
 !macroend
 
 Section "Uninstall"
-  ; Asked before anything goes; the default and a silent run keep the folder.
+  ; A running copy is closed first, then the question, which comes before anything goes; the
+  ; default and a silent run keep the folder.
+  Call un.CloseRunningVantrel
   StrCpy $RemoveRules 0
   Call un.FindRulesFolder
   ${If} ${FileExists} "$RulesFolder\*.*"
-    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "是否同时删除 ${PRODUCT} 的规则和设置？$\r$\n$RulesFolder$\r$\n$\r$\n选择“否”保留它们，重新安装后可以继续使用。" /SD IDNO IDNO keep
-    StrCpy $RemoveRules 1
-  keep:
+    Call un.CheckRulesFolderLinks
+    ${If} $RulesLinked == 1
+      DetailPrint "规则和设置文件夹是指向别处的链接，不会删除：$RulesFolder"
+    ${Else}
+      MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "是否同时删除 ${PRODUCT} 的规则和设置？$\r$\n$RulesFolder$\r$\n$\r$\n选择“否”保留它们，重新安装后可以继续使用。" /SD IDNO IDNO keep
+      StrCpy $RemoveRules 1
+    keep:
+    ${EndIf}
   ${EndIf}
 
-  Call un.CloseRunningVantrel
   Delete "$INSTDIR\Vantrel.exe"
   ; Other programs may still hold the hook library for a moment after the program ended.
   Delete /REBOOTOK "$INSTDIR\vantrel_hook.dll"
@@ -306,28 +452,28 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$DESKTOP\${PRODUCT}.lnk"
 
-  ; The autostart value the program writes: the machine's Run key (a 32-bit program writes
-  ; its redirected view), or the user's own where the machine's cannot be written. An
-  ; installation for all users removes all three; one for the user alone removes the user's
-  ; and, where it can, a machine's value only when that starts this copy.
   ${If} $AllUsers == 1
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
-    SetRegView 32
-    DeleteRegValue HKLM "${RUN_KEY}" "${PRODUCT}"
-    ${If} ${RunningX64}
-      SetRegView 64
-      DeleteRegValue HKLM "${RUN_KEY}" "${PRODUCT}"
-    ${EndIf}
   ${Else}
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
-    SetRegView 32
-    !insertmacro DELETE_RUN_VALUE_OF_THIS_COPY HKLM
-    ${If} ${RunningX64}
-      SetRegView 64
-      !insertmacro DELETE_RUN_VALUE_OF_THIS_COPY HKLM
-    ${EndIf}
   ${EndIf}
-  DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
+  ; The autostart values the program writes: the machine's Run key (a 32-bit program writes
+  ; its redirected view) or the user's own. Each goes only when it starts this copy: another
+  ; installation, a portable copy or another user's keeps its own.
+  SetRegView 32
+  !insertmacro DELETE_RUN_VALUE_OF_THIS_COPY HKLM
+  ${If} ${RunningX64}
+    SetRegView 64
+    !insertmacro DELETE_RUN_VALUE_OF_THIS_COPY HKLM
+  ${EndIf}
+  !insertmacro DELETE_RUN_VALUE_OF_THIS_COPY HKCU
+  ; What the program recorded for this uninstaller, when it names the folder found above.
+  ReadRegStr $0 HKCU "Software\${PUBLISHER}\${PRODUCT}" "ConfigFolder"
+  ${If} $0 == $RulesFolder
+  ${AndIf} $RemoveRules == 1
+    DeleteRegKey HKCU "Software\${PUBLISHER}\${PRODUCT}"
+    DeleteRegKey /ifempty HKCU "Software\${PUBLISHER}"
+  ${EndIf}
 
   ${If} $RemoveRules == 1
     DetailPrint "删除规则和设置：$RulesFolder"

@@ -115,7 +115,7 @@ void App::RunStartup() {
   // After the monitor commands, whose refresh may still show the counters empty.
   m_interception.StartCounting();
   m_leftovers.StartCounting();
-  if (NeedsElevation() && m_settings.RelaunchElevatedOrGoOn()) return;
+  if (NeedsElevation() && m_settings.ElevateAtStartup()) return;
   m_tray.RefreshIcon();
   PrepareStorage();
   m_leftovers.RunResidualPass();
@@ -206,11 +206,14 @@ bool App::NeedsElevation() const {
 void App::PrepareStorage() {
   FileSystem& files = m_ports.files;
   if (!files.IsDirectory(ConfigPath(text::kConfigOuterFolder))) {
-    files.MakeDirectory(ConfigPath(text::kConfigOuterFolder));
-    files.MakeDirectory(ConfigPath(text::kConfigFolder));
+    files.MakePrivateDirectory(ConfigPath(text::kConfigOuterFolder));
+    files.MakePrivateDirectory(ConfigPath(text::kConfigFolder));
   } else if (!files.IsDirectory(ConfigPath(text::kConfigFolder))) {
-    files.MakeDirectory(ConfigPath(text::kConfigFolder));
+    files.MakePrivateDirectory(ConfigPath(text::kConfigFolder));
   }
+  // Where the uninstaller will look: the folder this start uses, not one it must guess.
+  if (files.IsDirectory(ConfigPath(text::kConfigFolder)))
+    m_ports.settingsFile.RecordFolder(ConfigPath(text::kConfigFolder));
 
   const std::string database = ConfigPath(text::kDatabaseFile);
   if (!files.FileExists(database) && !RuleDatabase::CreateDatabaseFile(database)) {

@@ -34,6 +34,7 @@ std::vector<RuleConcern> ReviewPopupRules(const std::vector<PopupRule>& rules) {
     const std::string className = rules[i].className.value_or("");
     if (IsShellWindowClass(className)) concerns.push_back({i, text::kConcernShellClass + ShownText(className)});
     if (IsOwnWindowClass(className)) concerns.push_back({i, text::kConcernOwnClass + ShownText(className)});
+    if (IsCoreWindowClass(className)) concerns.push_back({i, text::kConcernCoreWindowClass + ShownText(className)});
     const std::string& path = rules[i].sourcePath;
     if (const char* concern = PathConcern(path, text::kConcernNetworkSource, text::kConcernDeviceSource))
       concerns.push_back({i, concern + ShownText(path)});

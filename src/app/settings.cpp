@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include "app/texts.h"
+#include "platform/process_names.h"
 
 namespace vantrel {
 
@@ -24,18 +25,34 @@ void Settings::WriteFlag(const char* key, bool& flag, bool checked) {
   m_ports.settingsFile.Write(SettingsPath(), key, FlagText(checked));
 }
 
+// A copy a standard user can change (installed for one user, or portable) starts only for
+// that user: a machine-wide Run value would start, for everyone who signs in, administrators
+// included, a file this one user can replace.
+bool Settings::ForThisUserOnly() const { return !m_ports.self.ProgramFolderIsProtected(); }
+
+// Written for this copy by an earlier version, which wrote the machine's key first.
+bool Settings::MachineValueStartsThisCopy() const {
+  const std::optional<std::string> data = m_ports.autostart.ReadValue(RunKey::kMachine);
+  return data && FoldProcessName(*data) == FoldProcessName(AutostartData(m_ports.self.ExecutablePath()));
+}
+
+// Such a copy's box shows the user's own value, or a machine's value that starts this very copy.
 bool Settings::AutostartValueExists() const {
-  return m_ports.autostart.ValueExists(RunKey::kMachine) || m_ports.autostart.ValueExists(RunKey::kUser);
+  if (m_ports.autostart.ValueExists(RunKey::kUser)) return true;
+  return ForThisUserOnly() ? MachineValueStartsThisCopy() : m_ports.autostart.ValueExists(RunKey::kMachine);
 }
 
 // The machine's Run key first, as an administrator has always had it; a standard user
 // cannot write that one and gets the same value under the user's own key instead.
 void Settings::SwitchAutostartOn() {
   const std::string data = AutostartData(m_ports.self.ExecutablePath());
-  const bool machine = m_ports.autostart.WriteValue(RunKey::kMachine, data);
+  const bool userOnly = ForThisUserOnly();
+  const bool machine = !userOnly && m_ports.autostart.WriteValue(RunKey::kMachine, data);
   if (machine || m_ports.autostart.WriteValue(RunKey::kUser, data)) {
     m_ports.dialogs.ShowMessage(text::kAutostartOn);
-    m_ports.log.AppendLogLine(machine ? text::kLogAutostartOn : text::kLogAutostartOnForUser);
+    m_ports.log.AppendLogLine(machine    ? text::kLogAutostartOn
+                              : userOnly ? text::kLogAutostartOnThisUserOnly
+                                         : text::kLogAutostartOnForUser);
   } else {
     m_ports.view.SetChecked(CheckBoxId::是否自启, false);
     m_ports.dialogs.ShowMessage(text::kAutostartOnFailed);
@@ -43,9 +60,11 @@ void Settings::SwitchAutostartOn() {
   }
 }
 
-// Whichever value exists goes; the box stays ticked while either remains.
+// Whichever value exists goes; the box stays ticked while either remains. A copy for one user
+// leaves alone a machine's value that starts another copy.
 void Settings::SwitchAutostartOff() {
-  const bool machine = m_ports.autostart.DeleteValue(RunKey::kMachine);
+  const bool machineIsOurs = !ForThisUserOnly() || MachineValueStartsThisCopy();
+  const bool machine = machineIsOurs && m_ports.autostart.DeleteValue(RunKey::kMachine);
   const bool user = m_ports.autostart.DeleteValue(RunKey::kUser);
   const bool remains = AutostartValueExists();
   if ((machine || user) && !remains) {
@@ -131,11 +150,24 @@ void Settings::OnBoxClicked(CheckBoxId box) {
       WriteFlag(kStrongKey, m_flags.强力拦截, checked);
       // Clearing the box keeps the rights the process already has.
       if (checked && !m_ports.self.IsUserAdmin()) {
+        if (!m_ports.self.ProgramFolderIsProtected()) {
+          m_ports.log.AppendLogLine(text::kLogStrongNeedsAllUsers);
+          m_ports.dialogs.ShowMessage(text::kStrongNeedsAllUsers);
+          return;
+        }
         const bool wasVisible = m_ports.view.IsVisible();
         if (!RelaunchElevatedOrGoOn()) m_ports.view.SetVisible(wasVisible);
       }
       return;
   }
+}
+
+bool Settings::ElevateAtStartup() {
+  if (!m_ports.self.ProgramFolderIsProtected()) {
+    m_ports.log.AppendLogLine(text::kLogStrongNeedsAllUsers);
+    return false;
+  }
+  return RelaunchElevatedOrGoOn();
 }
 
 bool Settings::RelaunchElevatedOrGoOn() {

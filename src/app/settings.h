@@ -68,12 +68,18 @@ class Settings {
   // setting stays on. Refused, the program runs on without elevation and says so once, in a
   // message and in the log. True when this process is to end.
   bool RelaunchElevatedOrGoOn();
+  // Start-up with strong interception on and without administrator rights. A copy a standard
+  // user can change is never relaunched elevated: the log says why, and the program goes on.
+  // True when this process is to end.
+  bool ElevateAtStartup();
 
  private:
   std::string SettingsPath() const;
   bool ReadFlag(const char* key) const;
   void WriteFlag(const char* key, bool& flag, bool checked);
   bool AutostartValueExists() const;
+  bool ForThisUserOnly() const;
+  bool MachineValueStartsThisCopy() const;
   void SwitchAutostartOn();
   void SwitchAutostartOff();
   void ApplyHoldBack(bool on);

@@ -16,6 +16,11 @@ inline constexpr const char* kConnectDatabaseFailed = "数据库连接失败";
 // The elevated copy for strong interception was refused: the program goes on without it.
 inline constexpr const char* kElevationRefused = "未能获取管理员权限，强力拦截暂未生效，软件将以普通权限继续运行";
 inline constexpr const char* kLogElevationRefused = "     强力拦截 未获取管理员权限，以普通权限运行";
+// A copy whose folder a standard user can change (installed for one user, or portable) is
+// never run elevated: any program of the user could replace what would then run as administrator.
+inline constexpr const char* kStrongNeedsAllUsers =
+    "强力拦截需要为所有用户安装的 Vantrel：此副本所在的文件夹普通用户也能修改，不能以管理员权限运行。软件将以普通权限继续运行";
+inline constexpr const char* kLogStrongNeedsAllUsers = "     强力拦截 需要为所有用户安装，以普通权限运行";
 inline constexpr const char* kLogHoldBackFailed = "     预先拦截 未能启用，弹窗仍在显示后拦截";
 
 // The settings' check boxes.
@@ -29,6 +34,7 @@ inline constexpr const char* kLogAutostartOff = "     取消软件自启 成功"
 inline constexpr const char* kLogAutostartOffFailed = "     取消软件自启 失败";
 inline constexpr const char* kLogAutostartOnForUser = "     设置软件自启 成功（本机启动项无法写入，已写入当前用户的启动项）";
 inline constexpr const char* kLogAutostartOffForUser = "     取消软件自启 成功（已删除当前用户的启动项）";
+inline constexpr const char* kLogAutostartOnThisUserOnly = "     设置软件自启 成功（此副本普通用户也能修改，仅写入当前用户的启动项）";
 
 // The tray icon's menu, in order; "" is a separator line.
 inline constexpr const char* kTrayMenu[] = {"显示主窗口",    "",  "拦截弹窗-添加", "残留进程-添加", "",
@@ -59,6 +65,10 @@ inline constexpr const char* kConcernWouldEnd = "主程序未运行，监控开�
 inline constexpr const char* kConcernIgnoredName = "子进程名无效，将被忽略：";
 inline constexpr const char* kConcernBadPath = "路径无效，将被忽略：";
 inline constexpr const char* kConcernShellClass = "窗口类名属于系统桌面或任务栏，受保护，不会拦截：";
+// The class of the Start menu's, search's and the store apps' windows: the shell's are
+// protected, and a rule on it would reach every store app.
+inline constexpr const char* kConcernCoreWindowClass =
+    "窗口类名属于开始菜单、搜索等系统界面（受保护，不会拦截），应用商店的应用也都使用它：";
 inline constexpr const char* kConcernOwnClass = "窗口类名属于 Vantrel 自己的窗口，受保护，不会拦截：";
 inline constexpr const char* kConcernRulePrefix = "第 ";          // + the rule's place in the file
 inline constexpr const char* kConcernRuleSuffix = " 条规则：";  // + the concern

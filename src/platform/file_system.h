@@ -20,8 +20,11 @@ class FileSystem {
   virtual ~FileSystem() = default;
   virtual bool IsDirectory(const std::string& path) const = 0;
   virtual bool FileExists(const std::string& path) const = 0;
-  // Result ignored by start-up; false when the folder could not be made.
-  virtual bool MakeDirectory(const std::string& path) = 0;
+  // A new folder that only the signed-in user, the system and the Administrators group may
+  // enter, whatever the drive's root allows: on a drive where every user may write, another
+  // user could otherwise plant rules that this user's Vantrel, elevated or not, obeys. Its
+  // files inherit the same. Result ignored by start-up; false when it could not be made.
+  virtual bool MakePrivateDirectory(const std::string& path) = 0;
   // The user's local application-data folder without a trailing backslash; "" when unknown.
   virtual std::string LocalAppDataFolder() const = 0;
   // Whether the drive (upper-case letter) is mapped to a network share. Asking costs no

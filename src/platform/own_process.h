@@ -12,6 +12,10 @@ class OwnProcess {
   virtual std::string ExecutablePath() const = 0;
   virtual std::uint32_t ProcessId() const = 0;
   virtual bool IsUserAdmin() const = 0;
+  // Whether only the system and administrators can change the program's folder and its files
+  // (an installation for all users). An installation for the user alone or a portable copy
+  // can be changed by any program the user runs, so nothing elevated may start from it.
+  virtual bool ProgramFolderIsProtected() const = 0;
   // Asks the shell for an elevated copy without arguments; true when it accepted.
   virtual bool RelaunchElevated() = 0;
   // Ends the process after the current handler returns (the message loop stops).

@@ -97,7 +97,12 @@ bool ReachesBeyondLocalDisks(std::string_view path, const FileSystem& files) {
 
 bool MayOpenToShow(std::string_view path, const FileSystem* files) {
   if (CheckRulePath(path) != TextProblem::kNone || ClassifyPath(path) != PathKind::kLocal) return false;
-  return files == nullptr || !ReachesBeyondLocalDisks(path, *files);
+  if (files == nullptr) return true;
+  if (ReachesBeyondLocalDisks(path, *files)) return false;
+  // A local disk only: reading a USB stick, a card or a disc drive may spin it up, or make
+  // Windows ask for a disc that is not there.
+  const char drive = DriveLetterOf(path);
+  return drive == 0 || files->KindOfDrive(drive) == DriveKind::kFixed;
 }
 
 }  // namespace vantrel

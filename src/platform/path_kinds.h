@@ -29,8 +29,8 @@ char DriveLetterOf(std::string_view path);
 bool ReachesBeyondLocalDisks(std::string_view path, const FileSystem& files);
 
 // Whether a rule's path may be opened just to show the rule (its icon, its description):
-// text a system call can take (name_checks.h), and not beyond the local disks. Without
-// `files` the drive mappings are not asked.
+// text a system call can take (name_checks.h), not beyond the local disks, and on a fixed
+// disk (not a removable or optical drive). Without `files` the drives are not asked.
 bool MayOpenToShow(std::string_view path, const FileSystem* files);
 
 }  // namespace vantrel

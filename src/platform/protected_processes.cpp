@@ -9,10 +9,13 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::array<std::string_view, 17> kProtected = {
+// The shell's own hosts are here too: the Start menu, search, the notification centre and the
+// frame of every store app are windows of these processes.
+constexpr std::array<std::string_view, 21> kProtected = {
     "explorer.exe",  "csrss.exe", "wininit.exe", "winlogon.exe", "services.exe",       "lsass.exe",
     "smss.exe",      "svchost.exe", "dwm.exe",   "fontdrvhost.exe", "sihost.exe",      "ctfmon.exe",
-    "system",        "registry",  "memory compression", "[system process]", "secure system"};
+    "system",        "registry",  "memory compression", "[system process]", "secure system",
+    "shellexperiencehost.exe", "startmenuexperiencehost.exe", "searchhost.exe", "applicationframehost.exe"};
 
 constexpr std::uint32_t kIdleProcessId = 0;
 constexpr std::uint32_t kSystemProcessId = 4;

@@ -27,5 +27,6 @@ std::span<const std::string_view> OwnWindowClasses() { return kOwnClasses; }
 
 bool IsShellWindowClass(std::string_view className) { return InList(kShellClasses, className); }
 bool IsOwnWindowClass(std::string_view className) { return InList(kOwnClasses, className); }
+bool IsCoreWindowClass(std::string_view className) { return FoldProcessName(className) == FoldProcessName(kCoreWindowClass); }
 
 }  // namespace vantrel

@@ -16,9 +16,13 @@ inline constexpr std::string_view kPictureBoxClass = "VantrelPictureBox";
 inline constexpr std::string_view kPopupEditorClass = "VantrelPopupEditor";
 inline constexpr std::string_view kProcessEditorClass = "VantrelProcessEditor";
 std::span<const std::string_view> OwnWindowClasses();
+// The class of the windows of the Start menu, search and the notification centre, whose
+// processes are protected, and of every store app's content.
+inline constexpr std::string_view kCoreWindowClass = "Windows.UI.Core.CoreWindow";
 
 // Class names compare as the system compares them, ignoring ASCII letter case.
 bool IsShellWindowClass(std::string_view className);
 bool IsOwnWindowClass(std::string_view className);
+bool IsCoreWindowClass(std::string_view className);
 
 }  // namespace vantrel

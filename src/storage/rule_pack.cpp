@@ -1,5 +1,6 @@
 #include "storage/rule_pack.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <functional>
@@ -163,6 +164,23 @@ std::optional<RulePackError> ReadMatchOptions(const Json& rule, std::size_t posi
   return std::nullopt;
 }
 
+// A key the format does not know, most likely a misspelt one ("requiresource"): refused,
+// since the rule would otherwise be taken without what its author meant it to say.
+template <std::size_t N>
+std::optional<RulePackError> UnknownKey(const Json& rule, std::size_t position, const char* const (&known)[N],
+                                        RuleKind kind) {
+  for (const auto& [key, value] : rule.items()) {
+    if (std::find_if(std::begin(known), std::end(known), [&](const char* name) { return key == name; }) ==
+        std::end(known))
+      return RulePackError{RulePackFault::UnknownField, position, key, 0, kind};
+  }
+  return std::nullopt;
+}
+
+constexpr const char* kKnownPopupKeys[] = {"title", "class", "size", "action", "source", kPopupMatchField,
+                                           kPopupRequireSourceField};
+constexpr const char* kKnownProcessKeys[] = {"title", "program", "ruleText", "path", "childPaths"};
+
 RulePackError TargetError(const PopupRule& rule, std::size_t position) {
   if (rule.match == MatchKind::kExact && !rule.requireSource) return {RulePackFault::NoTarget, position, {}, 0};
   const bool hasClass = rule.className && !rule.className->empty();
@@ -208,6 +226,10 @@ RulePackResult ReadPack(const Json& root) {
       auto fields = ReadFields(rule, position, kPopupRuleFields);
       if (auto* error = std::get_if<RulePackError>(&fields)) return std::move(*error);
       auto& v = std::get<0>(fields);
+      if (auto error = UnknownKey(rule, position, kKnownPopupKeys, RuleKind::Popup)) return std::move(*error);
+      // The list would show the text and the editor "关闭": a file says one or the other.
+      if (v[3] != text::kActionClose && v[3] != text::kActionHide)
+        return FieldError(RulePackFault::BadAction, position, kPopupRuleFields[3]);
       PopupRule read = PopupRuleFromValues({v[0], v[1], v[2], v[3], v[4]});
       if (auto error = ReadMatchOptions(rule, position, read)) return std::move(*error);
       if (!read.NamesTarget()) return TargetError(read, position);
@@ -219,6 +241,7 @@ RulePackResult ReadPack(const Json& root) {
         return std::move(*error);
       }
       auto& v = std::get<0>(fields);
+      if (auto error = UnknownKey(rule, position, kKnownProcessKeys, RuleKind::Process)) return std::move(*error);
       // The editor refuses such a text too; a file must not bring what cannot be typed.
       const RuleTextCheck check = CheckRuleTextEntries(v[2]);
       if (check.fault == RuleTextFault::kTooManyEntries)
@@ -264,6 +287,9 @@ std::string SerializeRulePack(const RulePack& pack) {
       OrderedJson entry = OrderedJson::object();
       const auto values = FieldsOf(rule);
       for (std::size_t i = 0; i < std::size(kPopupRuleFields); ++i) entry[kPopupRuleFields[i]] = values[i];
+      // What the rule does: an action stored as neither kind acts as "关闭", and a file may
+      // hold only the two.
+      entry[kPopupRuleFields[3]] = ActionText(rule.action);
       if (rule.match == MatchKind::kTitlePattern) entry[kPopupMatchField] = kMatchPatternName;
       if (rule.match == MatchKind::kProgram) entry[kPopupMatchField] = kMatchProgramName;
       if (rule.requireSource) entry[kPopupRequireSourceField] = true;
@@ -389,6 +415,10 @@ std::string DescribeRulePackError(const RulePackError& error) {
       return head + rule + kPackNoClassForKind;
     case RulePackFault::NoSourceForKind:
       return head + rule + kPackNoSourceForKind;
+    case RulePackFault::UnknownField:
+      return head + rule + kPackOf + field + kPackUnknownField;
+    case RulePackFault::BadAction:
+      return head + rule + kPackOf + field + kPackBadAction;
   }
   return head;
 }

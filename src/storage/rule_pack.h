@@ -52,6 +52,8 @@ enum class RulePackFault {
   BadOption,       // "match" or "requireSource" of a value the format does not know
   NoClassForKind,  // a pattern or program rule without a class
   NoSourceForKind, // a program rule, or one limited to its source, without the source
+  UnknownField,    // a rule holds a key the format does not know (a misspelt one): `field` says which
+  BadAction,       // a pop-up rule's "action" is neither "关闭" nor "隐藏"
 };
 
 struct RulePackError {

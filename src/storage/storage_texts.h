@@ -46,6 +46,8 @@ inline constexpr const char* kPackNoTarget = "既没有窗口标题也没有窗�
 inline constexpr const char* kPackBadOption = "的值无效";
 inline constexpr const char* kPackNoClassForKind = "按标题通配或来源程序匹配，却没有窗口类名";
 inline constexpr const char* kPackNoSourceForKind = "按来源程序匹配，却没有弹窗来源";
+inline constexpr const char* kPackUnknownField = "不是规则文件的字段（拼写有误？）";
+inline constexpr const char* kPackBadAction = "只能是“关闭”或“隐藏”";
 // The optional fields match and requireSource, named as the editor names them.
 inline constexpr const char* kPopupOptionFieldNames[] = {"匹配方式", "限定来源"};
 inline constexpr const char* kPackCharacters = " 个字符";

@@ -9,8 +9,13 @@ program, its shortcuts, its Apps & features entry and the autostart values, and 
 rules folder as it was. Installed for the current user alone (/S /CURRENTUSER), everything
 lands in the user's own folders and registry: nothing in the machine's registry names
 Vantrel; its uninstaller removes the user's entry, shortcuts and autostart value (and a
-machine's only when it starts this copy) and keeps the rules. A lone copy of the .exe opens
-the tutorial pages built into it, or names the page when no program can show it.
+machine's only when it starts this copy) and keeps the rules. It ends only its own copy: a
+portable copy and another program named Vantrel.exe run on, and their autostart values stay.
+Run by hand, it says a running copy runs before it asks about the rules, offers the folder
+the program recorded at its last start (not D:'s when the program used the user's own),
+never offers a rules folder that is a link elsewhere, and its caption has no trailing blank.
+A lone copy of the .exe opens the tutorial pages built into it, or names the page when no
+program can show it.
 
 Without Wine: the x86 installer and both zips hold what they should, each .exe of the
 right machine type (32-bit programs cannot run on this machine); the installers ask for no
@@ -41,6 +46,8 @@ RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
 RUN_KEY_USER = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel"
 UNINSTALL_KEY_USER = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel"
+# Where the program records the folder of its rules at every start, for the uninstaller.
+RECORD_KEY = r"HKCU\Software\KQX\Vantrel"
 # Shortcuts made by the installer must not reach this machine's own menus.
 NO_MENU_BUILDER = {"WINEDLLOVERRIDES": "winemenubuilder.exe=d"}
 MACHINE_I386, MACHINE_AMD64 = 0x14C, 0x8664
@@ -203,6 +210,8 @@ class InstallBed(unittest.TestCase):
 
     def setUp(self):
         self.addCleanup(self.bed.stop_programs)
+        # The class's tests share the prefix: no folder recorded by an earlier one.
+        self.bed.prefix.wine("reg", "delete", RECORD_KEY, "/f", check=False)
 
     # -- places
 
@@ -227,6 +236,10 @@ class InstallBed(unittest.TestCase):
         """The user's temporary folder as Windows programs see it (%TEMP%)."""
         out = self.bed.prefix.wine("cmd", "/c", "echo %TEMP%").stdout.decode("utf-8", errors="replace")
         return self.unix_path(out.strip().splitlines()[-1].strip())
+
+    def c_path(self, path: Path) -> str:
+        """The Windows name of a file of the prefix's C: drive."""
+        return "C:\\" + "\\".join(Path(path).relative_to(self.drive_c).parts)
 
     def unix_path(self, windows_path: str) -> Path:
         self.assertRegex(windows_path, r"^[Cc]:\\")
@@ -562,6 +575,7 @@ class PerUserInstallTest(InstallBed):
         self.assertEqual(self.bed.info(no["hwnd"])["style"] & BS_TYPEMASK, BS_DEFPUSHBUTTON,
                          "Enter does not keep the folder")
         self.bed.answer(box, "IDYES")
+        self.assertEqual(page["title"], f"KQX Vantrel {project_version()} 卸载", "the caption ends in a blank")
 
         wait_until(lambda: not rules.exists(), 60, interval=0.5, what="the rules folder to go")
         # The emptied 软件配置 folder goes next, a step after its Vantrel folder.
@@ -571,6 +585,108 @@ class PerUserInstallTest(InstallBed):
         # Its last page waits to be closed.
         self.bed.post(page["hwnd"], WM_COMMAND, IDOK)
         wait_until(lambda: not self.uninstaller_copies(), 60, interval=0.5, what="the uninstaller to end")
+
+
+    def uninstall_by_hand(self) -> dict:
+        """Starts this copy's uninstaller as a person would and passes its confirmation page;
+        its window is returned."""
+        self.bed.start(self.install_dir / "uninst.exe")
+        page = wait_until(lambda: next((w for w in self.bed.windows(visible=True)
+                                        if "卸载" in w["title"] and "Vantrel" in w["title"]), None),
+                          60, what="the uninstaller's window")
+        self.bed.post(page["hwnd"], WM_COMMAND, IDOK)
+        return page
+
+    def question_boxes(self, words: str) -> list[dict]:
+        return [b for b in self.bed.message_boxes(caption=None) if b["visible"] and b["buttons"] and words in b["text"]]
+
+    def finish_by_hand(self, page: dict):
+        wait_until(lambda: not self.install_dir.exists(), 60, interval=0.5, what="the program folder to go")
+        done = wait_until(lambda: (t := self.bed.info(page["hwnd"])["title"]).endswith("完成") and t, 60,
+                          what="the uninstaller's last page")
+        self.assertEqual(done, f"KQX Vantrel {project_version()} 卸载: 完成")
+        self.bed.post(page["hwnd"], WM_COMMAND, IDOK)  # its last page waits to be closed
+        wait_until(lambda: not self.uninstaller_copies(), 60, interval=0.5, what="the uninstaller to end")
+
+    def test_the_uninstaller_ends_only_its_own_copy_and_removes_only_its_own_autostart(self):
+        self.keep_user_folders_in_the_prefix()
+        self.run_installer("/S", "/CURRENTUSER")
+        uninstall = self.reg(UNINSTALL_KEY_USER, "UninstallString")
+        # A portable copy of the program runs from another folder, and so does another program
+        # that happens to be named Vantrel.exe; their autostart values name them.
+        portable = self.drive_c / "portable" / "Vantrel"
+        portable.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(program_path(), portable / "Vantrel.exe")
+        program = self.bed.start(portable / "Vantrel.exe")
+        window = self.bed.wait_main_window(timeout=60, program=program)
+        self.bed.sync(window["hwnd"])
+        namesake = self.bed.start_waiter("Vantrel.exe")
+        other_copy = r'"C:\portable\Vantrel\Vantrel.exe"-kqx'
+        values = ((RUN_KEY_USER, None), (RUN_KEY, "32"), (RUN_KEY, "64"))
+        for key, view in values:
+            self.bed.prefix.wine("reg", "add", key, "/v", "Vantrel", "/d", other_copy, "/f",
+                                 *([f"/reg:{view}"] if view else []))
+
+        self.run_uninstaller(uninstall.strip('"'))
+        self.assertFalse(self.install_dir.exists(), "the program folder is still there")
+        self.assertTrue(program.running, "the portable copy was ended")
+        self.assertTrue(namesake.running, "another program named Vantrel.exe was ended")
+        self.assertEqual(self.bed.info(window["hwnd"])["title"], MAIN_TITLE, "the portable copy's window went")
+        for key, view in values:
+            self.assertEqual(self.reg(key, "Vantrel", view), other_copy, f"{key} /reg:{view}: another copy's value went")
+
+    def test_the_uninstaller_says_the_program_runs_before_it_asks_and_offers_the_folder_the_program_used(self):
+        self.keep_user_folders_in_the_prefix()
+        self.run_installer("/S", "/CURRENTUSER")
+        # Started while D: is away, the program keeps its rules in the user's own folder and
+        # records that; D: then comes back with a rules folder of its own.
+        self.bed.remove_drive_d()
+        try:
+            program, window = self.start_installed()
+        finally:
+            self.bed.restore_drive_d()
+        used = self.bed.config_dir(fallback=True)
+        wait_until(lambda: (used / "Orvane数据库.mdb").is_file(), 10, what="the database in the user's folder")
+        on_d = self.bed.config_dir()
+        on_d.mkdir(parents=True, exist_ok=True)
+        (on_d / "配置文本.ini").write_text("not the one in use")
+
+        page = self.uninstall_by_hand()
+        running = wait_until(lambda: next(iter(self.question_boxes("正在运行")), None) or
+                             next(iter(self.question_boxes("删除")), None), 60, what="the uninstaller's first question")
+        self.assertIn("正在运行", running["text"], "it asked about the rules before it said the program runs")
+        self.bed.answer(running, "IDOK")
+        self.assertEqual(program.wait_exit(30), 0, "the running program was not ended cleanly")
+        box = wait_until(lambda: next(iter(self.question_boxes("删除")), None), 60, what="the question about the rules")
+        self.assertIn(self.c_path(used), box["text"], "the question names the folder the program used")
+        self.bed.answer(box, "IDYES")
+        wait_until(lambda: not used.exists(), 60, interval=0.5, what="the folder in use to go")
+        self.finish_by_hand(page)
+        self.assertTrue((on_d / "配置文本.ini").is_file(), "the folder on D:, not in use, went too")
+        self.assertIsNone(self.reg(RECORD_KEY, "ConfigFolder"), "the record of a removed folder stayed")
+
+    def test_the_uninstaller_keeps_a_rules_folder_that_is_a_link_to_somewhere_else(self):
+        self.keep_user_folders_in_the_prefix()
+        self.run_installer("/S", "/CURRENTUSER")
+        # D:\软件配置\Vantrel leads elsewhere (Wine shows a Unix symbolic link as a reparse
+        # point, as Windows shows a junction): deleting "the rules" would delete that folder.
+        elsewhere = self.drive_c / "elsewhere"
+        elsewhere.mkdir(exist_ok=True)
+        (elsewhere / "重要.txt").write_text("not Vantrel's")
+        link = self.bed.config_dir()
+        link.parent.mkdir(parents=True, exist_ok=True)
+        if link.is_symlink() or link.exists():
+            link.unlink() if link.is_symlink() else shutil.rmtree(link)
+        link.symlink_to(elsewhere, target_is_directory=True)
+        self.addCleanup(lambda: link.unlink() if link.is_symlink() else None)
+
+        page = self.uninstall_by_hand()
+        wait_until(lambda: not self.install_dir.exists() or self.question_boxes("删除"), 60, interval=0.5,
+                   what="the program folder to go")
+        self.assertEqual(self.question_boxes("删除"), [], "it offered to delete a link")
+        self.finish_by_hand(page)
+        self.assertTrue(link.is_symlink())
+        self.assertEqual((elsewhere / "重要.txt").read_text(), "not Vantrel's")
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@ from harness import (  # noqa: E402
     wait_until)
 
 RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
+RUN_KEY_USER = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 SETTINGS_TAB = 4
 PERIOD = 2.0  # the interception timer's period after start-up
 
@@ -198,7 +199,11 @@ class PopupInterceptionTest(BedTestCase):
         self.assertEqual(self.bed.checked(hwnd, ID_FORCE_CLOSE_BOX), 0)
 
     def test_autostart_on_and_off_write_and_remove_the_run_value(self):
-        self.bed.prefix.wine("reg", "delete", RUN_KEY, "/v", "Vantrel", "/f", check=False)
+        # The program runs from the build folder, which its user can change (Wine lets every
+        # user change every folder): its autostart value is that user's alone, never the
+        # machine's, though Wine runs it with administrator rights.
+        for key in (RUN_KEY, RUN_KEY_USER):
+            self.bed.prefix.wine("reg", "delete", key, "/v", "Vantrel", "/f", check=False)
         hwnd = self.start()
         self.bed.open_tab(hwnd, SETTINGS_TAB)
         self.assertEqual(self.bed.checked(hwnd, ID_AUTOSTART_BOX), 0)
@@ -207,9 +212,10 @@ class PopupInterceptionTest(BedTestCase):
         box = self.bed.wait_message_box(timeout=15)
         self.assertEqual(box["text"], "设置开机自启成功，下次开机时，软件将在后台自动运行")
         self.bed.answer(box)
-        data = self.bed.prefix.reg_query(RUN_KEY, "Vantrel")
+        data = self.bed.prefix.reg_query(RUN_KEY_USER, "Vantrel")
         exe = self.bed.wine_path(self.program.exe)
         self.assertEqual(data, f'"{exe}"-kqx')
+        self.assertIsNone(self.bed.prefix.reg_query(RUN_KEY, "Vantrel"), "the machine's Run key was written")
         wait_until(lambda: "     设置软件自启 成功" in self.log(hwnd), 5, what="the log line")
         self.assertEqual(self.bed.checked(hwnd, ID_AUTOSTART_BOX), 1)
 
@@ -217,7 +223,7 @@ class PopupInterceptionTest(BedTestCase):
         box = self.bed.wait_message_box(timeout=15)
         self.assertEqual(box["text"], "取消开机自启成功")
         self.bed.answer(box)
-        self.assertIsNone(self.bed.prefix.reg_query(RUN_KEY, "Vantrel"))
+        self.assertIsNone(self.bed.prefix.reg_query(RUN_KEY_USER, "Vantrel"))
         wait_until(lambda: "     取消软件自启 成功" in self.log(hwnd), 5, what="the log line")
         self.assertEqual(self.bed.checked(hwnd, ID_AUTOSTART_BOX), 0)
 

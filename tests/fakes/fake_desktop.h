@@ -90,17 +90,19 @@ class FakeFileSystem final : public FileSystem {
     return std::filesystem::is_directory(Utf8Path(path));
   }
   bool FileExists(const std::string& path) const override { return std::filesystem::exists(Utf8Path(path)); }
-  bool MakeDirectory(const std::string& path) override {
+  bool MakePrivateDirectory(const std::string& path) override {
     std::error_code error;
-    return std::filesystem::create_directory(Utf8Path(path), error);
+    if (!std::filesystem::create_directory(Utf8Path(path), error)) return false;
+    privateFolders.insert(path);
+    return true;
   }
   std::string LocalAppDataFolder() const override { return localAppData; }
   bool IsNetworkDrive(char driveLetter) const override { return networkDrives.count(driveLetter) != 0; }
-  // As `driveKinds` says; otherwise a letter of `drives` is a local disk, one of
+  // As `driveKinds` says; otherwise C: and a letter of `drives` are local disks, one of
   // `networkDrives` a share, any other none.
   DriveKind KindOfDrive(char driveLetter) const override {
     if (const auto kind = driveKinds.find(driveLetter); kind != driveKinds.end()) return kind->second;
-    if (drives.count(std::string(1, driveLetter))) return DriveKind::kFixed;
+    if (driveLetter == 'C' || drives.count(std::string(1, driveLetter))) return DriveKind::kFixed;
     return networkDrives.count(driveLetter) ? DriveKind::kNetwork : DriveKind::kNone;
   }
 
@@ -108,6 +110,7 @@ class FakeFileSystem final : public FileSystem {
   std::set<char> networkDrives;  // e.g. 'N', mapped to a share
   std::map<char, DriveKind> driveKinds;
   std::string localAppData;
+  std::set<std::string> privateFolders;  // made by MakePrivateDirectory
 };
 
 class FakeClock final : public Clock {
@@ -151,6 +154,7 @@ class FakeOwnProcess final : public OwnProcess {
   std::string ExecutablePath() const override { return executablePath; }
   std::uint32_t ProcessId() const override { return processId; }
   bool IsUserAdmin() const override { return admin; }
+  bool ProgramFolderIsProtected() const override { return protectedFolder; }
   bool RelaunchElevated() override {
     ++relaunches;
     return relaunchAccepted;
@@ -166,6 +170,7 @@ class FakeOwnProcess final : public OwnProcess {
   std::string executablePath = "C:\\Program Files\\Vantrel\\Vantrel.exe";
   std::uint32_t processId = 0;  // tests that need the program among the processes set it
   bool admin = true;
+  bool protectedFolder = true;  // false: installed for one user, or a portable copy
   int relaunches = 0;
   bool relaunchAccepted = true;  // false: the elevation prompt answered No
   bool exited = false;
@@ -186,6 +191,11 @@ class FakeSettingsFile final : public SettingsFile {
     files[path][key] = value;
     return true;
   }
+  bool RecordFolder(const std::string& folder) override {
+    recordedFolder = folder;
+    return true;
+  }
+  std::string recordedFolder;
   std::map<std::string, std::map<std::string, std::string>> files;
   std::set<std::string> unwritable;
 };
@@ -195,6 +205,7 @@ class FakeSettingsFile final : public SettingsFile {
 class FakeAutostartRegistry final : public AutostartRegistry {
  public:
   bool ValueExists(RunKey key) const override { return Slot(key).has_value(); }
+  std::optional<std::string> ReadValue(RunKey key) const override { return Slot(key); }
   bool WriteValue(RunKey key, const std::string& data) override {
     writes.push_back(key);
     if (refuseWrite || (key == RunKey::kMachine && machineLocked)) return false;

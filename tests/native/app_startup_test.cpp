@@ -242,6 +242,52 @@ TEST_F(StartupTest, ARefusedElevationRunsOnWithoutItAndSaysSoOnce) {
   EXPECT_EQ(log.find(text::kLogElevationRefused, line + 1), std::string::npos) << "once";
 }
 
+// Folders Vantrel makes are its user's alone; ones already there are left as they are. Either
+// way the folder in use is recorded for the uninstaller.
+TEST_F(StartupTest, TheFoldersItMakesArePrivateAndTheOneInUseIsRecorded) {
+  {
+    App app(desktop.Ports());
+    app.RunStartup();
+  }
+  const std::string outer = desktop.files.localAppData + "\\软件配置";
+  const std::string inner = outer + "\\Vantrel";
+  EXPECT_EQ(desktop.files.privateFolders, (std::set<std::string>{outer, inner}));
+  EXPECT_EQ(desktop.settingsFile.recordedFolder, inner);
+
+  fakes::FakeDesktop again;
+  again.files.localAppData = desktop.files.localAppData;
+  App app(again.Ports());
+  app.RunStartup();
+  EXPECT_TRUE(again.files.privateFolders.empty()) << "a folder already there is not touched";
+  EXPECT_EQ(again.settingsFile.recordedFolder, inner);
+}
+
+TEST_F(StartupTest, AFolderThatCannotBeMadeIsNotRecorded) {
+  desktop.files.localAppData = PathToUtf8(m_folder / "missing" / "deeper");
+  App app(desktop.Ports());
+  app.RunStartup();
+  EXPECT_TRUE(desktop.settingsFile.recordedFolder.empty());
+}
+
+// Installed for one user or portable: any program of the user could replace the .exe or its
+// library, so the program never asks for an elevated copy of itself, whatever the setting.
+TEST_F(StartupTest, StrongInterceptionInACopyAUserCanChangeRunsOnWithoutElevation) {
+  desktop.view.SetChecked(CheckBoxId::强力拦截_选择框, true);
+  desktop.self.admin = false;
+  desktop.self.protectedFolder = false;
+  App app(desktop.Ports());
+  app.RunStartup();
+
+  EXPECT_EQ(desktop.self.relaunches, 0);
+  EXPECT_FALSE(desktop.self.exited);
+  EXPECT_EQ(desktop.view.visible, 1) << "the rest of start-up ran";
+  EXPECT_TRUE(desktop.instance.Exists(text::kInstanceEventName));
+  EXPECT_TRUE(fs::exists(DatabasePath()));
+  EXPECT_TRUE(desktop.dialogs.events.empty()) << "a start, perhaps from autostart, asks nothing";
+  EXPECT_NE(desktop.view.log.find(text::kLogStrongNeedsAllUsers), std::string::npos) << desktop.view.log;
+  EXPECT_TRUE(desktop.view.IsChecked(CheckBoxId::强力拦截_选择框)) << "the setting holds for an installation for all users";
+}
+
 struct InstanceCase {
   const char* name;
   bool existing, denied, failing;

@@ -129,6 +129,17 @@ TEST(PathKinds, AReservedDeviceNameAsTheLastPartIsADevicePath) {
   }
 }
 
+TEST_F(PopupListNetworkPathTest, TheListReadsNoDescriptionFromARemovableOrOpticalDrive) {
+  desktop.files.driveKinds = {{'D', DriveKind::kFixed}, {'E', DriveKind::kRemovable}, {'F', DriveKind::kOptical}};
+  for (const char* path : {"D:\\Ads\\ad.exe", "E:\\ad.exe", "F:\\setup.exe"}) {
+    StorePopup(path);
+    desktop.versions.SetFileDescription(path, "描述");
+  }
+  rig.reloads.LoadPopupRules();
+  EXPECT_EQ(desktop.versions.Asked(), std::vector<std::string>{"D:\\Ads\\ad.exe"});
+  EXPECT_TRUE(MayOpenToShow("E:\\ad.exe", nullptr)) << "without the drives' kinds, by the text alone";
+}
+
 TEST_F(PopupListNetworkPathTest, TheListReadsDescriptionsOfLocalFilesOnly) {
   StorePopup("C:\\Ads\\ad.exe");
   for (const std::string& path : kFarPaths) StorePopup(path);

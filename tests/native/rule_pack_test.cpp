@@ -45,15 +45,30 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
 }
 
 // Values a shared file may well hold: SQL's own punctuation, quotes of every kind,
-// emoji, other scripts, control characters, and the longest value the table stores.
+// emoji, other scripts, control characters, and the longest value the table stores. The
+// action is one of the two a file may hold.
 std::vector<PopupRule> HostilePopupRules() {
   return PopupRulesOf({
       {"it's \"free\" -- 100%; drop table 弹窗拦截;", "Ad'Class", "800 x 600", "关闭", "C:\\Ads\\ad.exe"},
       {"每日热点 🎉 Deal\t\r\n", "Chrome_WidgetWin_1", "0 x 0", "隐藏", ""},
-      {Repeat("标", 255), Repeat("c", 255), Repeat("9", 255), Repeat("🎉", 255), Repeat("\\", 255)},
+      {Repeat("标", 255), Repeat("c", 255), Repeat("9", 255), "隐藏", Repeat("\\", 255)},
       {"', '', '', '', ''); --", "/* not a comment */", "\x01\x1f", "关闭", "D:\\软件\\广告.exe"},
-      {"", "C", "", "", ""},  // every field but the class empty (a rule needs a class or a title)
+      {"", "C", "", "关闭", ""},  // every field but the class and action empty (a rule needs a class or a title)
   });
+}
+
+// A database may hold an action of neither kind (written by another program); such a rule
+// closes, and its export says so, so the file imports.
+TEST(RulePackFormat, AnActionOfNeitherKindIsExportedAsTheCloseItActsAs) {
+  RulePack pack;
+  pack.kind = RuleKind::Popup;
+  pack.popupRules = PopupRulesOf({{"t", "C", "0 x 0", "删除", ""}, {"u", "C", "0 x 0", "", ""}});
+  const RulePackResult back = ParseRulePack(SerializeRulePack(pack));
+  ASSERT_TRUE(std::holds_alternative<RulePack>(back));
+  for (const PopupRule& rule : std::get<RulePack>(back).popupRules) {
+    EXPECT_EQ(rule.action, PopupAction::kClose);
+    EXPECT_FALSE(rule.unreadableAction.has_value());
+  }
 }
 
 std::vector<ProcessRule> HostileProcessRules() {
@@ -127,16 +142,26 @@ TEST(RulePackFormat, BothKindsReadBackFieldForFieldInOrderWithHostileValues) {
   EXPECT_EQ(text.find("编号序列"), std::string::npos) << "no record numbers";
 }
 
-TEST(RulePackFormat, AcceptsAByteOrderMarkExtraFieldsAndAnEmptyList) {
+// Extra fields of the file itself (who wrote it, a note) are passed over; inside a rule every
+// key must be one the format knows (below: a misspelt one is refused).
+TEST(RulePackFormat, AcceptsAByteOrderMarkExtraFileFieldsAndAnEmptyList) {
   const auto withBom = ParseRulePack("\xEF\xBB\xBF" + PopupPack(PopupEntry("a")));
   ASSERT_TRUE(std::holds_alternative<RulePack>(withBom));
   EXPECT_EQ(std::get<RulePack>(withBom).popupRules.size(), 1u);
 
   const auto extra = ParseRulePack(PopupPack(
-      R"({"title":"a","class":"C","size":"0 x 0","action":"关闭","source":"","note":{"by":"someone"},"id":7})",
-      R"("format":"vantrel-rules","version":1,"kind":"popup","author":"x")"));
+      R"({"title":"a","class":"C","size":"0 x 0","action":"隐藏","source":"","match":"exact","requireSource":false})",
+      R"("format":"vantrel-rules","version":1,"kind":"popup","author":"x","note":{"by":"someone"})"));
   ASSERT_TRUE(std::holds_alternative<RulePack>(extra));
   EXPECT_EQ(std::get<RulePack>(extra).popupRules[0].title, "a");
+  EXPECT_EQ(std::get<RulePack>(extra).popupRules[0].action, PopupAction::kHide);
+
+  // A process rule's programs by path are a key of its own.
+  const auto withChildPaths = ParseRulePack(ProcessPack(
+      R"({"title":"t","program":"p.exe","ruleText":"a：x.exe","path":"","childPaths":[]})"));
+  if (const auto* error = std::get_if<RulePackError>(&withChildPaths)) {
+    EXPECT_NE(error->fault, RulePackFault::UnknownField) << error->field;
+  }
 
   const auto empty = ParseRulePack(PopupPack(""));
   ASSERT_TRUE(std::holds_alternative<RulePack>(empty));
@@ -225,6 +250,20 @@ TEST(RulePackFormat, EveryBadFileNamesItsFaultAndTheFirstBadRule) {
       {"an empty entry", ProcessPack(ProcessEntry("a：x.exe") + "," + ProcessEntry("a：x.exe**b：y.exe")),
        RulePackFault::EmptyEntry, 2, "ruleText"},
       {"a leading star", ProcessPack(ProcessEntry("*a：x.exe")), RulePackFault::EmptyEntry, 1, "ruleText"},
+      // The rule would be taken without what its author meant: limited to its source.
+      {"a misspelt key", PopupPack(ok + R"(,{"title":"t","class":"C","size":"0 x 0","action":"关闭","source":"","requiresource":true})"),
+       RulePackFault::UnknownField, 2, "requiresource"},
+      {"extra keys in a rule", PopupPack(
+           R"({"title":"a","class":"C","size":"0 x 0","action":"关闭","source":"","note":{"by":"someone"},"id":7})"),
+       RulePackFault::UnknownField, 1, "id"},
+      {"a process rule's unknown key", ProcessPack(R"({"title":"t","program":"p.exe","ruleText":"","path":"","Path":""})"),
+       RulePackFault::UnknownField, 1, "Path"},
+      {"an action to delete", PopupPack(ok + "," + ok + R"(,{"title":"t","class":"C","size":"0 x 0","action":"delete","source":""})"),
+       RulePackFault::BadAction, 3, "action"},
+      {"an empty action", PopupPack(R"({"title":"t","class":"C","size":"0 x 0","action":"","source":""})"),
+       RulePackFault::BadAction, 1, "action"},
+      {"an action with a blank", PopupPack(R"({"title":"t","class":"C","size":"0 x 0","action":"关闭 ","source":""})"),
+       RulePackFault::BadAction, 1, "action"},
   };
   for (const BadFile& c : cases) {
     const RulePackResult result = ParseRulePack(c.bytes);
@@ -253,6 +292,10 @@ TEST(RulePackFormat, MessagesNameTheRuleTheFieldAndTheReason) {
             "导入规则失败：第 2 条规则缺少字段“窗口类名”");
   EXPECT_EQ(DescribeRulePackError({RulePackFault::FieldHasNul, 1, "source", 0}),
             "导入规则失败：第 1 条规则的字段“弹窗来源”含有空字符");
+  EXPECT_EQ(DescribeRulePackError({RulePackFault::UnknownField, 2, "requiresource", 0}),
+            "导入规则失败：第 2 条规则的字段“requiresource”不是规则文件的字段（拼写有误？）");
+  EXPECT_EQ(DescribeRulePackError({RulePackFault::BadAction, 1, "action", 0}),
+            "导入规则失败：第 1 条规则的字段“拦截方式”只能是“关闭”或“隐藏”");
   EXPECT_EQ(DescribeRulePackError({RulePackFault::NewerVersion, 0, "", 7}),
             "导入规则失败：文件的版本 7 比本程序能读的版本 1 新，请先更新 Vantrel");
   const auto notJson = ParseRulePack("{\"format\": ?}");  // the '?' is byte 12

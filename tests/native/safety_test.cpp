@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/feature_rigs.h"
+#include "platform/folder_trust.h"
 #include "platform/name_checks.h"
 #include "platform/path_kinds.h"
 #include "platform/process_queries.h"
@@ -69,6 +70,14 @@ TEST(ProtectedProcesses, ByFoldedNameAndForExecutablesByTheWindowsFolder) {
       {100, "fontdrvhost.exe", "", true},
       {100, "sihost.exe", "", true},
       {100, "ctfmon.exe", "", true},
+      // The Start menu, search, the notification centre and the store apps' frames.
+      {100, "StartMenuExperienceHost.exe",
+       "C:\\Windows\\SystemApps\\Microsoft.Windows.StartMenuExperienceHost_cw5n1h2txyewy\\StartMenuExperienceHost.exe",
+       true},
+      {100, "ShellExperienceHost.exe", "", true},
+      {100, "SearchHost.exe", "", true},
+      {100, "ApplicationFrameHost.exe", "C:\\Windows\\System32\\ApplicationFrameHost.exe", true},
+      {100, "searchhost.exe", "D:\\Games\\SearchHost.exe", false},  // a namesake outside Windows
       {100, "System", "D:\\anything", true},                           // pseudo-processes have no file
       {100, "Registry", "", true},
       {100, "Memory Compression", "", true},
@@ -102,6 +111,55 @@ TEST(ProtectedProcesses, EveryListedNameIsProtectedByNameInAnyCase) {
   EXPECT_FALSE(IsProtectedProcessName("explorerr.exe"));
   EXPECT_FALSE(IsProtectedProcessName("xexplorer.exe"));
   EXPECT_FALSE(IsProtectedProcessName(""));
+}
+
+// ---------------------------------------------------------------- program folder
+
+constexpr const char* kUser = "S-1-5-21-1-2-3-1001";
+constexpr const char* kSystem = "S-1-5-18";
+constexpr const char* kAdministrators = "S-1-5-32-544";
+constexpr const char* kUsers = "S-1-5-32-545";
+constexpr const char* kAuthenticated = "S-1-5-11";
+constexpr std::uint32_t kFull = 0x1F01FF, kReadExecute = 0x1200A9, kModify = 0x1301BF, kAddSubfolder = 0x4;
+
+struct TrustCase {
+  const char* what;
+  ObjectSecurity security;
+  PathPart part;
+  bool trusted;
+};
+
+// Program Files as Windows sets it up, a user's own folder, and the ways a folder can let
+// a standard user replace what an elevated program would run.
+TEST(FolderTrust, OnlyTheSystemAndAdministratorsMayChangeAProtectedFolder) {
+  const std::vector<AccessEntry> programFiles = {{kSystem, kFull}, {kAdministrators, kFull}, {kUsers, kReadExecute},
+                                                 {"S-1-3-0", 0x10000000, true, true}};
+  const TrustCase cases[] = {
+      {"Program Files\\Vantrel", {true, kAdministrators, true, programFiles}, PathPart::kItself, true},
+      {"owned by the installer service", {true, "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", true,
+                                          programFiles}, PathPart::kItself, true},
+      {"a user's own folder", {true, kUser, true, {{kSystem, kFull}, {kUser, kFull}}}, PathPart::kItself, false},
+      {"owned by a user, whatever it lists", {true, kUser, true, programFiles}, PathPart::kItself, false},
+      {"users may modify", {true, kAdministrators, true, {{kSystem, kFull}, {kUsers, kModify}}}, PathPart::kItself,
+       false},
+      {"users may add files", {true, kAdministrators, true, {{kSystem, kFull}, {kUsers, 0x2}}}, PathPart::kItself,
+       false},
+      {"a deny entry grants nothing", {true, kAdministrators, true, {{kSystem, kFull}, {kUsers, kFull, false}}},
+       PathPart::kItself, true},
+      {"an entry only for what is created below", {true, kAdministrators, true, {{kUser, kFull, true, true}}},
+       PathPart::kItself, true},
+      {"no access list: everyone may do anything", {true, kAdministrators, false, {}}, PathPart::kItself, false},
+      {"security that could not be read", {false, kAdministrators, true, programFiles}, PathPart::kItself, false},
+      {"C:\\ lets users add folders beside ours", {true, kAdministrators, true,
+                                                  {{kSystem, kFull}, {kAuthenticated, kAddSubfolder}}},
+       PathPart::kAncestor, true},
+      {"but not add to the program's own folder", {true, kAdministrators, true,
+                                                   {{kSystem, kFull}, {kAuthenticated, kAddSubfolder}}},
+       PathPart::kItself, false},
+      {"a folder above that users may rename within", {true, kAdministrators, true, {{kUsers, 0x40}}},
+       PathPart::kAncestor, false},
+  };
+  for (const TrustCase& c : cases) EXPECT_EQ(OnlyTrustedMayChange(c.security, c.part), c.trusted) << c.what;
 }
 
 // ---------------------------------------------------------------- path kinds

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "fakes/rule_fixtures.h"
@@ -167,6 +168,26 @@ TEST_F(SettingsTest, ARefusedElevationKeepsTheProgramAndItsWindow) {
   EXPECT_NE(rig.log.text.find(text::kLogElevationRefused), std::string::npos);
 }
 
+TEST_F(SettingsTest, StrongInterceptionInACopyAUserCanChangeSaysItNeedsTheAllUsersInstallation) {
+  desktop.self.admin = false;
+  desktop.self.protectedFolder = false;
+  desktop.view.visible = 1;
+  Click(CheckBoxId::强力拦截_选择框, true);
+  EXPECT_EQ(desktop.self.relaunches, 0);
+  EXPECT_FALSE(desktop.self.exited);
+  EXPECT_EQ(desktop.view.visible, 1);
+  EXPECT_EQ(Flag("强力拦截"), "真") << "kept for an installation for all users that reads the same file";
+  EXPECT_EQ(desktop.dialogs.events, std::vector<std::string>{std::string("message:") + text::kStrongNeedsAllUsers});
+  EXPECT_NE(rig.log.text.find(text::kLogStrongNeedsAllUsers), std::string::npos) << rig.log.text;
+
+  // With administrator rights already, nothing is relaunched and nothing needs saying.
+  desktop.dialogs.events.clear();
+  desktop.self.admin = true;
+  Click(CheckBoxId::强力拦截_选择框, true);
+  EXPECT_EQ(desktop.self.relaunches, 0);
+  EXPECT_TRUE(desktop.dialogs.events.empty());
+}
+
 TEST_F(SettingsTest, AutostartOnWritesTheQuotedPathWithTheSwitch) {
   Click(CheckBoxId::是否自启, true);
   EXPECT_EQ(desktop.autostart.value, "\"C:\\Program Files\\Vantrel\\Vantrel.exe\"-kqx");
@@ -213,6 +234,54 @@ TEST_F(SettingsTest, AutostartOffHasThreeOutcomes) {
     EXPECT_EQ(r.log.text, "\r\n\r\n 2018-01-08 09:05:03" + c.logLine) << c.name;
     EXPECT_EQ(d.autostart.value.has_value(), c.valueAfter) << c.name;
   }
+}
+
+// A copy a standard user can change starts only for its user, even when the process could
+// write the machine's key; a machine's value stays unless it starts this very copy.
+struct UserCopyCase {
+  const char* name;
+  std::optional<std::string> machineBefore, userBefore;
+  bool click;  // the box's state after the click
+  bool boxBefore;
+  std::optional<std::string> machineAfter, userAfter;
+  bool boxAfter;
+};
+
+TEST_F(SettingsTest, ACopyAUserCanChangeUsesTheUsersRunKeyOnly) {
+  const std::string self = "\"C:\\Users\\u\\AppData\\Local\\Programs\\Vantrel\\Vantrel.exe\"-kqx";
+  const std::string selfOtherCase = "\"c:\\users\\u\\appdata\\local\\programs\\vantrel\\VANTREL.EXE\"-kqx";
+  const std::string other = "\"C:\\Program Files\\Vantrel\\Vantrel.exe\"-kqx";
+  const UserCopyCase cases[] = {
+      {"on: the user's key, not the machine's", std::nullopt, std::nullopt, true, false, std::nullopt, self, true},
+      {"on beside another copy's machine value", other, std::nullopt, true, false, other, self, true},
+      {"off: another copy's machine value stays", other, self, false, true, other, std::nullopt, false},
+      {"off: a machine value that starts this copy goes too", selfOtherCase, self, false, true, std::nullopt,
+       std::nullopt, false},
+  };
+  for (const UserCopyCase& c : cases) {
+    fakes::SettingsRig r;
+    fakes::FakeDesktop& d = r.desktop;
+    d.self.executablePath = "C:\\Users\\u\\AppData\\Local\\Programs\\Vantrel\\Vantrel.exe";
+    d.self.protectedFolder = false;
+    d.autostart.value = c.machineBefore;
+    d.autostart.userValue = c.userBefore;
+    r.settings.LoadAndApply();
+    EXPECT_EQ(d.view.IsChecked(CheckBoxId::是否自启), c.boxBefore) << c.name;
+    d.view.SetChecked(CheckBoxId::是否自启, c.click);
+    r.settings.OnBoxClicked(CheckBoxId::是否自启);
+    EXPECT_EQ(d.autostart.value, c.machineAfter) << c.name;
+    EXPECT_EQ(d.autostart.userValue, c.userAfter) << c.name;
+    EXPECT_EQ(d.view.IsChecked(CheckBoxId::是否自启), c.boxAfter) << c.name;
+    EXPECT_EQ(std::count(d.autostart.writes.begin(), d.autostart.writes.end(), RunKey::kMachine), 0) << c.name;
+  }
+}
+
+TEST_F(SettingsTest, ACopyAUserCanChangeDoesNotShowAnotherCopysAutostartAsItsOwn) {
+  desktop.self.executablePath = "C:\\Users\\u\\AppData\\Local\\Programs\\Vantrel\\Vantrel.exe";
+  desktop.self.protectedFolder = false;
+  desktop.autostart.value = "\"C:\\Program Files\\Vantrel\\Vantrel.exe\"-kqx";
+  rig.settings.LoadAndApply();
+  EXPECT_FALSE(Checked(CheckBoxId::是否自启));
 }
 }  // namespace
 }  // namespace vantrel

@@ -258,11 +258,14 @@ TEST(RuleReview, PopupRulesOnTheShellsOrTheProgramsOwnClassesAreNamed) {
       {"Ad", "AdClass", "0 x 0", "关闭", ""},
       {"", "vantrelmainwindow", "0 x 0", "关闭", ""},
       {"", "WorkerW", "0 x 0", "关闭", ""},
+      {"搜索", "windows.ui.core.corewindow", "0 x 0", "关闭", ""},
+      {"", "Windows.UI.Core.CoreWindowX", "0 x 0", "关闭", ""},
   });
   const std::vector<RuleConcern> expected = {
       {0, std::string(text::kConcernShellClass) + "Shell_TrayWnd"},
       {2, std::string(text::kConcernOwnClass) + "vantrelmainwindow"},
       {3, std::string(text::kConcernShellClass) + "WorkerW"},
+      {4, std::string(text::kConcernCoreWindowClass) + "windows.ui.core.corewindow"},
   };
   EXPECT_EQ(ReviewPopupRules(rules), expected);
   for (std::string_view name : OwnWindowClasses()) EXPECT_FALSE(IsShellWindowClass(name)) << name;

@@ -72,11 +72,13 @@ class Win32SettingsFile final : public SettingsFile {
  public:
   std::optional<std::string> Read(const std::string& path, const std::string& key) const override;
   bool Write(const std::string& path, const std::string& key, const std::string& value) override;
+  bool RecordFolder(const std::string& folder) override;
 };
 
 class Win32AutostartRegistry final : public AutostartRegistry {
  public:
   bool ValueExists(RunKey key) const override;
+  std::optional<std::string> ReadValue(RunKey key) const override;
   bool WriteValue(RunKey key, const std::string& data) override;
   bool DeleteValue(RunKey key) override;
 };

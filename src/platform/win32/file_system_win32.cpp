@@ -1,6 +1,8 @@
 #include <windows.h>
+#include <sddl.h>
 #include <shlobj.h>
 
+#include "platform/win32/program_folder_trust.h"
 #include "platform/win32/system_ports.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/wow64_paths.h"
@@ -16,8 +18,18 @@ bool Win32FileSystem::FileExists(const std::string& path) const {
   return GetFileAttributesW(FileCallPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool Win32FileSystem::MakeDirectory(const std::string& path) {
-  return CreateDirectoryW(Widen(path).c_str(), nullptr) != FALSE;
+// The user's own SID rather than the owner's: a folder an elevated start creates is owned by
+// the Administrators group, and the same user's plain start must still reach it.
+bool Win32FileSystem::MakePrivateDirectory(const std::string& path) {
+  const std::wstring user = Widen(CurrentUserSid());
+  if (user.empty()) return false;
+  const std::wstring sddl =
+      L"D:P(A;OICI;FA;;;" + user + L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";  // protected: nothing inherited
+  PSECURITY_DESCRIPTOR raw = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &raw, nullptr)) return false;
+  const UniqueLocalMemory descriptor(raw);
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, raw, FALSE};
+  return CreateDirectoryW(Widen(path).c_str(), &attributes) != FALSE;
 }
 
 std::string Win32FileSystem::LocalAppDataFolder() const {

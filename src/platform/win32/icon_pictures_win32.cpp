@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/bmp_image.h"
+#include "platform/win32/quiet_file_reads.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/wow64_paths.h"
 #include "platform/win32/unique_handle.h"
@@ -85,6 +86,7 @@ bool IconPicturesWin32::ReadStamp(const std::string& path, FileStamp& stamp) {
 }
 
 std::vector<std::uint8_t> IconPicturesWin32::FileIconPicture(const std::string& path) const {
+  const QuietFileReads quiet;
   FileStamp stamp;
   const bool stamped = ReadStamp(path, stamp);
   if (stamped && path == m_lastPath && stamp == m_lastStamp) return m_lastPicture;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/win32/program_folder_trust.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/system_ports.h"
 #include "platform/win32/text_encoding.h"
@@ -35,6 +36,8 @@ bool Win32OwnProcess::IsUserAdmin() const {
       reinterpret_cast<IsNTAdminFunction>(reinterpret_cast<void*>(GetProcAddress(advpack.Get(), "IsNTAdmin")));
   return isNTAdmin != nullptr && isNTAdmin(0, nullptr) != FALSE;
 }
+
+bool Win32OwnProcess::ProgramFolderIsProtected() const { return win32::ProgramFolderIsProtected(); }
 
 bool Win32OwnProcess::RelaunchElevated() {
   const std::wstring path = Widen(ExecutablePath());

@@ -41,6 +41,18 @@ bool Win32SettingsFile::Write(const std::string& path, const std::string& key, c
   return WritePrivateProfileStringW(kSection, Widen(key).c_str(), Widen(value).c_str(), file.c_str()) != FALSE;
 }
 
+// Read by the uninstaller (packaging/vantrel.nsi), which names the same key and value.
+bool Win32SettingsFile::RecordFolder(const std::string& folder) {
+  HKEY raw = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\KQX\\Vantrel", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &raw,
+                      nullptr) != ERROR_SUCCESS)
+    return false;
+  const UniqueRegistryKey key(raw);
+  const std::wstring text = Widen(folder);
+  return RegSetValueExW(key.Get(), L"ConfigFolder", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
 namespace {
 
 HKEY RootOf(RunKey key) { return key == RunKey::kMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER; }
@@ -52,6 +64,22 @@ bool Win32AutostartRegistry::ValueExists(RunKey runKey) const {
   if (RegOpenKeyExW(RootOf(runKey), kRunKey, 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
   const UniqueRegistryKey key(raw);
   return RegQueryValueExW(key.Get(), kRunValue, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+std::optional<std::string> Win32AutostartRegistry::ReadValue(RunKey runKey) const {
+  HKEY raw = nullptr;
+  if (RegOpenKeyExW(RootOf(runKey), kRunKey, 0, KEY_READ, &raw) != ERROR_SUCCESS) return std::nullopt;
+  const UniqueRegistryKey key(raw);
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExW(key.Get(), kRunValue, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+  if (type != REG_SZ && type != REG_EXPAND_SZ) return std::string();
+  std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+  size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+  if (RegQueryValueExW(key.Get(), kRunValue, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  data.resize(wcsnlen(data.c_str(), data.size()));
+  return Narrow(data);
 }
 
 bool Win32AutostartRegistry::WriteValue(RunKey runKey, const std::string& data) {

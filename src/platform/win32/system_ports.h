@@ -23,7 +23,7 @@ class Win32FileSystem final : public FileSystem {
  public:
   bool IsDirectory(const std::string& path) const override;
   bool FileExists(const std::string& path) const override;
-  bool MakeDirectory(const std::string& path) override;
+  bool MakePrivateDirectory(const std::string& path) override;
   std::string LocalAppDataFolder() const override;
   bool IsNetworkDrive(char driveLetter) const override;
   DriveKind KindOfDrive(char driveLetter) const override;
@@ -51,6 +51,7 @@ class Win32OwnProcess final : public OwnProcess {
   std::string ExecutablePath() const override;
   std::uint32_t ProcessId() const override;
   bool IsUserAdmin() const override;
+  bool ProgramFolderIsProtected() const override;
   bool RelaunchElevated() override;
   void Exit() override;
   void ExitNow() override;

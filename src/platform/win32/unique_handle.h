@@ -112,6 +112,11 @@ struct MappedViewTraits {  // MapViewOfFile: NULL on failure
   static Handle Invalid() { return nullptr; }
   static void Close(Handle h) { UnmapViewOfFile(h); }
 };
+struct LocalMemoryTraits {  // what the security functions allocate for the caller (LocalFree)
+  using Handle = void*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { LocalFree(h); }
+};
 
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFileHandle = UniqueHandle<FileHandleTraits>;
@@ -128,6 +133,7 @@ using UniqueRegistryKey = UniqueHandle<RegistryKeyTraits>;
 using UniqueWindow = UniqueHandle<WindowTraits>;
 using UniqueHook = UniqueHandle<HookTraits>;
 using UniqueMappedView = UniqueHandle<MappedViewTraits>;
+using UniqueLocalMemory = UniqueHandle<LocalMemoryTraits>;
 
 // Selects an object into a DC for one scope and puts the displaced one back, so the object
 // is no longer selected when its own owner deletes it (declare this after that owner).

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/win32/quiet_file_reads.h"
 #include "platform/win32/system_ports.h"
 #include "platform/win32/text_encoding.h"
 #include "platform/win32/wow64_paths.h"
@@ -11,6 +12,7 @@ namespace vantrel::win32 {
 
 std::string Win32VersionInfo::FileDescription(const std::string& path) const {
   const std::wstring file = FileCallPath(path);
+  const QuietFileReads quiet;
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
   if (size == 0) return {};
