@@ -111,6 +111,7 @@ inline constexpr const char* kPopupColumnTitles[] = {"序列",     "窗口标题
                                                      "文件描述", "弹窗来源", "编号序列", kHitCountTitle, kLastHitTitle};
 inline constexpr const char* kProcessColumnTitles[] = {"序列",     "主程序名", "进程名称",     "规则文本",
                                                        "文件路径", "编号序列", kHitCountTitle, kLastHitTitle};
-inline constexpr const char* kResidualColumnTitles[] = {"序列", "驻留程序", "子进程名", "主程序名", "文件路径"};
+inline constexpr const char* kResidualColumnTitles[] = {"序列",     "驻留程序", "子进程名",
+                                                        "主程序名", "文件路径", "限定路径"};
 
 }  // namespace vantrel::text

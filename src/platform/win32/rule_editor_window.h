@@ -82,6 +82,9 @@ class RuleEditorWindow : public ModalWindow {
   virtual void CreateOwnControls() {}
   virtual void PlaceOwnControls() {}
   virtual void OnControlCommand(int /*id*/, int /*code*/) {}
+  // A notification from a control the editor added; true when it was handled, with the
+  // window procedure's result.
+  virtual bool OnControlNotify(NMHDR* /*header*/, LRESULT& /*result*/) { return false; }
 
   HWND CreateControl(const wchar_t* className, const std::string& text, DWORD style, int id);
   void Place(HWND control, const Rect& place) const;
