@@ -17,6 +17,8 @@
 #include "fuzz_check.h"
 #include "platform/utf8_path.h"
 #include "storage/rule_pack.h"
+#include "platform/process_names.h"
+#include "storage/child_paths.h"
 #include "storage/rule_text_limits.h"
 #include "storage/rule_store.h"
 #include "storage/rule_values.h"
@@ -40,7 +42,7 @@ Rows StoredPopups(RuleDatabase& db) {
   return Read(db, "select 窗口标题,窗口类名,窗口大小,拦截方式,弹窗来源,匹配方式,限定来源 from 弹窗拦截 order by 编号序列");
 }
 Rows StoredProcesses(RuleDatabase& db) {
-  return Read(db, "select 主程序名,进程名称,规则文本,文件路径 from 进程列表 order by 编号序列");
+  return Read(db, "select 主程序名,进程名称,规则文本,文件路径,子进程路径 from 进程列表 order by 编号序列");
 }
 
 bool ValidUtf8(const std::string& s) {
@@ -56,9 +58,9 @@ bool ValidUtf8(const std::string& s) {
   return true;
 }
 
-void CheckStorable(const std::string& value) {
+void CheckStorable(const std::string& value, std::size_t limit = kRuleValueMaxCharacters) {
   FUZZ_CHECK(value.find('\0') == std::string::npos);
-  FUZZ_CHECK(CharacterCount(value) <= kRuleValueMaxCharacters);
+  FUZZ_CHECK(CharacterCount(value) <= limit);
   FUZZ_CHECK(ValidUtf8(value));
 }
 
@@ -107,7 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const PopupRule& r : pack->popupRules)
       for (const std::string& v : ValuesOf(r)) CheckStorable(v);
     for (const ProcessRule& r : pack->processRules) {
-      for (const std::string& v : ValuesOf(r)) CheckStorable(v);
+      const ProcessValues values = ValuesOf(r);
+      for (std::size_t i = 0; i + 1 < values.size(); ++i) CheckStorable(values[i]);
+      CheckStorable(values.back(), kMaxChildPathsCharacters);  // 子进程路径, a path for each child
+      // Every limit names a child the text lists, at a path of that child's name.
+      FUZZ_CHECK(PathsOfListedChildren(r.childPaths, r.ruleText) == r.childPaths);
+      for (const ChildPath& child : r.childPaths)
+        FUZZ_CHECK(ProcessNamesEqual(FileNameOfPath(child.path), child.childName, false));
       FUZZ_CHECK(CheckRuleTextEntries(r.ruleText).fault == RuleTextFault::kNone);  // the editor's limits too
     }
     const RulePackResult again = ParseRulePack(SerializeRulePack(*pack));

@@ -2,8 +2,9 @@
 // values, on a real database file. A model in memory says what the tables must hold;
 // after every step the schema is whole and the rows read back byte for byte as the
 // model has them. A statement fails exactly when a value cannot be stored (over 255
-// characters, or a NUL byte, which ends the statement text inside its literal) or no
-// record is named, and then nothing changes.
+// characters, or over the child paths' own limit in their column, or a NUL byte, which
+// ends the statement text inside its literal) or no record is named, and then nothing
+// changes.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "storage/child_paths.h"
 #include "storage/rule_database.h"
 #include "storage/rule_store.h"
 #include "storage/rule_values.h"
@@ -28,7 +30,9 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kPopupTableColumns = {"编号序列", "窗口标题", "窗口类名", "窗口大小", "拦截方式",
                                                      "弹窗来源", "匹配方式", "限定来源", "命中次数", "最近命中"};
 const std::vector<std::string> kProcessTableColumns = {"编号序列", "主程序名", "进程名称", "规则文本",
-                                                       "文件路径", "命中次数", "最近命中"};
+                                                       "文件路径", "子进程路径", "命中次数", "最近命中"};
+// 子进程路径: the one column with a limit of its own.
+constexpr std::size_t kChildPathsField = 4;
 
 // Pieces that have broken quoting in SQL front ends before.
 const char* const kHostile[] = {
@@ -55,7 +59,7 @@ std::size_t EngineLength(const std::string& value) {
 // A value with a NUL byte is refused before it is bound: the engine's length() stops at it.
 bool HasNul(const std::string& value) { return value.find('\0') != std::string::npos; }
 
-bool Storable(const std::string& value) { return !HasNul(value) && EngineLength(value) <= 255; }
+bool Storable(const std::string& value, std::size_t limit) { return !HasNul(value) && EngineLength(value) <= limit; }
 
 std::string Value(FuzzedDataProvider& in) {
   switch (in.ConsumeIntegralInRange<int>(0, 3)) {
@@ -90,22 +94,28 @@ PopupRule FuzzedPopup(FuzzedDataProvider& in, RecordId record = 0) {
   return PopupRuleFromValues({Value(in), Value(in), Value(in), Value(in), Value(in)}, record);
 }
 ProcessRule FuzzedProcess(FuzzedDataProvider& in, RecordId record = 0) {
-  return ProcessRuleFromValues({Value(in), Value(in), Value(in), Value(in)}, record);
+  return ProcessRuleFromValues({Value(in), Value(in), Value(in), Value(in), Value(in)}, record);
 }
 
-// The values the table must hold for the rule.
-std::vector<std::string> Fields(const PopupRule& r) {
+// The values the table must hold for the rule, each with its column's limit.
+struct Fields {
+  std::vector<std::string> values;
+  std::vector<std::size_t> limits;
+};
+Fields FieldsOf(const PopupRule& r) {
   const PopupValues v = ValuesOf(r);
-  return {v.begin(), v.end()};
+  return {{v.begin(), v.end()}, std::vector<std::size_t>(v.size(), 255)};
 }
-std::vector<std::string> Fields(const ProcessRule& r) {
+Fields FieldsOf(const ProcessRule& r) {
   const ProcessValues v = ValuesOf(r);
-  return {v.begin(), v.end()};
+  Fields fields{{v.begin(), v.end()}, std::vector<std::size_t>(v.size(), 255)};
+  fields.limits[kChildPathsField] = kMaxChildPathsCharacters;
+  return fields;
 }
 
-bool AllStorable(const std::vector<std::string>& fields) {
-  for (const auto& field : fields) {
-    if (!Storable(field)) return false;
+bool AllStorable(const Fields& fields) {
+  for (std::size_t i = 0; i < fields.values.size(); ++i) {
+    if (!Storable(fields.values[i], fields.limits[i])) return false;
   }
   return true;
 }
@@ -182,21 +192,21 @@ void Run(bool ran, bool expected, const std::vector<std::string>& fields) {
 
 template <typename Rule>
 void Add(RuleStore& store, TableModel& model, const Rule& rule) {
-  const std::vector<std::string> fields = Fields(rule);
+  const Fields fields = FieldsOf(rule);
   const bool expected = AllStorable(fields);
-  Run(store.Add(rule), expected, fields);
-  if (expected) model.rows[model.nextNumber++] = fields;
+  Run(store.Add(rule), expected, fields.values);
+  if (expected) model.rows[model.nextNumber++] = fields.values;
 }
 
 template <typename Rule>
 void Change(RuleStore& store, TableModel& model, const Rule& rule) {
-  const std::vector<std::string> fields = Fields(rule);
-  if (rule.record == 0) return Run(store.Change(rule), false, fields);
+  const Fields fields = FieldsOf(rule);
+  if (rule.record == 0) return Run(store.Change(rule), false, fields.values);
   // A change of no existing record touches no row, so no length is ever checked.
   const auto row = model.rows.find(rule.record);
-  const bool expected = row == model.rows.end() ? !AnyNul(fields) : AllStorable(fields);
-  Run(store.Change(rule), expected, fields);
-  if (expected && row != model.rows.end()) row->second = fields;
+  const bool expected = row == model.rows.end() ? !AnyNul(fields.values) : AllStorable(fields);
+  Run(store.Change(rule), expected, fields.values);
+  if (expected && row != model.rows.end()) row->second = fields.values;
 }
 
 void Delete(bool ran, TableModel& model, RecordId record) {

@@ -37,7 +37,7 @@ TableModel MakeProcessRuleTable() {
 
 TableModel MakeResidualTable() {
   static_assert(std::size(text::kResidualColumnTitles) == kResidualColumnCount);
-  static constexpr int kWidths[] = {50, 200, 200, 200, 380};
+  static constexpr int kWidths[] = {50, 200, 200, 200, 380, 300};
   return TableOf(text::kResidualColumnTitles, kWidths);
 }
 

@@ -41,6 +41,6 @@ enum ProcessRuleColumn : std::size_t {
 // A click on a header sorts by that column: 序列, 编号序列 and 命中次数 by their numbers.
 TableModel MakePopupRuleTable();    // 弹窗拦截列表: 11 columns
 TableModel MakeProcessRuleTable();  // 进程列表: 8 columns
-TableModel MakeResidualTable();     // 程序终结列表: 5 columns
+TableModel MakeResidualTable();     // 程序终结列表: 6 columns
 
 }  // namespace vantrel

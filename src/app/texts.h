@@ -129,6 +129,7 @@ inline constexpr const char* kMatchCellSourceOnly = " + 仅限来源程序";
 inline constexpr const char* kAnyTitleCell = "任意标题";
 inline constexpr const char* kProcessColumnTitles[] = {"序列",     "主程序名", "进程名称",     "规则文本",
                                                        "文件路径", "编号序列", kHitCountTitle, kLastHitTitle};
-inline constexpr const char* kResidualColumnTitles[] = {"序列", "驻留程序", "子进程名", "主程序名", "文件路径"};
+inline constexpr const char* kResidualColumnTitles[] = {"序列",     "驻留程序", "子进程名",
+                                                        "主程序名", "文件路径", "限定路径"};
 
 }  // namespace vantrel::text

@@ -37,4 +37,6 @@ enum ControlId : int {
   kIdProcessEditorField = 2201,           // 进程窗口句柄 … 进程规则文本 (2201-2205)
   kIdProcessEditorExecutableIcon = 2210,  // 残留进程图标
   kIdProcessEditorCaptureIcon = 2211,     // 进程图标
+  kIdProcessEditorChildren = 2212,        // the main program's process tree (a list with check boxes)
+  kIdProcessEditorRefresh = 2213,         // "刷新": the tree read again
 };

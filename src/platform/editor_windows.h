@@ -57,6 +57,20 @@ class PopupEditorEvents {
 // The process rule editor's edit boxes; the user may type into every one of them.
 enum class ProcessField { 进程窗口句柄, 进程窗口标题, 进程窗口名称, 进程窗口路径, 进程规则文本 };
 
+// One process the captured program started (or one of those started), as the editor's list
+// shows it: ticked when the rule lists it, its "仅限此路径" box ticked when it is ended only
+// at `path`. A protected one is greyed, its tip saying why, and cannot be ticked.
+struct ChildRow {
+  std::string name;
+  std::string path;
+  std::string description;
+  int depth = 1;  // 1: started by the main program itself
+  bool picked = false;
+  bool limited = false;
+  std::string protectedTip;  // "" when a rule may end it
+  bool operator==(const ChildRow&) const = default;
+};
+
 class ProcessEditorView {
  public:
   virtual ~ProcessEditorView() = default;
@@ -67,10 +81,12 @@ class ProcessEditorView {
   // The same drag capture as the pop-up editor's, on 进程图标 and this editor's 时钟1.
   virtual void BeginCapture() = 0;
   virtual void EndCapture() = 0;
+  // The list of the main program's process tree, replaced whole.
+  virtual void ShowChildren(const std::vector<ChildRow>& rows) = 0;
 };
 
-// Events of the process rule editor: Created, then presses, releases and ticks, then
-// Closing once.
+// Events of the process rule editor: Created, then presses, releases, ticks and the list's
+// clicks, then Closing once.
 class ProcessEditorEvents {
  public:
   virtual ~ProcessEditorEvents() = default;
@@ -78,6 +94,10 @@ class ProcessEditorEvents {
   virtual void OnIconPress() = 0;
   virtual void OnIconRelease() = 0;
   virtual void OnTick() = 0;
+  // The user ticked or cleared a row's box, or its "仅限此路径" box (never a ShowChildren).
+  virtual void OnChildPicked(std::size_t row, bool picked) = 0;
+  virtual void OnChildLimited(std::size_t row, bool limited) = 0;
+  virtual void OnRefreshChildren() = 0;  // "刷新"
   virtual void OnClosing() = 0;
 };
 

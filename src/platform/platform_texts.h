@@ -42,6 +42,10 @@ inline constexpr const char* kProcessTitleLabel = "进程标题：";
 inline constexpr const char* kProcessNameLabel = "进程名称：";
 inline constexpr const char* kProcessPathLabel = "程序路径：";
 inline constexpr const char* kRuleTextLabel = "规则文本：";
+// The process editor's list of the main program's process tree.
+inline constexpr const char* kChildrenLabel = "子进程：";
+inline constexpr const char* kRefreshChildrenButton = "刷新";
+inline constexpr const char* kChildColumnTitles[] = {"进程名称", "仅限此路径", "文件描述", "程序路径"};
 
 // The open and save dialogs of the rule files: their titles and their two filters' names.
 inline constexpr const char* kExportDialogTitle = "导出规则";

@@ -15,6 +15,9 @@ struct ProcessEntry {
   // When the process started (any unit); with the id it names one process for its whole
   // life, as an id alone does not once the id is given again. 0 when unknown.
   std::uint64_t creationTime = 0;
+  // The process that started it, as the system recorded it then: that process may have
+  // ended since and its id been given to another (tell them apart by creation time).
+  std::uint32_t parentProcessId = 0;
 
   bool operator==(const ProcessEntry&) const = default;
 };

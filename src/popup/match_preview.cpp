@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "popup/popup_match.h"
-#include "popup/program_path.h"
+#include "platform/program_path.h"
 #include "storage/rule_list.h"
 
 namespace vantrel {

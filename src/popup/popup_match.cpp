@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "popup/program_path.h"
+#include "platform/program_path.h"
 #include "popup/title_pattern.h"
 
 

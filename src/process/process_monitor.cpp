@@ -79,6 +79,9 @@ void ProcessMonitor::RunResidualPass() {
       [&](const ProcessRule& rule, const std::string& childName) { logOnce(text::kLogProtectedSpared, rule, childName); },
       [&](const ProcessRule& rule, const std::string& childName) {
         logOnce(text::kLogChildNameIgnored, rule, childName);
+      },
+      [&](const ProcessRule& rule, const std::string& childName) {
+        logOnce(text::kLogChildPathUnreadable, rule, childName);
       });
   residual.Select(FollowSelection(residual, selection, selectedChild, selectedMain));
   m_ports.view.ListChanged(ListId::程序终结列表);

@@ -5,7 +5,10 @@
 #include "common/rule_files.h"
 #include "common/statement_failure.h"
 #include "common/window_picker.h"
+#include "platform/path_kinds.h"
+#include "platform/process_names.h"
 #include "platform/process_queries.h"
+#include "platform/protected_processes.h"
 #include "storage/child_entries.h"
 #include "storage/rule_values.h"
 
@@ -28,11 +31,84 @@ void ProcessRuleEditor::OnCreated(ProcessEditorView& view) {
   m_view->SetField(ProcessField::进程窗口名称, shown.processName);
   m_view->SetField(ProcessField::进程规则文本, shown.ruleText);
   m_view->SetField(ProcessField::进程窗口路径, shown.path);
+  m_childPaths = shown.childPaths;
+  ReadChildren();
 }
 
 void ProcessRuleEditor::OnIconPress() { m_session.StartCapture(); }
 
-void ProcessRuleEditor::OnIconRelease() { m_session.StopCapture(); }
+// The tree is read once the capture ends, not at every tick: a drag crosses many windows.
+// A release that comes inside a tick (its path query dispatches messages) waits for that
+// tick to write the main program's name, which the tree is read for.
+void ProcessRuleEditor::OnIconRelease() {
+  const bool captured = m_session.Capturing();
+  m_session.StopCapture();
+  if (!captured) return;
+  if (m_ticksRunning > 0) m_childrenPending = true;
+  else ReadChildren();
+}
+
+void ProcessRuleEditor::OnRefreshChildren() { ReadChildren(); }
+
+// The tree of the captured process, else of the first process of the main program's name
+// (a rule opened to be changed, or a name typed): one snapshot, and each process's path
+// and description read once.
+void ProcessRuleEditor::ReadChildren() {
+  m_children.clear();
+  const std::string mainName = m_view->Field(ProcessField::进程窗口名称);
+  if (!mainName.empty()) {
+    const std::vector<ProcessEntry> snapshot = m_ports.processes.Snapshot();
+    std::uint32_t root = 0;
+    for (const ProcessEntry& entry : snapshot)
+      if (ProcessNamesEqual(entry.exeName, mainName, false) && (root == 0 || entry.processId == m_capturedProcessId))
+        root = entry.processId;
+    const std::string windows = m_ports.processes.WindowsDirectory();
+    for (const TreeProcess& node : DescendantsOf(snapshot, root)) {
+      ChildCandidate child;
+      child.processId = node.process.processId;
+      child.name = node.process.exeName;
+      child.depth = node.depth;
+      child.path = GetProcessImagePath(m_ports.processes, child.processId);
+      if (!child.path.empty() && MayOpenToShow(child.path, &m_ports.files))
+        child.description = m_ports.versions.FileDescription(child.path);
+      child.isProtected = IsProtectedProcess(child.processId, child.name, child.path, windows, 0);
+      m_children.push_back(std::move(child));
+    }
+  }
+  ShowChildren();
+}
+
+void ProcessRuleEditor::ShowChildren() {
+  m_view->ShowChildren(ChildRows(m_children, m_view->Field(ProcessField::进程规则文本), m_childPaths));
+}
+
+// A tick adds the child's entry, limited to the path it was seen at; a clear takes every
+// entry of its name out, typed ones too, as the row stands for the name.
+void ProcessRuleEditor::OnChildPicked(std::size_t row, bool picked) {
+  if (row < m_children.size()) {
+    const ChildCandidate& child = m_children[row];
+    std::string ruleText = m_view->Field(ProcessField::进程规则文本);
+    if (picked && !child.isProtected) {
+      ruleText = WithChildEntry(ruleText, EntryLabel(child), child.name);
+      SetChildPath(m_childPaths, child.name, child.path);
+    } else if (!picked) {
+      ruleText = WithoutChildEntries(ruleText, child.name);
+      SetChildPath(m_childPaths, child.name, "");
+    }
+    m_view->SetField(ProcessField::进程规则文本, ruleText);
+  }
+  ShowChildren();
+}
+
+// Only a listed child has a limit to set; a path that could not be read limits nothing.
+void ProcessRuleEditor::OnChildLimited(std::size_t row, bool limited) {
+  if (row < m_children.size()) {
+    const ChildCandidate& child = m_children[row];
+    if (RuleTextLists(m_view->Field(ProcessField::进程规则文本), child.name))
+      SetChildPath(m_childPaths, child.name, limited ? child.path : "");
+  }
+  ShowChildren();
+}
 
 void ProcessRuleEditor::OnTick() {
   if (m_session.Capturing()) ProcessCaptureTick();
@@ -43,6 +119,12 @@ void ProcessRuleEditor::OnTick() {
 // release this tick finishes writing its own values in order; after a nested tick, which
 // read the pointer later and wrote every field, it stops rather than mix its values in.
 void ProcessRuleEditor::ProcessCaptureTick() {
+  ++m_ticksRunning;
+  WriteCapturedFields();
+  if (--m_ticksRunning == 0 && std::exchange(m_childrenPending, false)) ReadChildren();
+}
+
+void ProcessRuleEditor::WriteCapturedFields() {
   const ProcessEditorPorts& ports = m_ports;
   const std::uint64_t tick = ++m_ticks;
   m_view->SetField(ProcessField::进程窗口句柄, std::to_string(WindowUnderCursor(ports.pointer, ports.windowLookup)));
@@ -51,14 +133,18 @@ void ProcessRuleEditor::ProcessCaptureTick() {
   const std::string path = GetWindowImagePath(ports.processes, ports.eventLoop, window);
   if (tick != m_ticks) return;
   m_view->SetField(ProcessField::进程窗口路径, path);
-  m_view->SetField(ProcessField::进程窗口名称, GetTopWindowProcessName(ports.windowInspection, ports.processes, window));
+  const std::string name = GetTopWindowProcessName(ports.windowInspection, ports.processes, window);
+  m_view->SetField(ProcessField::进程窗口名称, name);
+  m_capturedProcessId = name.empty() ? 0 : ports.windowInspection.ProcessId(window);
   m_view->SetExecutableIcon(RuleFileIcon(ports.files, ports.icons, path));
 }
 
 ProcessRule ProcessRuleEditor::FieldsAsRule() const {
-  return MakeProcessRule(m_view->Field(ProcessField::进程窗口标题), m_view->Field(ProcessField::进程窗口名称),
-                         m_view->Field(ProcessField::进程规则文本), m_view->Field(ProcessField::进程窗口路径),
-                         m_opened.record);
+  ProcessRule rule =
+      MakeProcessRule(m_view->Field(ProcessField::进程窗口标题), m_view->Field(ProcessField::进程窗口名称),
+                      m_view->Field(ProcessField::进程规则文本), m_view->Field(ProcessField::进程窗口路径), m_opened.record);
+  rule.childPaths = PathsOfListedChildren(m_childPaths, rule.ruleText);
+  return rule;
 }
 
 void ProcessRuleEditor::Run(EditorWindows& windows) {

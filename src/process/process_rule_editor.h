@@ -15,6 +15,8 @@
 #include "platform/main_view.h"
 #include "platform/pointer_windows.h"
 #include "platform/process_ports.h"
+#include "platform/version_info.h"
+#include "process/child_picking.h"
 #include "process/process_texts.h"
 #include "storage/rule_store.h"
 #include "storage/rule_text_limits.h"
@@ -32,6 +34,7 @@ struct ProcessEditorPorts {
   EventLoop& eventLoop;
   const FileSystem& files;
   const IconPictures& icons;
+  const VersionInfo& versions;  // the file descriptions the list of children shows
 };
 
 // Where a saved rule goes.
@@ -59,11 +62,17 @@ class ProcessRuleEditor final : public ProcessEditorEvents {
   void OnIconPress() override;
   void OnIconRelease() override;
   void OnTick() override;
+  void OnChildPicked(std::size_t row, bool picked) override;
+  void OnChildLimited(std::size_t row, bool limited) override;
+  void OnRefreshChildren() override;
   void OnClosing() override;
 
  private:
+  void ReadChildren();
+  void ShowChildren();
   static RuleSaveOutcomes SaveOutcomes(const ProcessEditorPorts& ports, const ProcessEditorShared& shared);
   void ProcessCaptureTick();
+  void WriteCapturedFields();
   ProcessRule FieldsAsRule() const;
   void SaveNewProcessRule();
   void SaveChangedProcessRule();
@@ -76,6 +85,14 @@ class ProcessRuleEditor final : public ProcessEditorEvents {
   ProcessEditorView* m_view = nullptr;
   std::uint64_t m_ticks = 0;  // capture ticks begun, to tell an older tick that a newer one ran
   ProcessRule m_opened;  // the selected rule as it was when the editor opened (modify mode)
+  // The process of the window the last capture tick read; 0 for none. Of two processes of
+  // the main program's name, the list shows the tree of the one captured.
+  std::uint32_t m_capturedProcessId = 0;
+  std::vector<ChildCandidate> m_children;  // the list's rows, as last read
+  int m_ticksRunning = 0;         // capture ticks begun and not yet finished (nested ones too)
+  bool m_childrenPending = false;  // released inside a tick: the tree is read once it is done
+  // The limits the rule will be saved with, of the children its text lists by then.
+  ChildPaths m_childPaths;
 };
 
 // The save-time check's question for rule-text entries that name no process.

@@ -26,10 +26,16 @@ inline constexpr const char* kLogMainEnded = "     主动结束进程 ";
 inline constexpr const char* kLogProcessFileShown = "     进程监控定位文件 ";
 inline constexpr const char* kLogProtectedSpared = "     受保护进程，未终结 ";
 inline constexpr const char* kLogChildNameIgnored = "     子进程名无效，已忽略 ";
+// An entry limited to a path, and a process of its name whose path could not be read.
+inline constexpr const char* kLogChildPathUnreadable = "     无法读取进程路径，未终结 ";
 inline constexpr const char* kProtectedNotEnded = "该进程受系统保护，结束它会使 Windows 无法正常运行，已取消：";
 
 // 程序终结列表's path cell for a child that does not run.
 inline constexpr const char* kChildNotRunning = "程序未运行或已被关闭";
+// The editor's tip on a process of the tree that no rule may end.
+inline constexpr const char* kChildProtectedTip = "受保护的系统进程：结束它会使 Windows 无法正常运行，规则不会结束它";
+// 程序终结列表's 限定路径 cell for an entry ended wherever it lives.
+inline constexpr const char* kChildAnyPath = "不限";
 
 // The editor: what an empty title or path is stored as, and its questions.
 inline constexpr const char* kUnknownProgramTitle = "未知标题";

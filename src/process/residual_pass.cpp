@@ -3,6 +3,7 @@
 #include "platform/name_checks.h"
 #include "platform/process_names.h"
 #include "platform/process_queries.h"
+#include "platform/program_path.h"
 #include "platform/protected_processes.h"
 #include "process/process_texts.h"
 
@@ -85,6 +86,22 @@ bool ProcessTable::EndChild(const std::string& name) {
   return false;
 }
 
+std::vector<std::uint32_t> ProcessTable::ProcessesNamed(const std::string& name) {
+  const auto* ids = IdsOf(name);
+  return ids ? *ids : std::vector<std::uint32_t>{};
+}
+
+EndAttempt ProcessTable::EndChildProcess(std::uint32_t processId, const std::string& name) {
+  if (processId == m_ownProcessId) return EndAttempt::kOwnProcess;
+  if (IsSpared(processId, name)) return EndAttempt::kProtected;
+  if (m_processes.Terminate(processId, name, CreationTimeOf(processId))) {
+    // Gone from the table as from the machine; a survivor stays listed.
+    if (const auto found = m_idsByFoldedName.find(FoldProcessName(name)); found != m_idsByFoldedName.end())
+      std::erase(found->second, processId);
+  }
+  return EndAttempt::kAttempted;
+}
+
 bool ProcessTable::IsSpared(std::uint32_t processId, const std::string& name) {
   if (!IsProtectedProcessName(name)) return IsProtectedProcess(processId, name, "", "", m_ownProcessId);
   return IsProtectedProcess(processId, name, ImagePath(processId), m_processes.WindowsDirectory(), m_ownProcessId);
@@ -117,18 +134,80 @@ bool FreshLookups::ProtectedRuns(const std::string& name) {
   return spared;
 }
 
+std::vector<std::uint32_t> FreshLookups::ProcessesNamed(const std::string& name) {
+  std::vector<std::uint32_t> ids;
+  const std::string wanted = FoldProcessName(name);
+  for (const ProcessEntry& entry : m_processes.Snapshot())
+    if (FoldProcessName(entry.exeName) == wanted) ids.push_back(entry.processId);
+  return ids;
+}
+
+EndAttempt FreshLookups::EndChildProcess(std::uint32_t processId, const std::string& name) {
+  if (m_ownProcessId != 0 && processId == m_ownProcessId) return EndAttempt::kOwnProcess;
+  if (MustSpareProcess(m_processes, processId, name, m_ownProcessId)) return EndAttempt::kProtected;
+  std::uint64_t creationTime = 0;
+  for (const ProcessEntry& entry : m_processes.Snapshot())
+    if (entry.processId == processId) creationTime = entry.creationTime;
+  m_processes.Terminate(processId, name, creationTime);
+  return EndAttempt::kAttempted;
+}
+
+namespace {
+
+// The process an entry limited to `limit` stands for: the first of its name whose path is
+// that path. `unreadable` says a process of the name was passed over for want of its path.
+struct LimitedChild {
+  std::uint32_t processId = 0;
+  std::string path;
+  bool unreadable = false;
+};
+
+LimitedChild FindLimitedChild(ResidualLookups& lookups, const std::string& name, const std::string& limit) {
+  LimitedChild found;
+  const std::string wanted = ProgramKey(limit);
+  for (const std::uint32_t id : lookups.ProcessesNamed(name)) {
+    std::string path = lookups.ImagePath(id);
+    if (path.empty()) {
+      found.unreadable = true;
+    } else if (ProgramKey(path) == wanted) {
+      found.processId = id;
+      found.path = std::move(path);
+      return found;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 void BuildResidualTable(const std::vector<ProcessRule>& rules, TableModel& residual, ResidualLookups& lookups,
                         bool monitoring, const std::function<void(const ProcessRule& rule, const std::string& residentName)>& ended,
-                        const RuleChildReport& spared, const RuleChildReport& ignored) {
+                        const RuleChildReport& spared, const RuleChildReport& ignored,
+                        const RuleChildReport& unreadable) {
   residual.Clear();
   for (const ProcessRule& rule : rules) {
     const std::string& mainName = rule.processName;
     for (const ChildEntry& entry : rule.children) {
       const std::size_t row = residual.AppendRow({std::to_string(residual.RowCount() + 1)});
       std::string path;
+      const std::string* limit = FindChildPath(rule.childPaths, entry.childName);
       if (CheckProcessName(entry.childName) != TextProblem::kNone) {
         path = text::kChildNotRunning;
         if (ignored) ignored(rule, entry.childName);
+      } else if (limit != nullptr) {
+        LimitedChild child = FindLimitedChild(lookups, entry.childName, *limit);
+        if (child.processId != 0) {
+          path = std::move(child.path);
+          if (monitoring && !lookups.MainRuns(mainName)) {
+            const EndAttempt attempt = lookups.EndChildProcess(child.processId, entry.childName);
+            if (attempt == EndAttempt::kAttempted) ended(rule, entry.residentName);
+            else if (attempt == EndAttempt::kProtected && spared) spared(rule, entry.childName);
+          }
+        } else {
+          path = text::kChildNotRunning;
+          if (child.unreadable && monitoring && unreadable && !lookups.MainRuns(mainName))
+            unreadable(rule, entry.childName);
+        }
       } else if (const std::uint32_t id = lookups.FindChild(entry.childName); id != 0) {
         path = lookups.ImagePath(id);
         if (monitoring && !lookups.MainRuns(mainName)) {
@@ -144,6 +223,7 @@ void BuildResidualTable(const std::vector<ProcessRule>& rules, TableModel& resid
       residual.SetCell(row, kChildNameColumn, entry.childName);
       residual.SetCell(row, kResidualMainNameColumn, mainName);
       residual.SetCell(row, kResidualPathColumn, std::move(path));
+      residual.SetCell(row, kResidualLimitColumn, limit != nullptr ? *limit : std::string(text::kChildAnyPath));
     }
   }
 }

@@ -14,15 +14,20 @@
 namespace vantrel {
 
 // 程序终结列表: the row's place, the entry's label, the child's process name, the main
-// program's process name, the running child's path or text::kChildNotRunning.
+// program's process name, the running child's path or text::kChildNotRunning, and the path
+// the entry is limited to or text::kChildAnyPath.
 enum ResidualColumn : std::size_t {
   kResidualOrderColumn,
   kResidentNameColumn,
   kChildNameColumn,
   kResidualMainNameColumn,
   kResidualPathColumn,
+  kResidualLimitColumn,
   kResidualColumnCount
 };
+
+// One attempt at a given process: made, or refused because no rule may end that process.
+enum class EndAttempt { kAttempted, kOwnProcess, kProtected };
 
 // What the pass asks about processes. Names are compared with ASCII letter case ignored.
 class ResidualLookups {
@@ -39,6 +44,11 @@ class ResidualLookups {
   // Whether a process of that name runs that no rule may end (protected_processes.h); the
   // program's own process is spared without a word and does not count.
   virtual bool ProtectedRuns(const std::string& name) = 0;
+  // Every running process of that name, in snapshot order.
+  virtual std::vector<std::uint32_t> ProcessesNamed(const std::string& name) = 0;
+  // One attempt at that very process (still of that name), unless it is the program's own
+  // or a protected one.
+  virtual EndAttempt EndChildProcess(std::uint32_t processId, const std::string& name) = 0;
 };
 
 // Image paths of running processes, kept from pass to pass: a process's path does not
@@ -75,6 +85,8 @@ class ProcessTable final : public ResidualLookups {
   bool MainRuns(const std::string& name) override;
   bool EndChild(const std::string& name) override;
   bool ProtectedRuns(const std::string& name) override;
+  std::vector<std::uint32_t> ProcessesNamed(const std::string& name) override;
+  EndAttempt EndChildProcess(std::uint32_t processId, const std::string& name) override;
 
   // The snapshot the table answers from.
   const std::vector<ProcessEntry>& Entries() const { return m_snapshot; }
@@ -121,6 +133,8 @@ class FreshLookups final : public ResidualLookups {
   bool MainRuns(const std::string& name) override;
   bool EndChild(const std::string& name) override;
   bool ProtectedRuns(const std::string& name) override;
+  std::vector<std::uint32_t> ProcessesNamed(const std::string& name) override;
+  EndAttempt EndChildProcess(std::uint32_t processId, const std::string& name) override;
 
  private:
   Processes& m_processes;
@@ -129,7 +143,11 @@ class FreshLookups final : public ResidualLookups {
 
 // Rebuilds `residual` from the rules: one row per listed entry (each rule's children: the
 // non-empty entries, at most kMaxRuleTextEntries a rule), numbered from 1, with the
-// running child's path or kChildNotRunning. While `monitoring`, each running child whose
+// running child's path or kChildNotRunning, and the path the entry is limited to. An entry
+// limited to a path (ProcessRule::childPaths) stands for the first process of its name
+// whose path is that path, compared as program paths are (program_path.h); a process whose
+// path cannot be read is never taken for it, and when that left the entry without a
+// process while its main program does not run, `unreadable` is told. While `monitoring`, each running child whose
 // main program does not run gets one attempt, reported through `ended` with its rule and
 // the entry's label whether or not the process really ended. A protected process is spared and
 // reported through `spared`; a child name that is no plain file name (control characters,
@@ -139,6 +157,7 @@ class FreshLookups final : public ResidualLookups {
 using RuleChildReport = std::function<void(const ProcessRule& rule, const std::string& childName)>;
 void BuildResidualTable(const std::vector<ProcessRule>& rules, TableModel& residual, ResidualLookups& lookups,
                         bool monitoring, const std::function<void(const ProcessRule& rule, const std::string& residentName)>& ended,
-                        const RuleChildReport& spared = {}, const RuleChildReport& ignored = {});
+                        const RuleChildReport& spared = {}, const RuleChildReport& ignored = {},
+                        const RuleChildReport& unreadable = {});
 
 }  // namespace vantrel

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/utf8_path.h"
+#include "storage/child_paths.h"
 #include "storage/rule_tables.h"
 
 namespace vantrel {
@@ -38,9 +39,11 @@ using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 constexpr int kBusyTimeoutMs = 2000;
 
 // Every text column holds at most 255 characters, and the table itself refuses more:
-// SQLite's length() counts characters of a text value, not bytes.
+// SQLite's length() counts characters of a text value, not bytes. 子进程路径 holds a path for
+// each child a rule text lists, so it has room for as many.
 std::string TextColumnDefinition(const std::string& column) {
-  return column + " text default '' check (length(" + column + ") <= 255)";
+  const std::size_t limit = column == kChildPathsColumn ? kMaxChildPathsCharacters : 255;
+  return column + " text default '' check (length(" + column + ") <= " + std::to_string(limit) + ")";
 }
 
 // 命中次数 counts from 0 and never goes below it; 最近命中 holds a time text.
@@ -122,7 +125,8 @@ bool HasRuleTables(sqlite3* db) {
   };
   Table tables[] = {{kPopupTable, {kRecordColumn}}, {kProcessTable, {kRecordColumn}}};
   tables[0].columns.insert(tables[0].columns.end(), kPopupColumns.begin(), kPopupColumns.begin() + kPopupBaseColumns);
-  tables[1].columns.insert(tables[1].columns.end(), kProcessColumns.begin(), kProcessColumns.end());
+  tables[1].columns.insert(tables[1].columns.end(), kProcessColumns.begin(),
+                           kProcessColumns.begin() + kProcessBaseColumns);
   for (const Table& table : tables) {
     StatementHandle statement = PrepareSingle(db, "select name from pragma_table_info(?1)");
     if (statement == nullptr) return false;
@@ -172,11 +176,14 @@ void AddColumn(sqlite3* db, const char* table, const std::string& definition) {
 
 // The columns added after the first version, added to a file that lacks them: an earlier
 // version's file keeps its rows and their meaning (the new columns' defaults: the exact
-// match, no hits yet). A file that cannot be written keeps working without them: its
-// rules read them as empty.
+// match, no child limited to a path, no hits yet). A file that cannot be written keeps
+// working without them: its rules read them as empty.
 void AddLaterColumns(sqlite3* db) {
   for (std::size_t i = kPopupBaseColumns; i < kPopupColumns.size(); ++i)
     if (!HasColumn(db, kPopupTable, kPopupColumns[i])) AddColumn(db, kPopupTable, TextColumnDefinition(kPopupColumns[i]));
+  for (std::size_t i = kProcessBaseColumns; i < kProcessColumns.size(); ++i)
+    if (!HasColumn(db, kProcessTable, kProcessColumns[i]))
+      AddColumn(db, kProcessTable, TextColumnDefinition(kProcessColumns[i]));
   for (const char* table : {kPopupTable, kProcessTable})
     for (const char* column : {kHitCountColumn, kLastHitColumn})
       if (!HasColumn(db, table, column)) AddColumn(db, table, HitColumnDefinition(column));

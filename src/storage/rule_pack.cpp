@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/name_checks.h"
+#include "platform/process_names.h"
 #include "storage/rule_text_limits.h"
 #include "storage/rule_values.h"
 #include "storage/storage_texts.h"
@@ -181,6 +183,31 @@ constexpr const char* kKnownPopupKeys[] = {"title", "class", "size", "action", "
                                            kPopupRequireSourceField};
 constexpr const char* kKnownProcessKeys[] = {"title", "program", "ruleText", "path", "childPaths"};
 
+// "childPaths", when present: each key a child the rule text lists (named once, letter case
+// ignored), each value a path to an executable of that very name. A path that could never
+// be the child's would make the entry end nothing, silently.
+std::optional<RulePackError> ReadChildPaths(const Json& rule, std::size_t position, ProcessRule& read) {
+  const auto paths = rule.find(kProcessChildPathsField);
+  if (paths == rule.end()) return std::nullopt;
+  const RulePackError bad{RulePackFault::BadOption, position, kProcessChildPathsField, 0, RuleKind::Process};
+  if (!paths->is_object()) return bad;
+  ChildPaths read_paths;
+  for (const auto& [name, value] : paths->items()) {
+    if (!value.is_string()) return bad;
+    const std::string path = value.get<std::string>();
+    if (name.empty() || path.empty() || name.find('\0') != std::string::npos ||
+        path.find('\0') != std::string::npos || CharacterCount(path) > kRuleValueMaxCharacters ||
+        CheckProcessName(name) != TextProblem::kNone || CheckRulePath(path) != TextProblem::kNone ||
+        path.find(kChildPathSeparator) != std::string::npos || path.find(kEntrySeparator) != std::string::npos)
+      return bad;
+    if (!ProcessNamesEqual(FileNameOfPath(path), name, false) || FindChildPath(read_paths, name) != nullptr) return bad;
+    read_paths.push_back({name, path});
+  }
+  if (PathsOfListedChildren(read_paths, read.ruleText).size() != read_paths.size()) return bad;
+  read.childPaths = std::move(read_paths);
+  return std::nullopt;
+}
+
 RulePackError TargetError(const PopupRule& rule, std::size_t position) {
   if (rule.match == MatchKind::kExact && !rule.requireSource) return {RulePackFault::NoTarget, position, {}, 0};
   const bool hasClass = rule.className && !rule.className->empty();
@@ -249,7 +276,9 @@ RulePackResult ReadPack(const Json& root) {
                              RuleKind::Process};
       if (check.fault == RuleTextFault::kEmptyEntry)
         return RulePackError{RulePackFault::EmptyEntry, position, kProcessRuleFields[2], 0, RuleKind::Process};
-      pack.processRules.push_back(ProcessRuleFromValues(v));
+      ProcessRule read = ProcessRuleFromValues({v[0], v[1], v[2], v[3], ""});
+      if (auto error = ReadChildPaths(rule, position, read)) return std::move(*error);
+      pack.processRules.push_back(std::move(read));
     }
   }
   return pack;
@@ -299,7 +328,12 @@ std::string SerializeRulePack(const RulePack& pack) {
     for (const ProcessRule& rule : pack.processRules) {
       OrderedJson entry = OrderedJson::object();
       const auto values = FieldsOf(rule);
-      for (std::size_t i = 0; i < values.size(); ++i) entry[kProcessRuleFields[i]] = values[i];
+      for (std::size_t i = 0; i < std::size(kProcessRuleFields); ++i) entry[kProcessRuleFields[i]] = values[i];
+      if (!rule.childPaths.empty()) {
+        OrderedJson paths = OrderedJson::object();
+        for (const ChildPath& child : rule.childPaths) paths[child.childName] = child.path;
+        entry[kProcessChildPathsField] = std::move(paths);
+      }
       rules.push_back(std::move(entry));
     }
   }
@@ -359,6 +393,7 @@ std::string ShownFieldName(const RulePackError& error) {
     if (error.field == keys[i]) return popup ? text::kPopupFieldNames[i] : text::kProcessFieldNames[i];
   if (popup && error.field == kPopupMatchField) return text::kPopupOptionFieldNames[0];
   if (popup && error.field == kPopupRequireSourceField) return text::kPopupOptionFieldNames[1];
+  if (!popup && error.field == kProcessChildPathsField) return text::kChildPathsFieldName;
   return error.field;
 }
 

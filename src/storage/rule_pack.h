@@ -49,7 +49,7 @@ enum class RulePackFault {
   TooLarge,        // over kRulePackMaxBytes
   Unreadable,      // the file could not be read
   NoTarget,        // a pop-up rule that names neither a class nor a title
-  BadOption,       // "match" or "requireSource" of a value the format does not know
+  BadOption,       // "match", "requireSource" or "childPaths" of a value the format does not know
   NoClassForKind,  // a pattern or program rule without a class
   NoSourceForKind, // a program rule, or one limited to its source, without the source
   UnknownField,    // a rule holds a key the format does not know (a misspelt one): `field` says which
@@ -82,6 +82,10 @@ inline constexpr const char* kPopupRuleFields[] = {"title", "class", "size", "ac
 inline constexpr const char* kPopupMatchField = "match";             // "pattern" or "program"
 inline constexpr const char* kPopupRequireSourceField = "requireSource";  // true
 inline constexpr const char* kProcessRuleFields[] = {"title", "program", "ruleText", "path"};
+// Optional field of a process rule, written only when some child is limited to a path: an
+// object from a child's process name (one the rule text lists) to the full path it is
+// ended at, {"helper.exe": "C:\\App\\helper.exe"}. A file without it limits no child.
+inline constexpr const char* kProcessChildPathsField = "childPaths";
 
 // Which incoming rules to add: those not identical in every field to a rule already
 // present, nor to an earlier rule of the same file. Positions are 0-based in `incoming`.

@@ -17,8 +17,13 @@ inline constexpr std::array<const char*, 7> kPopupColumns = {"窗口标题", "�
 inline constexpr std::size_t kPopupBaseColumns = 5;
 
 inline constexpr const char* kProcessTable = "进程列表";
-// In the order of ProcessValues.
-inline constexpr std::array<const char*, 4> kProcessColumns = {"主程序名", "进程名称", "规则文本", "文件路径"};
+// In the order of ProcessValues; as for the pop-up table, the first kProcessBaseColumns are
+// in every file. 子进程路径 holds the paths some children are limited to (child_paths.h);
+// empty, as in a file written before it, every child is ended by its name alone.
+inline constexpr std::array<const char*, 5> kProcessColumns = {"主程序名", "进程名称", "规则文本", "文件路径",
+                                                               "子进程路径"};
+inline constexpr std::size_t kProcessBaseColumns = 4;
+inline constexpr const char* kChildPathsColumn = "子进程路径";
 
 // Both tables, added after the rules' own columns: how often each rule acted and when it
 // last did. Written only by a hit, never by adding, changing or importing a rule.

@@ -24,7 +24,7 @@ struct JetRuleTable {
 struct JetRuleSource {
   // An earlier version's file has the columns every file has, not the ones added later.
   JetRuleTable popups{kPopupTable, kRecordColumn, {kPopupColumns.begin(), kPopupColumns.begin() + kPopupBaseColumns}};
-  JetRuleTable processes{kProcessTable, kRecordColumn, {kProcessColumns.begin(), kProcessColumns.end()}};
+  JetRuleTable processes{kProcessTable, kRecordColumn, {kProcessColumns.begin(), kProcessColumns.begin() + kProcessBaseColumns}};
 };
 
 // One rule as read: record number and texts in our column order.

@@ -27,7 +27,7 @@ std::optional<std::string> AnyWhenEmpty(const std::string& value) {
 
 ProcessRule MakeProcessRule(std::string title, std::string processName, std::string ruleText, std::string path,
                             RecordId record) {
-  ProcessRule rule{std::move(title), std::move(processName), std::move(ruleText), {}, std::move(path), record, {}};
+  ProcessRule rule{std::move(title), std::move(processName), std::move(ruleText), {}, std::move(path), record, {}, {}};
   rule.children = ResidualEntries(rule.ruleText);
   return rule;
 }
@@ -76,10 +76,14 @@ PopupValues ValuesOf(const PopupRule& rule) {
 }
 
 ProcessRule ProcessRuleFromValues(const ProcessValues& values, RecordId record) {
-  return MakeProcessRule(values[0], values[1], values[2], values[3], record);
+  ProcessRule rule = MakeProcessRule(values[0], values[1], values[2], values[3], record);
+  rule.childPaths = ParseChildPaths(values[4]);
+  return rule;
 }
 
-ProcessValues ValuesOf(const ProcessRule& rule) { return {rule.title, rule.processName, rule.ruleText, rule.path}; }
+ProcessValues ValuesOf(const ProcessRule& rule) {
+  return {rule.title, rule.processName, rule.ruleText, rule.path, ChildPathsText(rule.childPaths)};
+}
 
 std::string ShownTitle(const PopupRule& rule) {
   return rule.title && !rule.title->empty() ? *rule.title : text::kUnknownTitle;

@@ -15,8 +15,9 @@ namespace vantrel {
 // later: a row written before them holds "" in both, which reads as the exact match of the
 // rules it always had.
 using PopupValues = std::array<std::string, 7>;
-// 主程序名, 进程名称, 规则文本, 文件路径.
-using ProcessValues = std::array<std::string, 4>;
+// 主程序名, 进程名称, 规则文本, 文件路径, 子进程路径. The last was added later: "" limits no
+// child to a path, the meaning every rule had before it.
+using ProcessValues = std::array<std::string, 5>;
 
 // "未知窗口" stands for a window without a title, an empty title or class for any, "0 x 0"
 // for any size, and every action but "隐藏" closes (an unknown one kept as it came); 匹配方式 "标题通配" and "来源程序" name

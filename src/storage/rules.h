@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "storage/child_entries.h"
+#include "storage/child_paths.h"
 
 namespace vantrel {
 
@@ -93,14 +94,16 @@ struct ProcessRule {
   std::string path;         // 文件路径
   RecordId record = 0;
   RuleHits hits;            // 命中次数, 最近命中: not part of the rule itself
+  ChildPaths childPaths;    // 子进程路径: children ended only at these paths
 
   bool SameRule(const ProcessRule& other) const {
     return title == other.title && processName == other.processName && ruleText == other.ruleText &&
-           path == other.path;
+           path == other.path && childPaths == other.childPaths;
   }
 };
 
-// A process rule from its four values, its entries read from the text.
+// A process rule from its four values, its entries read from the text; no child is limited
+// to a path.
 ProcessRule MakeProcessRule(std::string title, std::string processName, std::string ruleText, std::string path,
                             RecordId record = 0);
 

@@ -50,6 +50,8 @@ inline constexpr const char* kPackUnknownField = "不是规则文件的字段（
 inline constexpr const char* kPackBadAction = "只能是“关闭”或“隐藏”";
 // The optional fields match and requireSource, named as the editor names them.
 inline constexpr const char* kPopupOptionFieldNames[] = {"匹配方式", "限定来源"};
+// A process rule's optional childPaths, named as the table's column.
+inline constexpr const char* kChildPathsFieldName = "子进程路径";
 inline constexpr const char* kPackCharacters = " 个字符";
 inline constexpr const char* kPackFieldHasNul = "含有空字符";
 inline constexpr const char* kPackInFile = "文件中的";  // + the field, outside any rule

@@ -125,7 +125,8 @@ std::set<long long> StoredSequences(RuleDatabase& db) {
     const long long sequence = SequenceOf(row.Get("主程序名"));
     const ProcessValues rule = crash::ProcessFor(sequence);
     CHECK(sequence >= 0 && crash::IsProcessRule(sequence) && row.Get("主程序名") == rule[0] &&
-              row.Get("进程名称") == rule[1] && row.Get("规则文本") == rule[2] && row.Get("文件路径") == rule[3],
+              row.Get("进程名称") == rule[1] && row.Get("规则文本") == rule[2] && row.Get("文件路径") == rule[3] &&
+              row.Get("子进程路径") == rule[4],
           "process row %s holds other values", row.Get("编号序列").c_str());
     CHECK(found.insert(sequence).second, "rule %lld stored twice", sequence);
   }
@@ -190,7 +191,7 @@ int main(int argc, char** argv) {
                         "命中次数", "最近命中"}),
           "the pop-up table lost its shape");
     CHECK(SchemaIntact(db, "进程列表",
-                       {"编号序列", "主程序名", "进程名称", "规则文本", "文件路径", "命中次数", "最近命中"}),
+                       {"编号序列", "主程序名", "进程名称", "规则文本", "文件路径", "子进程路径", "命中次数", "最近命中"}),
           "the process table lost its shape");
     const std::set<long long> found = StoredSequences(db);
     for (const long long sequence : saved) CHECK(found.count(sequence) == 1, "completed save %lld is missing", sequence);

@@ -25,8 +25,12 @@ inline PopupValues PopupFor(long long sequence) {
           Value(sequence, 4)};
 }
 
+// Some rules limit two children to paths, some none, as the stored text writes them.
 inline ProcessValues ProcessFor(long long sequence) {
-  return {Value(sequence, 0), Value(sequence, 1), Value(sequence, 2), Value(sequence, 3)};
+  const std::string folder = "C:\\应用" + std::to_string(sequence) + "'--;\\";
+  std::string childPaths =
+      sequence % 3 == 0 ? "" : "a.exe|" + folder + "a.exe*b.exe|" + folder + Value(sequence, 5) + "\\b.exe";
+  return {Value(sequence, 0), Value(sequence, 1), Value(sequence, 2), Value(sequence, 3), std::move(childPaths)};
 }
 
 }  // namespace vantrel::crash

@@ -285,9 +285,31 @@ class UxTest(BedTestCase):
         for control_id, text in tips.items():
             self.assertEqual(self.bed.hover_tip(self.centre(popup_editor, control_id)), text, control_id)
 
+    def start_player_with_children(self) -> dict:
+        """A main program of ours that started two children and a grandchild, with its window."""
+        base = work_dir() / f"lane-{self.bed.lane}" / f"ux-children-{os.getpid()}"
+        shutil.rmtree(base, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, base, True)
+        base.mkdir(parents=True)
+        paths = {}
+        for name in ("player.exe", "updater.exe", "crashpad.exe", "tray.exe"):
+            paths[name] = base / name
+            shutil.copyfile(self.bed.tools / "vwait.exe", paths[name])
+        w = {name: self.bed.wine_path(path) for name, path in paths.items()}
+        self.addCleanup(lambda: [self.bed.prefix.wine("taskkill", "/F", "/IM", n, check=False)
+                                 for n in ("updater.exe", "crashpad.exe", "tray.exe")])
+        player = self.bed.start(paths["player.exe"], "--window", "播放器",
+                                "--spawn", f"{w['updater.exe']} --spawn {w['crashpad.exe']}", "--spawn", w["tray.exe"])
+        window = self.bed.wait_window(cls="VWaitWindow", visible=True, timeout=20, program=player)
+        # Below where the editor opens at 144 DPI, its title bar still on the screen.
+        self.bed.probe("move", window["hwnd"], "200", "745")
+        return self.bed.wait_window(cls="VWaitWindow", visible=True, timeout=20, program=player)
+
     def test_editor_screenshots_at_96_and_144_dpi(self):
         """The pictures of both editors for the README: the pop-up editor with a rule whose
-        long source path shows with an ellipsis, the process editor empty with its cue."""
+        long source path shows with an ellipsis, the process editor with a captured main
+        program, its process tree listed and one child ticked; the list lies inside the
+        window."""
         self.reset_dpi()
         for dpi in (96, 144):
             with self.subTest(dpi=dpi):
@@ -328,9 +350,23 @@ class UxTest(BedTestCase):
                     self.bed.post(editor, pe.WM_CLOSE)
                     wait_until(lambda: not self.bed.windows(title=POPUP_EDITOR_CAPTION), 10, what="the editor to go")
 
+                    player = self.start_player_with_children()
                     editor = self.open_editor(main)
+                    self.drag_capture_onto(editor, self.title_bar(player["hwnd"]))
+                    wait_until(lambda: self.bed.list_view(editor, 2212)["count"] == 3, 10, what="the process tree")
+                    x, y = self.bed.first_row_point(editor, 2212)
+                    self.bed.click(x, y)
+                    self.bed.key("space")
+                    wait_until(lambda: self.field(editor, "规则文本").lower() == "updater.exe：updater.exe", 5,
+                               what="the ticked child's entry")
+                    left, top, right, bottom = self.bed.info(editor)["rect"]
+                    for control_id in (2212, 2213):
+                        c_left, c_top, c_right, c_bottom = self.bed.control(editor, control_id)["rect"]
+                        self.assertTrue(left <= c_left < c_right <= right and top <= c_top < c_bottom <= bottom,
+                                        f"{dpi} DPI: {control_id} inside the window")
                     self.bed.xdotool("mousemove", "--sync", 1279, 799)
                     self.bed.sync(editor)
+                    time.sleep(1)  # the list painted: the picture shows the whole window
                     self.shoot(f"process-editor-{dpi}dpi", self.bed.info(editor)["rect"])
                 finally:
                     self.bed.stop_programs()

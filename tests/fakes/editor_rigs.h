@@ -62,7 +62,8 @@ inline ProcessEditorPorts ProcessEditorPortsOf(FakeDesktop& desktop) {
           .processes = desktop.processes,
           .eventLoop = desktop.eventLoop,
           .files = desktop.files,
-          .icons = desktop.icons};
+          .icons = desktop.icons,
+          .versions = desktop.versions};
 }
 
 struct PopupEditorRig {

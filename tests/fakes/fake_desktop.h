@@ -244,6 +244,12 @@ class FakeProcesses final : public Processes {
     running.push_back({id, exeName, ++m_starts});
     paths[id] = imagePath;
   }
+  // A process started by the running process `parentId`.
+  std::uint32_t StartChildOf(std::uint32_t parentId, const std::string& exeName, const std::string& imagePath = "") {
+    const std::uint32_t id = Start(exeName, imagePath);
+    running.back().parentProcessId = parentId;
+    return id;
+  }
   std::vector<ProcessEntry> Snapshot() const override {
     ++snapshots;
     return running;
@@ -395,10 +401,16 @@ class FakeProcessEditorView final : public ProcessEditorView {
   void SetExecutableIcon(const std::vector<std::uint8_t>& picture) override { icon = picture; }
   void BeginCapture() override { capturing = true; }
   void EndCapture() override { capturing = false; }
+  void ShowChildren(const std::vector<ChildRow>& shown) override {
+    children = shown;
+    ++childrenShown;
+  }
 
   std::map<ProcessField, std::string> fields;
   std::vector<std::uint8_t> icon;
   bool capturing = false;
+  std::vector<ChildRow> children;  // the list as last shown
+  int childrenShown = 0;
 };
 
 // Opens each editor on a fake view of its own, runs the test's script on it, then closes

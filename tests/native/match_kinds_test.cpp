@@ -15,7 +15,7 @@
 #include "fakes/test_folder.h"
 #include "platform/utf8_path.h"
 #include "popup/popup_match.h"
-#include "popup/program_path.h"
+#include "platform/program_path.h"
 #include "popup/title_pattern.h"
 #include "storage/rule_pack.h"
 

@@ -118,7 +118,7 @@ TEST(RuleListLayoutTest, ColumnsTitlesAndWidths) {
         {"文件路径", 380}, {"编号序列", 0}, {"命中次数", 80}, {"最近命中", 150}}},
       {"程序终结列表", MakeResidualTable(),
        {{"序列", 50}, {"驻留程序", 200}, {"子进程名", 200}, {"主程序名", 200},
-        {"文件路径", 380}}},
+        {"文件路径", 380}, {"限定路径", 300}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

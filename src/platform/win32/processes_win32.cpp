@@ -12,6 +12,18 @@
 
 namespace vantrel::win32 {
 
+namespace {
+
+// When the process started, as GetProcessTimes gives it; 0 when it cannot be opened.
+std::uint64_t CreationTimeOf(std::uint32_t processId) {
+  const UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!process || !GetProcessTimes(process.Get(), &created, &exited, &kernel, &user)) return 0;
+  return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+}  // namespace
+
 std::vector<ProcessEntry> ToolHelpSnapshot() {
   std::vector<ProcessEntry> entries;
   const UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -19,7 +31,8 @@ std::vector<ProcessEntry> ToolHelpSnapshot() {
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry))
-    entries.push_back({entry.th32ProcessID, Narrow(entry.szExeFile)});
+    entries.push_back({entry.th32ProcessID, Narrow(entry.szExeFile), CreationTimeOf(entry.th32ProcessID),
+                       entry.th32ParentProcessID});
   return entries;
 }
 
@@ -41,6 +54,7 @@ struct SystemProcessRecord {
   PWSTR imageNameBuffer;
   LONG basePriority;
   HANDLE uniqueProcessId;
+  HANDLE inheritedFromUniqueProcessId;  // the parent, as tool-help's th32ParentProcessID
 };
 
 using QuerySystemInformation = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
@@ -78,7 +92,9 @@ bool SystemCallSnapshot(std::vector<ProcessEntry>& entries, std::vector<unsigned
     std::string name = record->imageNameBuffer != nullptr && record->imageNameLength > 0
                            ? Narrow(std::wstring_view(record->imageNameBuffer, record->imageNameLength / sizeof(wchar_t)))
                            : (id == 0 ? std::string("[System Process]") : std::string());
-    entries.push_back({id, std::move(name), static_cast<std::uint64_t>(record->createTime.QuadPart)});
+    const auto parent =
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(record->inheritedFromUniqueProcessId));
+    entries.push_back({id, std::move(name), static_cast<std::uint64_t>(record->createTime.QuadPart), parent});
     if (record->nextEntryOffset == 0) break;
     offset += record->nextEntryOffset;
     if (offset + sizeof(SystemProcessRecord) > buffer.size()) break;
@@ -86,9 +102,10 @@ bool SystemCallSnapshot(std::vector<ProcessEntry>& entries, std::vector<unsigned
   return true;
 }
 
-// One system call for the whole list, with each process's creation time (measured under
-// Wine cheaper than tool-help, which makes the same call and copies); tool-help where the
-// call is missing or fails.
+// One system call for the whole list, with each process's creation time and parent
+// (measured under Wine cheaper than tool-help, which makes the same call and copies);
+// tool-help, each process's times read on a handle of its own, where the call is missing
+// or fails.
 std::vector<ProcessEntry> Win32Processes::Snapshot() const {
   std::vector<ProcessEntry> entries;
   if (SystemCallSnapshot(entries, m_buffer)) return entries;

@@ -64,9 +64,11 @@ LRESULT RuleEditorWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
       SetBkMode(dc, TRANSPARENT);
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
-    case WM_NOTIFY:
-      m_tooltips.HandleNotify(reinterpret_cast<const NMHDR*>(lParam));
-      return 0;
+    case WM_NOTIFY: {
+      if (m_tooltips.HandleNotify(reinterpret_cast<const NMHDR*>(lParam))) return 0;
+      LRESULT result = 0;
+      return OnControlNotify(reinterpret_cast<NMHDR*>(lParam), result) ? result : 0;
+    }
     case WM_COMMAND:
       // Keyboard navigation turns Enter and Escape into IDOK and IDCANCEL; the editors
       // have no buttons for them, so they do nothing. Controls name themselves in lParam.

@@ -84,6 +84,9 @@ class RuleEditorWindow : public ModalWindow {
   virtual void OnControlCommand(int /*id*/, int /*code*/) {}
   // A timer an editor set itself (any id but 1, the capture's 时钟1).
   virtual void OnOwnTimer(UINT_PTR /*id*/) {}
+  // A notification from a control the editor added; true when it was handled, with the
+  // window procedure's result.
+  virtual bool OnControlNotify(NMHDR* /*header*/, LRESULT& /*result*/) { return false; }
 
   HWND CreateControl(const wchar_t* className, const std::string& text, DWORD style, int id);
   void Place(HWND control, const Rect& place) const;

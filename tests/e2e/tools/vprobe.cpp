@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -697,9 +698,33 @@ int Usage() {
       "{\"usage\":\"vprobe windows [--class C] [--title T] [--pid N] [--visible] | children H | info H | "
       "control H ID | text H | checked H | statusbar H | listview H | tabs H | msgbox [--caption C] [--pid N] | "
       "answer H IDOK|IDCANCEL|IDYES|IDNO|N | post H MSG [WP [LP]] | send H MSG [WP [LP]] | "
-      "drop-tray-icon H ID | broadcast NAME | foreground | move H X Y | serve (requests on stdin); "
+      "drop-tray-icon H ID | broadcast NAME | foreground | processes | move H X Y | serve (requests on stdin); "
       "H is 0xHANDLE or 0xHANDLE#CONTROLID\"}");
   return 2;
+}
+
+// Every running process as tool-help lists it, with its parent and its executable's full
+// path ("" when it cannot be read): what runs, seen without the program under test.
+int CmdProcesses() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return Fail("no process snapshot");
+  std::vector<std::string> processes;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    std::wstring path;
+    if (HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID)) {
+      wchar_t buffer[MAX_PATH * 2] = {};
+      DWORD length = MAX_PATH * 2;
+      if (QueryFullProcessImageNameW(process, 0, buffer, &length)) path.assign(buffer, length);
+      CloseHandle(process);
+    }
+    processes.push_back("{\"pid\":" + Num(entry.th32ProcessID) + ",\"parent\":" + Num(entry.th32ParentProcessID) +
+                        ",\"name\":" + JsonString(entry.szExeFile) + ",\"path\":" + JsonString(path) + "}");
+  }
+  CloseHandle(snapshot);
+  Emit(JoinArray(processes));
+  return 0;
 }
 
 // The window Wine gives the keyboard and clicks' activation to, with its rectangle.
@@ -717,6 +742,7 @@ int Run(int argc, wchar_t** argv) {
   std::wstring cmd = argv[1];
   if (cmd == L"windows") return CmdWindows(argc - 2, argv + 2);
   if (cmd == L"foreground") return CmdForeground();
+  if (cmd == L"processes") return CmdProcesses();
   if (cmd == L"msgbox") return CmdMsgBox(argc - 2, argv + 2);
   if (cmd == L"broadcast" && argc >= 3) return CmdBroadcast(argv[2]);
   if (argc < 3) return Usage();

@@ -1,4 +1,4 @@
-#include "popup/program_path.h"
+#include "platform/program_path.h"
 
 namespace vantrel {
 
