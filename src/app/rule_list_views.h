@@ -16,7 +16,8 @@ void ShowPopupRules(const PopupRules& rules, const VersionInfo& versions, TableM
                     const FileSystem* files = nullptr);
 void ShowProcessRules(const ProcessRules& rules, TableModel& table);
 
-// The rule's row shows its hits as they now are, the rows sorted again if need be.
+// The rule's row shows its hits as they now are; the caller sorts the rows again once
+// (TableModel::ApplySort) after the last of a batch.
 void ShowPopupRuleHits(const PopupRule& rule, TableModel& table);
 void ShowProcessRuleHits(const ProcessRule& rule, TableModel& table);
 

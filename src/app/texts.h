@@ -17,6 +17,9 @@ inline constexpr const char* kConnectDatabaseFailed = "数据库连接失败";
 inline constexpr const char* kElevationRefused = "未能获取管理员权限，强力拦截暂未生效，软件将以普通权限继续运行";
 inline constexpr const char* kLogElevationRefused = "     强力拦截 未获取管理员权限，以普通权限运行";
 inline constexpr const char* kLogHoldBackFailed = "     预先拦截 未能启用，弹窗仍在显示后拦截";
+// The shared block the hook reads existed before the program made it: someone else's, whose
+// rules the hook must not obey.
+inline constexpr const char* kLogHoldBackBlockTaken = "     预先拦截 未能启用：共享规则块已被其他程序占用，弹窗仍在显示后拦截";
 
 // The settings' check boxes.
 inline constexpr const char* kAutostartOn = "设置开机自启成功，下次开机时，软件将在后台自动运行";
