@@ -58,7 +58,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   win32::Win32TrayIcon trayIcon;
   win32::Win32NotificationArea notificationArea;
   win32::Win32FileDialogs fileDialogs;
-  win32::Win32HoldBack holdBack(instance);
+  win32::Win32HoldBack holdBack;
   App app({.view = window,
            .timers = window,
            .dialogs = dialogs,
@@ -126,6 +126,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) win32::DispatchQueued(message);
   holdBack.SetHoldBack(false);  // while what it calls back still exists
+  app.OnEnding();
   trayIcon.Remove();
   if (IsWindow(window.Handle())) DestroyWindow(window.Handle());
   return static_cast<int>(message.wParam);

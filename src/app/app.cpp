@@ -133,13 +133,16 @@ void App::OnTimer(TimerId timer) {
   switch (timer) {
     case TimerId::弹窗拦截监控:
       m_interception.RunInterceptionPass();
-      m_hits.RedrawChangedLists();
+      m_hits.OnTick();
       return;
     case TimerId::软件进程监控:
       m_leftovers.RunResidualPass();
-      m_hits.RedrawChangedLists();
+      m_hits.OnTick();
       return;
-    case TimerId::刷新检测图标: m_tray.RefreshIcon(); return;
+    case TimerId::刷新检测图标:
+      m_tray.RefreshIcon();
+      m_hits.OnTick();  // the one timer that always runs: hits are written with both monitors paused too
+      return;
     case TimerId::即时拦截: m_interception.OnInstantTimer(); return;
     case TimerId::强制关闭: m_interception.OnForceCloseTimer(); return;
   }
@@ -159,6 +162,13 @@ void App::OnTutorialButton(int button) {
 }
 
 bool App::OnCloseRequest() { return m_tray.HandleCloseRequest(); }
+
+// Nothing told or counted is lost on a normal exit: the lines of an event's turn, then the
+// hits waiting for their write.
+void App::OnEnding() {
+  m_interception.TellDeferred();
+  m_hits.WriteNow();
+}
 
 void App::OnFilesDropped(const std::vector<std::string>& paths) { m_rulePacks.ImportDroppedFiles(paths); }
 

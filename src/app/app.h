@@ -102,6 +102,7 @@ class App final : public MainWindowEvents,
   void OnShowRequest() override;
   void OnTutorialButton(int button) override;
   bool OnCloseRequest() override;
+  void OnEnding() override;
   void OnFilesDropped(const std::vector<std::string>& paths) override;
   TableModel& Table(ListId list) override;
 

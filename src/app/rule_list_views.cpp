@@ -71,7 +71,6 @@ void ShowHits(TableModel& table, std::size_t recordColumn, std::size_t countColu
     if (table.Cell(row, recordColumn) != wanted) continue;
     table.SetCell(row, countColumn, std::to_string(hits.count));
     table.SetCell(row, lastColumn, hits.last);
-    table.ApplySort();
     return;
   }
 }

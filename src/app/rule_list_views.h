@@ -22,7 +22,8 @@ void ShowProcessRules(const ProcessRules& rules, TableModel& table);
 // for a rule limited to its source program.
 std::string MatchCell(const PopupRule& rule);
 
-// The rule's row shows its hits as they now are, the rows sorted again if need be.
+// The rule's row shows its hits as they now are; the caller sorts the rows again once
+// (TableModel::ApplySort) after the last of a batch.
 void ShowPopupRuleHits(const PopupRule& rule, TableModel& table);
 void ShowProcessRuleHits(const ProcessRule& rule, TableModel& table);
 

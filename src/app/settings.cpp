@@ -121,7 +121,11 @@ void Settings::StartHoldBack() {
 // The box stays as the user left it: the setting holds for the next start, and a hook that
 // could not be set is said once in the log.
 void Settings::ApplyHoldBack(bool on) {
-  if (!m_ports.holdBack.SetHoldBack(on)) m_ports.log.AppendLogLine(text::kLogHoldBackFailed);
+  switch (m_ports.holdBack.SetHoldBack(on)) {
+    case HoldBackOutcome::kDone: return;
+    case HoldBackOutcome::kNotSet: m_ports.log.AppendLogLine(text::kLogHoldBackFailed); return;
+    case HoldBackOutcome::kBlockTaken: m_ports.log.AppendLogLine(text::kLogHoldBackBlockTaken); return;
+  }
 }
 
 void Settings::OnBoxClicked(CheckBoxId box) {

@@ -22,6 +22,9 @@ inline constexpr const char* kStrongNeedsAllUsers =
     "强力拦截需要为所有用户安装的 Vantrel：此副本所在的文件夹普通用户也能修改，不能以管理员权限运行。软件将以普通权限继续运行";
 inline constexpr const char* kLogStrongNeedsAllUsers = "     强力拦截 需要为所有用户安装，以普通权限运行";
 inline constexpr const char* kLogHoldBackFailed = "     预先拦截 未能启用，弹窗仍在显示后拦截";
+// The shared block the hook reads existed before the program made it: someone else's, whose
+// rules the hook must not obey.
+inline constexpr const char* kLogHoldBackBlockTaken = "     预先拦截 未能启用：共享规则块已被其他程序占用，弹窗仍在显示后拦截";
 
 // The settings' check boxes.
 inline constexpr const char* kAutostartOn = "设置开机自启成功，下次开机时，软件将在后台自动运行";

@@ -5,9 +5,13 @@
 // stays inside the block however the block was written: a reader in someone else's
 // program must not be able to fault on what it finds there.
 //
-// Layout: a 32-byte header, then the entries back to back.
-//   header  u32 magic, u32 sequence (odd while a write is under way), u32 owner process id,
-//           u32 entry count, u64 receiving window, u32 entry bytes, u32 reserved
+// Layout: a 40-byte header, then the entries back to back.
+//   header  u32 magic, u32 sequence (odd while a write is under way), u32 layout version,
+//           u32 owner process id, u32 entry count, u32 entry bytes, u64 receiving window,
+//           u32 generation (the block's own number, 0 once its program gave it up),
+//           u32 reserved
+// The sequence makes a seqlock: the writer makes it odd, writes, makes it even; a reader
+// that saw the same even value before and after its read read a whole table.
 //   entry   u16 class length, u16 title length (0xFFFF: any title), u8 action (0 close,
 //           1 hide), u8 has size, u16 reserved, i32 width, i32 height, then the class and
 //           the title as UTF-16 code units, folded, padded to 4 bytes
@@ -33,7 +37,10 @@ struct HeldBackRule {
 };
 
 inline constexpr std::uint32_t kHeldBackMagic = 0x54424856;  // "VHBT"
-inline constexpr std::size_t kHeldBackHeaderSize = 32;
+// Both sides refuse a block of another layout: a hook left loaded from an older copy of
+// the program must not read a newer block as its own, nor the other way round.
+inline constexpr std::uint32_t kHeldBackLayout = 2;
+inline constexpr std::size_t kHeldBackHeaderSize = 40;
 inline constexpr std::size_t kHeldBackEntryHead = 16;
 inline constexpr std::uint16_t kHeldBackAnyTitle = 0xFFFF;
 // Longest class and title a published entry holds; longer ones are not published (a rule
@@ -46,6 +53,7 @@ struct HeldBackHeader {
   std::uint32_t entryCount = 0;
   std::uint64_t receiver = 0;
   std::uint32_t entryBytes = 0;
+  std::uint32_t generation = 0;
 };
 
 // The entries for these rules, in order, as many as fit in `capacity` bytes; `published`
@@ -54,12 +62,13 @@ std::vector<std::uint8_t> EncodeHeldBackEntries(std::span<const HeldBackRule> ru
                                                 std::size_t* published = nullptr);
 
 // Writes header and entries into the block, the sequence made odd for the length of the
-// write. False (and nothing written) when the entries do not fit.
+// write. False (and nothing written) when the entries do not fit. `block` is 4-byte aligned.
 bool StoreHeldBackTable(std::uint8_t* block, std::size_t blockSize, std::uint32_t ownerProcessId,
-                        std::uint64_t receiver, std::span<const std::uint8_t> entries, std::uint32_t entryCount);
+                        std::uint64_t receiver, std::uint32_t generation, std::span<const std::uint8_t> entries,
+                        std::uint32_t entryCount);
 
-// The header of a block that holds a complete table (right magic, even sequence, entries
-// inside the block); none otherwise.
+// The header of a block that holds a complete table of this layout (right magic and
+// version, even sequence, entries inside the block); none otherwise.
 std::optional<HeldBackHeader> ReadHeldBackHeader(const std::uint8_t* block, std::size_t blockSize) noexcept;
 
 // A window as the hook sees it: class and title folded, outer size.

@@ -3,12 +3,18 @@
 // setting 预先拦截): set or taken down the moment the setting changes.
 namespace vantrel {
 
+// How a request to set or take down the hook came out. Whenever the hook is not set, the
+// window events and the passes still intercept.
+enum class HoldBackOutcome {
+  kDone,        // set (on) or down (off)
+  kNotSet,      // it could not be set
+  kBlockTaken,  // not set: another program had made the shared block of rules first
+};
+
 class HoldBackSwitch {
  public:
   virtual ~HoldBackSwitch() = default;
-  // True when the hook is now set (on) or down (off); false when it could not be set, in
-  // which case the window events and the passes still intercept.
-  virtual bool SetHoldBack(bool on) = 0;
+  virtual HoldBackOutcome SetHoldBack(bool on) = 0;
 };
 
 }  // namespace vantrel

@@ -36,6 +36,10 @@ class MainWindowEvents {
   virtual void OnTutorialButton(int button) = 0;
   // True when the window may close (and the program end).
   virtual bool OnCloseRequest() = 0;
+  // The program is about to end (its message loop has ended, or the session ends and the
+  // process may be ended any moment): what is kept in memory for a later write is written.
+  // Safe to call more than once.
+  virtual void OnEnding() = 0;
   // Files dropped on the window, in the order the shell gives them.
   virtual void OnFilesDropped(const std::vector<std::string>& paths) = 0;
   // The model a list view shows; it lives as long as the window.

@@ -25,6 +25,11 @@ struct WindowRect {
   long left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// How much of a window's title is read, in UTF-16 units: one more than the longest title a
+// rule can hold (255), so a longer title still never equals a rule's, and a program that
+// gives its window a title of a megabyte cannot make every pass read and match it whole.
+inline constexpr int kTitleUnitsRead = 256;
+
 // A top-level window with the class and title FindTopWindow compares.
 struct TopWindowName {
   WindowHandle window = 0;
@@ -83,7 +88,9 @@ class WindowActions {
   virtual ~WindowActions() = default;
   virtual void PostClose(WindowHandle window) = 0;
   virtual void HideAsync(WindowHandle window) = 0;
-  // Shows a hidden window again without waiting for its owner thread.
+  // Gives a hidden window back: shown and activated, without waiting for its owner thread,
+  // and left alone from then on by the hook inside its program (预先拦截), which would
+  // otherwise hide it again at that very activation.
   virtual void ShowAsync(WindowHandle window) = 0;
   // Re-parents the window under a new hidden dialog window and destroys that, taking the
   // window down with it even when it ignores WM_CLOSE.

@@ -34,6 +34,11 @@ bool ForceCloser::IsPending(WindowHandle window) const {
   return std::any_of(m_pending.begin(), m_pending.end(), [&](const PendingForceClose& p) { return p.window == window; });
 }
 
+void ForceCloser::Cancel(WindowHandle window) {
+  if (std::erase_if(m_pending, [&](const PendingForceClose& p) { return p.window == window; }) > 0)
+    ArmForEarliest(m_ports.clock.TickCount());
+}
+
 void ForceCloser::OnTimer() {
   const std::uint64_t now = m_ports.clock.TickCount();
   // Taken off the list before acting: forcing a window sends messages to its thread, and

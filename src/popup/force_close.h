@@ -35,6 +35,8 @@ class ForceCloser {
   // WM_CLOSE was just posted to `window`: force it a second from now unless it is gone.
   void Schedule(WindowHandle window);
   bool IsPending(WindowHandle window) const;
+  // The user took the window back before its second was up: it is not forced.
+  void Cancel(WindowHandle window);
   // The timer 强制关闭 fired: windows past their deadline are forced, windows gone are forgotten.
   void OnTimer();
 

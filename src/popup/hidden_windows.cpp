@@ -31,6 +31,23 @@ std::string MenuText(const std::string& text, std::size_t characters) {
 
 std::string ShownWindowTitle(const std::string& title) { return title.empty() ? text::kUnknownTitle : title; }
 
+// The first `characters` UTF-8 characters of the text, cut at a character's start.
+std::string FirstCharacters(const std::string& text, std::size_t characters) {
+  std::size_t at = 0;
+  for (std::size_t count = 0; at < text.size() && count < characters; ++count) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  return text.substr(0, at);
+}
+
+std::string KeptTitle(const std::string& title) { return FirstCharacters(title, kHiddenTitleCharactersKept); }
+
+std::string KeptProgram(std::string program) {
+  if (program.size() <= kHiddenProgramBytesKept) return program;
+  return std::string(FileNameOfPath(program).substr(0, kHiddenProgramBytesKept));
+}
+
 }  // namespace
 
 bool HiddenWindows::StillTheSame(WindowHandle window, std::uint32_t processId, const std::string& className) const {
@@ -41,8 +58,8 @@ bool HiddenWindows::StillTheSame(WindowHandle window, std::uint32_t processId, c
 void HiddenWindows::NoteHidden(WindowHandle window, RecordId rule) {
   if (window == 0) return;
   const WindowInspection& inspect = m_ports.windowInspection;
-  HiddenWindow entry{window, rule, inspect.ProcessId(window), inspect.ClassName(window), inspect.Title(window),
-                     m_ports.programs.ProgramOf(window)};
+  HiddenWindow entry{window, rule, inspect.ProcessId(window), inspect.ClassName(window),
+                     KeptTitle(inspect.Title(window)), KeptProgram(m_ports.programs.ProgramOf(window))};
   // Hidden again (shown meanwhile by its own program): one entry, now the newest.
   std::erase_if(m_hidden, [&](const HiddenWindow& old) { return old.window == window; });
   m_hidden.insert(m_hidden.begin(), std::move(entry));
@@ -56,7 +73,7 @@ std::vector<HiddenWindow> HiddenWindows::List(std::size_t limit) {
   for (HiddenWindow& entry : m_hidden) {
     if (list.size() == limit) break;
     if (m_ports.windowLookup.IsVisible(entry.window)) continue;
-    entry.title = m_ports.windowInspection.Title(entry.window);
+    entry.title = KeptTitle(m_ports.windowInspection.Title(entry.window));
     list.push_back(entry);
   }
   return list;
@@ -78,6 +95,7 @@ bool HiddenWindows::Restore(const HiddenWindow& entry) {
            (old.window == known.window && old.rule == known.rule);
   });
   m_exempt.push_back({known.window, known.rule, known.processId, known.className});
+  m_ports.givenBack.OnGivenBack(known.window);
   m_ports.windowActions.ShowAsync(known.window);
   m_ports.log.AppendLogLine(text::kLogPopupRestored + ShownWindowTitle(m_ports.windowInspection.Title(known.window)));
   return true;

@@ -22,6 +22,19 @@ inline constexpr std::size_t kHiddenWindowsShown = 20;
 // What is remembered at most: a rule that hides hundreds of windows must not grow the
 // record without end; the oldest go first.
 inline constexpr std::size_t kHiddenWindowsKept = 200;
+// Each entry is bounded in bytes too, whatever its window's title or path: the title is kept
+// only as far as a menu shows it (a few characters more than its label), and a path longer
+// than this only by its file name.
+inline constexpr std::size_t kHiddenTitleCharactersKept = 48;
+inline constexpr std::size_t kHiddenProgramBytesKept = 1024;
+
+// Told of each window the user takes back, before it is shown: whatever still counts it as
+// dealt with (a close waiting for its force, a pass moments ago) lets it go.
+class GivenBackWindows {
+ public:
+  virtual ~GivenBackWindows() = default;
+  virtual void OnGivenBack(WindowHandle window) = 0;
+};
 
 struct HiddenWindowsPorts {
   const WindowLookup& windowLookup;
@@ -29,6 +42,7 @@ struct HiddenWindowsPorts {
   WindowActions& windowActions;
   const WindowPrograms& programs;
   ActivityLog& log;
+  GivenBackWindows& givenBack;
 };
 
 // One hidden window as it was when its rule hid it. The process id and class tell the
@@ -38,15 +52,16 @@ struct HiddenWindow {
   RecordId rule = 0;
   std::uint32_t processId = 0;
   std::string className;
-  std::string title;    // read again whenever the list is read
-  std::string program;  // the full path of the window's program; "" when it could not be read
+  std::string title;    // read again whenever the list is read; its first characters only
+  std::string program;  // the full path of the window's program (its file name when very long); "" unknown
 };
 
 class HiddenWindows {
  public:
   explicit HiddenWindows(HiddenWindowsPorts ports) : m_ports(ports) {}
 
-  // The rule has just hidden the window.
+  // The rule has just hidden the window, or closed a window the hook had hidden (should the
+  // close fail, the window stays hidden, and is offered back like any other).
   void NoteHidden(WindowHandle window, RecordId rule);
 
   // The windows still there and still hidden, newest first, at most `limit`. Windows that

@@ -44,7 +44,16 @@ PopupMonitor::PopupMonitor(PopupMonitorPorts ports, PopupMonitorShared shared)
                     .windowActions = ports.windowActions}),
       m_instant(ports.timers, ports.clock, *this),
       m_recent(ports.clock),
-      m_hidden({ports.windowLookup, ports.windowInspection, ports.windowActions, ports.guard, ports.log}) {}
+      m_toldCloses(ports.windowLookup, ports.windowInspection),
+      m_hidden({ports.windowLookup, ports.windowInspection, ports.windowActions, ports.guard, ports.log, *this}) {}
+
+// Restored at once after a hide or a close that failed: nothing may still count the window
+// as dealt with, or a hold-back of it at its activation would keep it hidden for good.
+void PopupMonitor::OnGivenBack(WindowHandle window) {
+  m_recent.Forget(window);
+  m_forceClose.Cancel(window);
+  m_toldCloses.Forget(window);
+}
 
 // Every switch refreshes the status panel (and with it the tray's tip), the tray's pause
 // and resume too: the bar must never say "拦截中" while nothing intercepts.
@@ -109,7 +118,13 @@ std::optional<std::string> PopupMonitor::Act(const PopupRule& rule, WindowHandle
     line = text::kLogPopupHidden + shown;
   } else {
     Close(window);
+    // Held back, it is hidden now: should the close fail, the user can have it back.
+    if (heldBack) m_hidden.NoteHidden(window, rule.record);
     line = text::kLogPopupClosed + shown;
+    m_recent.Note(window);
+    if (!m_toldCloses.FirstTime(window)) return std::nullopt;  // sent again, told once
+    m_instant.NoteInterception();
+    return line;
   }
   m_recent.Note(window);
   m_instant.NoteInterception();
@@ -138,8 +153,9 @@ void PopupMonitor::OnForeignWindowEvent(WindowHandle window) {
   m_instant.OnForeignWindowEvent();
 }
 
-// Every rule whose look-up takes this window acts on it, in list order, as a pass acts on
-// the window each rule finds; it then counts as dealt with, so no pass acts on it again.
+// The first rule, in list order, whose look-up takes this window acts on it, as a pass acts
+// on the window each rule finds; it then counts as dealt with, so no later rule and no
+// pass acts on it again: one action, one log line, one count.
 bool PopupMonitor::InterceptNow(WindowHandle window, bool heldBack) {
   m_recent.BeginPass();  // the event's turn is a pass of one window
   if (AlreadyDealtWith(window)) return true;
@@ -153,13 +169,14 @@ bool PopupMonitor::InterceptNow(WindowHandle window, bool heldBack) {
     return false;
   }
   const RunningFlag running(m_passRunning);  // no pass starts inside this one
-  bool acted = false;
-  for (std::size_t row : rows)
+  for (std::size_t row : rows) {
+    if (AlreadyDealtWith(window)) return true;  // acted on by an earlier row, told or not
     if (std::optional<std::string> line = Act(rules[row], window, heldBack)) {
       m_deferred.emplace_back(*line, rules[row].record);
-      acted = true;
+      return true;
     }
-  return acted;
+  }
+  return AlreadyDealtWith(window);
 }
 
 bool PopupMonitor::OnHeldBackWindow(WindowHandle window) {
@@ -187,7 +204,9 @@ void PopupMonitor::NoteProtected(const PopupRule& rule, const std::string& class
 void PopupMonitor::InterceptBelowRestored(const std::vector<TopWindowName>& desktop, std::size_t row) {
   const PopupRule& rule = m_shared.rules[row];
   std::vector<TopWindowName> rest = desktop;
-  std::erase_if(rest, [&](const TopWindowName& top) { return m_hidden.Exempted(top.window, rule.record); });
+  std::erase_if(rest, [&](const TopWindowName& top) {
+    return m_hidden.Exempted(top.window, rule.record) || AlreadyDealtWith(top.window);
+  });
   for (const RuleWindow& match : m_index.Match(rest, m_ports.windowLookup, &m_ports.guard)) {
     if (match.row != row) continue;
     const auto top = std::find_if(rest.begin(), rest.end(),
@@ -217,10 +236,12 @@ void PopupMonitor::RunInterceptionPass() {
   };
   std::size_t next = 0;
   bool again = true;
+  // One walk of the desktop for the whole pass: what a row has dealt with leaves this list.
+  std::vector<TopWindowName> desktop;
+  if (rows > 0) desktop = m_ports.windowLookup.TopWindowNames();
   while (again && next < rows) {
     again = false;
     m_index.Update(list, m_ports.windowLookup);
-    std::vector<TopWindowName> desktop = m_ports.windowLookup.TopWindowNames();
     std::erase_if(desktop,
                   [&](const TopWindowName& top) { return AlreadyDealtWith(top.window) || isPassedOver(top.window); });
     const std::vector<RuleWindow> matches = m_index.Match(desktop, m_ports.windowLookup, &m_ports.guard);

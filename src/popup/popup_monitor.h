@@ -17,6 +17,7 @@
 #include "popup/instant_trigger.h"
 #include "popup/popup_match.h"
 #include "popup/recent_actions.h"
+#include "popup/told_closes.h"
 #include "popup/window_guard.h"
 #include "storage/rule_hits.h"
 
@@ -62,7 +63,7 @@ class InterceptionSwitch {
   virtual void ResumeInterception() = 0;
 };
 
-class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
+class PopupMonitor final : public InterceptionPass, public InterceptionSwitch, private GivenBackWindows {
  public:
   PopupMonitor(PopupMonitorPorts ports, PopupMonitorShared shared);
 
@@ -77,8 +78,9 @@ class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
   // A top-level window of another program was created, shown or renamed (0: unknown).
   void OnForeignWindowEvent(WindowHandle window);
   // A window the hook inside its own program hid as it was being shown, because a rule
-  // seemed to take it: the rules act on it as on a shown window, once. False when no rule
-  // does (interception off, the rules changed, a protected window): the caller shows it again.
+  // seemed to take it: the first rule that takes it acts on it as on a shown window. False
+  // when no rule does (interception off, the rules changed, a protected window, a window
+  // the user took back from its rule): the caller shows it again.
   bool OnHeldBackWindow(WindowHandle window);
   void OnInstantTimer();
   void OnForceCloseTimer() { m_forceClose.OnTimer(); }
@@ -94,7 +96,11 @@ class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
   bool PassRunning() const override { return m_passRunning; }
   void RunPass() override { RunInterceptionPass(); }
 
+  // What was done in an event's turn and is not told yet, told now: before the program ends.
+  void TellDeferred() { AccountDeferred(); }
+
  private:
+  void OnGivenBack(WindowHandle window) override;
   void Switch(int period, InterceptionState state, const char* message);
   bool AlreadyDealtWith(WindowHandle window) const;
   void Intercept(const PopupRule& rule, WindowHandle found);
@@ -114,6 +120,7 @@ class PopupMonitor final : public InterceptionPass, public InterceptionSwitch {
   ForceCloser m_forceClose;
   InstantTrigger m_instant;
   RecentActions m_recent;
+  ToldCloses m_toldCloses;
   HiddenWindows m_hidden;
   PopupRuleIndex m_index;  // 弹窗拦截列表 by what each rule looks for
   // Log lines of actions taken in an event's turn, each with the record of its rule.

@@ -2,8 +2,8 @@
 // The windows a pass has just closed or hidden. A window handles WM_CLOSE (or the hide)
 // when its owner next reads its messages, which on a loaded machine may be after the next
 // pass: that one can come 15 ms later, from a window event. Until the grace has passed such
-// a window is not acted on, logged and counted again; one still there after it is a
-// stubborn window, and every pass acts on it again, as before.
+// a window is not acted on again; one still there after it is a stubborn window, and every
+// pass acts on it again (told once: ToldCloses).
 #include <cstdint>
 #include <vector>
 
@@ -23,11 +23,14 @@ class RecentActions {
   // A pass starts: the windows the passes before it acted on count, what is past its grace
   // is dropped (which keeps the list a burst long).
   void BeginPass();
-  // This pass acted on the window. It counts from the next pass on: within one pass each
-  // rule acts on the window its own look-up finds, as it always has.
+  // This pass acted on the window. It counts at once: a later rule of the same pass goes
+  // on to the next window it would take, so one window is acted on, logged and counted
+  // once, on the first rule that took it.
   void Note(WindowHandle window);
-  // Asked for every window of every pass: the short list first, the clock only for a hit.
+  // Asked for every window of every pass: the short lists first, the clock only for a hit.
   bool StillClosing(WindowHandle window) const;
+  // The user took the window back: it is no longer being dealt with.
+  void Forget(WindowHandle window);
 
  private:
   struct Action {

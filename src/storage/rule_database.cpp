@@ -394,6 +394,14 @@ bool RuleDatabase::ExecuteTransaction(const std::vector<BoundStatement>& stateme
   return done;
 }
 
+bool RuleDatabase::ExecuteTransactionWithoutWaiting(const std::vector<BoundStatement>& statements) {
+  if (m_db == nullptr) return ExecuteTransaction(statements);
+  sqlite3_busy_timeout(m_db, 0);
+  const bool done = ExecuteTransaction(statements);
+  sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+  return done;
+}
+
 std::optional<std::vector<Record>> RuleDatabase::Select(const std::string& statement) {
   StatementHandle prepared = PrepareSingle(m_db, statement);
   // A read goes through here only; anything that would write is refused outright.

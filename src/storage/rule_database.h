@@ -71,6 +71,9 @@ class RuleDatabase {
   // Runs the statements, each held to the rule of Execute, in one transaction: all of
   // them, or none when any fails. An empty list changes nothing and succeeds.
   bool ExecuteTransaction(const std::vector<BoundStatement>& statements);
+  // As ExecuteTransaction, failing at once (kLocked) on a file another program holds
+  // locked, as ExecuteWithoutWaiting does.
+  bool ExecuteTransactionWithoutWaiting(const std::vector<BoundStatement>& statements);
 
   // Rows of a select in the order the engine returns them; nullopt when it fails.
   std::optional<std::vector<Record>> Select(const std::string& statement);

@@ -27,13 +27,13 @@ class RuleList {
   // it derived is still current.
   std::uint64_t Revision() const { return m_revision; }
 
-  // One more hit of the rule stored under `record`, at `when`, as the store has just
-  // recorded it; the revision stays, since nothing derived from the rules depends on their
-  // hits. The rule, or nullptr when none holds that record.
-  const Rule* NoteHit(RecordId record, const std::string& when) {
+  // `count` more hits of the rule stored under `record`, the last at `when`, as the store
+  // has just recorded them; the revision stays, since nothing derived from the rules
+  // depends on their hits. The rule, or nullptr when none holds that record.
+  const Rule* NoteHits(RecordId record, std::uint64_t count, const std::string& when) {
     for (Rule& rule : m_rules) {
       if (rule.record != record) continue;
-      ++rule.hits.count;
+      rule.hits.count += count;
       rule.hits.last = when;
       return &rule;
     }

@@ -111,6 +111,20 @@ static BoundStatement HitOf(const char* table, RecordId record, const std::strin
           {when, record}};
 }
 
+static BoundStatement HitsOf(const char* table, const RuleHitsSince& hits) {
+  return {std::string("update ") + table + " set " + kHitCountColumn + "=" + kHitCountColumn + "+?1," +
+              kLastHitColumn + "=?2 where " + kRecordColumn + "=?3",
+          {static_cast<std::int64_t>(hits.count), hits.last, hits.record}};
+}
+
+bool RuleStore::RecordHits(const std::vector<RuleHitsSince>& popup, const std::vector<RuleHitsSince>& process) {
+  std::vector<BoundStatement> statements;
+  statements.reserve(popup.size() + process.size());
+  for (const RuleHitsSince& hits : popup) statements.push_back(HitsOf(kPopupTable, hits));
+  for (const RuleHitsSince& hits : process) statements.push_back(HitsOf(kProcessTable, hits));
+  return m_db.ExecuteTransactionWithoutWaiting(statements);
+}
+
 bool RuleStore::RecordPopupHit(RecordId record, const std::string& when) {
   return record == 0 ? NoRecord() : m_db.ExecuteWithoutWaiting(HitOf(kPopupTable, record, when));
 }

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "storage/rule_database.h"
+#include "storage/rule_hits.h"
 #include "storage/rules.h"
 
 namespace vantrel {
 
-class RuleStore {
+class RuleStore final : public RuleHitStore {
  public:
   explicit RuleStore(RuleDatabase& db) : m_db(db) {}
 
@@ -33,6 +34,7 @@ class RuleStore {
   // A file another program holds locked fails it at once: a hit is not worth a wait.
   bool RecordPopupHit(RecordId record, const std::string& when);
   bool RecordProcessHit(RecordId record, const std::string& when);
+  bool RecordHits(const std::vector<RuleHitsSince>& popup, const std::vector<RuleHitsSince>& process) override;
 
   // All of them in one transaction, or none.
   bool AddAll(const std::vector<PopupRule>& rules);
@@ -40,7 +42,7 @@ class RuleStore {
   bool DeletePopupRules(const std::vector<RecordId>& records);
   bool DeleteProcessRules(const std::vector<RecordId>& records);
 
-  StatementFault LastFault() const { return m_db.LastFault(); }
+  StatementFault LastFault() const override { return m_db.LastFault(); }
   RuleDatabase& Database() { return m_db; }
   const RuleDatabase& Database() const { return m_db; }
 

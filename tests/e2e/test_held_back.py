@@ -3,22 +3,30 @@
 created visible is hidden before it is ever drawn and then closed or hidden by the program,
 logged and counted once; a window no rule names is left alone; and the programs the hook
 runs in come to no harm: a flood of windows, a program that ends in the middle of a show
-or of the hook's own hide, a program being debugged."""
+or of the hook's own hide, a program being debugged. A window the hook held back and the
+user took back comes back in front and stays; and a rule block another program made first
+is never used: the program says so and closes the pop-ups by their events instead."""
 
 from __future__ import annotations
 
 import json
 import sys
+import time
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import ID_ACTIVITY_LOG, ID_HOLD_BACK_BOX, BedTestCase, quote, sql, wait_until  # noqa: E402
+from harness import (  # noqa: E402
+    ID_ACTIVITY_LOG, ID_HOLD_BACK_BOX, MENU_CLASS, TRAY_MENU, BedTestCase, quote, sql, wait_until)
 
 CLOSE_CLASS, HIDE_CLASS = "VHeldClose", "VHeldHide"
 CLOSE_TITLE, HIDE_TITLE = "held close", "held hide"
 SETTINGS_TAB = 4
+PERIOD = 2.0  # the interception timer's period after start-up
+WM_KEYDOWN = 0x100
+VK_RETURN, VK_HOME, VK_RIGHT, VK_DOWN = 0x0D, 0x24, 0x27, 0x28
+BLOCK_NAME = "Local\\VantrelHeldBackRules"
 
 
 class HeldBackTest(BedTestCase):
@@ -129,6 +137,69 @@ class HeldBackTest(BedTestCase):
 
     def settings_text(self) -> str:
         return self.bed.settings_path().read_bytes()[2:].decode("utf-16-le", errors="replace")
+
+    # -- giving back
+
+    def hidden_popup(self, known: set[str]) -> str:
+        """A pop-up the hide rule takes, held back as it is first shown; its handle."""
+        self.bed.start_popup("--class", HIDE_CLASS, "--title", HIDE_TITLE, "--size", "300x200", "--pos", "500,400")
+
+        def new_and_hidden():
+            fresh = [w for w in self.bed.windows(cls=HIDE_CLASS) if w["hwnd"] not in known]
+            return fresh[0]["hwnd"] if fresh and not fresh[0]["visible"] else None
+        return wait_until(new_and_hidden, 20, what="the pop-up held back")
+
+    def restore_newest(self):
+        """Tray menu, "恢复隐藏窗口", its first entry (the newest hidden window), by keys."""
+        icon = wait_until(lambda: self.bed.tray_icons() and self.bed.tray_icons()[0], 10, what="the tray icon")
+        left, top, right, bottom = icon["rect"]
+        menu = self.bed.context_menu((left + right) // 2, (top + bottom) // 2)
+        for key in [VK_HOME] + [VK_DOWN] * TRAY_MENU.index("恢复隐藏窗口") + [VK_RIGHT]:
+            self.bed.post(menu["hwnd"], WM_KEYDOWN, key)
+        wait_until(lambda: len(self.bed.windows(cls=MENU_CLASS, visible=True)) >= 2, 10, what="the submenu to open")
+        self.bed.post(menu["hwnd"], WM_KEYDOWN, VK_RETURN)
+        wait_until(lambda: not self.bed.windows(cls=MENU_CLASS, visible=True), 10, what="the menu to close")
+
+    def test_a_window_given_back_comes_back_in_front_and_stays(self):
+        self.prepare()
+        main = self.start()
+        known: set[str] = set()
+        for wait in (0.0, 3.0):  # given back at once, and after the rule's half second is over
+            ad = self.hidden_popup(known)
+            known.add(ad)
+            time.sleep(wait)
+            self.restore_newest()
+            wait_until(lambda: self.bed.info(ad)["visible"], 10, what=f"the window given back after {wait} s")
+            end = time.monotonic() + PERIOD * 2
+            while time.monotonic() < end:  # passes and window events come and go
+                self.assertTrue(self.bed.info(ad)["visible"], f"hidden again after a give-back after {wait} s")
+                time.sleep(0.2)
+            # A click activates it: the hook must not hold it back again, and it takes the front.
+            self.bed.click_until(ad, lambda: self.bed.info(ad)["foreground"], what="the window in front")
+            self.assertTrue(self.bed.info(ad)["visible"])
+            time.sleep(PERIOD)
+            self.assertTrue(self.bed.info(ad)["visible"], "hidden after the click")
+        log = self.bed.text(main, ID_ACTIVITY_LOG)
+        self.assertEqual(log.count("     隐藏弹窗 " + HIDE_TITLE), 2, log)
+        self.assertEqual(log.count("     恢复弹窗 " + HIDE_TITLE), 2, log)
+        self.assertEqual(self.count_pane(main), "拦截数量：2")
+
+    # -- a block that is not ours
+
+    def test_a_rule_block_another_program_made_first_is_never_used(self):
+        self.prepare()
+        squatter = self.bed.start(self.bed.tools / "vsquat.exe", BLOCK_NAME)
+        wait_until(lambda: '"made":true' in squatter.log.read_text(errors="replace"), 30,
+                   what="the other program to make the block")
+        main = self.start()
+        wait_until(lambda: "     预先拦截 未能启用：共享规则块已被其他程序占用" in self.bed.text(main, ID_ACTIVITY_LOG),
+                   10, what="the log to say the block is someone else's")
+        s = self.popups(CLOSE_CLASS, CLOSE_TITLE, 3)
+        self.assertEqual(s["gone"], 3, s)
+        self.assertTrue(all(w["by"] == "close" and w["ms"] > 0 for w in s["windows"]),
+                        f"closed by the events, never held back through that block: {s['windows']}")
+        wait_until(lambda: self.count_pane(main) == "拦截数量：3", 20, what="3 interceptions counted")
+        self.assertTrue(squatter.running, "the other program and its block are left alone")
 
     # -- the programs it runs in
 

@@ -507,16 +507,16 @@ class FakeFileDialogs final : public FileDialogs {
 };
 
 // The hook inside other programs: whether it is set, each request in order ("on"/"off"),
-// and whether setting it works on this desktop.
+// and how setting it comes out on this desktop.
 class FakeHoldBack final : public HoldBackSwitch {
  public:
-  bool SetHoldBack(bool on) override {
+  HoldBackOutcome SetHoldBack(bool on) override {
     requests.push_back(on ? "on" : "off");
-    if (on && !works) return false;
+    if (on && setting != HoldBackOutcome::kDone) return setting;
     set = on;
-    return true;
+    return HoldBackOutcome::kDone;
   }
-  bool works = true;
+  HoldBackOutcome setting = HoldBackOutcome::kDone;
   bool set = false;
   std::vector<std::string> requests;
 };

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/fake_desktop.h"
@@ -33,7 +36,7 @@ std::vector<std::uint8_t> Block(const std::vector<HeldBackRule>& rules, std::siz
   std::vector<std::uint8_t> block(size, 0);
   std::size_t published = 0;
   const std::vector<std::uint8_t> entries = EncodeHeldBackEntries(rules, size - kHeldBackHeaderSize, &published);
-  EXPECT_TRUE(StoreHeldBackTable(block.data(), block.size(), 77, 0x1234, entries,
+  EXPECT_TRUE(StoreHeldBackTable(block.data(), block.size(), 77, 0x1234, 5, entries,
                                  static_cast<std::uint32_t>(published)));
   return block;
 }
@@ -106,8 +109,10 @@ TEST(HeldBackTable, NothingIsHeldBackFromABlockThatIsNotACompleteTable) {
   } cases[] = {
       {"a write under way (odd sequence)", 4, 3},
       {"another magic word", 0, 0},
-      {"a count that ends before the rule", 12, 1},
-      {"entry bytes past the block", 27, 0x7F},
+      {"an older layout", 8, 1},
+      {"a newer layout", 8, 3},
+      {"a count that ends before the rule", 16, 1},
+      {"entry bytes past the block", 23, 0x7F},
       {"a first entry whose class runs past the entries", kHeldBackHeaderSize + 1, 0x40},
       {"a first entry whose title runs past the entries", kHeldBackHeaderSize + 2, 0x00},
   };
@@ -151,15 +156,44 @@ TEST(HeldBackTable, HeaderCarriesTheOwnerAndReceiverAndEachWriteMovesTheSequence
   EXPECT_EQ(first->ownerProcessId, 77u);
   EXPECT_EQ(first->receiver, 0x1234u);
   EXPECT_EQ(first->entryCount, 1u);
+  EXPECT_EQ(first->generation, 5u);
   EXPECT_EQ(first->sequence % 2, 0u);
-  ASSERT_TRUE(StoreHeldBackTable(block.data(), block.size(), 78, 0x99, {}, 0));  // emptied
+  ASSERT_TRUE(StoreHeldBackTable(block.data(), block.size(), 78, 0x99, 0, {}, 0));  // emptied and given up
   const std::optional<HeldBackHeader> second = ReadHeldBackHeader(block.data(), block.size());
   ASSERT_TRUE(second);
   EXPECT_GT(second->sequence, first->sequence);
+  EXPECT_EQ(second->generation, 0u);
+  EXPECT_EQ(second->ownerProcessId, 78u);
   EXPECT_FALSE(Matches(block, {u"adclass", u""})) << "an emptied table holds nothing back";
   std::vector<std::uint8_t> small(kHeldBackHeaderSize + 4, 0);
   const std::vector<std::uint8_t> entries = EncodeHeldBackEntries(std::vector{Rule("adclass", std::nullopt)}, 1000);
-  EXPECT_FALSE(StoreHeldBackTable(small.data(), small.size(), 1, 1, entries, 1)) << "entries that do not fit";
+  EXPECT_FALSE(StoreHeldBackTable(small.data(), small.size(), 1, 1, 1, entries, 1)) << "entries that do not fit";
+}
+
+// A reader never takes a table half written: while one thread writes two tables in turn,
+// a window that only a mix of the two would take (the first's class, the second's title) is
+// never held back.
+TEST(HeldBackTable, AReaderDuringWritesSeesOneWholeTableOrNone) {
+  std::vector<std::uint8_t> block(4096, 0);
+  const std::vector<std::uint8_t> first = EncodeHeldBackEntries(std::vector{Rule("xxxxxxxx", "aaaaaaaa")}, 4000);
+  const std::vector<std::uint8_t> second = EncodeHeldBackEntries(std::vector{Rule("yyyyyyyy", "bbbbbbbb")}, 4000);
+  ASSERT_TRUE(StoreHeldBackTable(block.data(), block.size(), 1, 1, 1, first, 1));
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 200000; ++i)
+      StoreHeldBackTable(block.data(), block.size(), 1, 1, 1, i % 2 ? first : second, 1);
+    done = true;
+  });
+  const Probe mixed{u"xxxxxxxx", u"bbbbbbbb"};
+  const Probe whole{u"xxxxxxxx", u"aaaaaaaa"};
+  int held = 0, wholeSeen = 0;
+  while (!done) {
+    if (HeldBackBlockMatches(block.data(), block.size(), mixed.View())) ++held;
+    if (HeldBackBlockMatches(block.data(), block.size(), whole.View())) ++wholeSeen;
+  }
+  writer.join();
+  EXPECT_EQ(held, 0) << "a torn table held a window back";
+  std::printf("the whole first table was read %d times while it was being rewritten\n", wholeSeen);
 }
 
 TEST(HeldBackTable, EntriesStopAtTheCapacityAndCountWhatWasPublished) {
@@ -267,6 +301,110 @@ TEST_F(HeldBackWindowTest, AWindowNoRuleTakesIsToBeShownAgain) {
   EXPECT_FALSE(rig.monitor.OnHeldBackWindow(whileStopped)) << "interception off";
   EXPECT_TRUE(desktop.windows.actions.empty());
   EXPECT_EQ(rig.monitor.InterceptionCount(), 0u);
+}
+
+// ---- giving a held-back window back ----
+
+// Restored in the same half second as the hook's hide: the window is not "dealt with" any
+// more, so should the hook hold it back at the restore's activation, the program gives it
+// back (shown, activated) instead of keeping it hidden for good.
+TEST_F(HeldBackWindowTest, AWindowRestoredAtOnceIsGivenBackNotKeptHidden) {
+  AddRule("HideAd", "隐藏");
+  const WindowHandle ad = HeldBack("HideAd");
+  ASSERT_TRUE(rig.monitor.OnHeldBackWindow(ad));
+  rig.monitor.OnInstantTimer();
+  ASSERT_EQ(rig.monitor.Hidden().List().size(), 1u);
+  ASSERT_TRUE(rig.monitor.Hidden().Restore(rig.monitor.Hidden().List().at(0)));
+  EXPECT_TRUE(desktop.windows.IsVisible(ad));
+  desktop.windows.windows.back().visible = false;  // held back again as it is activated
+  EXPECT_FALSE(rig.monitor.OnHeldBackWindow(ad)) << "given back: the program shows it";
+  Pass();
+  rig.monitor.OnForeignWindowEvent(ad);
+  EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{"hide " + std::to_string(ad),
+                                                               "show " + std::to_string(ad)}));
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
+  EXPECT_EQ(Lines("     隐藏弹窗 Ad"), 1u);
+  EXPECT_EQ(Lines("     恢复弹窗 Ad"), 1u);
+}
+
+// Restored later: every activation the hook might still report (a click on the window) is
+// given back, never acted on, logged or counted; the passes leave it shown.
+TEST_F(HeldBackWindowTest, AWindowRestoredLaterIsGivenBackAtEveryActivation) {
+  AddRule("HideAd", "隐藏");
+  const WindowHandle ad = HeldBack("HideAd");
+  ASSERT_TRUE(rig.monitor.OnHeldBackWindow(ad));
+  desktop.clock.ticks += 3000;
+  ASSERT_TRUE(rig.monitor.Hidden().Restore(rig.monitor.Hidden().List().at(0)));
+  for (int click = 0; click < 3; ++click) {
+    desktop.clock.ticks += 700;
+    EXPECT_FALSE(rig.monitor.OnHeldBackWindow(ad)) << "click " << click;
+    Pass();
+    EXPECT_TRUE(desktop.windows.IsVisible(ad)) << "click " << click;
+  }
+  rig.monitor.OnInstantTimer();
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
+  EXPECT_EQ(Lines("     隐藏弹窗 Ad"), 1u);
+}
+
+// A close rule's window the hook hid and that ignores WM_CLOSE stays hidden: it is offered
+// back like a hidden one, told once however often it is sent WM_CLOSE again, and once
+// given back its rule leaves it alone.
+TEST_F(HeldBackWindowTest, AHeldBackWindowWhoseCloseFailsIsOfferedBack) {
+  rig.forceClose.on = false;
+  AddRule("CloseAd", "关闭");
+  const WindowHandle ad = HeldBack("CloseAd");
+  desktop.windows.windows.back().ignoresClose = true;
+  ASSERT_TRUE(rig.monitor.OnHeldBackWindow(ad));
+  for (int pass = 0; pass < 3; ++pass) {
+    desktop.clock.ticks += 2000;
+    Pass();
+    desktop.eventLoop.DispatchPending();
+  }
+  ASSERT_TRUE(desktop.windows.Exists(ad));
+  EXPECT_EQ(std::count(desktop.windows.actions.begin(), desktop.windows.actions.end(), "close " + std::to_string(ad)),
+            4) << "sent WM_CLOSE at every pass";
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u) << "counted once";
+  EXPECT_EQ(Lines("     拦截弹窗 Ad"), 1u) << "logged once";
+  const std::vector<HiddenWindow> offered = rig.monitor.Hidden().List();
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0].window, ad);
+  ASSERT_TRUE(rig.monitor.Hidden().Restore(offered[0]));
+  desktop.windows.actions.clear();
+  for (int pass = 0; pass < 2; ++pass) {
+    desktop.clock.ticks += 2000;
+    Pass();
+  }
+  EXPECT_TRUE(desktop.windows.actions.empty()) << "its rule leaves the window given back alone";
+  EXPECT_TRUE(desktop.windows.IsVisible(ad));
+}
+
+TEST_F(HeldBackWindowTest, AHeldBackWindowRestoredBeforeItsForceCloseIsNotForced) {
+  rig.forceClose.on = true;
+  AddRule("CloseAd", "关闭");
+  const WindowHandle ad = HeldBack("CloseAd");
+  desktop.windows.windows.back().ignoresClose = true;
+  ASSERT_TRUE(rig.monitor.OnHeldBackWindow(ad));
+  ASSERT_EQ(desktop.timers.Period(TimerId::强制关闭), 1000);
+  desktop.clock.ticks += 400;
+  ASSERT_TRUE(rig.monitor.Hidden().Restore(rig.monitor.Hidden().List().at(0)));
+  EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 0) << "nothing waits to be forced";
+  desktop.clock.ticks += 1000;
+  rig.monitor.OnForceCloseTimer();
+  EXPECT_TRUE(desktop.windows.Exists(ad));
+  EXPECT_TRUE(desktop.windows.IsVisible(ad));
+}
+
+// Two rules that both take the window: the first acts, alone.
+TEST_F(HeldBackWindowTest, AWindowTwoRulesTakeIsActedOnByTheFirstAlone) {
+  rig.AddRule({"1", "Ad", "TwiceAd", "0 x 0", "隐藏", "", "", "41"});
+  rig.AddRule({"2", "", "TwiceAd", "0 x 0", "关闭", "", "", "42"});
+  const WindowHandle ad = HeldBack("TwiceAd");
+  ASSERT_TRUE(rig.monitor.OnHeldBackWindow(ad));
+  rig.monitor.OnInstantTimer();
+  EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{"hide " + std::to_string(ad)});
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
+  EXPECT_EQ(rig.hits.popup, std::vector<RecordId>{41});
+  EXPECT_EQ(rig.LogLines(), 2) << "the switch's line and one for the window";
 }
 
 }  // namespace

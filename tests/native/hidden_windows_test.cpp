@@ -132,6 +132,26 @@ TEST_F(HiddenWindowsTest, EachEntryNamesTheWindowItsRuleAndProgramNewestFirst) {
   EXPECT_EQ(hidden.List()[1].title, "甲（新）");
 }
 
+// A program may give its windows titles of any length and live under a path of any length:
+// what the record keeps of each is bounded, and still enough for the menu's label.
+TEST_F(HiddenWindowsTest, EachEntryKeepsABoundedTitleAndProgram) {
+  std::string longTitle;
+  for (int i = 0; i < 20000; ++i) longTitle += "广告";
+  const std::string folder = "C:\\" + std::string(3000, 'd') + "\\";
+  const std::uint32_t deep = desktop.processes.Start("deep.exe", folder + "deep.exe");
+  rig.AddRule({"1", "", "AdWnd", "0 x 0", "隐藏", "", "", "7"});
+  const WindowHandle ad = desktop.windows.Add(FakeWindow{0, deep, 1, longTitle, "AdWnd"});
+  Pass();
+  const std::vector<HiddenWindow> list = hidden.List();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].window, ad);
+  EXPECT_EQ(list[0].title, longTitle.substr(0, 3 * kHiddenTitleCharactersKept)) << "whole characters, cut";
+  EXPECT_EQ(list[0].program, "deep.exe") << "a path that long is kept by its file name";
+  const std::string label = HiddenWindowLabel(list[0]);
+  EXPECT_EQ(label.substr(label.size() - std::string(" — deep.exe").size()), " — deep.exe") << label;
+  EXPECT_NE(label.find("…"), std::string::npos) << "the label still says the title was cut: " << label;
+}
+
 TEST_F(HiddenWindowsTest, AWindowItsProgramShowedAgainIsNotListedUntilHiddenAgain) {
   AddHideRule("Ad", "AdWnd", 7);
   const WindowHandle ad = AddWindow("Ad", "AdWnd");

@@ -104,7 +104,7 @@ TEST_F(InstantTriggerTest, AnEventActsOnlyOnAWindowARuleTakesAndMayTouch) {
     w.visible = c.window.visible;
     const WindowHandle handle = d.windows.Add(w);
     r.monitor.OnForeignWindowEvent(handle);
-    EXPECT_EQ(d.windows.actions.size(), c.acted ? 2u : 0u) << c.what << ": both rules act, in list order";
+    EXPECT_EQ(d.windows.actions.size(), c.acted ? 1u : 0u) << c.what << ": the first rule acts, alone";
     if (c.acted) EXPECT_EQ(d.windows.actions.front(), "close " + std::to_string(handle)) << c.what;
   }
 }
@@ -216,8 +216,8 @@ TEST_F(InstantTriggerTest, PopupsOfOneRuleInABurstGetAPassEachRightAway) {
 TEST_F(InstantTriggerTest, TheQuickPassesPassOverAWindowStillClosing) {
   // The window closed by one pass may not have handled WM_CLOSE when the next comes 15 ms
   // later, nor at the follow-up, on a loaded machine: it is not closed, logged and counted
-  // again. Without force-close a window that ignores WM_CLOSE is acted on again once the
-  // grace has passed, by whichever pass comes next.
+  // again. Without force-close a window that ignores WM_CLOSE is sent WM_CLOSE again once
+  // the grace has passed, by whichever pass comes next, and is not told again.
   fakes::FakeWindow stubborn{0, 1, 1, "Ad", "AdWnd"};
   stubborn.ignoresClose = true;
   desktop.windows.Add(stubborn);
@@ -229,16 +229,18 @@ TEST_F(InstantTriggerTest, TheQuickPassesPassOverAWindowStillClosing) {
   Tick(kFollowUpDelayMs);
   EXPECT_EQ(InstantPeriod(), 0) << "then quiet until the timer pass";
   EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
+  EXPECT_EQ(desktop.windows.actions.size(), 1u);
   desktop.clock.ticks += kClosingGraceMs;
   rig.monitor.RunInterceptionPass();
-  EXPECT_EQ(rig.monitor.InterceptionCount(), 2u) << "a stubborn window";
+  EXPECT_EQ(desktop.windows.actions.size(), 2u) << "a stubborn window is sent WM_CLOSE again";
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u) << "and counted once";
 }
 
 TEST_F(InstantTriggerTest, APassMomentsAfterAnotherPassesOverTheWindowItActedOn) {
   // The timer's phase is its own: its pass may come a few milliseconds after an event pass
   // closed a window that has not handled WM_CLOSE yet, and a window event of another
   // program may bring an event pass right after a timer pass. Once the grace has passed, a
-  // window still there is a stubborn one and acted on again.
+  // window still there is a stubborn one and sent WM_CLOSE again, told once all the same.
   using Pass = void (*)(fakes::PopupMonitorRig&, std::uint64_t at);
   const Pass eventPass = [](fakes::PopupMonitorRig& r, std::uint64_t at) {
     r.monitor.OnForeignWindowEvent(0);
@@ -271,12 +273,14 @@ TEST_F(InstantTriggerTest, APassMomentsAfterAnotherPassesOverTheWindowItActedOn)
       c.second(r, 1000 + later);
       EXPECT_EQ(r.monitor.InterceptionCount(), 1u) << c.name << ", " << later << " ms after";
     }
+    EXPECT_EQ(d.windows.actions.size(), 1u) << c.name << ": not sent WM_CLOSE again within the grace";
     c.second(r, 1000 + kClosingGraceMs);
-    EXPECT_EQ(r.monitor.InterceptionCount(), 2u) << c.name << ": the grace after the first";
+    EXPECT_EQ(d.windows.actions.size(), 2u) << c.name << ": sent WM_CLOSE again after the grace";
+    EXPECT_EQ(r.monitor.InterceptionCount(), 1u) << c.name << ": counted once";
     const std::string& log = r.log.text;
     std::size_t lines = 0;
     for (auto at = log.find("     拦截弹窗 Ad"); at != std::string::npos; at = log.find("     拦截弹窗 Ad", at + 1)) ++lines;
-    EXPECT_EQ(lines, 2u) << c.name << ": logged as often as counted";
+    EXPECT_EQ(lines, 1u) << c.name << ": logged as often as counted";
   }
 }
 

@@ -234,8 +234,8 @@ TEST(PopupMatchTest, ChangedRulesAreReadAgainAndRowsComeInListOrder) {
   EXPECT_TRUE(index.Match(windows.TopWindowNames(), windows).empty());
 }
 
-// The pass over many rules: one walk of the desktop, no look-up per rule, and every
-// matching rule acts in list order.
+// The pass over many rules: one walk of the desktop, no look-up per rule, and the first
+// matching rule acts, once; a later rule that takes the same window goes on to the next.
 TEST(PopupMatchTest, APassOverAThousandRulesWalksTheDesktopOnce) {
   fakes::PopupMonitorRig rig;
   fakes::FakeDesktop& desktop = rig.desktop;
@@ -251,13 +251,13 @@ TEST(PopupMatchTest, APassOverAThousandRulesWalksTheDesktopOnce) {
   EXPECT_EQ(desktop.windows.walks, 1);
   EXPECT_EQ(desktop.windows.lookups, 0);
   const std::string close = "close " + std::to_string(target);
-  EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{close, close}));
-  EXPECT_EQ(rig.monitor.InterceptionCount(), 2u);
+  EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{close}));
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
 }
 
 // A row whose window an earlier row of the same pass sent to its force-close goes on to
 // the next window it matches, as its own look-up past the pending one would; the rows
-// after it are matched again against the desktop without that window.
+// after it are matched again against the pass's one walk of the desktop, without that window.
 TEST(PopupMatchTest, ARowWhoseWindowAnEarlierRowJustClosedActsOnItsNextMatch) {
   fakes::PopupMonitorRig rig;
   fakes::FakeDesktop& desktop = rig.desktop;
@@ -274,7 +274,7 @@ TEST(PopupMatchTest, ARowWhoseWindowAnEarlierRowJustClosedActsOnItsNextMatch) {
             (std::vector<std::string>{"close " + std::to_string(first), "close " + std::to_string(second),
                                       "hide " + std::to_string(other)}));
   EXPECT_EQ(rig.monitor.InterceptionCount(), 3u);
-  EXPECT_EQ(desktop.windows.walks, 2) << "walked again for the row whose window was dealt with";
+  EXPECT_EQ(desktop.windows.walks, 1) << "matched again without walking the desktop again";
 }
 
 }  // namespace

@@ -158,15 +158,18 @@ TEST_F(PopupMonitorTest, HideActsOnlyOnVisibleWindows) {
   EXPECT_EQ(LogLines(), 1);
 }
 
-TEST_F(PopupMonitorTest, StubbornWindowWithoutForceCloseCountsEveryPass) {
+TEST_F(PopupMonitorTest, StubbornWindowWithoutForceCloseIsSentCloseEveryPassAndToldOnce) {
   const WindowHandle w = AddWindow("Ad", "AdClass", 400, 300, true, true);
   AddRule("Ad", "AdClass", "0 x 0", "关闭");
   for (int pass = 0; pass < 3; ++pass) {
     rig.monitor.RunInterceptionPass();
     desktop.clock.ticks += 2000;  // the timer's period
   }
-  EXPECT_EQ(rig.monitor.InterceptionCount(), 3u);
-  EXPECT_EQ(LogLines(), 3);
+  EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{Closed(w), Closed(w), Closed(w)}));
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
+  EXPECT_EQ(LogLines(), 1);
+  EXPECT_EQ(rig.hits.popup.size(), 1u);
+  EXPECT_EQ(rig.status.Refreshes(), 1);
   EXPECT_TRUE(desktop.windows.Exists(w));
   EXPECT_TRUE(desktop.eventLoop.waited.empty()) << "no wait without force-close";
 }
@@ -256,13 +259,14 @@ TEST_F(PopupMonitorTest, AWindowThatOutlivesAFailedForceIsInterceptedAgain) {
   rig.monitor.RunInterceptionPass();
   desktop.clock.ticks = 1000;
   rig.monitor.OnForceCloseTimer();
-  // Forgotten once forced, whatever came of it: the next pass posts WM_CLOSE again, logs
-  // and counts, as a pass without force-close would on a window that stays.
+  // Forgotten once forced, whatever came of it: the next pass posts WM_CLOSE again, as a
+  // pass without force-close would on a window that stays, and tells it no more.
   EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{Closed(w), Forced(w)}));
   EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 0) << "nothing waits any more";
   rig.monitor.RunInterceptionPass();
   EXPECT_EQ(desktop.windows.actions.back(), Closed(w));
-  EXPECT_EQ(rig.monitor.InterceptionCount(), 2u);
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
+  EXPECT_EQ(LogLines(), 1);
   EXPECT_EQ(desktop.timers.Period(TimerId::强制关闭), 1000) << "it waits for its force-close again";
   desktop.clock.ticks = 2000;
   rig.monitor.OnForceCloseTimer();
@@ -309,13 +313,39 @@ TEST_F(PopupMonitorTest, PassesRunOnWhileWindowsWaitForTheirDeadline) {
   EXPECT_FALSE(desktop.windows.Exists(stubborn));
 }
 
-TEST_F(PopupMonitorTest, TwoRulesOnOneWindowCountTwo) {
-  AddWindow("Ad", "AdClass", 400, 300, true, true);
-  AddRule("Ad", "AdClass", "0 x 0", "关闭");
-  AddRule("", "AdClass", "400 x 300", "关闭");
+TEST_F(PopupMonitorTest, TwoRulesOnOneWindowCountOnceOnTheFirst) {
+  const WindowHandle w = AddWindow("Ad", "AdClass", 400, 300, true, true);
+  rig.AddRule({"1", "Ad", "AdClass", "0 x 0", "关闭", "", "", "41"});
+  rig.AddRule({"2", "", "AdClass", "400 x 300", "关闭", "", "", "42"});
   rig.monitor.RunInterceptionPass();
+  EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{Closed(w)});
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
+  EXPECT_EQ(LogLines(), 1);
+  EXPECT_EQ(rig.hits.popup, std::vector<RecordId>{41});
+}
+
+TEST_F(PopupMonitorTest, TheSecondRuleGoesOnToTheNextWindowItTakes) {
+  const WindowHandle first = AddWindow("Ad", "AdClass");
+  const WindowHandle second = AddWindow("Other ad", "AdClass");
+  rig.AddRule({"1", "Ad", "AdClass", "0 x 0", "关闭", "", "", "41"});
+  rig.AddRule({"2", "", "AdClass", "0 x 0", "隐藏", "", "", "42"});
+  rig.monitor.RunInterceptionPass();
+  EXPECT_EQ(desktop.windows.actions, (std::vector<std::string>{Closed(first), Hidden(second)}));
+  EXPECT_EQ(rig.hits.popup, (std::vector<RecordId>{41, 42}));
   EXPECT_EQ(rig.monitor.InterceptionCount(), 2u);
-  EXPECT_EQ(LogLines(), 2);
+}
+
+TEST_F(PopupMonitorTest, AWindowEventActsOnceOnTheFirstRuleThatTakesTheWindow) {
+  rig.monitor.StartInterception();
+  const WindowHandle w = AddWindow("Ad", "AdClass");
+  rig.AddRule({"1", "Nothing", "NoClass", "0 x 0", "关闭", "", "", "40"});
+  rig.AddRule({"2", "Ad", "AdClass", "0 x 0", "隐藏", "", "", "41"});
+  rig.AddRule({"3", "", "AdClass", "0 x 0", "关闭", "", "", "42"});
+  rig.monitor.OnForeignWindowEvent(w);
+  rig.monitor.OnInstantTimer();
+  EXPECT_EQ(desktop.windows.actions, std::vector<std::string>{Hidden(w)});
+  EXPECT_EQ(rig.hits.popup, std::vector<RecordId>{41});
+  EXPECT_EQ(rig.monitor.InterceptionCount(), 1u);
 }
 
 TEST_F(PopupMonitorTest, EmptyListDoesNothing) {

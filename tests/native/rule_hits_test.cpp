@@ -222,7 +222,7 @@ class RuleHitRecorderTest : public RuleHitsStorageTest {
                             .processTable = model.进程列表}};
 };
 
-TEST_F(RuleHitRecorderTest, AHitIsStoredAndShownInItsRowAtOnce) {
+TEST_F(RuleHitRecorderTest, HitsAreWrittenTogetherEveryFewSecondsAndShownOnceWritten) {
   EXPECT_EQ(PopupColumn(kPopupHitCountColumn), (std::vector<std::string>{"0", "0"}));
   EXPECT_EQ(PopupColumn(kPopupLastHitColumn), (std::vector<std::string>{"", ""}));
   const RecordId news = model.popupRules[1].record;
@@ -231,18 +231,24 @@ TEST_F(RuleHitRecorderTest, AHitIsStoredAndShownInItsRowAtOnce) {
   desktop.clock.now = {2026, 12, 13, 15, 4, 5};
   recorder.PopupRuleHit(news);
   recorder.PopupRuleHit(news);
+  recorder.ProcessRuleHit(model.processRules[0].record);
+  desktop.clock.ticks += kHitWriteEveryMs - 1;
+  recorder.OnTick();
+  EXPECT_EQ(model.store.LoadPopupRules().value()[1].hits, RuleHits{}) << "not written before its time";
+  EXPECT_EQ(PopupColumn(kPopupHitCountColumn), (std::vector<std::string>{"0", "0"})) << "nor shown";
+  EXPECT_TRUE(desktop.view.changedLists.empty());
+
+  desktop.clock.ticks += 1;
+  recorder.OnTick();
+  recorder.OnTick();
   EXPECT_EQ(PopupColumn(kPopupHitCountColumn), (std::vector<std::string>{"0", "2"}));
   EXPECT_EQ(PopupColumn(kPopupLastHitColumn), (std::vector<std::string>{"", "2026-12-13 15:04:05"}));
   EXPECT_EQ(model.popupRules[1].hits, (RuleHits{2, "2026-12-13 15:04:05"}));
-  EXPECT_EQ(model.popupRules.Revision(), revision) << "nothing derived from the rules is rebuilt for a hit";
-  EXPECT_TRUE(desktop.view.changedLists.empty()) << "no redraw under each hit";
-  recorder.RedrawChangedLists();
-  recorder.RedrawChangedLists();
-  EXPECT_EQ(desktop.view.changedLists, std::vector<ListId>{ListId::弹窗拦截列表}) << "one redraw, at the tick";
-
-  recorder.ProcessRuleHit(model.processRules[0].record);
   EXPECT_EQ(model.进程列表.Cell(0, kProcessHitCountColumn), "1");
   EXPECT_EQ(model.进程列表.Cell(0, kProcessLastHitColumn), "2026-12-13 15:04:05");
+  EXPECT_EQ(model.popupRules.Revision(), revision) << "nothing derived from the rules is rebuilt for a hit";
+  EXPECT_EQ(desktop.view.changedLists, (std::vector<ListId>{ListId::弹窗拦截列表, ListId::进程列表}))
+      << "each list redrawn once, at the tick";
 
   // What the next start reads.
   Reload();
@@ -250,37 +256,89 @@ TEST_F(RuleHitRecorderTest, AHitIsStoredAndShownInItsRowAtOnce) {
   EXPECT_EQ(model.进程列表.Cell(0, kProcessHitCountColumn), "1");
 }
 
+// The program ends: what waits is written then, whenever the last write was.
+TEST_F(RuleHitRecorderTest, NothingWaitingIsLostWhenTheProgramEnds) {
+  recorder.PopupRuleHit(model.popupRules[0].record);
+  desktop.clock.ticks += 10;
+  recorder.OnTick();
+  ASSERT_EQ(model.store.LoadPopupRules().value()[0].hits.count, 0u);
+  EXPECT_TRUE(recorder.WriteNow());
+  EXPECT_EQ(model.store.LoadPopupRules().value()[0].hits.count, 1u);
+  EXPECT_TRUE(recorder.WriteNow()) << "nothing left: nothing to do";
+  EXPECT_EQ(model.store.LoadPopupRules().value()[0].hits.count, 1u);
+}
+
+// Every write the store is asked for, passed on to the real one.
+class CountingHitStore final : public RuleHitStore {
+ public:
+  explicit CountingHitStore(RuleHitStore& store) : m_store(store) {}
+  bool RecordHits(const std::vector<RuleHitsSince>& popup, const std::vector<RuleHitsSince>& process) override {
+    ++writes;
+    return m_store.RecordHits(popup, process);
+  }
+  StatementFault LastFault() const override { return m_store.LastFault(); }
+  int writes = 0;
+
+ private:
+  RuleHitStore& m_store;
+};
+
+TEST_F(RuleHitRecorderTest, AThousandHitsInOneTurnAreOneWrite) {
+  CountingHitStore counting(model.store);
+  RuleHitRecorder batched{desktop.clock, desktop.view,
+                          {.store = counting,
+                           .popupRules = model.popupRules,
+                           .processRules = model.processRules,
+                           .popupTable = model.弹窗拦截列表,
+                           .processTable = model.进程列表}};
+  const RecordId ad = model.popupRules[0].record, news = model.popupRules[1].record;
+  for (int i = 0; i < 1000; ++i) batched.PopupRuleHit(i % 4 == 0 ? news : ad);
+  for (int tick = 0; tick < 5; ++tick) {
+    desktop.clock.ticks += 1000;
+    batched.OnTick();
+  }
+  EXPECT_EQ(counting.writes, 1) << "one transaction for the burst, none while nothing waits";
+  EXPECT_EQ(PopupColumn(kPopupHitCountColumn), (std::vector<std::string>{"750", "250"}));
+  const std::vector<PopupRule> stored = model.store.LoadPopupRules().value();
+  EXPECT_EQ(stored[0].hits.count, 750u);
+  EXPECT_EQ(stored[1].hits.count, 250u);
+}
+
 TEST_F(RuleHitRecorderTest, AHitThatCannotBeStoredIsNotShownEither) {
   const RecordId ad = model.popupRules[0].record;
   fs::remove(Path());  // the file vanished while the program ran: every write fails
   desktop.view.changedLists.clear();
   recorder.PopupRuleHit(ad);
-  recorder.RedrawChangedLists();
+  EXPECT_FALSE(recorder.WriteNow());
+  recorder.OnTick();
   EXPECT_EQ(model.popupRules[0].hits, RuleHits{});
   EXPECT_EQ(PopupColumn(kPopupHitCountColumn), (std::vector<std::string>{"0", "0"}));
   EXPECT_TRUE(desktop.view.changedLists.empty());
 }
 
-TEST_F(RuleHitRecorderTest, AFileAnotherProgramHoldsLockedLosesTheHitAndKeepsTheRule) {
+TEST_F(RuleHitRecorderTest, AFileAnotherProgramHoldsLockedKeepsTheHitsForTheNextWrite) {
   const RecordId ad = model.popupRules[0].record;
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(Path().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
-  const auto started = std::chrono::steady_clock::now();
   recorder.PopupRuleHit(ad);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(recorder.WriteNow());
   const auto took = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(model.store.LastFault(), StatementFault::kLocked);
-  std::printf("a hit against the held lock gave up after %lld ms\n",
+  std::printf("a write of hits against the held lock gave up after %lld ms\n",
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   ASSERT_EQ(sqlite3_exec(other, "commit", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
   EXPECT_EQ(model.popupRules[0].hits, RuleHits{});
   EXPECT_EQ(PopupColumn(kPopupHitCountColumn), (std::vector<std::string>{"0", "0"}));
 
-  // The lock gone, the next hit is kept, and a save waits for a lock as it always did.
+  // The lock gone, the next write keeps the hit that waited and the one after it, and a
+  // save waits for a lock as it always did.
   recorder.PopupRuleHit(ad);
-  EXPECT_EQ(model.popupRules[0].hits.count, 1u);
-  EXPECT_EQ(model.store.LoadPopupRules().value()[0].hits.count, 1u);
+  EXPECT_TRUE(recorder.WriteNow());
+  EXPECT_EQ(model.popupRules[0].hits.count, 2u);
+  EXPECT_EQ(model.store.LoadPopupRules().value()[0].hits.count, 2u);
   EXPECT_TRUE(model.store.Add(Popup(kAd)));
 }
 
@@ -288,9 +346,11 @@ TEST_F(RuleHitRecorderTest, ASortedListStaysSortedAsHitsComeIn) {
   model.弹窗拦截列表.SortBy(kPopupHitCountColumn);
   model.弹窗拦截列表.SortBy(kPopupHitCountColumn);  // most hits first
   recorder.PopupRuleHit(model.popupRules[1].record);
+  ASSERT_TRUE(recorder.WriteNow());
   EXPECT_EQ(PopupColumn(kPopupTitleColumn), (std::vector<std::string>{"今日热点", "广告"}));
   recorder.PopupRuleHit(model.popupRules[0].record);
   recorder.PopupRuleHit(model.popupRules[0].record);
+  ASSERT_TRUE(recorder.WriteNow());
   EXPECT_EQ(PopupColumn(kPopupTitleColumn), (std::vector<std::string>{"广告", "今日热点"}));
   EXPECT_EQ(PopupColumn(kPopupHitCountColumn), (std::vector<std::string>{"2", "1"}));
   // A reload keeps the chosen sort.

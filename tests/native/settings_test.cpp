@@ -124,11 +124,21 @@ TEST_F(SettingsTest, TheHookBoxSetsAndTakesDownTheHookAtOnce) {
 }
 
 TEST_F(SettingsTest, AHookThatCannotBeSetIsLoggedAndTheSettingIsKept) {
-  desktop.holdBack.works = false;
-  Click(CheckBoxId::预先拦截_选择框, true);
-  EXPECT_EQ(Flag("预先拦截"), "真") << "it holds for the next start";
-  EXPECT_TRUE(Checked(CheckBoxId::预先拦截_选择框));
-  EXPECT_NE(rig.log.text.find(text::kLogHoldBackFailed), std::string::npos) << rig.log.text;
+  const struct {
+    HoldBackOutcome outcome;
+    const char* line;
+  } cases[] = {{HoldBackOutcome::kNotSet, text::kLogHoldBackFailed},
+               {HoldBackOutcome::kBlockTaken, text::kLogHoldBackBlockTaken}};
+  for (const auto& c : cases) {
+    fakes::SettingsRig r;
+    r.desktop.holdBack.setting = c.outcome;
+    r.desktop.view.SetChecked(CheckBoxId::预先拦截_选择框, true);
+    r.settings.OnBoxClicked(CheckBoxId::预先拦截_选择框);
+    EXPECT_EQ(r.desktop.settingsFile.files[kFile]["预先拦截"], "真") << c.line << ": it holds for the next start";
+    EXPECT_TRUE(r.desktop.view.IsChecked(CheckBoxId::预先拦截_选择框)) << c.line;
+    EXPECT_EQ(r.log.messages, std::vector<std::string>{c.line});
+    EXPECT_FALSE(r.desktop.holdBack.set) << c.line;
+  }
 }
 
 TEST_F(SettingsTest, UnwritableFileStillChangesTheFlagInMemory) {

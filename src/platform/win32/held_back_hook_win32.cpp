@@ -3,6 +3,8 @@
 #include <sddl.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/win32/cbt_hook/hook_names.h"
 
@@ -14,11 +16,33 @@ constexpr wchar_t kReceiverClass[] = L"VantrelHeldBackReceiver";
 constexpr UINT_PTR kPublishTimer = 1;
 constexpr UINT kPublishPeriodMs = 1000;
 
-// Everyone may read the block, at any integrity level; only its owner may write it.
+// The user this program runs as, as an SDDL SID text; empty when it cannot be read.
+std::wstring UserSidText() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  UniqueKernelHandle owned(token);
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  if (size == 0) return {};
+  std::vector<std::uint8_t> buffer(size);
+  if (!GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) return {};
+  wchar_t* text = nullptr;
+  if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) return {};
+  std::wstring sid(text);
+  LocalFree(text);
+  return sid;
+}
+
+// Ours alone: owned by the user (not by the Administrators group an elevated start would
+// give it), and nobody, the owner included, may open it to write or change who may: the
+// one handle that writes is the one the creation gave us. Everyone may read it, down to
+// low integrity (the programs the hook runs in).
 struct BlockSecurity {
   BlockSecurity() {
-    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;GA;;;OW)(A;;GR;;;WD)S:(ML;;NW;;;LW)",
-                                                             SDDL_REVISION_1, &descriptor, nullptr))
+    const std::wstring sid = UserSidText();
+    if (sid.empty()) return;
+    const std::wstring sddl = L"O:" + sid + L"D:P(A;;GR;;;OW)(A;;GR;;;WD)S:(ML;;NW;;;LW)";
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
       attributes = {sizeof attributes, descriptor, FALSE};
   }
   ~BlockSecurity() {
@@ -30,6 +54,16 @@ struct BlockSecurity {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   SECURITY_ATTRIBUTES attributes{};
 };
+
+// Windows the hook hid whose decision has not come (their message still queued, or posted
+// as the program ends) are shown again: nothing stays hidden with nobody to decide.
+BOOL CALLBACK GiveBackIfWaiting(HWND window, LPARAM) {
+  if (GetPropW(window, kHeldBackMark) == nullptr) return TRUE;
+  RemovePropW(window, kHeldBackMark);
+  SetPropW(window, kGivenBackMark, reinterpret_cast<HANDLE>(1));
+  ShowWindowAsync(window, SW_SHOWNA);
+  return TRUE;
+}
 
 std::wstring LibraryBesideProgram() {
   std::wstring path(MAX_PATH, L'\0');
@@ -73,51 +107,74 @@ DWORD WINAPI HookThreadMain(void* parameter) {
 
 }  // namespace
 
-HeldBackHook::HeldBackHook(HINSTANCE instance, RulesSource rules, OnHeldBack onHeldBack)
+HeldBackHook::HeldBackHook(RulesSource rules, OnHeldBack onHeldBack)
     : m_rules(std::move(rules)), m_onHeldBack(std::move(onHeldBack)) {
   m_message = RegisterWindowMessageW(kHeldBackMessage);
   if (m_message == 0) return;
-  BlockSecurity security;
-  m_block.Reset(CreateFileMappingW(INVALID_HANDLE_VALUE, security.Get(), PAGE_READWRITE, 0,
-                                   static_cast<DWORD>(kHeldBackBlockSize), kHeldBackBlockName));
-  if (!m_block) return;
-  m_view.Reset(MapViewOfFile(m_block.Get(), FILE_MAP_WRITE, 0, 0, kHeldBackBlockSize));
-  if (!m_view) return;
-
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = ReceiverProc;
-  wc.hInstance = instance;
-  wc.lpszClassName = kReceiverClass;
-  RegisterClassExW(&wc);  // fails harmlessly when already registered
-  m_receiver.Reset(CreateWindowExW(0, kReceiverClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this));
-  if (!m_receiver) return;
+  MakeBlock();
+  if (!Register({.name = kReceiverClass})) return;
+  if (CreateBound(0, kReceiverClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE) == nullptr) return;
   // Only our own messages: the hook posts from other programs, whatever their level.
-  ChangeWindowMessageFilterEx(m_receiver.Get(), m_message, MSGFLT_ALLOW, nullptr);
-  SetTimer(m_receiver.Get(), kPublishTimer, kPublishPeriodMs, nullptr);
+  ChangeWindowMessageFilterEx(m_hwnd, m_message, MSGFLT_ALLOW, nullptr);
+  SetTimer(m_hwnd, kPublishTimer, kPublishPeriodMs, nullptr);
 
   m_library.Reset(LoadLibraryExW(LibraryBesideProgram().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (!m_library) return;
   m_procedure = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(m_library.Get(), kHookProcedure)));
 }
 
-bool HeldBackHook::Start() {
-  if (m_hookSet) return true;
-  if (!m_view || !m_receiver || m_procedure == nullptr) return false;
+// Made by us or not at all: a block of that name that existed before is someone else's,
+// whose table would choose what the hook hides in every program of the desktop.
+bool HeldBackHook::MakeBlock() {
+  m_blockTaken = false;
+  BlockSecurity security;
+  if (security.Get() == nullptr) return false;  // never with a default, wider access
+  HANDLE block = CreateFileMappingW(INVALID_HANDLE_VALUE, security.Get(), PAGE_READWRITE, 0,
+                                    static_cast<DWORD>(kHeldBackBlockSize), kHeldBackBlockName);
+  const DWORD error = GetLastError();
+  if (block == nullptr) {
+    m_blockTaken = error == ERROR_ACCESS_DENIED;  // a block we may not even open is not ours either
+    return false;
+  }
+  if (error == ERROR_ALREADY_EXISTS) {
+    CloseHandle(block);
+    m_blockTaken = true;
+    return false;
+  }
+  m_block.Reset(block);
+  m_view.Reset(MapViewOfFile(block, FILE_MAP_WRITE, 0, 0, kHeldBackBlockSize));
+  if (!m_view) {
+    m_block.Reset();
+    return false;
+  }
+  // Never 0 (a block given up) and unlike the last block of a program started before.
+  m_generation = static_cast<std::uint32_t>(GetTickCount64() ^ (std::uint64_t{GetCurrentProcessId()} << 12)) | 1u;
+  Empty(m_generation);
+  return true;
+}
+
+HoldBackOutcome HeldBackHook::Start() {
+  if (m_hookSet) return HoldBackOutcome::kDone;
+  if (!m_view && !MakeBlock()) return m_blockTaken ? HoldBackOutcome::kBlockTaken : HoldBackOutcome::kNotSet;
+  if (m_hwnd == nullptr || m_procedure == nullptr) return HoldBackOutcome::kNotSet;
   m_started = true;
   m_everPublished = false;  // the table as it is now, whatever was published before
   Publish();
   SetHookOnItsThread();
   if (!m_hookSet) Stop();
-  return m_hookSet;
+  return m_hookSet ? HoldBackOutcome::kDone : HoldBackOutcome::kNotSet;
 }
 
 // The hook down first, then the table emptied: programs that keep the block mapped hold
-// nothing back from now on. The block stays this program's for the next start.
+// nothing back from now on. A hook call under way when the table went shows its window
+// again itself; what it hid before is given back here. The block stays this program's for
+// the next start.
 void HeldBackHook::Stop() {
   EndHookThread();
   m_started = false;
-  Empty();
+  if (!m_view) return;
+  Empty(m_generation);
+  EnumWindows(GiveBackIfWaiting, 0);
 }
 
 // The system calls a global hook in the thread that set it for every program the library
@@ -146,22 +203,25 @@ void HeldBackHook::EndHookThread() {
   m_hookSet = false;
 }
 
+// The block is given up (generation 0): a hook left loaded in another program looks for a
+// block of a later start instead of reading this one.
 HeldBackHook::~HeldBackHook() {
   Stop();
-  if (m_receiver) KillTimer(m_receiver.Get(), kPublishTimer);
+  Empty(0);
+  if (m_hwnd != nullptr) {
+    KillTimer(m_hwnd, kPublishTimer);
+    DestroyWindow(m_hwnd);
+  }
 }
 
-// Only a table this program published: another copy's is not ours to take away.
-void HeldBackHook::Empty() {
+void HeldBackHook::Empty(std::uint32_t generation) {
   if (!m_view) return;
-  auto* block = static_cast<std::uint8_t*>(m_view.Get());
-  const std::optional<HeldBackHeader> header = ReadHeldBackHeader(block, kHeldBackBlockSize);
-  if (header && header->ownerProcessId != GetCurrentProcessId()) return;
-  StoreHeldBackTable(block, kHeldBackBlockSize, 0, 0, {}, 0);
+  StoreHeldBackTable(static_cast<std::uint8_t*>(m_view.Get()), kHeldBackBlockSize, GetCurrentProcessId(),
+                     reinterpret_cast<std::uintptr_t>(m_hwnd), generation, {}, 0);
 }
 
 void HeldBackHook::Publish() {
-  if (!m_view || !m_receiver || !m_started) return;
+  if (!m_view || m_hwnd == nullptr || !m_started) return;
   std::vector<std::uint8_t> entries;
   std::size_t count = 0;
   try {
@@ -180,7 +240,8 @@ void HeldBackHook::Publish() {
   if (m_everPublished && entries == m_published && count == m_publishedCount) return;
   m_everPublished = true;
   StoreHeldBackTable(static_cast<std::uint8_t*>(m_view.Get()), kHeldBackBlockSize, GetCurrentProcessId(),
-                     reinterpret_cast<std::uintptr_t>(m_receiver.Get()), entries, static_cast<std::uint32_t>(count));
+                     reinterpret_cast<std::uintptr_t>(m_hwnd), m_generation, entries,
+                     static_cast<std::uint32_t>(count));
   m_published = std::move(entries);
   m_publishedCount = static_cast<std::uint32_t>(count);
 }
@@ -193,28 +254,26 @@ void HeldBackHook::HeldBack(HWND window) {
     taken = m_onHeldBack(window);
   } catch (...) {
   }
-  if (!taken) {
-    RemovePropW(window, kHeldBackMark);
-    ShowWindowAsync(window, SW_SHOWNA);
-  }
+  // Decided either way: a second message naming the window finds no mark.
+  RemovePropW(window, kHeldBackMark);
+  if (taken) return;
+  // Given back as it was about to be: shown and activated, the window the user clicked or
+  // restored takes the keyboard. The mark keeps the hook from holding it back again at
+  // this activation and every later one.
+  SetPropW(window, kGivenBackMark, reinterpret_cast<HANDLE>(1));
+  ShowWindowAsync(window, SW_SHOW);
 }
 
-LRESULT CALLBACK HeldBackHook::ReceiverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  if (message == WM_NCCREATE)
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-  auto* self = reinterpret_cast<HeldBackHook*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (self != nullptr) {
-    if (message == WM_TIMER && wParam == kPublishTimer) {
-      self->Publish();
-      return 0;
-    }
-    if (message == self->m_message && message != 0) {
-      self->HeldBack(reinterpret_cast<HWND>(wParam));
-      return 0;
-    }
+LRESULT HeldBackHook::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == kPublishTimer) {
+    Publish();
+    return 0;
   }
-  return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == m_message && m_message != 0) {
+    HeldBack(reinterpret_cast<HWND>(wParam));
+    return 0;
+  }
+  return Default(message, wParam, lParam);
 }
 
 }  // namespace vantrel::win32

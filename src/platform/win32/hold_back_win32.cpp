@@ -11,13 +11,13 @@ void Win32HoldBack::Bind(HeldBackHook::RulesSource rules, HeldBackHook::OnHeldBa
 
 // One hook object for the program's life, made at the first "on": turned off and on again,
 // it keeps the block it made, which programs that loaded the library may still hold open.
-bool Win32HoldBack::SetHoldBack(bool on) {
+HoldBackOutcome Win32HoldBack::SetHoldBack(bool on) {
   if (!on) {
     if (m_hook) m_hook->Stop();
-    return true;
+    return HoldBackOutcome::kDone;
   }
-  if (m_disabled || !m_rules || !m_onHeldBack) return false;
-  if (!m_hook) m_hook.emplace(m_instance, m_rules, m_onHeldBack);
+  if (m_disabled || !m_rules || !m_onHeldBack) return HoldBackOutcome::kNotSet;
+  if (!m_hook) m_hook.emplace(m_rules, m_onHeldBack);
   return m_hook->Start();
 }
 

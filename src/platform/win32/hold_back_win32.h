@@ -12,17 +12,16 @@ namespace vantrel::win32 {
 
 class Win32HoldBack final : public HoldBackSwitch {
  public:
-  explicit Win32HoldBack(HINSTANCE instance) : m_instance(instance) {}
+  Win32HoldBack() = default;
 
   // What the hook publishes and whom it tells; until then, and after Disable(), nothing is set.
   void Bind(HeldBackHook::RulesSource rules, HeldBackHook::OnHeldBack onHeldBack);
   // The bench's ways without the events leave the hook out as well.
   void Disable() { m_disabled = true; }
 
-  bool SetHoldBack(bool on) override;
+  HoldBackOutcome SetHoldBack(bool on) override;
 
  private:
-  HINSTANCE m_instance;
   bool m_disabled = false;
   HeldBackHook::RulesSource m_rules;
   HeldBackHook::OnHeldBack m_onHeldBack;

@@ -83,7 +83,11 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ENDSESSION:
       // Windows is ending the session, or an installer closes the program to replace its
       // files (Restart Manager and our own installer send this): end as "退出Vantrel" does.
-      if (wParam) PostQuitMessage(0);
+      // The process may be ended once this returns: what waits in memory is written first.
+      if (wParam) {
+        m_events->OnEnding();
+        PostQuitMessage(0);
+      }
       return 0;
     case kTrayCallbackMessage:
       OnTrayCallback(static_cast<UINT>(lParam));

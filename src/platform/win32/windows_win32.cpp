@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/win32/cbt_hook/hook_names.h"
 #include "platform/win32/desktop_ports.h"
 #include "platform/win32/stored_title.h"
 #include "platform/win32/text_encoding.h"
@@ -83,12 +84,10 @@ std::uint32_t Win32Windows::ThreadId(WindowHandle window) const {
 }
 
 // GetWindowTextW reads another process's title without sending it a message, so a hung
-// program cannot block us.
+// program cannot block us; no more of it than a rule could hold, and one unit beyond.
 std::string Win32Windows::Title(WindowHandle window) const {
-  const int length = GetWindowTextLengthW(ToHwnd(window));
-  if (length <= 0) return {};
-  std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
-  const int copied = GetWindowTextW(ToHwnd(window), title.data(), length + 1);
+  std::wstring title(static_cast<std::size_t>(kTitleUnitsRead) + 1, L'\0');
+  const int copied = GetWindowTextW(ToHwnd(window), title.data(), kTitleUnitsRead + 1);
   title.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
   return Narrow(title);
 }
@@ -134,8 +133,15 @@ void Win32Windows::PostClose(WindowHandle window) { PostMessageW(ToHwnd(window),
 
 void Win32Windows::HideAsync(WindowHandle window) { ShowWindowAsync(ToHwnd(window), SW_HIDE); }
 
-// The undoing of HideAsync: a hung program cannot hold us up either way.
-void Win32Windows::ShowAsync(WindowHandle window) { ShowWindowAsync(ToHwnd(window), SW_SHOW); }
+// The undoing of HideAsync: a hung program cannot hold us up either way. The marks go first:
+// SW_SHOW activates the window, and the hook inside its program hides a window that is
+// activated unless it carries the given-back mark.
+void Win32Windows::ShowAsync(WindowHandle window) {
+  const HWND hwnd = ToHwnd(window);
+  SetPropW(hwnd, kGivenBackMark, reinterpret_cast<HANDLE>(1));
+  RemovePropW(hwnd, kHeldBackMark);
+  ShowWindowAsync(hwnd, SW_SHOW);
+}
 
 // Long enough for a thread that runs to answer, short enough not to be felt.
 constexpr UINT kForceAnswerMs = 50;

@@ -20,9 +20,13 @@ namespace {
 using vantrel::win32::kHeldBackBlockName;
 using vantrel::win32::kHeldBackBlockSize;
 
-void* volatile g_view = nullptr;  // the rules, mapped once per process, read-only
+void* volatile g_view = nullptr;  // the rules, read-only: the block of the program's latest start
 volatile LONG g_protected = -1;   // whether this process is one no rule may touch; -1 not known yet
 volatile LONG g_message = 0;      // the registered message, once known
+volatile LONG g_remaps = 0;       // blocks mapped since the library was loaded
+// A block replaced by a later one stays mapped (another thread of the process may be
+// reading it this moment), so the number of blocks mapped in one process is bounded.
+constexpr LONG kMostBlocks = 8;
 
 // By the executable's name alone, ASCII letter case ignored: sparing a look-alike is
 // harmless here, the program's own passes still reach it.
@@ -55,17 +59,65 @@ bool ProcessIsProtected() noexcept {
   return known == 1;
 }
 
+// Whether every page of the view can be read: a block someone else made with only its
+// first page committed must not fault the program the hook runs in.
+bool WhollyCommitted(const void* view, std::size_t size) noexcept {
+  const auto* at = static_cast<const std::uint8_t*>(view);
+  const std::uint8_t* const end = at + size;
+  while (at < end) {
+    MEMORY_BASIC_INFORMATION region;
+    if (VirtualQuery(at, &region, sizeof region) == 0 || region.State != MEM_COMMIT ||
+        (region.Protect & (PAGE_NOACCESS | PAGE_GUARD)) != 0 ||
+        (region.Protect & (PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY)) == 0)
+      return false;
+    at = static_cast<const std::uint8_t*>(region.BaseAddress) + region.RegionSize;
+  }
+  return true;
+}
+
+// A block its program still stands behind: of our layout, not given up, and its receiver
+// a window of the program that wrote it (a program ended without taking its hook down,
+// as a killed one under Wine can, leaves a block nobody will act on).
+bool Live(const vantrel::HeldBackHeader& header) noexcept {
+  if (header.generation == 0) return false;
+  const HWND receiver = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(header.receiver));
+  DWORD receiverProcess = 0;
+  return IsWindow(receiver) && GetWindowThreadProcessId(receiver, &receiverProcess) != 0 &&
+         receiverProcess == header.ownerProcessId;
+}
+
+// The block of the program's latest start. The one mapped before is kept while it is live;
+// once it is not (cleared and ticked again, the program restarted), the name is opened
+// again, so a program that kept the library across those reads the rules of now.
 const std::uint8_t* Rules() noexcept {
-  if (void* view = g_view) return static_cast<const std::uint8_t*>(view);
+  void* const current = g_view;
+  std::uint32_t currentGeneration = 0;
+  if (current != nullptr) {
+    const std::optional<vantrel::HeldBackHeader> header =
+        vantrel::ReadHeldBackHeader(static_cast<const std::uint8_t*>(current), kHeldBackBlockSize);
+    if (header && Live(*header)) return static_cast<const std::uint8_t*>(current);
+    if (header) currentGeneration = header->generation;
+  }
+  if (g_remaps >= kMostBlocks) return nullptr;
   HANDLE block = OpenFileMappingW(FILE_MAP_READ, FALSE, kHeldBackBlockName);
   if (block == nullptr) return nullptr;
   void* view = MapViewOfFile(block, FILE_MAP_READ, 0, 0, kHeldBackBlockSize);
   CloseHandle(block);  // the view keeps the block
   if (view == nullptr) return nullptr;
-  if (InterlockedCompareExchangePointer(const_cast<void**>(&g_view), view, nullptr) != nullptr) {
-    UnmapViewOfFile(view);  // another thread of the process mapped it first
+  const auto* bytes = static_cast<const std::uint8_t*>(view);
+  std::optional<vantrel::HeldBackHeader> header;
+  if (WhollyCommitted(view, kHeldBackBlockSize)) header = vantrel::ReadHeldBackHeader(bytes, kHeldBackBlockSize);
+  // The same block again, or one no better: the view goes, nothing was shared yet.
+  if (!header || !Live(*header) || (current != nullptr && header->generation == currentGeneration)) {
+    UnmapViewOfFile(view);
+    return nullptr;
   }
-  return static_cast<const std::uint8_t*>(g_view);
+  if (InterlockedCompareExchangePointer(const_cast<void**>(&g_view), view, current) != current) {
+    UnmapViewOfFile(view);  // another thread of the process mapped one first
+    return static_cast<const std::uint8_t*>(g_view);
+  }
+  InterlockedIncrement(&g_remaps);
+  return bytes;
 }
 
 // As the program folds names: CharLowerBuffW, surrogates kept exactly as they were.
@@ -81,6 +133,8 @@ std::size_t Fold(char16_t* text, int length, char16_t* scratch) noexcept {
 
 bool HoldBack(HWND window) noexcept {
   if (window == nullptr || ProcessIsProtected()) return false;
+  // Given back by the user, or by the program when no rule took it: never held again.
+  if (GetPropW(window, vantrel::win32::kGivenBackMark) != nullptr) return false;
   const std::uint8_t* rules = Rules();
   if (rules == nullptr) return false;
   const std::optional<vantrel::HeldBackHeader> header = vantrel::ReadHeldBackHeader(rules, kHeldBackBlockSize);
@@ -113,23 +167,32 @@ bool HoldBack(HWND window) noexcept {
   seen.height = rect.bottom - rect.top;
   vantrel::HeldBackHeader current;
   if (!vantrel::HeldBackBlockMatches(rules, kHeldBackBlockSize, seen, &current)) return false;
-  // Only while the program that published the rules is there to act on the window: a
-  // program that was ended without taking its hook down (under Wine a killed program's
-  // hook can outlive it) must not leave windows hidden with nobody to show them again.
+  // Only while the program that published the rules is there to act on the window.
+  if (!Live(current)) return false;
   const HWND receiver = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(current.receiver));
-  DWORD receiverProcess = 0;
-  if (!IsWindow(receiver) || GetWindowThreadProcessId(receiver, &receiverProcess) == 0 ||
-      receiverProcess != current.ownerProcessId)
-    return false;
 
   LONG message = g_message;
   if (message == 0) {
     message = static_cast<LONG>(RegisterWindowMessageW(vantrel::win32::kHeldBackMessage));
     InterlockedExchange(&g_message, message);
   }
-  ShowWindow(window, SW_HIDE);
+  if (message == 0) return false;
+  // Marked and told before it is hidden: a message that cannot be posted (the program is
+  // ending) leaves the window as it was.
   SetPropW(window, vantrel::win32::kHeldBackMark, reinterpret_cast<HANDLE>(1));
-  if (message != 0) PostMessageW(receiver, static_cast<UINT>(message), reinterpret_cast<WPARAM>(window), 0);
+  if (!PostMessageW(receiver, static_cast<UINT>(message), reinterpret_cast<WPARAM>(window), 0)) {
+    RemovePropW(window, vantrel::win32::kHeldBackMark);
+    return false;
+  }
+  ShowWindow(window, SW_HIDE);
+  // The program may have emptied its table (its setting cleared, or it is ending) while we
+  // hid the window: it gives back the windows it finds marked after that, and this one it
+  // may have missed, so it is shown again here.
+  const std::optional<vantrel::HeldBackHeader> after = vantrel::ReadHeldBackHeader(rules, kHeldBackBlockSize);
+  if (!after || after->entryCount == 0 || after->generation != current.generation) {
+    if (RemovePropW(window, vantrel::win32::kHeldBackMark) != nullptr) ShowWindow(window, SW_SHOWNA);
+    return false;
+  }
   return true;
 }
 
