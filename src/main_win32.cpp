@@ -50,7 +50,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       {.caption = kPopupEditorCaption,
        .hint = kPopupEditorHint,
        .captureIconHelp = kCaptureIconHelp,
-       .sizeButtonHelp = kSizeButtonHelp,
+       .sizeButtonHelp = kSizeButtonTip,
        .testButtonHelp = kTestButtonHelp,
        .pictureHelp = {PictureHelp(PopupPicture::鼠标捕获图片), PictureHelp(PopupPicture::祖句柄图片),
                        PictureHelp(PopupPicture::关闭窗口_图片), PictureHelp(PopupPicture::隐藏窗口_图片)}},

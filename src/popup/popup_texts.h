@@ -10,7 +10,9 @@ inline constexpr const char* kPopupEditorCaption = " 弹窗信息 1.0.4";
 inline constexpr const char* kPopupEditorHint =
     "温馨提示：获取弹窗广告窗口信息后，请单击甲壳虫图标进行测试，是否能关闭广告弹窗，如无法关闭则说明此弹窗暂时无法拦截";
 inline constexpr const char* kCaptureIconHelp = "获取信息：鼠标左键单击不放，拖拽至需要拦截的窗口处，获取相关信息";
-inline constexpr const char* kSizeButtonHelp = "任意大小：清除“仅限此大小”，规则不再看窗口的大小";
+// The right press's message is the editor's own; the hover tip says it in a user's words.
+inline constexpr const char* kSizeButtonHelp = "修改获取到的窗口大小为 0 ";
+inline constexpr const char* kSizeButtonTip = "任意大小：清除“仅限此大小”，规则不再看窗口的大小";
 inline constexpr const char* kTestButtonHelp = "拦截测试：建议在获取窗口信息后，点击此按钮 进行 拦截测试 ";
 
 }  // namespace vantrel

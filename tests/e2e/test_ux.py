@@ -280,7 +280,7 @@ class UxTest(BedTestCase):
         self.bed.sync(popup_editor)
         tips = {2113: "获取信息：鼠标左键单击不放，拖拽至需要拦截的窗口处，获取相关信息",
                 2112: "拦截测试：建议在获取窗口信息后，点击此按钮 进行 拦截测试 ",
-                2111: "修改获取到的窗口大小为 0 ",
+                2111: "任意大小：清除“仅限此大小”，规则不再看窗口的大小",
                 2101: "修改捕获句柄的方式，当前方式：取当前捕获到的窗口的祖句柄"}
         for control_id, text in tips.items():
             self.assertEqual(self.bed.hover_tip(self.centre(popup_editor, control_id)), text, control_id)

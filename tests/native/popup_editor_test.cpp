@@ -495,7 +495,7 @@ TEST_F(PopupEditorTest, HintsOnRightPresses) {
   EXPECT_EQ(desktop.dialogs.events,
             (std::vector<std::string>{"message:获取信息：鼠标左键单击不放，拖拽至需要拦截的窗口处，获取相关信息",
                                       "message:修改捕获句柄的方式，当前方式：取当前捕获到的窗口的祖句柄",
-                                      "message:任意大小：清除“仅限此大小”，规则不再看窗口的大小",
+                                      "message:修改获取到的窗口大小为 0 ",
                                       "message:拦截测试：建议在获取窗口信息后，点击此按钮 进行 拦截测试 "}));
 }
 
