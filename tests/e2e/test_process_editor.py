@@ -42,8 +42,9 @@ class ProcessEditorTest(BedTestCase):
 
     def start_target(self, name: str, cls: str, title: str, *extra: str) -> dict:
         """A helper program with one window, run under the executable name `name`."""
+        # Below the editor, which reaches down to y 490 at 96 DPI.
         self.bed.start(self.bed.tools / "vpopup.exe", "--class", cls, "--title", title, "--size", "400x300",
-                       "--pos", "700,420", *extra, name=name)
+                       "--pos", "700,500", *extra, name=name)
         return self.bed.wait_window(cls=cls, timeout=20, visible=True)
 
     def choose(self, main: str, item: str):
