@@ -108,6 +108,7 @@ App::App(AppPorts p)
              m_leftovers.State()),
       m_tutorials({.files = p.files, .shell = p.shell, .dialogs = p.dialogs}) {
   m_tray.SetHiddenWindows(m_interception.Hidden());
+  m_tray.SetEnding(*this);
 }
 
 void App::RunStartup() {
@@ -166,6 +167,7 @@ bool App::OnCloseRequest() { return m_tray.HandleCloseRequest(); }
 // Nothing told or counted is lost on a normal exit: the lines of an event's turn, then the
 // hits waiting for their write.
 void App::OnEnding() {
+  m_ports.holdBack.SetHoldBack(false);
   m_interception.TellDeferred();
   m_hits.WriteNow();
 }

@@ -76,6 +76,7 @@ class App final : public MainWindowEvents,
                   public StatusRefresh,
                   public RuleListReload,
                   public TrayRuleAdding,
+                  public ProgramEnding,
                   public ForceCloseSetting {
  public:
   explicit App(AppPorts ports);
@@ -102,6 +103,9 @@ class App final : public MainWindowEvents,
   void OnShowRequest() override;
   void OnTutorialButton(int button) override;
   bool OnCloseRequest() override;
+  // Also before "退出Vantrel" ends the process at once: the hook is taken down (the windows
+  // it hid that wait on a decision given back), what an event's turn did is told, and the
+  // hits waiting in memory are written.
   void OnEnding() override;
   void OnFilesDropped(const std::vector<std::string>& paths) override;
   TableModel& Table(ListId list) override;

@@ -154,6 +154,7 @@ bool Tray::HandleCloseRequest() {
 // At once, even from a menu opened inside a wait, a message box or an editor: returning
 // through them would first finish the wait and whatever follows it.
 void Tray::ExitProgram() {
+  if (m_ending) m_ending->OnEnding();
   m_ports.trayIcon.Remove();
   m_ports.self.ExitNow();
 }

@@ -39,6 +39,13 @@ class TrayRuleAdding {
   virtual void AddProcessRuleFromTray() = 0;
 };
 
+// What must be done before the program ends from the tray menu, which ends it at once.
+class ProgramEnding {
+ public:
+  virtual ~ProgramEnding() = default;
+  virtual void OnEnding() = 0;
+};
+
 struct TrayPorts {
   TrayIcon& trayIcon;
   NotificationArea& notificationArea;
@@ -71,6 +78,8 @@ class Tray {
   // The windows the hide rules hid, which the menu offers back; without them the submenu
   // shows only its empty entry.
   void SetHiddenWindows(HiddenWindows& hidden) { m_hidden = &hidden; }
+  // Told before "退出Vantrel" ends the program, so nothing kept in memory is lost.
+  void SetEnding(ProgramEnding& ending) { m_ending = &ending; }
 
  private:
   void ShowMenu();
@@ -89,6 +98,7 @@ class Tray {
   std::optional<std::uint32_t> m_lastShell;  // whose tray holds our icon; none before the first look
   std::optional<std::uint32_t> m_lastSweptShell;  // the shell whose notification area was last swept
   HiddenWindows* m_hidden = nullptr;
+  ProgramEnding* m_ending = nullptr;
 };
 
 enum class TutorialPage { PopupInterception, LeftoverProcesses };

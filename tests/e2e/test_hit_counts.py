@@ -86,6 +86,21 @@ class HitCountsTest(BedTestCase):
         # 序列 stays with its rule: it still says where the rule was in the list as loaded.
         self.assertEqual([(r[0], r[1]) for r in self.listing(hwnd)["rows"]], [("1", "Hit ad"), ("2", "Never seen")])
 
+    def test_hits_not_yet_written_are_written_when_the_program_exits(self):
+        self.prepare([rule("Hit ad", "VHitAd")])
+        hwnd = self.start()
+        self.bed.start_popup("--class", "VHitAd", "--title", "Hit ad", "--size", "400x300")
+        wait_until(lambda: "     拦截弹窗 Hit ad" in self.log(hwnd), 20, what="the pop-up caught")
+        # At once, most often before the hits' next write: "退出Vantrel", the tray menu's last item.
+        icon = wait_until(lambda: self.bed.tray_icons() and self.bed.tray_icons()[0], 10, what="the tray icon")
+        left, top, right, bottom = icon["rect"]
+        menu = self.bed.context_menu((left + right) // 2, (top + bottom) // 2)
+        left, top, right, bottom = menu["rect"]
+        self.bed.click((left + right) // 2, bottom - 12)
+        self.program.wait_exit(10)
+        stored = sql(self.bed.database_path(), "SELECT 命中次数 FROM 弹窗拦截", readonly=True)
+        self.assertEqual([s["命中次数"] for s in stored], [1], "the hit is kept by a normal exit")
+
     def test_ending_a_leftover_child_is_a_hit_of_its_rule(self):
         self.prepare([
             "INSERT INTO 进程列表 (主程序名, 进程名称, 规则文本, 文件路径) VALUES "

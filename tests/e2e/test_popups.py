@@ -143,12 +143,15 @@ class PopupInterceptionTest(BedTestCase):
         self.assertEqual(len(self.windows_of("VSized")), 1)
         self.assertNotIn("拦截弹窗", self.log(hwnd))
 
-    def test_stubborn_window_is_logged_every_pass_without_force_close(self):
+    def test_stubborn_window_is_logged_and_counted_once_without_force_close(self):
         self.prepare([("Stubborn", "VStubborn", "0 x 0", "关闭")], {"强制关闭": "假"})
         hwnd = self.start()
         self.popup("VStubborn", "Stubborn", "--ignore-close")
-        wait_until(lambda: self.log_count(hwnd, "     拦截弹窗 Stubborn") >= 2, PERIOD * 4,
-                   what="two passes acting on the stubborn window")
+        wait_until(lambda: self.log_count(hwnd, "     拦截弹窗 Stubborn") == 1, PERIOD * 4,
+                   what="a pass acting on the stubborn window")
+        time.sleep(PERIOD * 3)  # more passes find it still there
+        self.assertEqual(self.log_count(hwnd, "     拦截弹窗 Stubborn"), 1, "logged once, not once a pass")
+        self.assertEqual(self.bed.status_panes(hwnd)[2], "拦截数量：1")
         self.assertEqual(len(self.windows_of("VStubborn")), 1, "closed although it ignores WM_CLOSE")
 
     def test_stubborn_window_is_force_closed_when_asked(self):
