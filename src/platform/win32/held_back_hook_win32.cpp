@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win32/cbt_hook/hook_names.h"
+#include "platform/win32/program_folder_trust.h"
 
 namespace vantrel::win32 {
 
@@ -65,21 +66,7 @@ BOOL CALLBACK GiveBackIfWaiting(HWND window, LPARAM) {
   return TRUE;
 }
 
-std::wstring LibraryBesideProgram() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  const std::size_t slash = path.find_last_of(L"\\/");
-  path.resize(slash == std::wstring::npos ? 0 : slash + 1);
-  return path + kHookLibraryFile;
-}
+std::wstring LibraryBesideProgram() { return ProgramFolder() + kHookLibraryFile; }
 
 // What the hook's thread is started with; the starter waits for `ready` and reads `set`.
 struct HookThreadStart {

@@ -13,16 +13,7 @@ namespace vantrel::win32 {
 std::string Win32OwnProcess::CommandLine() const { return Narrow(GetCommandLineW()); }
 
 std::string Win32OwnProcess::ExecutablePath() const {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return Narrow(path);
-    }
-    path.resize(path.size() * 2);
-  }
+  return Narrow(ProgramFilePath());
 }
 
 std::uint32_t Win32OwnProcess::ProcessId() const { return GetCurrentProcessId(); }

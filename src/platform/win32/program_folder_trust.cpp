@@ -62,7 +62,7 @@ bool OnlyTrustedMayChange(const std::wstring& path, PathPart part) {
 
 }  // namespace
 
-std::wstring ProgramFolder() {
+std::wstring ProgramFilePath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -73,6 +73,11 @@ std::wstring ProgramFolder() {
     }
     path.resize(path.size() * 2);
   }
+  return path;
+}
+
+std::wstring ProgramFolder() {
+  std::wstring path = ProgramFilePath();
   const std::size_t slash = path.find_last_of(L"\\/");
   path.resize(slash == std::wstring::npos ? 0 : slash + 1);
   return path;

@@ -6,6 +6,9 @@
 
 namespace vantrel::win32 {
 
+// The running .exe's full path, however long; "" when it cannot be read.
+std::wstring ProgramFilePath();
+
 // The folder of the running .exe, with its trailing backslash.
 std::wstring ProgramFolder();
 
