@@ -171,7 +171,8 @@ std::optional<RulePackError> ReadMatchOptions(const Json& rule, std::size_t posi
 template <std::size_t N>
 std::optional<RulePackError> UnknownKey(const Json& rule, std::size_t position, const char* const (&known)[N],
                                         RuleKind kind) {
-  for (const auto& [key, value] : rule.items()) {
+  for (const auto& item : rule.items()) {
+    const std::string& key = item.key();
     if (std::find_if(std::begin(known), std::end(known), [&](const char* name) { return key == name; }) ==
         std::end(known))
       return RulePackError{RulePackFault::UnknownField, position, key, 0, kind};
