@@ -38,9 +38,12 @@ def status_after_start(popup_rules: int = 0, process_rules: int = 0, residual: i
     ]
 
 
+# Each column's title and its set width at 96 DPI: columns up to 100 px keep theirs, the
+# wider ones share what the list's width leaves, in proportion (src/platform/column_fit.h).
 POPUP_COLUMNS = [("序列", 50), ("窗口标题", 165), ("窗口类名", 165), ("窗口大小", 165),
                  ("拦截方式", 165), ("文件描述", 165), ("弹窗来源", 165), ("编号序列", 0),
-                 ("命中次数", 80), ("最近命中", 150)]
+                 ("匹配方式", 120), ("命中次数", 80), ("最近命中", 150)]
+NARROW_COLUMN = 100
 PROCESS_COLUMNS = [("序列", 50), ("主程序名", 200), ("进程名称", 200), ("规则文本", 200),
                    ("文件路径", 380), ("编号序列", 0), ("命中次数", 80), ("最近命中", 150)]
 RESIDUAL_COLUMNS = [("序列", 50), ("驻留程序", 200), ("子进程名", 200), ("主程序名", 200),
@@ -83,7 +86,17 @@ class StartupTest(BedTestCase):
     def assert_columns(self, hwnd: str, control_id: int, expected: list[tuple[str, int]]):
         view = self.bed.list_view(hwnd, control_id)
         got = [(c["title"], c["width"]) for c in view["columns"]]
-        self.assertEqual(got, expected, f"columns of list {control_id}")
+        self.assertEqual([t for t, _ in got], [t for t, _ in expected], f"column titles of list {control_id}")
+        for (title, width), (_, set_width) in zip(got, expected):
+            if set_width <= NARROW_COLUMN:
+                self.assertEqual(width, set_width, f"narrow column {title} of list {control_id} keeps its width")
+        wide = [(width, set_width) for (_, width), (_, set_width) in zip(got, expected) if set_width > NARROW_COLUMN]
+        shares = [width / set_width for width, set_width in wide]
+        self.assertLess(max(shares) - min(shares), 0.02,
+                        f"the wide columns of list {control_id} share in proportion: {got}")
+        left, _, right, _ = self.bed.control(hwnd, control_id)["rect"]
+        self.assertLessEqual(sum(width for _, width in got), right - left,
+                             f"the columns of list {control_id} fit its width: {got}")
         self.assertTrue(view["ownerdata"], f"list {control_id} should be a virtual list view")
         return view
 
@@ -139,8 +152,8 @@ class StartupTest(BedTestCase):
         self.assert_no_message_box()
         popups = self.bed.list_view(hwnd, ID_POPUP_LIST)["rows"]
         self.assertEqual(popups, [
-            ["1", "广告 '热点'", "Chrome_WidgetWin_1", "400*300", "关闭窗口", "", missing, "2", "0", ""],
-            ["2", "", "#32770", "", "隐藏窗口", "", "", "3", "0", ""],
+            ["1", "广告 '热点'", "Chrome_WidgetWin_1", "400*300", "关闭窗口", "", missing, "2", "精确", "0", ""],
+            ["2", "", "#32770", "", "隐藏窗口", "", "", "3", "精确", "0", ""],
         ])
         processes = self.bed.list_view(hwnd, ID_PROCESS_LIST)["rows"]
         self.assertEqual(processes, [
