@@ -44,6 +44,15 @@ def saver_popup_values(sequence: int) -> list[bytes]:
     return values + [b"", b""]
 
 
+def saver_process_values(sequence: int) -> list[bytes]:
+    """A process rule of the saver as stored: two children limited to paths in a folder of
+    its own, except every third rule, which limits none."""
+    folder = f"C:\\应用{sequence}'--;\\".encode()
+    paths = b"" if sequence % 3 == 0 else (
+        b"a.exe|" + folder + b"a.exe*b.exe|" + folder + saver_value(sequence, 5) + b"\\b.exe")
+    return [saver_value(sequence, f) for f in range(4)] + [paths]
+
+
 def saver_value(sequence: int, field: int) -> bytes:
     """The value tests/crash/crash_rules.h gives a field of the rule with this number: the
     letter at offset i of the padding is 'a' + (sequence + i) % 26. Cached: every kill
@@ -260,7 +269,7 @@ class FaultTest(BedTestCase):
             self.assertEqual(columns["弹窗拦截"], ["编号序列", "窗口标题", "窗口类名", "窗口大小", "拦截方式", "弹窗来源",
                                                "匹配方式", "限定来源", "命中次数", "最近命中"])
             self.assertEqual(columns["进程列表"], ["编号序列", "主程序名", "进程名称", "规则文本", "文件路径",
-                                               "命中次数", "最近命中"])
+                                               "子进程路径", "命中次数", "最近命中"])
             found = set()
             for table, odd in (("弹窗拦截", False), ("进程列表", True)):
                 for row in connection.execute(f"SELECT * FROM {table}"):
@@ -268,7 +277,7 @@ class FaultTest(BedTestCase):
                     self.assertIsNotNone(match, row[1][:40])
                     sequence = int(match.group(1))
                     self.assertEqual(sequence % 2 == 1, odd)
-                    expected = saver_popup_values(sequence) if not odd else [saver_value(sequence, f) for f in range(4)]
+                    expected = saver_popup_values(sequence) if not odd else saver_process_values(sequence)
                     self.assertEqual(list(row[1:-2]), expected)
                     self.assertEqual(list(row[-2:]), [0, b""], "a save never writes a rule's hits")
                     self.assertNotIn(sequence, found)
