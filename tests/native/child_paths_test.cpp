@@ -107,18 +107,9 @@ TEST(ChildPaths, TheStoredTextReadsBackAndNamesCompareAsProcessNames) {
             (ChildPaths{{"a.exe", "C:\\a.exe"}}));
 }
 
-class ChildPathsStorageTest : public ::testing::Test {
+class ChildPathsStorageTest : public fakes::DatabaseFolderTest {
  protected:
-  void SetUp() override {
-    m_folder = fakes::TestFolder("vantrel_childpaths_");
-    fs::create_directories(m_folder);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(m_folder, ec);
-  }
-  std::string Path() const { return PathToUtf8(m_folder / "rules.mdb"); }
-  fs::path m_folder;
+  ChildPathsStorageTest() : DatabaseFolderTest("vantrel_childpaths_") {}
 };
 
 TEST_F(ChildPathsStorageTest, AnEarlierFileGainsTheColumnEmptySoEveryChildIsStillEndedByName) {

@@ -224,18 +224,9 @@ TEST(MatchKinds, RulesThatCannotNameTheirWindowsNeverAct) {
 
 // ---------------------------------------------------------------- storage and rule files
 
-class MatchKindStorageTest : public ::testing::Test {
+class MatchKindStorageTest : public fakes::DatabaseFolderTest {
  protected:
-  void SetUp() override {
-    m_folder = fakes::TestFolder("vantrel_kinds_");
-    fs::create_directories(m_folder);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(m_folder, ec);
-  }
-  std::string Path() const { return PathToUtf8(m_folder / "rules.mdb"); }
-  fs::path m_folder;
+  MatchKindStorageTest() : DatabaseFolderTest("vantrel_kinds_") {}
 };
 
 TEST_F(MatchKindStorageTest, AnEarlierFileGainsTheColumnsAndKeepsItsRulesMeaning) {
