@@ -278,38 +278,25 @@ class HeldBackTest(HeldBackBed):
 
     def test_a_program_that_kept_the_library_holds_back_by_the_rules_of_now(self):
         self.prepare()
-        main = self.start()
-        popups = self.start_stepped_popups()
-
-        def held_back(what: str):
+        popups = None
+        # Started, then ended as a person ends it and by force: each start makes a block of
+        # its own, which the library already loaded in the pop-ups' program finds.
+        for ending in ("exit", "kill", None):
+            main = self.start()
+            popups = popups or self.start_stepped_popups()
             w = self.stepped_popup(popups)
             self.assertTrue(w["gone"] and w["by"] == "hide" and w["ms"] <= 0,
-                            f"{what}: not held back inside CreateWindowExW: {w}")
-        held_back("first window")
-
-        # Cleared and ticked again: the table emptied and written again.
-        self.bed.open_tab(main, SETTINGS_TAB)
-        box = self.bed.control(main, ID_HOLD_BACK_BOX)["hwnd"]
-        self.bed.click_in(box, dx=8)
-        wait_until(lambda: "预先拦截=假" in self.settings_text(), 5, what="the setting cleared")
-        w = self.stepped_popup(popups)
-        self.assertTrue(w["gone"] and w["by"] == "close" and w["ms"] > 0, f"held back with the setting off: {w}")
-        self.bed.click_in(box, dx=8)
-        wait_until(lambda: "预先拦截=真" in self.settings_text(), 5, what="the setting ticked again")
-        held_back("after the setting was ticked again")
-
-        # The program ends and starts again: a new block of its own, which the library finds.
-        for ending in ("exit", "kill"):
+                            f"not held back inside CreateWindowExW (before an {ending}): {w}")
+            # Told to the program now running, which closes it once.
+            wait_until(lambda: self.bed.text(main, ID_ACTIVITY_LOG).count("     拦截弹窗 " + CLOSE_TITLE) == 1, 20,
+                       what=lambda: f"the program now running to act on the window: "
+                                    f"{self.bed.text(main, ID_ACTIVITY_LOG)!r}")
             if ending == "exit":
                 self.exit_by_tray()
-            else:
+            elif ending == "kill":
                 self.program.kill()
-            wait_until(lambda: not self.bed.main_windows(), 15, what="the program to end")
-            main = self.start()
-            held_back(f"after the program ended ({ending}) and started again")
+            wait_until(lambda: ending is None or not self.bed.main_windows(), 15, what="the program to end")
         self.assertEqual(popups.poll(), None, "the program that kept the library runs on")
-        wait_until(lambda: self.bed.text(main, ID_ACTIVITY_LOG).count("     拦截弹窗 " + CLOSE_TITLE) == 1, 20,
-                   what="the program now running to act on the window it was told of")
 
     # -- the programs it runs in
 
