@@ -8,9 +8,9 @@ namespace vantrel {
 // How a request to set or take down the hook came out. Whenever the hook is not set, the
 // window events and the passes still intercept.
 enum class HoldBackOutcome {
-  kDone,        // set (on) or down (off)
-  kNotSet,      // it could not be set
-  kBlockTaken,  // not set: another program had made the shared block of rules first
+  kDone,           // set (on) or down (off)
+  kNotSet,         // it could not be set
+  kBlockTaken,     // not set: another program had made the shared block of rules first
   kNeedsAllUsers,  // not set: elevated, and the library's folder is one a standard user can change
 };
 

@@ -76,8 +76,8 @@ UniqueModule LoadHookLibrary() {
   const std::wstring folder = ProgramFolder();
   if (folder.empty()) return UniqueModule();  // never a bare name, which the search path would resolve
   const std::wstring path = folder + kHookLibraryFile;
-  if (HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32))
-    return UniqueModule(library);
+  constexpr DWORD kBesideAndSystemOnly = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+  if (HMODULE library = LoadLibraryExW(path.c_str(), nullptr, kBesideAndSystemOnly)) return UniqueModule(library);
   if (GetLastError() != ERROR_INVALID_PARAMETER) return UniqueModule();
   return UniqueModule(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
 }

@@ -330,7 +330,8 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("{\"summary\":true,\"count\":%d,\"gone\":%zu,\"missed\":%d,\"painted\":%d,\"median_ms\":%.2f,"
               "\"p90_ms\":%.2f,\"created_median_ms\":%.2f,\"created_p90_ms\":%.2f,\"min_ms\":%.2f,\"max_ms\":%.2f,"
               "\"create_call_median_ms\":%.2f,\"exists_median_ms\":%.2f,\"showing_median_ms\":%.2f}\n",
-              static_cast<int>(g_windows.size()), latencies.size(), missed, painted, Median(latencies), Percentile(latencies, 0.9),
+              static_cast<int>(g_windows.size()), latencies.size(), missed, painted, Median(latencies),
+              Percentile(latencies, 0.9),
               Median(fromCreation), Percentile(fromCreation, 0.9),
               latencies.empty() ? 0 : *std::min_element(latencies.begin(), latencies.end()),
               latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end()), Median(creating),
