@@ -115,16 +115,24 @@ void Settings::LoadAndApply() {
 // shared by every program of the desktop, and a second start that ends at once must not
 // take them over from the first.
 void Settings::StartHoldBack() {
-  if (m_ports.view.IsChecked(CheckBoxId::预先拦截_选择框)) ApplyHoldBack(true);
+  if (m_ports.view.IsChecked(CheckBoxId::预先拦截_选择框)) ApplyHoldBack(true, false);
 }
 
-// The box stays as the user left it: the setting holds for the next start, and a hook that
-// could not be set is said once in the log.
-void Settings::ApplyHoldBack(bool on) {
-  switch (m_ports.holdBack.SetHoldBack(on)) {
+// The box stays as the user left it: the setting holds for the next start (an installation
+// for all users reads the same file), and a hook that could not be set is said once in the
+// log. An elevated copy a standard user can change never loads its library; a click on the
+// box is answered in a message as well, as strong interception answers it.
+void Settings::ApplyHoldBack(bool on, bool clicked) {
+  const HoldBackOutcome outcome =
+      on && !HookLibraryMayLoad(m_ports.self) ? HoldBackOutcome::kNeedsAllUsers : m_ports.holdBack.SetHoldBack(on);
+  switch (outcome) {
     case HoldBackOutcome::kDone: return;
     case HoldBackOutcome::kNotSet: m_ports.log.AppendLogLine(text::kLogHoldBackFailed); return;
     case HoldBackOutcome::kBlockTaken: m_ports.log.AppendLogLine(text::kLogHoldBackBlockTaken); return;
+    case HoldBackOutcome::kNeedsAllUsers:
+      m_ports.log.AppendLogLine(text::kLogHoldBackNeedsAllUsers);
+      if (clicked) m_ports.dialogs.ShowMessage(text::kHoldBackNeedsAllUsers);
+      return;
   }
 }
 
@@ -148,7 +156,7 @@ void Settings::OnBoxClicked(CheckBoxId box) {
       return;
     case CheckBoxId::预先拦截_选择框:
       m_ports.settingsFile.Write(SettingsPath(), text::kHoldBackKey, FlagText(checked));
-      ApplyHoldBack(checked);
+      ApplyHoldBack(checked, true);
       return;
     case CheckBoxId::强力拦截_选择框:
       WriteFlag(kStrongKey, m_flags.强力拦截, checked);

@@ -82,7 +82,7 @@ class Settings {
   bool MachineValueStartsThisCopy() const;
   void SwitchAutostartOn();
   void SwitchAutostartOff();
-  void ApplyHoldBack(bool on);
+  void ApplyHoldBack(bool on, bool clicked);
 
   SettingsPorts m_ports;
   AppSettings m_flags;

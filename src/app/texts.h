@@ -25,6 +25,11 @@ inline constexpr const char* kLogHoldBackFailed = "     预先拦截 未能启�
 // The shared block the hook reads existed before the program made it: someone else's, whose
 // rules the hook must not obey.
 inline constexpr const char* kLogHoldBackBlockTaken = "     预先拦截 未能启用：共享规则块已被其他程序占用，弹窗仍在显示后拦截";
+// Run elevated from a folder a standard user can change, the library the hook loads into
+// other programs, elevated ones included, could have been replaced by any program of the user.
+inline constexpr const char* kHoldBackNeedsAllUsers =
+    "预先拦截需要为所有用户安装的 Vantrel：此副本所在的文件夹普通用户也能修改，以管理员权限运行时不能将其中的文件载入其他程序。弹窗仍在显示后拦截";
+inline constexpr const char* kLogHoldBackNeedsAllUsers = "     预先拦截 需要为所有用户安装，弹窗仍在显示后拦截";
 
 // The settings' check boxes.
 inline constexpr const char* kAutostartOn = "设置开机自启成功，下次开机时，软件将在后台自动运行";

@@ -95,6 +95,33 @@ bool HeldBackTableNamesClass(const std::uint8_t* block, std::size_t blockSize, c
 bool HeldBackBlockMatches(const std::uint8_t* block, std::size_t blockSize, const HeldBackWindow& window,
                           HeldBackHeader* header = nullptr) noexcept;
 
+// One run of pages as the system describes the one holding an address (VirtualQuery).
+struct MemoryRegion {
+  std::uintptr_t base = 0;
+  std::size_t size = 0;
+  bool committed = false;  // backed, not only reserved
+  bool readable = false;   // readable, and not a guard page
+};
+
+// Whether every page of [start, start + size) can be read, region by region as `query`
+// describes them (`query(address, &region)`, false when it cannot say). A block another
+// program made with only its first page committed must not fault the program the hook runs
+// in. A description that does not move past the address counts as unreadable. Never
+// allocates, never throws: the hook asks it in other people's programs.
+template <typename Query>
+bool WhollyReadable(std::uintptr_t start, std::size_t size, Query query) noexcept {
+  const std::uintptr_t end = start + size;
+  if (end < start) return false;
+  for (std::uintptr_t at = start; at < end;) {
+    MemoryRegion region;
+    if (!query(at, &region) || !region.committed || !region.readable) return false;
+    const std::uintptr_t next = region.base + region.size;
+    if (region.base > at || next <= at) return false;
+    at = next;
+  }
+  return true;
+}
+
 // UTF-8 to UTF-16 code units; an ill-formed sequence becomes U+FFFD.
 std::u16string Utf16OfUtf8(std::string_view text);
 

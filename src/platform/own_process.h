@@ -12,6 +12,9 @@ class OwnProcess {
   virtual std::string ExecutablePath() const = 0;
   virtual std::uint32_t ProcessId() const = 0;
   virtual bool IsUserAdmin() const = 0;
+  // Whether this process runs with a full administrator token (an answer it cannot read
+  // counts as elevated). What it loads may then run inside elevated programs.
+  virtual bool IsElevated() const = 0;
   // Whether only the system and administrators can change the program's folder and its files
   // (an installation for all users). An installation for the user alone or a portable copy
   // can be changed by any program the user runs, so nothing elevated may start from it.

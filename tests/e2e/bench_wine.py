@@ -82,13 +82,15 @@ def fresh(bed: Bed):
     bed.reset_files()
 
 
-def start_with(bed: Bed, name: str, value: str | None):
+def start_with(bed: Bed, name: str, value: str | None, limited: bool = False):
     """Starts the program with the environment variable set (when a value is given) and
-    waits for its start-up to finish."""
+    waits for its start-up to finish; ``limited``: not elevated, as a standard start under
+    UAC runs it (Wine runs it elevated, and an elevated copy in a folder the user can change
+    never sets the hook)."""
     if value:
         os.environ[name] = value
     try:
-        program = bed.start_program()
+        program = bed.start_program_limited() if limited else bed.start_program()
         bed.sync(bed.wait_main_window(program=program)["hwnd"])
     finally:
         os.environ.pop(name, None)
@@ -133,7 +135,8 @@ def write_settings(bed: Bed, hook: bool):
 
 def start_mode(bed: Bed, mode: str | None):
     write_settings(bed, mode == "hook")
-    return start_with(bed, "VANTREL_EVENT_PASSES_ONLY", "1" if mode == "passes" else None)
+    # Every way started alike, not elevated, so that they differ only in the way.
+    return start_with(bed, "VANTREL_EVENT_PASSES_ONLY", "1" if mode == "passes" else None, limited=True)
 
 
 def bench_painted(bed: Bed, count: int):

@@ -5,11 +5,23 @@ logged and counted once; a window no rule names is left alone; and the programs 
 runs in come to no harm: a flood of windows, a program that ends in the middle of a show
 or of the hook's own hide, a program being debugged. A window the hook held back and the
 user took back comes back in front and stays; and a rule block another program made first
-is never used: the program says so and closes the pop-ups by their events instead."""
+is never used: the program says so and closes the pop-ups by their events instead.
+
+Wine starts every program with the full administrator token, and the build's folder is one
+the user can change: such a copy never loads the hook's library (it says it needs the
+installation for all users and closes the pop-ups by their events). The other tests start
+the program as a standard start under UAC runs it, not elevated (``vlimited``), where the
+hook runs. A window the hook hid whose decision never came is shown again when the program
+exits; and a program that kept the library while the setting was cleared and ticked again,
+and while the program ended and started again, holds back by the rules of the program now
+running."""
 
 from __future__ import annotations
 
 import json
+import os
+import select
+import subprocess
 import sys
 import time
 import unittest
@@ -18,7 +30,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from harness import (  # noqa: E402
-    ID_ACTIVITY_LOG, ID_HOLD_BACK_BOX, MENU_CLASS, TRAY_MENU, BedTestCase, quote, sql, wait_until)
+    ID_ACTIVITY_LOG, ID_HOLD_BACK_BOX, MENU_CLASS, TRAY_MENU, BedError, BedTestCase, quote, sql, wait_until,
+    wine_argv)
 
 CLOSE_CLASS, HIDE_CLASS = "VHeldClose", "VHeldHide"
 CLOSE_TITLE, HIDE_TITLE = "held close", "held hide"
@@ -27,9 +40,13 @@ PERIOD = 2.0  # the interception timer's period after start-up
 WM_KEYDOWN = 0x100
 VK_RETURN, VK_HOME, VK_RIGHT, VK_DOWN = 0x0D, 0x24, 0x27, 0x28
 BLOCK_NAME = "Local\\VantrelHeldBackRules"
+NEEDS_ALL_USERS_LINE = "     预先拦截 需要为所有用户安装，弹窗仍在显示后拦截"
+NEEDS_ALL_USERS_MESSAGE = ("预先拦截需要为所有用户安装的 Vantrel：此副本所在的文件夹普通用户也能修改，"
+                           "以管理员权限运行时不能将其中的文件载入其他程序。弹窗仍在显示后拦截")
 
 
-class HeldBackTest(BedTestCase):
+class HeldBackBed(BedTestCase):
+    """What the tests below do around the program; no test of its own."""
 
     def prepare(self, hook: str | None = "真"):
         """Two rules, a close and a hide rule, and the hook setting."""
@@ -44,8 +61,10 @@ class HeldBackTest(BedTestCase):
         lines = "[kqx]\r\n" + (f"预先拦截={hook}\r\n" if hook is not None else "")
         self.bed.settings_path().write_bytes(b"\xff\xfe" + lines.encode("utf-16-le"))
 
-    def start(self) -> str:
-        program = self.bed.start_program()
+    def start(self, elevated: bool = False) -> str:
+        """Not elevated unless asked: Wine would run it elevated, from a folder the user can change."""
+        program = self.bed.start_program() if elevated else self.bed.start_program_limited()
+        self.program = program
         main = self.bed.wait_main_window(timeout=30, program=program)["hwnd"]
         self.bed.sync(main)  # start-up done and the message loop running: the hook is set
         return main
@@ -69,6 +88,21 @@ class HeldBackTest(BedTestCase):
 
     def count_pane(self, main: str) -> str:
         return self.bed.status_panes(main)[2]
+
+    def settings_text(self) -> str:
+        return self.bed.settings_path().read_bytes()[2:].decode("utf-16-le", errors="replace")
+
+    def exit_by_tray(self):
+        """"退出Vantrel", the tray menu's last item."""
+        icon = wait_until(lambda: self.bed.tray_icons() and self.bed.tray_icons()[0], 10, what="the tray icon")
+        left, top, right, bottom = icon["rect"]
+        menu = self.bed.context_menu((left + right) // 2, (top + bottom) // 2)
+        left, top, right, bottom = menu["rect"]
+        self.bed.click((left + right) // 2, bottom - 12)
+        self.program.wait_exit(20)
+
+
+class HeldBackTest(HeldBackBed):
 
     # -- the hook at work
 
@@ -135,9 +169,6 @@ class HeldBackTest(BedTestCase):
                    what=lambda: f"9 interceptions counted, not {self.count_pane(main)}")
         self.assertNotIn("预先拦截 未能启用", self.bed.text(main, ID_ACTIVITY_LOG))
 
-    def settings_text(self) -> str:
-        return self.bed.settings_path().read_bytes()[2:].decode("utf-16-le", errors="replace")
-
     # -- giving back
 
     def hidden_popup(self, known: set[str]) -> str:
@@ -201,6 +232,72 @@ class HeldBackTest(BedTestCase):
         wait_until(lambda: self.count_pane(main) == "拦截数量：3", 20, what="3 interceptions counted")
         self.assertTrue(squatter.running, "the other program and its block are left alone")
 
+    # -- the end of the program, and a program that keeps the library
+
+    def test_a_window_whose_decision_never_came_is_shown_again_when_the_program_exits(self):
+        # As the hook leaves a window it hid once it has told the program: marked and hidden.
+        # Its message may still wait in the program's queue, or come after its loop ended.
+        self.prepare()
+        self.start()
+        self.bed.start_popup("--class", "VHeldWaiting", "--title", "held waiting", "--size", "300x200",
+                             "--pos", "500,400", "--held-back")
+        waiting = wait_until(lambda: [w["hwnd"] for w in self.bed.windows(cls="VHeldWaiting") if not w["visible"]],
+                             20, what="the window marked and hidden")[0]
+        time.sleep(PERIOD)  # passes and window events come and go: nothing else shows it
+        self.assertFalse(self.bed.info(waiting)["visible"])
+        self.exit_by_tray()
+        wait_until(lambda: self.bed.info(waiting)["visible"], 10,
+                   what="the window shown again as the program ended, not left hidden for good")
+
+    def start_stepped_popups(self) -> subprocess.Popen:
+        """vlatency opening a CLOSE_CLASS window each time it is told, all from one process,
+        which keeps the hook's library from its first window on (Wine never unloads a hook's
+        library), and keeps its windows for the program to act on."""
+        popen = subprocess.Popen(
+            wine_argv(["wine", str(self.bed.tools / "vlatency.exe"), "--class", CLOSE_CLASS, "--title", CLOSE_TITLE,
+                       "--count", "100", "--step", "--visible-at-create", "--timeout", "10000", "--keep", "1"]),
+            env=self.bed.prefix.env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (popen.kill(), popen.wait(), popen.stdin.close(), popen.stdout.close()))
+        return popen
+
+    def stepped_popup(self, popen: subprocess.Popen) -> dict:
+        """The next window's line."""
+        popen.stdin.write(b"\n")
+        popen.stdin.flush()
+        line = b""
+        deadline = time.monotonic() + 60
+        while not line.endswith(b"\n"):  # one line a window, and nothing more until told again
+            ready, _, _ = select.select([popen.stdout.fileno()], [], [], max(0.0, deadline - time.monotonic()))
+            if not ready:
+                raise BedError(f"vlatency gave no line for its window; so far {line!r}")
+            chunk = os.read(popen.stdout.fileno(), 4096)
+            if not chunk:
+                raise BedError(f"vlatency ended (code {popen.poll()}); so far {line!r}")
+            line += chunk
+        return json.loads(line.decode("utf-8"))
+
+    def test_a_program_that_kept_the_library_holds_back_by_the_rules_of_now(self):
+        self.prepare()
+        popups = None
+        # Started, then ended as a person ends it and by force: each start makes a block of
+        # its own, which the library already loaded in the pop-ups' program finds.
+        for ending in ("exit", "kill", None):
+            main = self.start()
+            popups = popups or self.start_stepped_popups()
+            w = self.stepped_popup(popups)
+            self.assertTrue(w["gone"] and w["by"] == "hide" and w["ms"] <= 0,
+                            f"not held back inside CreateWindowExW (before an {ending}): {w}")
+            # Told to the program now running, which closes it once.
+            wait_until(lambda: self.bed.text(main, ID_ACTIVITY_LOG).count("     拦截弹窗 " + CLOSE_TITLE) == 1, 20,
+                       what=lambda: f"the program now running to act on the window: "
+                                    f"{self.bed.text(main, ID_ACTIVITY_LOG)!r}")
+            if ending == "exit":
+                self.exit_by_tray()
+            elif ending == "kill":
+                self.program.kill()
+            wait_until(lambda: ending is None or not self.bed.main_windows(), 15, what="the program to end")
+        self.assertEqual(popups.poll(), None, "the program that kept the library runs on")
+
     # -- the programs it runs in
 
     def test_a_flood_of_windows_runs_to_its_end(self):
@@ -236,6 +333,44 @@ class HeldBackTest(BedTestCase):
         self.assertEqual(result["exit_code"], 0, f"every window went: {result}")
         self.assertFalse([e for e in result["exceptions"] if e["second_chance"]], result)
         wait_until(lambda: self.count_pane(main) == "拦截数量：4", 20, what="4 interceptions counted")
+
+
+
+class ElevatedCopyTest(HeldBackBed):
+    """A bed of its own, whose server no earlier test's program has set a hook in: under
+    Wine a hook of a program ended by force can stay registered, and its library then still
+    goes into new programs (doing nothing there, its program gone)."""
+
+    def test_an_elevated_copy_in_a_folder_a_user_can_change_never_loads_the_hook(self):
+        self.prepare()
+        main = self.start(elevated=True)
+        wait_until(lambda: NEEDS_ALL_USERS_LINE in self.bed.text(main, ID_ACTIVITY_LOG), 10,
+                   what="the log to say the hook needs the installation for all users")
+        code, lines = self.run_tool("vdebug.exe", str(self.bed.wine_path(self.bed.tools / "vlatency.exe")),
+                                    "--class", CLOSE_CLASS, "--title", CLOSE_TITLE, "--count", "3",
+                                    "--pause", "20,80", "--visible-at-create", "--keep", "5000")
+        self.assertEqual(code, 0)
+        result, windows = lines[-1], [line for line in lines if "window" in line]
+        self.assertFalse(result["hook_loaded"], f"the library went into the pop-ups' program: {result}")
+        self.assertEqual(result["exit_code"], 0, f"every window went: {result}")
+        self.assertEqual(len(windows), 3, lines)
+        self.assertTrue(all(w["by"] == "close" and w["ms"] > 0 for w in windows),
+                        f"closed by the events once shown, never held back: {windows}")
+        wait_until(lambda: self.count_pane(main) == "拦截数量：3", 20, what="3 interceptions counted")
+
+        # Cleared and ticked again: the same refusal, said in a message as well; the setting stays.
+        self.bed.open_tab(main, SETTINGS_TAB)
+        box = self.bed.control(main, ID_HOLD_BACK_BOX)["hwnd"]
+        self.bed.click_in(box, dx=8)
+        wait_until(lambda: "预先拦截=假" in self.settings_text(), 5, what="the setting cleared")
+        self.bed.click_in(box, dx=8)
+        message = self.bed.wait_message_box(text=NEEDS_ALL_USERS_MESSAGE)
+        self.bed.answer(message)
+        self.assertIn("预先拦截=真", self.settings_text(), "kept for an installation for all users")
+        self.assertEqual(self.bed.checked(main, ID_HOLD_BACK_BOX), 1)
+        self.assertEqual(self.bed.text(main, ID_ACTIVITY_LOG).count(NEEDS_ALL_USERS_LINE), 2)
+        s = self.popups(CLOSE_CLASS, CLOSE_TITLE, 2)
+        self.assertTrue(s["gone"] == 2 and all(w["by"] == "close" and w["ms"] > 0 for w in s["windows"]), s)
 
 
 if __name__ == "__main__":

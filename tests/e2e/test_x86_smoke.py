@@ -110,8 +110,10 @@ class X86SmokeTest(BedTestCase):
     close_editor_answering = popup_editor.PopupEditorTest.close_editor_answering
     assert_tables = startup.StartupTest.assert_tables
 
-    def start_main(self) -> str:
-        self.program = self.bed.start_program()
+    def start_main(self, limited: bool = False) -> str:
+        """``limited``: not elevated, as a standard start under UAC runs it (Wine runs it
+        elevated, and an elevated copy in a folder the user can change never sets the hook)."""
+        self.program = self.bed.start_program_limited() if limited else self.bed.start_program()
         window = self.bed.wait_main_window(timeout=30, program=self.program)
         self.bed.sync(window["hwnd"])
         return window["hwnd"]
@@ -163,7 +165,7 @@ class X86SmokeTest(BedTestCase):
         sql(self.bed.database_path(), "INSERT INTO 弹窗拦截 (窗口标题, 窗口类名, 窗口大小, 拦截方式, 弹窗来源) VALUES "
                                       "('32 位钩子', 'VX86Held', '0 x 0', '关闭', '')")
         self.bed.settings_path().write_bytes(b"\xff\xfe" + "[kqx]\r\n预先拦截=真\r\n".encode("utf-16-le"))
-        main = self.start_main()
+        main = self.start_main(limited=True)  # elevated, a copy the user can change would not set the hook
         r = self.bed.prefix.run(["wine", str(self.bed.tools / "vlatency.exe"), "--class", "VX86Held", "--title",
                                  "32 位钩子", "--count", "3", "--pause", "100,200", "--timeout", "120000",
                                  "--visible-at-create"], check=False, timeout=900)
@@ -176,6 +178,7 @@ class X86SmokeTest(BedTestCase):
         self.assertTrue(all(w["by"] == "close" for w in windows), windows)
         self.bed.sync(main)
         self.assertEqual(self.program.returncode, None)
+        self.assertNotIn("     预先拦截 ", self.bed.text(main, ID_ACTIVITY_LOG), "the hook was set")
 
     def test_a_32_bit_program_under_the_64_bit_hook_comes_to_no_harm(self):
         # The 64-bit build with the hook on; the pop-ups come from a 32-bit program, which the
@@ -191,7 +194,8 @@ class X86SmokeTest(BedTestCase):
         wait_until(lambda: not self.bed.main_windows(), 10, what="the 64-bit program to end")
         sql(self.bed.database_path(), sql_rule)
         self.bed.settings_path().write_bytes(b"\xff\xfe" + "[kqx]\r\n预先拦截=真\r\n".encode("utf-16-le"))
-        program = self.bed.start(program_path())
+        # Not elevated, so that the hook is set (see start_main).
+        program = self.bed.start(self.bed.tools / "vlimited.exe", self.bed.wine_path(program_path()))
         main = self.bed.wait_main_window(timeout=30, program=program)["hwnd"]
         self.bed.sync(main)
         r = self.bed.prefix.run(["wine", str(tool), "--class", "VX64Held", "--title", "64 位钩子", "--count", "3",
@@ -208,6 +212,7 @@ class X86SmokeTest(BedTestCase):
         self.assertEqual(program.returncode, None)
         wait_until(lambda: self.bed.text(main, ID_ACTIVITY_LOG).count("     拦截弹窗 64 位钩子") == 3, 60,
                    what="three log lines")
+        self.assertNotIn("     预先拦截 ", self.bed.text(main, ID_ACTIVITY_LOG), "the hook was set")
 
     def test_rules_end_a_64_bit_child_and_read_a_system32_description_from_the_64_bit_file(self):
         # A program of the same name in both system folders: the 64-bit one describes

@@ -154,6 +154,7 @@ class FakeOwnProcess final : public OwnProcess {
   std::string ExecutablePath() const override { return executablePath; }
   std::uint32_t ProcessId() const override { return processId; }
   bool IsUserAdmin() const override { return admin; }
+  bool IsElevated() const override { return elevated; }
   bool ProgramFolderIsProtected() const override { return protectedFolder; }
   bool RelaunchElevated() override {
     ++relaunches;
@@ -170,6 +171,7 @@ class FakeOwnProcess final : public OwnProcess {
   std::string executablePath = "C:\\Program Files\\Vantrel\\Vantrel.exe";
   std::uint32_t processId = 0;  // tests that need the program among the processes set it
   bool admin = true;
+  bool elevated = false;
   bool protectedFolder = true;  // false: installed for one user, or a portable copy
   int relaunches = 0;
   bool relaunchAccepted = true;  // false: the elevation prompt answered No

@@ -216,6 +216,56 @@ TEST(HeldBackTable, Utf8ToUtf16) {
   EXPECT_EQ(Utf16OfUtf8("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD") << "a surrogate";
 }
 
+// The hook reads a block only when all of its view lies in readable committed pages: a
+// block made first by another program with only its first page committed (as vsquat makes
+// one) would fault every program the hook runs in at its next window.
+TEST(HeldBackTable, AViewIsReadOnlyWhenEveryPageOfItIsCommittedAndReadable) {
+  constexpr std::uintptr_t kView = 0x10000, kPage = 0x1000, kSize = 16 * kPage;
+  const MemoryRegion all{kView, kSize, true, true};
+  const MemoryRegion firstPage{kView, kPage, true, true};
+  const MemoryRegion reservedRest{kView + kPage, kSize - kPage, false, false};
+  const MemoryRegion committedRest{kView + kPage, kSize - kPage, true, true};
+  const MemoryRegion guardedRest{kView + kPage, kSize - kPage, true, false};
+  const MemoryRegion reaching{kView - 4 * kPage, kSize + 8 * kPage, true, true};  // begins before, ends after
+  const MemoryRegion stuck{kView + kPage, 0, true, true};                          // says nothing new
+  const struct {
+    const char* name;
+    std::vector<MemoryRegion> regions;  // what the system says, in address order
+    bool readable;
+  } cases[] = {
+      {"one committed region", {all}, true},
+      {"one region reaching past both ends", {reaching}, true},
+      {"two committed regions", {firstPage, committedRest}, true},
+      {"the first page committed, the rest reserved", {firstPage, reservedRest}, false},
+      {"the rest a guard page or no access", {firstPage, guardedRest}, false},
+      {"nothing committed", {{kView, kSize, false, false}}, false},
+      {"a region the system cannot describe", {firstPage}, false},
+      {"a description that does not move on", {firstPage, stuck}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uintptr_t> asked;
+    const auto query = [&](std::uintptr_t address, MemoryRegion* region) {
+      asked.push_back(address);
+      for (const MemoryRegion& r : c.regions) {
+        if (address >= r.base && (address < r.base + r.size || (r.size == 0 && address == r.base))) {
+          *region = r;
+          return true;
+        }
+      }
+      return false;
+    };
+    EXPECT_EQ(WhollyReadable(kView, kSize, query), c.readable) << c.name;
+    EXPECT_LE(asked.size(), c.regions.size() + 1) << c.name << ": each region asked about once, and one more at most";
+    for (std::uintptr_t address : asked) EXPECT_TRUE(address >= kView && address < kView + kSize) << c.name;
+  }
+  // An empty view asks nothing; one that wraps around the address space is refused.
+  int calls = 0;
+  const auto counting = [&](std::uintptr_t, MemoryRegion*) { return ++calls, false; };
+  EXPECT_TRUE(WhollyReadable(kView, 0, counting));
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(WhollyReadable(~std::uintptr_t{0} - kPage, kSize, [](std::uintptr_t, MemoryRegion*) { return true; }));
+}
+
 TEST(HeldBackRules, OnlyRulesThatNameAnOrdinaryClassArePublished) {
   std::vector<PopupRule> all;
   const auto row = [&](const std::string& title, const std::string& cls, const std::string& size,

@@ -141,6 +141,56 @@ TEST_F(SettingsTest, AHookThatCannotBeSetIsLoggedAndTheSettingIsKept) {
   }
 }
 
+// Set by an elevated process, the hook's library runs inside elevated programs too: such a
+// process loads it only from a folder no standard user can change. Refused, the hook is
+// never asked for, the log says why (and a click is answered in a message too), the setting
+// is kept for an installation for all users, and the events go on intercepting.
+TEST_F(SettingsTest, AnElevatedCopyAUserCanChangeNeverLoadsTheHookLibrary) {
+  const struct {
+    bool elevated, protectedFolder, loads;
+  } cases[] = {{false, false, true}, {false, true, true}, {true, true, true}, {true, false, false}};
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.elevated ? "elevated" : "not elevated") + ", " +
+                             (c.protectedFolder ? "folder for all users" : "folder a user can change");
+    for (const bool atStartUp : {true, false}) {
+      fakes::SettingsRig r;
+      r.desktop.self.elevated = c.elevated;
+      r.desktop.self.protectedFolder = c.protectedFolder;
+      r.desktop.view.SetChecked(CheckBoxId::预先拦截_选择框, true);
+      if (atStartUp) {
+        r.desktop.settingsFile.files[kFile]["预先拦截"] = "真";
+        r.settings.LoadAndApply();
+        r.settings.StartHoldBack();
+      } else {
+        r.settings.OnBoxClicked(CheckBoxId::预先拦截_选择框);
+      }
+      const std::string where = name + (atStartUp ? ", at start-up" : ", the box clicked");
+      EXPECT_EQ(r.desktop.holdBack.requests, c.loads ? std::vector<std::string>{"on"} : std::vector<std::string>{})
+          << where;
+      EXPECT_EQ(r.desktop.holdBack.set, c.loads) << where;
+      const std::vector<std::string> lines = c.loads ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{text::kLogHoldBackNeedsAllUsers};
+      EXPECT_EQ(r.log.messages, lines) << where;
+      const std::vector<std::string> messages =
+          c.loads || atStartUp ? std::vector<std::string>{}
+                               : std::vector<std::string>{std::string("message:") + text::kHoldBackNeedsAllUsers};
+      EXPECT_EQ(r.desktop.dialogs.events, messages) << where;
+      EXPECT_EQ(r.desktop.settingsFile.files[kFile]["预先拦截"], "真") << where << ": kept for the next start";
+      EXPECT_TRUE(r.desktop.view.IsChecked(CheckBoxId::预先拦截_选择框)) << where;
+      EXPECT_TRUE(r.desktop.self.relaunches == 0 && !r.desktop.self.exited) << where;
+    }
+  }
+
+  // Cleared in such a copy, the hook is taken down as always (nothing to say).
+  fakes::SettingsRig r;
+  r.desktop.self.elevated = true;
+  r.desktop.self.protectedFolder = false;
+  r.desktop.view.SetChecked(CheckBoxId::预先拦截_选择框, false);
+  r.settings.OnBoxClicked(CheckBoxId::预先拦截_选择框);
+  EXPECT_EQ(r.desktop.holdBack.requests, std::vector<std::string>{"off"});
+  EXPECT_TRUE(r.log.messages.empty());
+}
+
 TEST_F(SettingsTest, UnwritableFileStillChangesTheFlagInMemory) {
   desktop.settingsFile.unwritable.insert(kFile);
   Click(CheckBoxId::强制关闭_选择框, false);

@@ -66,7 +66,21 @@ BOOL CALLBACK GiveBackIfWaiting(HWND window, LPARAM) {
   return TRUE;
 }
 
-std::wstring LibraryBesideProgram() { return ProgramFolder() + kHookLibraryFile; }
+// By its full path beside the program, its own imports from that folder and System32
+// alone: no other folder on the search path (the current one, PATH) can slip in a library
+// of the same name. Whether this process may load it at all is decided before
+// (HookLibraryMayLoad). A Windows 7 without the update that knows these flags refuses
+// them; there the imports (kernel32, user32, msvcrt) are known system libraries, which
+// come from System32 whatever the search path.
+UniqueModule LoadHookLibrary() {
+  const std::wstring folder = ProgramFolder();
+  if (folder.empty()) return UniqueModule();  // never a bare name, which the search path would resolve
+  const std::wstring path = folder + kHookLibraryFile;
+  constexpr DWORD kBesideAndSystemOnly = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+  if (HMODULE library = LoadLibraryExW(path.c_str(), nullptr, kBesideAndSystemOnly)) return UniqueModule(library);
+  if (GetLastError() != ERROR_INVALID_PARAMETER) return UniqueModule();
+  return UniqueModule(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+}
 
 // What the hook's thread is started with; the starter waits for `ready` and reads `set`.
 struct HookThreadStart {
@@ -105,7 +119,7 @@ HeldBackHook::HeldBackHook(RulesSource rules, OnHeldBack onHeldBack)
   ChangeWindowMessageFilterEx(m_hwnd, m_message, MSGFLT_ALLOW, nullptr);
   SetTimer(m_hwnd, kPublishTimer, kPublishPeriodMs, nullptr);
 
-  m_library.Reset(LoadLibraryExW(LibraryBesideProgram().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  m_library = LoadHookLibrary();
   if (!m_library) return;
   m_procedure = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(m_library.Get(), kHookProcedure)));
 }

@@ -28,6 +28,8 @@ bool Win32OwnProcess::IsUserAdmin() const {
   return isNTAdmin != nullptr && isNTAdmin(0, nullptr) != FALSE;
 }
 
+bool Win32OwnProcess::IsElevated() const { return win32::ProcessIsElevated(); }
+
 bool Win32OwnProcess::ProgramFolderIsProtected() const { return win32::ProgramFolderIsProtected(); }
 
 bool Win32OwnProcess::RelaunchElevated() {

@@ -51,6 +51,7 @@ class Win32OwnProcess final : public OwnProcess {
   std::string ExecutablePath() const override;
   std::uint32_t ProcessId() const override;
   bool IsUserAdmin() const override;
+  bool IsElevated() const override;
   bool ProgramFolderIsProtected() const override;
   bool RelaunchElevated() override;
   void Exit() override;

@@ -830,6 +830,12 @@ class Bed:
             return self.start(x86_program_path(), *args, loader=WINE32)
         return self.start(program_path(), *args)
 
+    def start_program_limited(self, *args: str) -> Program:
+        """The program under test as a standard start under UAC runs it: not elevated (Wine
+        runs every program elevated), through ``vlimited``, which ends it when it is ended."""
+        exe = x86_program_path() if self.prefix.wow64 else program_path()
+        return self.start(self.tools / "vlimited.exe", self.wine_path(exe), *args)
+
     def start_popup(self, *args: str) -> Program:
         return self.start(self.tools / "vpopup.exe", *args)
 

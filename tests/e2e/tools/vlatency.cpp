@@ -7,7 +7,7 @@
 //
 //   vlatency --class C --title T [--count N] [--size WxH] [--pos X,Y]
 //            [--pause MIN,MAX] (ms, default 100,400) [--timeout MS] (default 5000)
-//            [--seed N] [--visible-at-create] [--burst] [--keep MS]
+//            [--seed N] [--visible-at-create] [--burst] [--keep MS] [--step]
 //
 // --visible-at-create opens each window as pop-up programs do: created visible, then back
 // to the message loop, with no UpdateWindow; it is then drawn when its queue is first
@@ -19,6 +19,11 @@
 //
 // A window can go inside CreateWindowExW itself (a hook in this process hiding it as it is
 // shown): it is known from WM_NCCREATE on, and its shown -> gone is then negative.
+//
+// --step opens each window (one after another) only when a line arrives on its standard
+// input instead of after a pause, and ends at the end of its input: a test chooses the
+// moment, one process and its loaded libraries serving them all. Messages are served
+// meanwhile.
 //
 // --keep MS keeps every window that went (hidden, or closing) until MS after the last one
 // went, as a program keeps its pop-ups: the program that took a window inside
@@ -141,6 +146,31 @@ void PumpUntil(Done done, DWORD ms) {
   }
 }
 
+// One release of `lines` per line read from standard input; `ended` once it has ended.
+struct StepInput {
+  HANDLE lines = nullptr;
+  volatile LONG ended = 0;
+};
+
+DWORD WINAPI ReadSteps(void* parameter) {
+  auto* input = static_cast<StepInput*>(parameter);
+  char line[256];
+  while (std::fgets(line, sizeof line, stdin) != nullptr) ReleaseSemaphore(input->lines, 1, nullptr);
+  InterlockedExchange(&input->ended, 1);
+  return 0;
+}
+
+// Whether the next window may open: a line came (true), or the input ended (false).
+template <typename Pump>
+bool NextStep(StepInput& input, Pump pump) {
+  bool line = false;
+  pump([&] {
+    line = WaitForSingleObject(input.lines, 0) == WAIT_OBJECT_0;
+    return line || input.ended != 0;
+  });
+  return line || WaitForSingleObject(input.lines, 0) == WAIT_OBJECT_0;
+}
+
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -163,7 +193,7 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring cls, title;
   int count = 20, w = 400, h = 300, x = 600, y = 400, pauseMin = 100, pauseMax = 400, timeout = 5000, keep = 0;
   unsigned seed = 1;
-  bool visibleAtCreate = false, burst = false;
+  bool visibleAtCreate = false, burst = false, step = false;
   for (int i = 1; i < argc; ++i) {
     const std::wstring a = argv[i];
     const bool more = i + 1 < argc;
@@ -178,6 +208,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (a == L"--seed" && more) seed = static_cast<unsigned>(std::wcstoul(argv[++i], nullptr, 10));
     else if (a == L"--visible-at-create") visibleAtCreate = true;
     else if (a == L"--burst") burst = true;
+    else if (a == L"--step") step = true;
     else {
       std::fprintf(stderr, "vlatency: bad argument %ls\n", a.c_str());
       return 2;
@@ -266,6 +297,11 @@ int wmain(int argc, wchar_t** argv) {
     for (const Tracked& t : g_windows) remove(t);
     return true;
   };
+  StepInput steps;
+  if (step) {
+    steps.lines = CreateSemaphoreW(nullptr, 0, 1 << 20, nullptr);
+    if (steps.lines == nullptr || CreateThread(nullptr, 0, ReadSteps, &steps, 0, nullptr) == nullptr) return 2;
+  }
   if (burst) {
     for (int i = 0; i < count; ++i)
       if (!open()) return 2;
@@ -277,7 +313,11 @@ int wmain(int argc, wchar_t** argv) {
       for (const Tracked& t : g_windows) remove(t);
   } else {
     for (int i = 0; i < count; ++i) {
-      PumpUntil([] { return false; }, static_cast<DWORD>(pause(random)));
+      if (step) {
+        if (!NextStep(steps, [](auto done) { PumpUntil(done, INFINITE); })) break;
+      } else {
+        PumpUntil([] { return false; }, static_cast<DWORD>(pause(random)));
+      }
       if (!open()) return 2;
       const Tracked& t = g_windows.back();
       PumpUntil([&t] { return t.ending != Ending::None; }, static_cast<DWORD>(timeout));
@@ -290,7 +330,8 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("{\"summary\":true,\"count\":%d,\"gone\":%zu,\"missed\":%d,\"painted\":%d,\"median_ms\":%.2f,"
               "\"p90_ms\":%.2f,\"created_median_ms\":%.2f,\"created_p90_ms\":%.2f,\"min_ms\":%.2f,\"max_ms\":%.2f,"
               "\"create_call_median_ms\":%.2f,\"exists_median_ms\":%.2f,\"showing_median_ms\":%.2f}\n",
-              count, latencies.size(), missed, painted, Median(latencies), Percentile(latencies, 0.9),
+              static_cast<int>(g_windows.size()), latencies.size(), missed, painted, Median(latencies),
+              Percentile(latencies, 0.9),
               Median(fromCreation), Percentile(fromCreation, 0.9),
               latencies.empty() ? 0 : *std::min_element(latencies.begin(), latencies.end()),
               latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end()), Median(creating),

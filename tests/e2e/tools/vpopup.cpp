@@ -6,6 +6,8 @@
 //   --style HEX  --exstyle HEX  --owned (owned by the previous window)
 //   --child CLASS:ID:TEXT (repeatable; e.g. Edit:100:hello, Button:101:tick)
 //   --tray TIP (a notification-area icon owned by the window)
+//   --held-back (shown, then left as Vantrel's hook leaves a window it held back whose
+//     decision has not come yet: marked "VantrelHeldBack" and hidden)
 // Global:
 //   --msgbox TEXT [--msgbox-caption C] [--msgbox-type N] [--result-file PATH]
 //     shows MessageBoxW after the windows exist and writes its result to PATH.
@@ -32,7 +34,7 @@ struct WindowOptions {
   std::wstring cls = L"VPopupWindow";
   std::wstring title = L"vpopup";
   int x = 100, y = 100, w = 320, h = 200;
-  bool hidden = false, ignore_close = false, owned = false;
+  bool hidden = false, ignore_close = false, owned = false, held_back = false;
   DWORD style = WS_OVERLAPPEDWINDOW, exstyle = 0;
   std::vector<ChildSpec> children;
   std::wstring tray_tip;
@@ -102,6 +104,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     else if (a == L"--pos" && more) std::swscanf(argv[++i], L"%d,%d", &s.x, &s.y);
     else if (a == L"--hidden") s.hidden = true;
     else if (a == L"--ignore-close") s.ignore_close = true;
+    else if (a == L"--held-back") s.held_back = true;
     else if (a == L"--owned") s.owned = true;
     else if (a == L"--style" && more) s.style = static_cast<DWORD>(std::wcstoul(argv[++i], nullptr, 16));
     else if (a == L"--exstyle" && more) s.exstyle = static_cast<DWORD>(std::wcstoul(argv[++i], nullptr, 16));
@@ -154,6 +157,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       Shell_NotifyIconW(NIM_ADD, &nid);
     }
     if (!s.hidden) ShowWindow(h, SW_SHOWNORMAL);
+    if (s.held_back) {
+      SetPropW(h, L"VantrelHeldBack", reinterpret_cast<HANDLE>(1));
+      ShowWindow(h, SW_HIDE);
+    }
     previous = h;
   }
 

@@ -62,17 +62,17 @@ bool ProcessIsProtected() noexcept {
 // Whether every page of the view can be read: a block someone else made with only its
 // first page committed must not fault the program the hook runs in.
 bool WhollyCommitted(const void* view, std::size_t size) noexcept {
-  const auto* at = static_cast<const std::uint8_t*>(view);
-  const std::uint8_t* const end = at + size;
-  while (at < end) {
-    MEMORY_BASIC_INFORMATION region;
-    if (VirtualQuery(at, &region, sizeof region) == 0 || region.State != MEM_COMMIT ||
-        (region.Protect & (PAGE_NOACCESS | PAGE_GUARD)) != 0 ||
-        (region.Protect & (PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY)) == 0)
-      return false;
-    at = static_cast<const std::uint8_t*>(region.BaseAddress) + region.RegionSize;
-  }
-  return true;
+  return vantrel::WhollyReadable(
+      reinterpret_cast<std::uintptr_t>(view), size, [](std::uintptr_t address, vantrel::MemoryRegion* region) {
+        MEMORY_BASIC_INFORMATION info;
+        if (VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) == 0) return false;
+        region->base = reinterpret_cast<std::uintptr_t>(info.BaseAddress);
+        region->size = info.RegionSize;
+        region->committed = info.State == MEM_COMMIT;
+        region->readable = (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) == 0 &&
+                           (info.Protect & (PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY)) != 0;
+        return true;
+      });
 }
 
 // A block its program still stands behind: of our layout, not given up, and its receiver
