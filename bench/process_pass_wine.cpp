@@ -41,6 +41,7 @@ class CountingProcesses final : public Processes {
   }
   std::string RawWindowImagePath(WindowHandle window) const override { return m_inner.RawWindowImagePath(window); }
   std::string FullImagePath(std::uint32_t processId) const override { return m_inner.FullImagePath(processId); }
+  std::uint64_t CreationTime(std::uint32_t processId) const override { return m_inner.CreationTime(processId); }
   std::string SystemDirectory() const override { return m_inner.SystemDirectory(); }
   std::string WindowsDirectory() const override { return m_inner.WindowsDirectory(); }
   mutable int snapshots = 0;

@@ -40,6 +40,7 @@ App::App(AppPorts p)
                       .windowLookup = p.windowLookup,
                       .windowInspection = p.windowInspection,
                       .windowActions = p.windowActions,
+                      .processes = p.processes,
                       .log = *this,
                       .status = *this,
                       .guard = m_guard,
@@ -165,11 +166,14 @@ void App::OnTutorialButton(int button) {
 bool App::OnCloseRequest() { return m_tray.HandleCloseRequest(); }
 
 // Nothing told or counted is lost on a normal exit: the lines of an event's turn, then the
-// hits waiting for their write.
+// hits waiting for their write, then the record of hidden windows.
 void App::OnEnding() {
   m_ports.holdBack.SetHoldBack(false);
   m_interception.TellDeferred();
   m_hits.WriteNow();
+  // The windows stay as they are (hidden ones hidden: the user wanted them so); the record
+  // lets the next start give them back.
+  m_interception.Hidden().SaveIfChanged();
 }
 
 void App::OnFilesDropped(const std::vector<std::string>& paths) { m_rulePacks.ImportDroppedFiles(paths); }
@@ -242,6 +246,9 @@ void App::PrepareStorage() {
   }
   LoadPopupRules();
   LoadProcessRules();
+  // What the rules hid before this start (an exit, a crash) is offered again, and what the
+  // user took back stays given back; after the rules, so a deleted rule's part is dropped.
+  m_interception.Hidden().Attach(m_model.store, m_model.popupRules);
   ReportTargetlessRules();
 }
 

@@ -105,7 +105,7 @@ class App final : public MainWindowEvents,
   bool OnCloseRequest() override;
   // Also before "退出Vantrel" ends the process at once: the hook is taken down (the windows
   // it hid that wait on a decision given back), what an event's turn did is told, and the
-  // hits waiting in memory are written.
+  // hits waiting in memory and the record of hidden windows are written.
   void OnEnding() override;
   void OnFilesDropped(const std::vector<std::string>& paths) override;
   TableModel& Table(ListId list) override;

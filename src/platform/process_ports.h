@@ -41,6 +41,10 @@ class Processes {
   // The executable's full path as the system keeps it for the process: one quick call,
   // where listing its modules may take milliseconds. "" when it cannot be read.
   virtual std::string FullImagePath(std::uint32_t processId) const = 0;
+  // When the process started, as ProcessEntry::creationTime gives it: with the id it tells
+  // the process from a later one that got the same id. 0 when it cannot be read (it ended,
+  // or it is not ours to open).
+  virtual std::uint64_t CreationTime(std::uint32_t processId) const = 0;
   // The system folder ending in a backslash, and the Windows folder (as the system reports
   // it, never from the environment, which whoever starts the program sets).
   virtual std::string SystemDirectory() const = 0;

@@ -45,7 +45,8 @@ PopupMonitor::PopupMonitor(PopupMonitorPorts ports, PopupMonitorShared shared)
       m_instant(ports.timers, ports.clock, *this),
       m_recent(ports.clock),
       m_toldCloses(ports.windowLookup, ports.windowInspection),
-      m_hidden({ports.windowLookup, ports.windowInspection, ports.windowActions, ports.guard, ports.log, *this}) {}
+      m_hidden({ports.windowLookup, ports.windowInspection, ports.windowActions, ports.guard, ports.processes, ports.log,
+                *this}) {}
 
 // Restored at once after a hide or a close that failed: nothing may still count the window
 // as dealt with, or a hold-back of it at its activation would keep it hidden for good.
@@ -157,6 +158,12 @@ void PopupMonitor::OnForeignWindowEvent(WindowHandle window) {
 // on the window each rule finds; it then counts as dealt with, so no later rule and no
 // pass acts on it again: one action, one log line, one count.
 bool PopupMonitor::InterceptNow(WindowHandle window, bool heldBack) {
+  const bool acted = InterceptInTurn(window, heldBack);
+  m_hidden.SaveIfChanged();  // a window hidden in the event's turn is on record before the next event
+  return acted;
+}
+
+bool PopupMonitor::InterceptInTurn(WindowHandle window, bool heldBack) {
   m_recent.BeginPass();  // the event's turn is a pass of one window
   if (AlreadyDealtWith(window)) return true;
   const TopWindowName name = m_ports.windowLookup.NameOf(window);
@@ -270,6 +277,8 @@ void PopupMonitor::RunInterceptionPass() {
       else Intercept(list[match.row], match.window);
     }
   }
+  // One write for the pass, however many windows it hid.
+  m_hidden.SaveIfChanged();
 }
 
 }  // namespace vantrel

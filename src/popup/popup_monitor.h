@@ -10,6 +10,7 @@
 
 #include "common/logic_ports.h"
 #include "platform/clock.h"
+#include "platform/process_ports.h"
 #include "platform/timers.h"
 #include "platform/window_ports.h"
 #include "popup/force_close.h"
@@ -33,6 +34,7 @@ struct PopupMonitorPorts {
   const WindowLookup& windowLookup;
   const WindowInspection& windowInspection;
   WindowActions& windowActions;
+  const Processes& processes;  // the creation times that tell a hidden window's process from a later one
   ActivityLog& log;
   StatusRefresh& status;
   const WindowGuard& guard;
@@ -110,6 +112,7 @@ class PopupMonitor final : public InterceptionPass, public InterceptionSwitch, p
   void AccountDeferred();
   void NoteProtected(const PopupRule& rule, const std::string& className);
   bool InterceptNow(WindowHandle window, bool heldBack = false);
+  bool InterceptInTurn(WindowHandle window, bool heldBack);
   void Close(WindowHandle window);
   void InterceptBelowRestored(const std::vector<TopWindowName>& desktop, std::size_t row);
 

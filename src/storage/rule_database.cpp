@@ -60,7 +60,23 @@ std::string TableSchema(const char* table, const std::array<const char*, N>& col
   return schema + ");";
 }
 
-std::string Schema() { return TableSchema(kPopupTable, kPopupColumns) + TableSchema(kProcessTable, kProcessColumns); }
+// The record of hidden windows; numbers as integers, texts bounded as the rules' are.
+std::string HiddenTableSchema() {
+  const auto number = [](const char* column) { return std::string(",") + column + " integer not null default 0"; };
+  const auto text = [](const char* column, std::size_t limit) {
+    return std::string(",") + column + " text not null default '' check (length(" + column +
+           ") <= " + std::to_string(limit) + ")";
+  };
+  return std::string("create table if not exists ") + kHiddenTable + "(" + kRecordColumn + " integer primary key" +
+         number(kHiddenWindowColumn) + number(kHiddenProcessColumn) + number(kHiddenCreationColumn) +
+         text(kHiddenClassColumn, 255) + text(kHiddenTitleColumn, 255) +
+         text(kHiddenProgramColumn, kHiddenProgramCharacters) + number(kHiddenRuleColumn) +
+         number(kHiddenRestoredColumn) + ");";
+}
+
+std::string Schema() {
+  return TableSchema(kPopupTable, kPopupColumns) + TableSchema(kProcessTable, kProcessColumns) + HiddenTableSchema();
+}
 
 bool IsSqlSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -187,6 +203,8 @@ void AddLaterColumns(sqlite3* db) {
   for (const char* table : {kPopupTable, kProcessTable})
     for (const char* column : {kHitCountColumn, kLastHitColumn})
       if (!HasColumn(db, table, column)) AddColumn(db, table, HitColumnDefinition(column));
+  // A table of its own, added beside the rules without touching them.
+  sqlite3_exec(db, HiddenTableSchema().c_str(), nullptr, nullptr, nullptr);
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {

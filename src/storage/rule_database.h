@@ -1,5 +1,6 @@
 #pragma once
-// The rule store: one SQLite file with the tables 弹窗拦截 and 进程列表.
+// The rule store: one SQLite file with the tables 弹窗拦截 and 进程列表, and beside them the
+// record of hidden windows (隐藏窗口).
 #include <cstdint>
 #include <optional>
 #include <string>

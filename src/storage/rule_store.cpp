@@ -128,6 +128,33 @@ bool RuleStore::RecordProcessHit(RecordId record, const std::string& when) {
   return record == 0 ? NoRecord() : m_db.ExecuteWithoutWaiting(HitOf(kProcessTable, record, when));
 }
 
+std::optional<std::vector<HiddenWindowRow>> RuleStore::LoadHiddenWindows(std::size_t limit) {
+  // The limit in the statement: a table grown by another program is not read whole.
+  const auto rows = m_db.Select(std::string("select * from ") + kHiddenTable + " order by " + kRecordColumn +
+                                " limit " + std::to_string(limit));
+  if (!rows) return std::nullopt;
+  std::vector<HiddenWindowRow> record;
+  for (const Record& row : *rows)
+    if (std::optional<HiddenWindowRow> read = HiddenWindowRowFrom(row)) record.push_back(std::move(*read));
+  return record;
+}
+
+bool RuleStore::SaveHiddenWindows(const std::vector<HiddenWindowRow>& rows) {
+  std::vector<BoundStatement> statements;
+  statements.reserve(rows.size() + 1);
+  statements.push_back({std::string("delete from ") + kHiddenTable, {}});
+  const std::string insert = std::string("insert into ") + kHiddenTable + "(" + kHiddenWindowColumn + "," +
+                             kHiddenProcessColumn + "," + kHiddenCreationColumn + "," + kHiddenClassColumn + "," +
+                             kHiddenTitleColumn + "," + kHiddenProgramColumn + "," + kHiddenRuleColumn + "," +
+                             kHiddenRestoredColumn + ") values (?1,?2,?3,?4,?5,?6,?7,?8)";
+  for (const HiddenWindowRow& row : rows)
+    statements.push_back({insert,
+                          {static_cast<std::int64_t>(row.window), static_cast<std::int64_t>(row.processId),
+                           static_cast<std::int64_t>(row.creationTime), row.className, row.title, row.program,
+                           row.rule, static_cast<std::int64_t>(row.restored ? 1 : 0)}});
+  return m_db.ExecuteTransactionWithoutWaiting(statements);
+}
+
 bool RuleStore::RunAll(const std::vector<BoundStatement>& statements) { return m_db.ExecuteTransaction(statements); }
 
 template <typename Rule>

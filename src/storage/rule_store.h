@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "storage/hidden_window_rows.h"
 #include "storage/rule_database.h"
 #include "storage/rule_hits.h"
 #include "storage/rules.h"
 
 namespace vantrel {
 
-class RuleStore final : public RuleHitStore {
+class RuleStore final : public RuleHitStore, public HiddenWindowStore {
  public:
   explicit RuleStore(RuleDatabase& db) : m_db(db) {}
 
@@ -40,6 +41,9 @@ class RuleStore final : public RuleHitStore {
   bool RecordPopupHit(RecordId record, const std::string& when);
   bool RecordProcessHit(RecordId record, const std::string& when);
   bool RecordHits(const std::vector<RuleHitsSince>& popup, const std::vector<RuleHitsSince>& process) override;
+
+  std::optional<std::vector<HiddenWindowRow>> LoadHiddenWindows(std::size_t limit) override;
+  bool SaveHiddenWindows(const std::vector<HiddenWindowRow>& rows) override;
 
   // All of them in one transaction, or none.
   template <typename Rule>

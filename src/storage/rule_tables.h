@@ -30,4 +30,20 @@ inline constexpr const char* kChildPathsColumn = "子进程路径";
 inline constexpr const char* kHitCountColumn = "命中次数";
 inline constexpr const char* kLastHitColumn = "最近命中";
 
+// The windows the hide rules hid and those the user took back from them, one row each, so
+// that neither is lost to an exit, a crash or a restart. A table of its own: the rule
+// tables stay as they are, and a file of an earlier version gains it when connected.
+// Rewritten whole at each change (a few hundred rows at most), in the record's order.
+inline constexpr const char* kHiddenTable = "隐藏窗口";
+inline constexpr const char* kHiddenWindowColumn = "窗口句柄";
+inline constexpr const char* kHiddenProcessColumn = "进程标识";
+inline constexpr const char* kHiddenCreationColumn = "进程创建时间";
+inline constexpr const char* kHiddenClassColumn = "窗口类名";
+inline constexpr const char* kHiddenTitleColumn = "窗口标题";
+inline constexpr const char* kHiddenProgramColumn = "程序路径";
+inline constexpr const char* kHiddenRuleColumn = "规则编号";
+inline constexpr const char* kHiddenRestoredColumn = "已恢复";  // 1: given back, the rule leaves it alone
+// 程序路径 holds a whole path, which may be longer than the rule tables' 255 characters.
+inline constexpr std::size_t kHiddenProgramCharacters = 1024;
+
 }  // namespace vantrel

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Hidden windows come back under Wine: a hide rule hides a helper window; the tray menu's
 "恢复隐藏窗口" shows it again and its rule leaves it visible pass after pass, while it still
-hides the next window of its kind; the list menu's "恢复此规则隐藏的窗口" gives that one back."""
+hides the next window of its kind; the list menu's "恢复此规则隐藏的窗口" gives that one back.
+A window hidden before "退出Vantrel" stays hidden, and the next start's tray gives it back,
+for good: a start after that does not hide it again."""
 
 from __future__ import annotations
 
@@ -74,6 +76,23 @@ class RestoreHiddenTest(BedTestCase):
         self.bed.post(menu["hwnd"], WM_KEYDOWN, VK_RETURN)
         wait_until(lambda: not self.bed.windows(cls=MENU_CLASS, visible=True), 10, what="the menu to close")
 
+    def exit_from_tray(self):
+        """"退出Vantrel", the tray menu's last item, as a person clicks it."""
+        menu = self.open_icon_menu()
+        left, top, right, bottom = menu["rect"]
+        self.bed.click((left + right) // 2, bottom - 12)
+        self.program.wait_exit(10)
+        wait_until(lambda: not self.bed.main_windows(), 10, what="the program to end")
+
+    def start_again(self) -> str:
+        self.program = self.bed.start_program()
+        window = self.bed.wait_main_window(timeout=30)
+        self.bed.sync(window["hwnd"])
+        return window["hwnd"]
+
+    def stored_hidden_windows(self) -> list[dict]:
+        return sql(self.bed.database_path(), "SELECT 窗口句柄, 已恢复 FROM 隐藏窗口 ORDER BY 编号序列", readonly=True)
+
     def stays_visible(self, hwnd: str, passes: int):
         """Watches the window for `passes` periods of the timer: it must never be hidden."""
         end = time.monotonic() + PERIOD * passes
@@ -108,6 +127,25 @@ class RestoreHiddenTest(BedTestCase):
         self.stays_visible(first, passes=3)
         self.assertTrue(self.visible(second))
         self.assertEqual(self.log(main).count("     恢复弹窗 " + AD_TITLE), 2)
+
+    def test_a_window_hidden_before_an_exit_comes_back_from_the_next_starts_tray(self):
+        self.start_with_hide_rule()
+        ad = self.hidden_ad(set())
+        self.exit_from_tray()
+        self.assertFalse(self.visible(ad), "the exit showed the window the user wanted hidden")
+        self.assertEqual(self.stored_hidden_windows(), [{"窗口句柄": int(ad, 16), "已恢复": 0}])
+        main = self.start_again()
+        self.assertFalse(self.visible(ad))
+        self.choose_hidden_window_entry()
+        wait_until(lambda: self.visible(ad), 10, what="the window hidden before the exit to be shown again")
+        wait_until(lambda: "     恢复弹窗 " + AD_TITLE in self.log(main), 5, what="the restore's log line")
+        self.stays_visible(ad, passes=4)
+        self.assertEqual(self.stored_hidden_windows(), [{"窗口句柄": int(ad, 16), "已恢复": 1}])
+        # Given back for as long as the window lives: the start after the next leaves it too.
+        self.exit_from_tray()
+        self.assertTrue(self.visible(ad))
+        self.start_again()
+        self.stays_visible(ad, passes=3)
 
 
 if __name__ == "__main__":

@@ -285,6 +285,12 @@ class FakeProcesses final : public Processes {
     const auto found = windowPaths.find(window);
     return found == windowPaths.end() ? "" : found->second;
   }
+  // As the snapshot gives it: a process started again under an ended one's id has a later one.
+  std::uint64_t CreationTime(std::uint32_t processId) const override {
+    for (const ProcessEntry& entry : running)
+      if (entry.processId == processId) return entry.creationTime;
+    return 0;
+  }
   std::string SystemDirectory() const override { return "C:\\Windows\\system32\\"; }
   std::string WindowsDirectory() const override { return "C:\\Windows"; }
 

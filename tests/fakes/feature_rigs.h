@@ -105,6 +105,7 @@ struct PopupMonitorRig {
                         .windowLookup = desktop.windows,
                         .windowInspection = desktop.windows,
                         .windowActions = desktop.windows,
+                        .processes = desktop.processes,
                         .log = log,
                         .status = status,
                         .guard = guard,

@@ -155,6 +155,7 @@ struct PopupListSide {
                  .windowLookup = lists.desktop.windows,
                  .windowInspection = lists.desktop.windows,
                  .windowActions = lists.desktop.windows,
+                 .processes = lists.desktop.processes,
                  .log = lists.log,
                  .status = status,
                  .guard = lists.guard,

@@ -55,6 +55,7 @@ class Win32Processes final : public Processes {
   std::string RawImagePath(std::uint32_t processId) const override;
   std::string RawWindowImagePath(WindowHandle window) const override;
   std::string FullImagePath(std::uint32_t processId) const override;
+  std::uint64_t CreationTime(std::uint32_t processId) const override;
   std::string SystemDirectory() const override;
   std::string WindowsDirectory() const override;
 

@@ -159,6 +159,8 @@ std::string Win32Processes::FullImagePath(std::uint32_t processId) const {
   return Narrow(std::wstring_view(path, length));
 }
 
+std::uint64_t Win32Processes::CreationTime(std::uint32_t processId) const { return CreationTimeOf(processId); }
+
 std::string Win32Processes::RawImagePath(std::uint32_t processId) const {
   const UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId));
   if (!snapshot) return FullImagePathUnderWow64(processId, MAX_PATH * 2);
