@@ -18,7 +18,7 @@ fs::path SourceDir() { return fs::path(VANTREL_FIXTURES_DIR).parent_path().paren
 
 // A folder's level; folders of one level may not include each other.
 const std::map<std::string, int> kLevels = {
-    {"platform", 0}, {"storage", 1}, {"common", 2}, {"popup", 3}, {"process", 3}, {"app", 4}};
+    {"platform", 0}, {"storage", 1}, {"common", 2}, {"popup", 3}, {"process", 3}, {"subscriptions", 3}, {"app", 4}};
 
 // The top folder of every project include ("folder/file.h") in the file.
 std::vector<std::string> IncludedFolders(const fs::path& file) {
