@@ -169,11 +169,13 @@ bool SubscriptionStore::SetRuleEnabled(RecordId record, bool enabled) {
                        {std::int64_t{enabled}, record}});
 }
 
-bool SubscriptionStore::RecordHit(RecordId record, const std::string& when) {
-  return m_db.ExecuteWithoutWaiting({std::string("update ") + kSubscribedRuleTable + " set " + kHitCountColumn +
-                                         "=" + kHitCountColumn + "+1," + kLastHitColumn + "=?1 where " +
-                                         kRecordColumn + "=?2",
-                                     {when, record}});
+bool SubscriptionStore::RecordHits(const std::vector<RuleHitsSince>& hits) {
+  std::vector<BoundStatement> statements;
+  for (const RuleHitsSince& hit : hits)
+    statements.push_back({std::string("update ") + kSubscribedRuleTable + " set " + kHitCountColumn + "=" +
+                              kHitCountColumn + "+?1," + kLastHitColumn + "=?2 where " + kRecordColumn + "=?3",
+                          {static_cast<std::int64_t>(hit.count), hit.last, hit.record}});
+  return m_db.ExecuteTransactionWithoutWaiting(statements);
 }
 
 }  // namespace vantrel

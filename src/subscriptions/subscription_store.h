@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "storage/rule_database.h"
+#include "storage/rule_hits.h"
 #include "storage/rules.h"
 #include "subscriptions/subscription.h"
 
@@ -43,8 +44,8 @@ class SubscriptionStore {
   bool ApplyUpdate(const Subscription& state, const std::vector<RecordId>& removed,
                    const std::vector<PopupRule>& added);
   bool SetRuleEnabled(RecordId record, bool enabled);
-  // One more hit of the subscribed rule stored under `record`; never waits for a lock.
-  bool RecordHit(RecordId record, const std::string& when);
+  // Adds each rule's hits (records as stored) in one transaction; never waits for a lock.
+  bool RecordHits(const std::vector<RuleHitsSince>& hits);
 
  private:
   RuleDatabase& m_db;

@@ -15,15 +15,11 @@
 namespace vantrel {
 
 Subscriptions::Subscriptions(SubscriptionStore& store, ListFetcher& fetcher, ActivityLog& log, const Clock& clock,
-                             SubscribedRulesListener& listener, std::string copyFolder)
-    : m_store(store),
-      m_fetcher(fetcher),
-      m_log(log),
-      m_clock(clock),
-      m_listener(listener),
-      m_copyFolder(std::move(copyFolder)) {}
+                             SubscribedRulesListener& listener)
+    : m_store(store), m_fetcher(fetcher), m_log(log), m_clock(clock), m_listener(listener) {}
 
-bool Subscriptions::Load() {
+bool Subscriptions::Load(const std::string& copyFolder) {
+  m_copyFolder = copyFolder;
   if (!m_store.EnsureTables()) return false;
   auto list = m_store.LoadSubscriptions();
   if (!list) return false;

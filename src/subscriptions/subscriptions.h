@@ -25,13 +25,12 @@ class SubscribedRulesListener {
 
 class Subscriptions final : public FetchReceiver {
  public:
-  // `copyFolder`: where each list's last good copy is kept as a file ("" keeps none).
   Subscriptions(SubscriptionStore& store, ListFetcher& fetcher, ActivityLog& log, const Clock& clock,
-                SubscribedRulesListener& listener, std::string copyFolder);
+                SubscribedRulesListener& listener);
 
   // Reads the stored subscriptions (the tables made when missing); false when the database
-  // cannot be read.
-  bool Load();
+  // cannot be read. `copyFolder`: where each list's last good copy is kept ("" keeps none).
+  bool Load(const std::string& copyFolder);
   // The administrator's addresses: each one subscribed and marked, those no longer set
   // removed. Addresses the address rule refuses are passed over.
   void ApplyPolicy(const std::vector<std::string>& addresses);

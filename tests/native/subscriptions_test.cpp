@@ -26,12 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Requests as the logic made them; answers given by the test.
-class FakeFetcher final : public ListFetcher {
- public:
-  void StartFetch(const FetchRequest& request) override { requests.push_back(request); }
-  std::vector<FetchRequest> requests;
-};
+using FakeFetcher = fakes::FakeListFetcher;
 
 class CountingListener final : public SubscribedRulesListener {
  public:
@@ -246,8 +241,8 @@ class SubscriptionsTest : public fakes::DatabaseFolderTest {
   }
   // As at a start of the program: everything read again from the file.
   void Open() {
-    subscriptions = std::make_unique<Subscriptions>(store, fetcher, log, clock, listener, CopyFolder());
-    ASSERT_TRUE(subscriptions->Load());
+    subscriptions = std::make_unique<Subscriptions>(store, fetcher, log, clock, listener);
+    ASSERT_TRUE(subscriptions->Load(CopyFolder()));
   }
   std::string CopyFolder() const { return m_folder.string(); }
   void Advance(ClockSeconds seconds) { clock.now = LocalTimeOf(SecondsOf(clock.now) + seconds); }
