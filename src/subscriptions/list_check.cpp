@@ -50,12 +50,14 @@ std::optional<std::string> ReadName(std::string_view bytes, bool& bad) {
 
 // The floor no list may go below, whoever wrote it: no rule for the shell's, the
 // program's own or the system's core windows; no source on the network or a device,
-// which showing the rule would open.
+// which showing the rule would open; no size that names none.
 std::optional<std::string> FloorProblem(const std::vector<PopupRule>& rules) {
   for (std::size_t i = 0; i < rules.size(); ++i) {
     const std::string className = rules[i].className.value_or("");
     if (IsShellWindowClass(className) || IsOwnWindowClass(className) || IsCoreWindowClass(className))
       return RuleAt(i) + text::kFailProtected + ShownText(className);
+    // A size that names none would match no window, silently: a publisher's slip to report.
+    if (rules[i].size.unreadable) return RuleAt(i) + text::kFailBadSize + ShownText(*rules[i].size.unreadable);
     if (ClassifyPath(rules[i].sourcePath) != PathKind::kLocal)
       return RuleAt(i) + text::kFailNetworkSource + ShownText(rules[i].sourcePath);
   }

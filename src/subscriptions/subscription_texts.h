@@ -31,6 +31,7 @@ inline constexpr const char* kFailBadName = "文件中的 name 不是有效的�
 inline constexpr const char* kFailTooManyRules = "规则过多，最多 ";
 inline constexpr const char* kFailTooManyRulesEnd = " 条";
 inline constexpr const char* kFailProtected = "规则会作用于受保护的窗口：";
+inline constexpr const char* kFailBadSize = "的窗口大小不是“宽 x 高”：";
 inline constexpr const char* kFailNetworkSource = "规则的弹窗来源位于网络或设备路径：";
 inline constexpr const char* kFailRulePrefix = "第 ";
 inline constexpr const char* kFailRuleSuffix = " 条规则";

@@ -46,7 +46,7 @@ std::string ListFile(const std::vector<ListRule>& rules, const std::string& name
   for (std::size_t i = 0; i < rules.size(); ++i) {
     if (i) text += ",";
     text += "{\"title\":\"" + rules[i].title + "\",\"class\":\"" + rules[i].className +
-            "\",\"size\":\"\",\"action\":\"关闭\",\"source\":\"\"}";
+            "\",\"size\":\"0 x 0\",\"action\":\"关闭\",\"source\":\"\"}";
   }
   return text + "]}";
 }
@@ -206,9 +206,12 @@ TEST(SubscribedListCheck, TakesAPopupListWithItsNameAndRefusesWhatNoOneCanBeAske
       {"{\"format\":\"vantrel-rules\",\"version\":1,\"kind\":\"popup\",\"name\":5,\"rules\":[]}", "name"},
       {"{\"format\":\"vantrel-rules\",\"version\":1,\"kind\":\"popup\",\"name\":\"a\\nb\",\"rules\":[]}", "name"},
       {"{\"format\":\"vantrel-rules\",\"version\":1,\"kind\":\"popup\",\"rules\":[{\"title\":\"t\",\"class\":\"C\","
-       "\"size\":\"\",\"action\":\"关闭\",\"source\":\"\\\\\\\\server\\\\share\\\\ad.exe\"}]}",
+       "\"size\":\"0 x 0\",\"action\":\"关闭\",\"source\":\"\\\\\\\\server\\\\share\\\\ad.exe\"}]}",
        "网络"},
       {std::string(kMaxListBytes + 1, ' '), "16 MB"},
+      {"{\"format\":\"vantrel-rules\",\"version\":1,\"kind\":\"popup\",\"rules\":[{\"title\":\"t\",\"class\":\"C\","
+       "\"size\":\"\",\"action\":\"关闭\",\"source\":\"\"}]}",
+       "窗口大小"},
   };
   for (const Case& c : refused) {
     const auto result = CheckFetchedList(c.body);
