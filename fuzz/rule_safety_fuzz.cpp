@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "storage/rule_values.h"
-#include "app/rule_review.h"
+#include "rulepacks/rule_review.h"
 #include "fuzz_check.h"
 #include "platform/name_checks.h"
 #include "platform/path_kinds.h"
@@ -73,11 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<ProcessEntry> running = {{100, text}, {200, "explorer.exe"}};
   for (const RuleConcern& concern : ReviewProcessRules(rules, running)) {
     FUZZ_CHECK(concern.index == 0);
-    FUZZ_CHECK(Printable(concern.text));
+    FUZZ_CHECK(Printable(DescribeRuleConcern(concern)));
   }
   for (const RuleConcern& concern : ReviewPopupRules({PopupRuleFromValues({"t", "c", "0 x 0", "关闭", text})})) {
     FUZZ_CHECK(concern.index == 0);
-    FUZZ_CHECK(Printable(concern.text));
+    FUZZ_CHECK(Printable(DescribeRuleConcern(concern)));
   }
   return 0;
 }

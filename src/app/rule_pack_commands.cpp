@@ -1,32 +1,23 @@
 #include "app/rule_pack_commands.h"
 
-#include <optional>
 #include <utility>
 
-#include "app/rule_review.h"
 #include "app/texts.h"
+#include "rulepacks/rule_import.h"
 #include "storage/rule_file.h"
+#include "storage/rule_kinds.h"
 
 namespace vantrel {
 
 namespace {
 
-// The planned rules of the file, in file order; nullopt when the table could not be read.
-template <typename Rule>
-std::optional<std::vector<Rule>> PlanAdditions(const std::optional<std::vector<Rule>>& present,
-                                               const std::vector<Rule>& incoming, MergePlan& plan) {
-  if (!present) return std::nullopt;
-  plan = PlanMerge(*present, incoming);
-  std::vector<Rule> added;
-  added.reserve(plan.added.size());
-  for (const std::size_t i : plan.added) added.push_back(incoming[i]);
-  return added;
-}
+// The list that shows the rules of the kind.
+ListId ListOf(RuleKind kind) { return kind == RuleKind::Popup ? ListId::弹窗拦截列表 : ListId::进程列表; }
 
-// Adds them in one transaction.
-template <typename Rule>
-bool AddAll(RuleStore& store, const std::optional<std::vector<Rule>>& rules) {
-  return rules && store.AddAll(*rules);
+// The running processes, read only where a review needs them.
+std::vector<ProcessEntry> RunningFor(const std::vector<PopupRule>&, const Processes&) { return {}; }
+std::vector<ProcessEntry> RunningFor(const std::vector<ProcessRule>&, const Processes& processes) {
+  return processes.Snapshot();
 }
 
 }  // namespace
@@ -37,23 +28,22 @@ void RulePackCommands::Fail(const std::string& message) {
 }
 
 void RulePackCommands::ExportRules(RuleKind kind) {
-  const std::string path =
-      m_ports.fileDialogs.ChooseSaveFile(kind == RuleKind::Popup ? text::kPopupPackFileName : text::kProcessPackFileName);
+  if (kind == RuleKind::Popup) Export<PopupRule>(text::kPopupPackFileName);
+  else Export<ProcessRule>(text::kProcessPackFileName);
+}
+
+template <typename Rule>
+void RulePackCommands::Export(const char* suggestedName) {
+  const std::string path = m_ports.fileDialogs.ChooseSaveFile(suggestedName);
   if (path.empty()) return;
-  RulePack pack;
-  pack.kind = kind;
-  bool read = false;
-  if (kind == RuleKind::Popup) {
-    auto rules = m_store.LoadPopupRules();
-    if ((read = rules.has_value())) pack.popupRules = std::move(*rules);
-  } else {
-    auto rules = m_store.LoadProcessRules();
-    if ((read = rules.has_value())) pack.processRules = std::move(*rules);
-  }
-  if (!read) {
+  auto rules = m_store.Load<Rule>();
+  if (!rules) {
     Fail(text::kExportReadFailed);
     return;
   }
+  RulePack pack;
+  pack.kind = RuleKindTraits<Rule>::kKind;
+  RuleKindTraits<Rule>::RulesOf(pack) = std::move(*rules);
   if (!WriteRuleFile(path, SerializeRulePack(pack))) {
     Fail(text::kExportWriteFailed + path);
     return;
@@ -68,78 +58,53 @@ void RulePackCommands::ImportRulesFromDialog() {
 }
 
 void RulePackCommands::ImportRuleFile(const std::string& path) {
-  auto bytes = ReadRuleFile(path);
-  RulePackResult parsed = std::holds_alternative<RulePackError>(bytes)
-                              ? RulePackResult(std::get<RulePackError>(bytes))
-                              : ParseRulePack(std::get<std::string>(bytes));
-  if (const auto* error = std::get_if<RulePackError>(&parsed)) {
+  const RulePackResult checked = ReadRulePackFile(path);
+  if (const auto* error = std::get_if<RulePackError>(&checked)) {
     Fail(DescribeRulePackError(*error));
     return;
   }
-  const RulePack& pack = std::get<RulePack>(parsed);
+  // A file goes to the table its kind names, whichever list it was imported from.
+  const RulePack& pack = std::get<RulePack>(checked);
+  if (pack.kind == RuleKind::Popup) Import(pack.popupRules, path);
+  else Import(pack.processRules, path);
+}
 
-  MergePlan plan;
-  const bool popup = pack.kind == RuleKind::Popup;
-  const auto popupAdditions =
-      popup ? PlanAdditions(m_store.LoadPopupRules(), pack.popupRules, plan) : std::nullopt;
-  const auto processAdditions =
-      popup ? std::nullopt : PlanAdditions(m_store.LoadProcessRules(), pack.processRules, plan);
-  if (!popupAdditions && !processAdditions) {
+template <typename Rule>
+void RulePackCommands::Import(const std::vector<Rule>& incoming, const std::string& path) {
+  UserRuleTable<Rule> table(m_store);
+  const auto plan = PlanImport(table, incoming, RunningFor(incoming, m_ports.processes));
+  if (!plan) {
     Fail(text::kImportReadDatabaseFailed);
     return;
   }
-
-  const std::vector<std::string> concerns = ReviewImportedRules(pack, plan);
-  if (!concerns.empty()) {
-    std::string question = text::kReviewHeading;
-    for (const std::string& concern : concerns) question += "\n" + concern;
-    question += std::string("\n\n") + text::kReviewQuestion;
-    if (!m_ports.dialogs.Ask(question)) return;
-  }
-
-  if (!(popup ? AddAll(m_store, popupAdditions) : AddAll(m_store, processAdditions))) {
+  if (!AgreesDespite(plan->concerns)) return;
+  if (!ApplyImport(table, *plan)) {
     Fail(text::kImportWriteFailed);
     return;
   }
-  // The list first, and in view (a file goes to the table its kind names, whichever list
-  // it was imported from), so the message box stands over the rules it reports.
-  if (pack.kind == RuleKind::Popup) {
-    m_ports.lists.LoadPopupRules();
-    m_ports.view.ShowList(ListId::弹窗拦截列表);
-  } else {
-    m_ports.lists.LoadProcessRules();
-    m_ports.view.ShowList(ListId::进程列表);
-  }
-  const std::string outcome = text::kImportedHead + std::to_string(plan.added.size()) + text::kImportedMiddle +
-                              std::to_string(plan.skipped) + text::kImportedTail;
+  // The list first, and in view, so the message box stands over the rules it reports.
+  constexpr RuleKind kind = RuleKindTraits<Rule>::kKind;
+  if constexpr (kind == RuleKind::Popup) m_ports.lists.LoadPopupRules();
+  else m_ports.lists.LoadProcessRules();
+  m_ports.view.ShowList(ListOf(kind));
+  const std::string outcome = text::kImportedHead + std::to_string(plan->additions.size()) + text::kImportedMiddle +
+                              std::to_string(plan->duplicates) + text::kImportedTail;
   m_ports.log.AppendLogLine(text::kLogLinePrefix + outcome + " " + path);
   m_ports.dialogs.ShowMessage(outcome);
 }
 
-void RulePackCommands::ImportDroppedFiles(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) ImportRuleFile(path);
+bool RulePackCommands::AgreesDespite(const std::vector<RuleConcern>& concerns) {
+  if (concerns.empty()) return true;
+  std::string question = text::kReviewHeading;
+  for (const RuleConcern& concern : concerns)
+    question += "\n" + (text::kConcernRulePrefix + std::to_string(concern.index + 1) + text::kConcernRuleSuffix +
+                        DescribeRuleConcern(concern));
+  question += std::string("\n\n") + text::kReviewQuestion;
+  return m_ports.dialogs.Ask(question);
 }
 
-std::vector<std::string> RulePackCommands::ReviewImportedRules(const RulePack& pack, const MergePlan& plan) {
-  // Only the rules that would be added: a duplicate changes nothing, whatever it says.
-  std::vector<RuleConcern> concerns;
-  if (pack.kind == RuleKind::Popup) {
-    std::vector<PopupRule> adding;
-    for (const std::size_t i : plan.added) adding.push_back(pack.popupRules[i]);
-    concerns = ReviewPopupRules(adding);
-  } else {
-    std::vector<ProcessRule> adding;
-    for (const std::size_t i : plan.added) adding.push_back(pack.processRules[i]);
-    concerns = ReviewProcessRules(adding, m_ports.processes.Snapshot());
-  }
-  std::vector<std::string> texts;
-  texts.reserve(concerns.size());
-  for (const RuleConcern& concern : concerns) {
-    if (concern.index >= plan.added.size()) continue;
-    texts.push_back(text::kConcernRulePrefix + std::to_string(plan.added[concern.index] + 1) + text::kConcernRuleSuffix +
-                    concern.text);
-  }
-  return texts;
+void RulePackCommands::ImportDroppedFiles(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) ImportRuleFile(path);
 }
 
 }  // namespace vantrel

@@ -9,8 +9,9 @@
 #include "platform/file_dialogs.h"
 #include "platform/main_view.h"
 #include "platform/process_ports.h"
-#include "storage/rule_store.h"
+#include "rulepacks/rule_review.h"
 #include "storage/rule_pack.h"
+#include "storage/rule_store.h"
 
 namespace vantrel {
 
@@ -34,16 +35,20 @@ class RulePackCommands final : public RuleFileCommands {
   void ImportRulesFromDialog() override;
   // Reads and checks the whole file, then adds its new rules to the table of the file's
   // kind in one transaction; duplicates are skipped. A bad file changes nothing and says why.
+  // The steps are the import chain's (rulepacks/rule_import.h); this asks about the plan's
+  // concerns and shows the outcome.
   void ImportRuleFile(const std::string& path);
   // Each dropped file in turn, each on its own.
   void ImportDroppedFiles(const std::vector<std::string>& paths);
 
-  // What the review of the rules about to be added (duplicates left out) finds worth asking
-  // about, one text per concern, each naming its rule by its position in the file. Empty:
-  // nothing to ask.
-  std::vector<std::string> ReviewImportedRules(const RulePack& pack, const MergePlan& plan);
-
  private:
+  template <typename Rule>
+  void Export(const char* suggestedName);
+  template <typename Rule>
+  void Import(const std::vector<Rule>& incoming, const std::string& path);
+  // Whether the user agrees to the concerns, one line each naming its rule by its place in
+  // the file; true without asking when there are none.
+  bool AgreesDespite(const std::vector<RuleConcern>& concerns);
   void Fail(const std::string& message);
 
   RulePackPorts m_ports;

@@ -20,8 +20,6 @@ inline constexpr std::size_t kRulePackMaxBytes = 16u * 1024u * 1024u;
 // The table refuses longer values; a file is checked against the same limit, in characters.
 inline constexpr std::size_t kRuleValueMaxCharacters = 255;
 
-enum class RuleKind { Popup, Process };
-
 struct RulePack {
   RuleKind kind = RuleKind::Popup;
   std::vector<PopupRule> popupRules;      // kind Popup

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "storage/rule_hits.h"
+#include "storage/rule_kinds.h"
 #include "storage/rule_tables.h"
 #include "storage/rule_values.h"
 
@@ -52,56 +53,50 @@ RecordId RecordOf(const std::string& text) {
 // Every column by its name: a file whose later columns could not be added (a read-only
 // file of an earlier version) still lists and enforces its rules, each missing value read
 // as empty.
-template <typename Rule, std::size_t N, typename Make>
-std::optional<std::vector<Rule>> LoadRules(RuleDatabase& db, const char* table,
-                                           const std::array<const char*, N>& columns, Make make) {
-  const auto rows = db.Select(std::string("select * from ") + table);
+template <typename Rule>
+std::optional<std::vector<Rule>> LoadRules(RuleDatabase& db) {
+  using Kind = RuleKindTraits<Rule>;
+  const auto rows = db.Select(std::string("select * from ") + Kind::kTable);
   if (!rows) return std::nullopt;
   std::vector<Rule> rules;
   rules.reserve(rows->size());
   for (const Record& row : *rows) {
-    std::array<std::string, N> values;
-    for (std::size_t i = 0; i < N; ++i) values[i] = row.Get(columns[i]);
-    rules.push_back(make(values, RecordOf(row.Get(kRecordColumn))));
+    typename Kind::Values values;
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = row.Get(Kind::kColumns[i]);
+    rules.push_back(Kind::FromValues(values, RecordOf(row.Get(kRecordColumn))));
     rules.back().hits = HitsFromValues(row.Get(kHitCountColumn), row.Get(kLastHitColumn));
   }
   return rules;
 }
 
+template <typename Rule>
+BoundStatement InsertOf(const Rule& rule) {
+  return InsertOf(RuleKindTraits<Rule>::kTable, RuleKindTraits<Rule>::kColumns, ValuesOf(rule));
+}
+
 }  // namespace
 
-std::optional<std::vector<PopupRule>> RuleStore::LoadPopupRules() {
-  return LoadRules<PopupRule>(m_db, kPopupTable, kPopupColumns, PopupRuleFromValues);
+template <typename Rule>
+std::optional<std::vector<Rule>> RuleStore::Load() {
+  return LoadRules<Rule>(m_db);
 }
 
-std::optional<std::vector<ProcessRule>> RuleStore::LoadProcessRules() {
-  return LoadRules<ProcessRule>(m_db, kProcessTable, kProcessColumns, ProcessRuleFromValues);
-}
-
-bool RuleStore::Add(const PopupRule& rule) { return m_db.Execute(InsertOf(kPopupTable, kPopupColumns, ValuesOf(rule))); }
-
-bool RuleStore::Add(const ProcessRule& rule) {
-  return m_db.Execute(InsertOf(kProcessTable, kProcessColumns, ValuesOf(rule)));
+template <typename Rule>
+bool RuleStore::Add(const Rule& rule) {
+  return m_db.Execute(InsertOf(rule));
 }
 
 bool RuleStore::NoRecord() { return m_db.Refuse(); }
 
-bool RuleStore::Change(const PopupRule& rule) {
+template <typename Rule>
+bool RuleStore::Change(const Rule& rule) {
   if (rule.record == 0) return NoRecord();
-  return m_db.Execute(UpdateOf(kPopupTable, kPopupColumns, ValuesOf(rule), rule.record));
+  return m_db.Execute(UpdateOf(RuleKindTraits<Rule>::kTable, RuleKindTraits<Rule>::kColumns, ValuesOf(rule), rule.record));
 }
 
-bool RuleStore::Change(const ProcessRule& rule) {
-  if (rule.record == 0) return NoRecord();
-  return m_db.Execute(UpdateOf(kProcessTable, kProcessColumns, ValuesOf(rule), rule.record));
-}
-
-bool RuleStore::DeletePopupRule(RecordId record) {
-  return record == 0 ? NoRecord() : m_db.Execute(DeleteOf(kPopupTable, record));
-}
-
-bool RuleStore::DeleteProcessRule(RecordId record) {
-  return record == 0 ? NoRecord() : m_db.Execute(DeleteOf(kProcessTable, record));
+template <typename Rule>
+bool RuleStore::Delete(RecordId record) {
+  return record == 0 ? NoRecord() : m_db.Execute(DeleteOf(RuleKindTraits<Rule>::kTable, record));
 }
 
 // One bound statement, so a hit never rewrites the rule's own values.
@@ -135,28 +130,33 @@ bool RuleStore::RecordProcessHit(RecordId record, const std::string& when) {
 
 bool RuleStore::RunAll(const std::vector<BoundStatement>& statements) { return m_db.ExecuteTransaction(statements); }
 
-bool RuleStore::AddAll(const std::vector<PopupRule>& rules) {
+template <typename Rule>
+bool RuleStore::AddAll(const std::vector<Rule>& rules) {
   std::vector<BoundStatement> statements;
-  for (const PopupRule& rule : rules) statements.push_back(InsertOf(kPopupTable, kPopupColumns, ValuesOf(rule)));
+  statements.reserve(rules.size());
+  for (const Rule& rule : rules) statements.push_back(InsertOf(rule));
   return RunAll(statements);
 }
 
-bool RuleStore::AddAll(const std::vector<ProcessRule>& rules) {
+template <typename Rule>
+bool RuleStore::DeleteAll(const std::vector<RecordId>& records) {
   std::vector<BoundStatement> statements;
-  for (const ProcessRule& rule : rules) statements.push_back(InsertOf(kProcessTable, kProcessColumns, ValuesOf(rule)));
+  statements.reserve(records.size());
+  for (RecordId record : records) statements.push_back(DeleteOf(RuleKindTraits<Rule>::kTable, record));
   return RunAll(statements);
 }
 
-bool RuleStore::DeletePopupRules(const std::vector<RecordId>& records) {
-  std::vector<BoundStatement> statements;
-  for (RecordId record : records) statements.push_back(DeleteOf(kPopupTable, record));
-  return RunAll(statements);
-}
-
-bool RuleStore::DeleteProcessRules(const std::vector<RecordId>& records) {
-  std::vector<BoundStatement> statements;
-  for (RecordId record : records) statements.push_back(DeleteOf(kProcessTable, record));
-  return RunAll(statements);
-}
+template std::optional<std::vector<PopupRule>> RuleStore::Load<PopupRule>();
+template std::optional<std::vector<ProcessRule>> RuleStore::Load<ProcessRule>();
+template bool RuleStore::Add<PopupRule>(const PopupRule&);
+template bool RuleStore::Add<ProcessRule>(const ProcessRule&);
+template bool RuleStore::Change<PopupRule>(const PopupRule&);
+template bool RuleStore::Change<ProcessRule>(const ProcessRule&);
+template bool RuleStore::Delete<PopupRule>(RecordId);
+template bool RuleStore::Delete<ProcessRule>(RecordId);
+template bool RuleStore::AddAll<PopupRule>(const std::vector<PopupRule>&);
+template bool RuleStore::AddAll<ProcessRule>(const std::vector<ProcessRule>&);
+template bool RuleStore::DeleteAll<PopupRule>(const std::vector<RecordId>&);
+template bool RuleStore::DeleteAll<ProcessRule>(const std::vector<RecordId>&);
 
 }  // namespace vantrel

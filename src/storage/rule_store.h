@@ -18,17 +18,22 @@ class RuleStore final : public RuleHitStore {
 
   // Every rule of the table in the order the engine returns them; nullopt when the select
   // fails (no database, a damaged file).
-  std::optional<std::vector<PopupRule>> LoadPopupRules();
-  std::optional<std::vector<ProcessRule>> LoadProcessRules();
+  // Rule: PopupRule or ProcessRule (rule_kinds.h), the kind's table.
+  template <typename Rule>
+  std::optional<std::vector<Rule>> Load();
+  std::optional<std::vector<PopupRule>> LoadPopupRules() { return Load<PopupRule>(); }
+  std::optional<std::vector<ProcessRule>> LoadProcessRules() { return Load<ProcessRule>(); }
 
   // Each false, with LastFault saying why, when the statement fails. A rule without a
   // record number (0) names no row: changing or deleting it fails, as with no row selected.
-  bool Add(const PopupRule& rule);
-  bool Add(const ProcessRule& rule);
-  bool Change(const PopupRule& rule);  // the row of rule.record
-  bool Change(const ProcessRule& rule);
-  bool DeletePopupRule(RecordId record);
-  bool DeleteProcessRule(RecordId record);
+  template <typename Rule>
+  bool Add(const Rule& rule);
+  template <typename Rule>
+  bool Change(const Rule& rule);  // the row of rule.record
+  template <typename Rule>
+  bool Delete(RecordId record);
+  bool DeletePopupRule(RecordId record) { return Delete<PopupRule>(record); }
+  bool DeleteProcessRule(RecordId record) { return Delete<ProcessRule>(record); }
 
   // One more hit of the rule stored under `record`, at `when`; its values stay as they are.
   // A file another program holds locked fails it at once: a hit is not worth a wait.
@@ -37,10 +42,12 @@ class RuleStore final : public RuleHitStore {
   bool RecordHits(const std::vector<RuleHitsSince>& popup, const std::vector<RuleHitsSince>& process) override;
 
   // All of them in one transaction, or none.
-  bool AddAll(const std::vector<PopupRule>& rules);
-  bool AddAll(const std::vector<ProcessRule>& rules);
-  bool DeletePopupRules(const std::vector<RecordId>& records);
-  bool DeleteProcessRules(const std::vector<RecordId>& records);
+  template <typename Rule>
+  bool AddAll(const std::vector<Rule>& rules);
+  template <typename Rule>
+  bool DeleteAll(const std::vector<RecordId>& records);
+  bool DeletePopupRules(const std::vector<RecordId>& records) { return DeleteAll<PopupRule>(records); }
+  bool DeleteProcessRules(const std::vector<RecordId>& records) { return DeleteAll<ProcessRule>(records); }
 
   StatementFault LastFault() const override { return m_db.LastFault(); }
   RuleDatabase& Database() { return m_db; }
@@ -52,5 +59,19 @@ class RuleStore final : public RuleHitStore {
 
   RuleDatabase& m_db;
 };
+
+// Defined in rule_store.cpp for both kinds.
+extern template std::optional<std::vector<PopupRule>> RuleStore::Load<PopupRule>();
+extern template std::optional<std::vector<ProcessRule>> RuleStore::Load<ProcessRule>();
+extern template bool RuleStore::Add<PopupRule>(const PopupRule&);
+extern template bool RuleStore::Add<ProcessRule>(const ProcessRule&);
+extern template bool RuleStore::Change<PopupRule>(const PopupRule&);
+extern template bool RuleStore::Change<ProcessRule>(const ProcessRule&);
+extern template bool RuleStore::Delete<PopupRule>(RecordId);
+extern template bool RuleStore::Delete<ProcessRule>(RecordId);
+extern template bool RuleStore::AddAll<PopupRule>(const std::vector<PopupRule>&);
+extern template bool RuleStore::AddAll<ProcessRule>(const std::vector<ProcessRule>&);
+extern template bool RuleStore::DeleteAll<PopupRule>(const std::vector<RecordId>&);
+extern template bool RuleStore::DeleteAll<ProcessRule>(const std::vector<RecordId>&);
 
 }  // namespace vantrel

@@ -15,6 +15,9 @@ namespace vantrel {
 // 编号序列, the table's record number; 0 for a rule not stored (yet), which no record has.
 using RecordId = std::int64_t;
 
+// The two kinds of rule, each in a table, a list and a rule file of its own.
+enum class RuleKind { Popup, Process };
+
 enum class PopupAction { kClose, kHide };
 
 // How often a rule has acted (pop-ups intercepted, children ended) and when it last did,

@@ -5,21 +5,20 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/name_checks.h"
-#include "platform/path_kinds.h"
-#include "platform/protected_windows.h"
+#include "rulepacks/rule_import.h"
 #include "storage/rule_pack.h"
 #include "platform/list_fetcher.h"
 #include "subscriptions/subscription_texts.h"
 
 namespace vantrel {
 
-namespace {
-
-constexpr const char* kNameField = "name";
-
 std::string RuleAt(std::size_t index) {
   return std::string(text::kFailRulePrefix) + std::to_string(index + 1) + text::kFailRuleSuffix;
 }
+
+namespace {
+
+constexpr const char* kNameField = "name";
 
 // The file's "name": absent, or text a stored value can hold.
 std::optional<std::string> ReadName(std::string_view bytes, bool& bad) {
@@ -48,19 +47,10 @@ std::optional<std::string> ReadName(std::string_view bytes, bool& bad) {
   return value;
 }
 
-// The floor no list may go below, whoever wrote it: no rule for the shell's, the
-// program's own or the system's core windows; no source on the network or a device,
-// which showing the rule would open; no size that names none.
-std::optional<std::string> FloorProblem(const std::vector<PopupRule>& rules) {
-  for (std::size_t i = 0; i < rules.size(); ++i) {
-    const std::string className = rules[i].className.value_or("");
-    if (IsShellWindowClass(className) || IsOwnWindowClass(className) || IsCoreWindowClass(className))
-      return RuleAt(i) + text::kFailProtected + ShownText(className);
-    // A size that names none would match no window, silently: a publisher's slip to report.
+// A size that names none would match no window, silently: a publisher's slip to report.
+std::optional<std::string> SizeProblem(const std::vector<PopupRule>& rules) {
+  for (std::size_t i = 0; i < rules.size(); ++i)
     if (rules[i].size.unreadable) return RuleAt(i) + text::kFailBadSize + ShownText(*rules[i].size.unreadable);
-    if (ClassifyPath(rules[i].sourcePath) != PathKind::kLocal)
-      return RuleAt(i) + text::kFailNetworkSource + ShownText(rules[i].sourcePath);
-  }
   return std::nullopt;
 }
 
@@ -68,14 +58,14 @@ std::optional<std::string> FloorProblem(const std::vector<PopupRule>& rules) {
 
 std::variant<CheckedList, std::string> CheckFetchedList(std::string_view bytes) {
   if (bytes.size() > kMaxListBytes) return std::string(text::kFailTooLarge);
-  RulePackResult parsed = ParseRulePack(bytes);
+  RulePackResult parsed = CheckRulePack(bytes);
   if (const auto* error = std::get_if<RulePackError>(&parsed)) return DescribeRulePackError(*error);
   RulePack& pack = std::get<RulePack>(parsed);
   // Ending processes stays a decision the user takes rule by rule.
   if (pack.kind != RuleKind::Popup) return std::string(text::kFailProcessKind);
   if (pack.popupRules.size() > kMaxSubscribedRules)
     return text::kFailTooManyRules + std::to_string(kMaxSubscribedRules) + text::kFailTooManyRulesEnd;
-  if (auto problem = FloorProblem(pack.popupRules)) return *problem;
+  if (auto problem = SizeProblem(pack.popupRules)) return *problem;
   bool badName = false;
   std::optional<std::string> name = ReadName(bytes, badName);
   if (badName) return std::string(text::kFailBadName);

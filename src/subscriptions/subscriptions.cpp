@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "rulepacks/rule_import.h"
 #include "storage/rule_file.h"
 #include "storage/rule_values.h"
 #include "subscriptions/list_check.h"
@@ -13,6 +14,45 @@
 #include "subscriptions/subscription_time.h"
 
 namespace vantrel {
+
+namespace {
+
+// A list's rules as the import chain writes them: the new copy replaces the old, the rules
+// it still holds keeping their records (and with them their switches and hits).
+class ListTarget final : public RuleImportTarget<PopupRule> {
+ public:
+  ListTarget(SubscriptionStore& store, RecordId id) : m_store(store), m_id(id) {}
+  std::optional<std::vector<PopupRule>> Present() override { return std::vector<PopupRule>{}; }
+  // What the copy changes: the stored rules it no longer holds, the rules new to it.
+  bool Diff(const std::vector<PopupRule>& copy) {
+    const auto present = m_store.LoadRules(m_id);
+    if (!present) return false;
+    std::set<PopupValues> wanted;
+    for (const PopupRule& rule : copy) wanted.insert(ValuesOf(rule));
+    std::set<PopupValues> kept;
+    for (const SubscribedRule& old : *present) {
+      const PopupValues values = ValuesOf(old.rule);
+      if (wanted.count(values) != 0 && kept.insert(values).second) continue;
+      removed.push_back(old.rule.record);
+    }
+    for (const PopupRule& rule : copy)
+      if (kept.count(ValuesOf(rule)) == 0) added.push_back(rule);
+    return true;
+  }
+  bool Apply(const std::vector<PopupRule>&) override {
+    return state != nullptr && m_store.ApplyUpdate(*state, removed, added);
+  }
+
+  std::vector<RecordId> removed;
+  std::vector<PopupRule> added;
+  const Subscription* state = nullptr;  // saved with the rules
+
+ private:
+  SubscriptionStore& m_store;
+  RecordId m_id;
+};
+
+}  // namespace
 
 Subscriptions::Subscriptions(SubscriptionStore& store, ListFetcher& fetcher, ActivityLog& log, const Clock& clock,
                              SubscribedRulesListener& listener)
@@ -120,27 +160,25 @@ void Subscriptions::TakeCopy(Subscription& subscription, const FetchAnswer& answ
     return;
   }
   CheckedList& list = std::get<CheckedList>(checked);
-  const auto present = m_store.LoadRules(subscription.id);
-  if (!present) {
+  // Through the import chain: planned against nothing (a list is replaced whole, and its
+  // own repeats are dropped), and no concern let through, since no one is there to ask.
+  ListTarget target(m_store, subscription.id);
+  const auto plan = PlanImport<PopupRule>(target, list.rules);
+  if (!plan) {
     Fail(subscription, FetchFailure::kNotSaved, text::kFailNotSaved);
     return;
   }
-  // Rules the list still holds keep their records, and with them their switches and hits.
-  std::map<PopupValues, std::size_t> wanted;  // the new copy's rules, each once
-  for (const PopupRule& rule : list.rules) wanted.emplace(ValuesOf(rule), 0);
-  std::set<PopupValues> kept;
-  std::vector<RecordId> removed;
-  for (const SubscribedRule& old : *present) {
-    const PopupValues values = ValuesOf(old.rule);
-    if (wanted.count(values) != 0 && kept.insert(values).second) continue;
-    removed.push_back(old.rule.record);
+  if (!plan->concerns.empty()) {
+    const RuleConcern& first = plan->concerns.front();
+    Fail(subscription, FetchFailure::kBadFile, RuleAt(first.index) + text::kFailConcern + DescribeRuleConcern(first));
+    return;
   }
-  std::vector<PopupRule> added;
-  std::set<PopupValues> addedValues;
-  for (const PopupRule& rule : list.rules) {
-    const PopupValues values = ValuesOf(rule);
-    if (kept.count(values) == 0 && addedValues.insert(values).second) added.push_back(rule);
+  if (!target.Diff(plan->additions)) {
+    Fail(subscription, FetchFailure::kNotSaved, text::kFailNotSaved);
+    return;
   }
+  const std::vector<RecordId>& removed = target.removed;
+  const std::vector<PopupRule>& added = target.added;
 
   Subscription next = subscription;
   next.name = list.name;
@@ -150,8 +188,9 @@ void Subscriptions::TakeCopy(Subscription& subscription, const FetchAnswer& answ
   next.lastError.clear();
   next.failureCount = 0;
   next.lastFailure = FetchFailure::kNone;
-  next.ruleCount = kept.size() + added.size();
-  if (!m_store.ApplyUpdate(next, removed, added)) {
+  next.ruleCount = plan->additions.size();
+  target.state = &next;
+  if (!ApplyImport(target, *plan)) {
     Fail(subscription, FetchFailure::kNotSaved, text::kFailNotSaved);
     return;
   }

@@ -9,12 +9,25 @@
 #include "app/main_model.h"
 #include "app/rule_list_views.h"
 #include "platform/table_model.h"
+#include "rulepacks/rule_review.h"
 #include "storage/rule_database.h"
 #include "storage/rule_list.h"
 #include "storage/rule_store.h"
 #include "storage/rule_values.h"
 
 namespace vantrel::fixtures {
+
+// A review's concern as the user reads it: its rule's index and its line of text.
+struct ShownConcern {
+  std::size_t index;
+  std::string text;
+  bool operator==(const ShownConcern&) const = default;
+};
+inline std::vector<ShownConcern> Shown(const std::vector<RuleConcern>& concerns) {
+  std::vector<ShownConcern> shown;
+  for (const RuleConcern& concern : concerns) shown.push_back({concern.index, DescribeRuleConcern(concern)});
+  return shown;
+}
 
 // A rule as the table's row holds it, field by field: what a test expects to find stored.
 struct PopupRow {

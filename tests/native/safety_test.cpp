@@ -2,8 +2,9 @@
 
 #include "fakes/rule_fixtures.h"
 
-#include "app/rule_review.h"
 #include "app/texts.h"
+#include "rulepacks/rule_review.h"
+#include "rulepacks/rulepack_texts.h"
 #include "app/settings.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/feature_rigs.h"
@@ -285,12 +286,12 @@ TEST(RuleReview, PopupRulesWithNetworkOrDeviceSources) {
       {"广告", "AdClass", "0 x 0", "隐藏", "\\\\.\\PhysicalDrive0"},
       {"广告", "AdClass", "0 x 0", "隐藏", "C:\\a\x01.exe"},
   });
-  const std::vector<RuleConcern> expected = {
+  const std::vector<ShownConcern> expected = {
       {1, std::string(text::kConcernNetworkSource) + "\\\\somehost\\share\\x.exe"},
       {3, std::string(text::kConcernDeviceSource) + "\\\\.\\PhysicalDrive0"},
       {4, std::string(text::kConcernBadPath) + "C:\\a?.exe"},
   };
-  EXPECT_EQ(ReviewPopupRules(rules), expected);
+  EXPECT_EQ(Shown(ReviewPopupRules(rules)), expected);
   EXPECT_TRUE(ReviewPopupRules({}).empty());
 }
 
@@ -332,9 +333,9 @@ TEST(RuleReview, ProcessRulesNameWhatTheyWouldEndAndWhatTheyCannot) {
         std::string(text::kConcernNetworkPath) + "//h/s/m.exe"}},
   };
   for (const ReviewCase& c : cases) {
-    std::vector<RuleConcern> expected;
+    std::vector<ShownConcern> expected;
     for (const std::string& concern : c.concerns) expected.push_back({0, concern});
-    EXPECT_EQ(ReviewProcessRules({Process(c.rule)}, running), expected) << c.what;
+    EXPECT_EQ(Shown(ReviewProcessRules({Process(c.rule)}, running)), expected) << c.what;
   }
 }
 
@@ -345,11 +346,11 @@ TEST(RuleReview, ConcernsCarryTheIndexOfTheirRule) {
       {"c", "main.exe", "x：updater.exe", ""},
   });
   const std::vector<ProcessEntry> running = {{200, "updater.exe"}};
-  const std::vector<RuleConcern> expected = {{1, std::string(text::kConcernProtected) + "explorer.exe"},
+  const std::vector<ShownConcern> expected = {{1, std::string(text::kConcernProtected) + "explorer.exe"},
                                              {2, std::string(text::kConcernWouldEnd) + "updater.exe"}};
-  EXPECT_EQ(ReviewProcessRules(rules, running), expected);
+  EXPECT_EQ(Shown(ReviewProcessRules(rules, running)), expected);
   // Nothing runs: only what the rules name.
-  EXPECT_EQ(ReviewProcessRules(rules, {}), std::vector<RuleConcern>{expected[0]});
+  EXPECT_EQ(Shown(ReviewProcessRules(rules, {})), std::vector<ShownConcern>{expected[0]});
 }
 
 // ---------------------------------------------------------------- the leftover pass

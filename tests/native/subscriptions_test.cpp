@@ -186,7 +186,7 @@ TEST(SubscriptionSchedule, NewListAtOnceThenDailyAndFailuresBackOff) {
 // ---------------------------------------------------------------------------------------
 // Checks of a fetched file
 
-TEST(SubscribedListCheck, TakesAPopupListWithItsNameAndRefusesWhatNoOneCanBeAskedAbout) {
+TEST(SubscribedListCheck, TakesAPopupListWithItsNameAndRefusesWhatAListMustNotBe) {
   const auto taken = CheckFetchedList(ListFile({{"广告", "AdClass"}}, "每日清单"));
   ASSERT_TRUE(std::holds_alternative<CheckedList>(taken));
   EXPECT_EQ(std::get<CheckedList>(taken).name, "每日清单");
@@ -200,14 +200,8 @@ TEST(SubscribedListCheck, TakesAPopupListWithItsNameAndRefusesWhatNoOneCanBeAske
       {"<html>502 Bad Gateway</html>", "JSON"},
       {ProcessFile(), "进程规则"},
       {ListFile({{"", ""}}), "第 1 条规则"},
-      {ListFile({{"x", "AdClass"}, {"任务栏", "Shell_TrayWnd"}}), "受保护"},
-      {ListFile({{"x", "VantrelMainWindow"}}), "受保护"},
-      {ListFile({{"x", "Windows.UI.Core.CoreWindow"}}), "受保护"},
       {"{\"format\":\"vantrel-rules\",\"version\":1,\"kind\":\"popup\",\"name\":5,\"rules\":[]}", "name"},
       {"{\"format\":\"vantrel-rules\",\"version\":1,\"kind\":\"popup\",\"name\":\"a\\nb\",\"rules\":[]}", "name"},
-      {"{\"format\":\"vantrel-rules\",\"version\":1,\"kind\":\"popup\",\"rules\":[{\"title\":\"t\",\"class\":\"C\","
-       "\"size\":\"0 x 0\",\"action\":\"关闭\",\"source\":\"\\\\\\\\server\\\\share\\\\ad.exe\"}]}",
-       "网络"},
       {std::string(kMaxListBytes + 1, ' '), "16 MB"},
       {"{\"format\":\"vantrel-rules\",\"version\":1,\"kind\":\"popup\",\"rules\":[{\"title\":\"t\",\"class\":\"C\","
        "\"size\":\"\",\"action\":\"关闭\",\"source\":\"\"}]}",
@@ -394,6 +388,29 @@ TEST_F(SubscriptionsTest, ABadOrOversizedOrHostileAnswerLeavesThePreviousRules) 
   subscriptions->OnFetched(id, NotModified());
   EXPECT_EQ(State(id).lastError, "");
   EXPECT_EQ(State(id).failureCount, 0);
+}
+
+// What an import would ask the user about refuses a list whole: no one is there to ask.
+TEST_F(SubscriptionsTest, AListWithARuleAnImportWouldAskAboutIsRefusedWhole) {
+  const RecordId id = AddList();
+  FetchAnswering(id, Body(ListFile({{"a", "A"}})));
+  struct Case {
+    std::string body;
+    const char* says;
+  } refused[] = {
+      {ListFile({{"x", "AdClass"}, {"任务栏", "Shell_TrayWnd"}}), "第 2 条规则"},
+      {ListFile({{"x", "VantrelMainWindow"}}), "VantrelMainWindow"},
+      {ListFile({{"x", "Windows.UI.Core.CoreWindow"}}), "Windows.UI.Core.CoreWindow"},
+      {"{\"format\":\"vantrel-rules\",\"version\":1,\"kind\":\"popup\",\"rules\":[{\"title\":\"t\",\"class\":\"C\","
+       "\"size\":\"0 x 0\",\"action\":\"关闭\",\"source\":\"\\\\\\\\server\\\\share\\\\ad.exe\"}]}",
+       "server"},
+  };
+  for (const Case& c : refused) {
+    subscriptions->UpdateNow(id);
+    subscriptions->OnFetched(id, Body(c.body));
+    EXPECT_NE(State(id).lastError.find(c.says), std::string::npos) << State(id).lastError;
+    EXPECT_EQ(Titles(subscriptions->ActingRules()), std::vector<std::string>{"a"}) << c.body;
+  }
 }
 
 TEST_F(SubscriptionsTest, AFailingListLogsOncePerKindOfFailureNotAtEveryRetry) {

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
-#include "app/rule_review.h"
 #include "app/texts.h"
+#include "rulepacks/rule_review.h"
+#include "rulepacks/rulepack_texts.h"
 #include "fakes/editor_rigs.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/feature_rigs.h"
@@ -261,13 +262,13 @@ TEST(RuleReview, PopupRulesOnTheShellsOrTheProgramsOwnClassesAreNamed) {
       {"搜索", "windows.ui.core.corewindow", "0 x 0", "关闭", ""},
       {"", "Windows.UI.Core.CoreWindowX", "0 x 0", "关闭", ""},
   });
-  const std::vector<RuleConcern> expected = {
+  const std::vector<ShownConcern> expected = {
       {0, std::string(text::kConcernShellClass) + "Shell_TrayWnd"},
       {2, std::string(text::kConcernOwnClass) + "vantrelmainwindow"},
       {3, std::string(text::kConcernShellClass) + "WorkerW"},
       {4, std::string(text::kConcernCoreWindowClass) + "windows.ui.core.corewindow"},
   };
-  EXPECT_EQ(ReviewPopupRules(rules), expected);
+  EXPECT_EQ(Shown(ReviewPopupRules(rules)), expected);
   for (std::string_view name : OwnWindowClasses()) EXPECT_FALSE(IsShellWindowClass(name)) << name;
 }
 
