@@ -14,6 +14,8 @@
 #include "platform/win32/desktop_ports.h"
 #include "platform/win32/file_dialogs_win32.h"
 #include "platform/win32/hold_back_win32.h"
+#include "platform/win32/list_fetcher_win32.h"
+#include "platform/win32/subscription_policy_win32.h"
 #include "platform/win32/icon_pictures_win32.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/pointer_windows_win32.h"
@@ -59,6 +61,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   win32::Win32NotificationArea notificationArea;
   win32::Win32FileDialogs fileDialogs;
   win32::Win32HoldBack holdBack;
+  win32::WinHttpListFetcher listFetcher;
+  win32::RegistrySubscriptionPolicy subscriptionPolicy;
   App app({.view = window,
            .timers = window,
            .dialogs = dialogs,
@@ -82,7 +86,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
            .trayIcon = trayIcon,
            .notificationArea = notificationArea,
            .fileDialogs = fileDialogs,
-           .holdBack = holdBack});
+           .holdBack = holdBack,
+           .listFetcher = listFetcher,
+           .subscriptionPolicy = subscriptionPolicy});
+  listFetcher.SetReceiver(app.RuleSubscriptions());
   window.Bind(app);
 
   // VANTREL_NO_WINDOW_EVENTS=1 leaves only the timers to find pop-ups: the performance

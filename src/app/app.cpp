@@ -10,6 +10,7 @@
 #include "platform/process_queries.h"
 #include "app/rule_list_views.h"
 #include "storage/rule_takeover.h"
+#include "storage/subscribed_record.h"
 
 namespace vantrel {
 
@@ -28,9 +29,10 @@ RuleListPorts App::ListPorts(const AppPorts& p) {
 
 App::App(AppPorts p)
     : m_ports(p),
+      m_subscriptions(m_subscriptionStore, p.listFetcher, *this, p.clock, *this),
       m_guard({.windows = p.windowInspection, .processes = p.processes, .self = p.self}),
       m_hits(p.clock, p.view,
-             {.store = m_model.store,
+             {.store = m_hitStore,
               .popupRules = m_model.popupRules,
               .processRules = m_model.processRules,
               .popupTable = m_model.弹窗拦截列表,
@@ -143,6 +145,7 @@ void App::OnTimer(TimerId timer) {
       return;
     case TimerId::刷新检测图标:
       m_tray.RefreshIcon();
+      m_subscriptions.Tick();
       m_hits.OnTick();  // the one timer that always runs: hits are written with both monitors paused too
       return;
     case TimerId::即时拦截: m_interception.OnInstantTimer(); return;
@@ -244,6 +247,9 @@ void App::PrepareStorage() {
     m_ports.dialogs.ShowWarning(text::kConnectDatabaseFailed);
     return;
   }
+  // The lists' rules act from their stored copies at once; fetches start at the next tick.
+  if (m_subscriptions.Load(ConfigPath(text::kConfigFolder)))
+    m_subscriptions.ApplyPolicy(m_ports.subscriptionPolicy.PolicyAddresses());
   LoadPopupRules();
   LoadProcessRules();
   // What the rules hid before this start (an exit, a crash) is offered again, and what the
@@ -293,7 +299,13 @@ void App::ApplyStartMode() {
 
 void App::LoadPopupRules() {
   // A select that fails (a damaged file without the table) leaves no stale rules.
-  m_model.popupRules.Replace(m_model.store.LoadPopupRules().value_or(std::vector<PopupRule>{}));
+  std::vector<PopupRule> rules = m_model.store.LoadPopupRules().value_or(std::vector<PopupRule>{});
+  // The lists' rules after the user's own: where both find a window, the user's acts first.
+  for (PopupRule& listed : m_subscriptions.ActingRules()) {
+    listed.record = ListedRecordOfSubscribed(listed.record);
+    rules.push_back(std::move(listed));
+  }
+  m_model.popupRules.Replace(std::move(rules));
   ShowPopupRules(m_model.popupRules, m_ports.versions, m_model.弹窗拦截列表, &m_ports.files);
   m_ports.view.ListChanged(ListId::弹窗拦截列表);
   RefreshStatusPanel();

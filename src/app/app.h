@@ -22,6 +22,7 @@
 #include "platform/hold_back.h"
 #include "platform/icon_pictures.h"
 #include "platform/instance_marker.h"
+#include "platform/list_fetcher.h"
 #include "platform/main_view.h"
 #include "platform/main_window_events.h"
 #include "platform/own_process.h"
@@ -30,6 +31,7 @@
 #include "platform/process_ports.h"
 #include "platform/settings_store.h"
 #include "platform/shell.h"
+#include "platform/subscription_policy.h"
 #include "platform/timers.h"
 #include "platform/tray_ports.h"
 #include "platform/version_info.h"
@@ -39,6 +41,8 @@
 #include "popup/window_guard.h"
 #include "process/process_lists.h"
 #include "process/process_monitor.h"
+#include "subscriptions/list_hit_store.h"
+#include "subscriptions/subscriptions.h"
 
 namespace vantrel {
 
@@ -69,6 +73,8 @@ struct AppPorts {
   NotificationArea& notificationArea;
   FileDialogs& fileDialogs;
   HoldBackSwitch& holdBack;
+  ListFetcher& listFetcher;
+  const SubscriptionPolicy& subscriptionPolicy;
 };
 
 class App final : public MainWindowEvents,
@@ -77,7 +83,8 @@ class App final : public MainWindowEvents,
                   public RuleListReload,
                   public TrayRuleAdding,
                   public ProgramEnding,
-                  public ForceCloseSetting {
+                  public ForceCloseSetting,
+                  public SubscribedRulesListener {
  public:
   explicit App(AppPorts ports);
   App(const App&) = delete;
@@ -88,6 +95,8 @@ class App final : public MainWindowEvents,
 
   // The features.
   PopupMonitor& Interception() { return m_interception; }
+  // Where the fetcher's answers go.
+  Subscriptions& RuleSubscriptions() { return m_subscriptions; }
 
   // MainWindowEvents: start-up runs as the main window's created-event handler and
   // returns early when the process ends (elevated relaunch, second instance).
@@ -120,6 +129,7 @@ class App final : public MainWindowEvents,
   void AddPopupRuleFromTray() override { m_popupList.AddFromTray(); }
   void AddProcessRuleFromTray() override { m_processList.AddFromTray(); }
   bool ForceCloseOn() const override { return m_settings.Flags().强制关闭; }
+  void SubscribedRulesChanged() override { LoadPopupRules(); }
 
   // A file of the storage folder, as the entry point reads the settings file.
   std::string ConfigPath(const char* relative) const { return m_model.storageRoot + relative; }
@@ -139,6 +149,9 @@ class App final : public MainWindowEvents,
   AppPorts m_ports;
   MainModel m_model;
   std::array<std::string, kStatusPaneCount> m_shownPanes;  // as last written
+  SubscriptionStore m_subscriptionStore{m_model.数据库连接1};
+  SplitRuleHitStore m_hitStore{m_model.store, m_subscriptionStore, m_model.数据库连接1};
+  Subscriptions m_subscriptions;
   WindowGuard m_guard;  // before every feature that acts on windows
   RuleHitRecorder m_hits;  // before both monitors, which report to it
   PopupMonitor m_interception;

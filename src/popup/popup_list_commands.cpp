@@ -1,10 +1,12 @@
 #include "popup/popup_list_commands.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "common/common_texts.h"
 #include "popup/popup_texts.h"
+#include "storage/subscribed_record.h"
 
 namespace vantrel {
 
@@ -14,11 +16,21 @@ MenuItem Item(const char* text, PopupListCommand command, bool enabled = true) {
   return {text, static_cast<int>(command), enabled, {}};
 }
 
+// The user's own rules: 清空规则 leaves the subscribed lists' rules to their lists.
+std::function<std::vector<RecordId>()> OwnRecordsOf(const PopupRules& rules) {
+  return [&rules] {
+    std::vector<RecordId> records;
+    for (const PopupRule& rule : rules.All())
+      if (!IsSubscribedRecord(rule.record)) records.push_back(rule.record);
+    return records;
+  };
+}
+
 }  // namespace
 
 PopupListCommands::PopupListCommands(RuleListPorts ports, const TableModel& list, const PopupRules& rules,
                                      PopupMonitor& monitor)
-    : m_rules(ports, {RuleKind::Popup, RecordsOf(rules)}, list), m_popupRules(rules), m_monitor(monitor) {}
+    : m_rules(ports, {RuleKind::Popup, OwnRecordsOf(rules)}, list), m_popupRules(rules), m_monitor(monitor) {}
 
 // An item that would do nothing is greyed: those of a rule without a selected row, the
 // switches on an empty list, and the restore item unless the selected rule hides and has
@@ -47,6 +59,12 @@ void PopupListCommands::ShowMenu() {
 }
 
 void PopupListCommands::Run(PopupListCommand command) {
+  // A list's rule is kept by its list: changed or deleted there, never here.
+  const PopupRule* selected = SelectedRule();
+  if (selected != nullptr && IsSubscribedRecord(selected->record)) {
+    if (command == PopupListCommand::kChange) return m_rules.Ports().dialogs.ShowWarning(text::kSubscribedRuleNotChanged);
+    if (command == PopupListCommand::kDelete) return m_rules.Ports().dialogs.ShowWarning(text::kSubscribedRuleNotDeleted);
+  }
   switch (command) {
     case PopupListCommand::kAdd: OpenEditor(EditorMode::kAdd); return;
     case PopupListCommand::kChange: OpenEditor(EditorMode::kModify); return;
@@ -62,7 +80,7 @@ void PopupListCommands::Run(PopupListCommand command) {
 }
 
 void PopupListCommands::OnDoubleClick() {
-  if (m_rules.Table().Selection() >= 0) OpenEditor(EditorMode::kModify);
+  if (m_rules.Table().Selection() >= 0) Run(PopupListCommand::kChange);
 }
 
 const PopupRule* PopupListCommands::SelectedRule() const { return m_popupRules.At(m_rules.Table().SelectedSource()); }

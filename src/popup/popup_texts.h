@@ -79,6 +79,11 @@ inline constexpr const char* kLabelCut = "…";
 inline constexpr const char* kPopupMenuAdd = "添加规则";
 inline constexpr const char* kPopupMenuChange = "修改规则";
 inline constexpr const char* kPopupMenuDelete = "删除规则";
+// A rule of a subscribed list is kept by whoever publishes the list.
+inline constexpr const char* kSubscribedRuleNotChanged =
+    "这条规则来自规则订阅，由订阅的发布者维护，不能在此修改。\r\n如不需要，可在“规则订阅…”中停用该订阅。";
+inline constexpr const char* kSubscribedRuleNotDeleted =
+    "这条规则来自规则订阅，由订阅的发布者维护，不能在此删除。\r\n如不需要，可在“规则订阅…”中停用或删除该订阅。";
 inline constexpr const char* kPopupMenuClear = "清空规则";
 inline constexpr const char* kPopupMenuLocate = "定位文件";
 inline constexpr const char* kPopupMenuStart = "开始拦截";

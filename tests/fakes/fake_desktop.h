@@ -14,6 +14,8 @@
 #include "fakes/fake_icon_pictures.h"
 #include "fakes/fake_version_info.h"
 #include "fakes/fake_windows.h"
+#include "platform/list_fetcher.h"
+#include "platform/subscription_policy.h"
 #include "platform/utf8_path.h"
 
 namespace vantrel::fakes {
@@ -529,6 +531,20 @@ class FakeHoldBack final : public HoldBackSwitch {
   std::vector<std::string> requests;
 };
 
+// The network as the lists' fetcher sees it: requests noted, answered by the test.
+class FakeListFetcher final : public ListFetcher {
+ public:
+  void StartFetch(const FetchRequest& request) override { requests.push_back(request); }
+  std::vector<FetchRequest> requests;
+};
+
+// The administrator's list addresses.
+class FakeSubscriptionPolicy final : public SubscriptionPolicy {
+ public:
+  std::vector<std::string> PolicyAddresses() const override { return addresses; }
+  std::vector<std::string> addresses;
+};
+
 // Everything an App needs, wired together.
 struct FakeDesktop {
   FakeView view;
@@ -553,6 +569,8 @@ struct FakeDesktop {
   FakeShell shell;
   FakeFileDialogs fileDialogs;
   FakeHoldBack holdBack;
+  FakeListFetcher listFetcher;
+  FakeSubscriptionPolicy subscriptionPolicy;
 
   AppPorts Ports() {
     return {.view = view,
@@ -578,7 +596,9 @@ struct FakeDesktop {
             .trayIcon = trayIcon,
             .notificationArea = notificationArea,
             .fileDialogs = fileDialogs,
-            .holdBack = holdBack};
+            .holdBack = holdBack,
+            .listFetcher = listFetcher,
+            .subscriptionPolicy = subscriptionPolicy};
   }
 };
 

@@ -1,6 +1,6 @@
 // The logic's folders include only folders below them: platform, then storage, then
 // common, then popup and process side by side, then rulepacks (rules taken in from
-// outside), then app. A change that reaches upwards
+// outside), then subscriptions (lists that keep such rules current), then app. A change that reaches upwards
 // (a feature borrowing from the wiring, storage knowing a view) fails here, not in review.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@ fs::path SourceDir() { return fs::path(VANTREL_FIXTURES_DIR).parent_path().paren
 
 // A folder's level; folders of one level may not include each other.
 const std::map<std::string, int> kLevels = {
-    {"platform", 0}, {"storage", 1}, {"common", 2}, {"popup", 3}, {"process", 3}, {"rulepacks", 4}, {"app", 5}};
+    {"platform", 0}, {"storage", 1}, {"common", 2}, {"popup", 3}, {"process", 3}, {"rulepacks", 4},
+    {"subscriptions", 5}, {"app", 6}};
 
 // The top folder of every project include ("folder/file.h") in the file.
 std::vector<std::string> IncludedFolders(const fs::path& file) {
