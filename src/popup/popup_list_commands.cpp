@@ -18,7 +18,7 @@ MenuItem Item(const char* text, PopupListCommand command, bool enabled = true) {
 
 PopupListCommands::PopupListCommands(RuleListPorts ports, const TableModel& list, const PopupRules& rules,
                                      PopupMonitor& monitor)
-    : m_rules(ports, {RuleKind::Popup, RecordsOf(rules)}, list), m_popupRules(rules), m_monitor(monitor) {}
+    : m_rules(ports, {RuleKind::Popup, RecordsOf(rules), EnabledOf(rules)}, list), m_popupRules(rules), m_monitor(monitor) {}
 
 // An item that would do nothing is greyed: those of a rule without a selected row, the
 // switches on an empty list, and the restore item unless the selected rule hides and has
