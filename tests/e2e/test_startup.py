@@ -153,13 +153,13 @@ class StartupTest(BedTestCase):
         self.assert_no_message_box()
         popups = self.bed.list_view(hwnd, ID_POPUP_LIST)["rows"]
         self.assertEqual(popups, [
-            ["1", "广告 '热点'", "Chrome_WidgetWin_1", "400*300", "关闭窗口", "", missing, "2", "精确", "0", ""],
-            ["2", "", "#32770", "", "隐藏窗口", "", "", "3", "精确", "0", ""],
+            ["1", "广告 '热点'", "Chrome_WidgetWin_1", "400*300", "关闭窗口", "", missing, "2", "精确", "0", "", "是"],
+            ["2", "", "#32770", "", "隐藏窗口", "", "", "3", "精确", "0", "", "是"],
         ])
         processes = self.bed.list_view(hwnd, ID_PROCESS_LIST)["rows"]
         self.assertEqual(processes, [
-            ["1", "demo.exe", "helper.exe", "demo.exe：helper.exe", r"C:\Demo\demo.exe", "1", "0", ""],
-            ["2", "演示.exe", "更新.exe", "演示.exe：更新.exe", r"D:\演示\演示.exe", "2", "0", ""],
+            ["1", "demo.exe", "helper.exe", "demo.exe：helper.exe", r"C:\Demo\demo.exe", "1", "0", "", "是"],
+            ["2", "演示.exe", "更新.exe", "演示.exe：更新.exe", r"D:\演示\演示.exe", "2", "0", "", "是"],
         ])
         residual = self.bed.list_view(hwnd, ID_RESIDUAL_LIST)["count"]
         self.assert_status(hwnd, status_after_start(popup_rules=2, process_rules=2, residual=residual))
