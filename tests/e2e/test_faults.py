@@ -278,8 +278,9 @@ class FaultTest(BedTestCase):
                     sequence = int(match.group(1))
                     self.assertEqual(sequence % 2 == 1, odd)
                     expected = saver_popup_values(sequence) if not odd else saver_process_values(sequence)
-                    self.assertEqual(list(row[1:-2]), expected)
-                    self.assertEqual(list(row[-2:]), [0, b""], "a save never writes a rule's hits")
+                    self.assertEqual(list(row[1:-3]), expected)
+                    self.assertEqual(list(row[-3:-1]), [0, b""], "a save never writes a rule's hits")
+                    self.assertEqual(row[-1], 1, "a saved rule acts")
                     self.assertNotIn(sequence, found)
                     found.add(sequence)
             return found
