@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/activity_log.h"
+#include "app/list_columns.h"
 #include "app/storage_root.h"
 #include "app/texts.h"
 #include "popup/popup_match.h"
@@ -209,6 +210,11 @@ TableModel& App::Table(ListId list) {
 void App::OnListDoubleClick(ListId list) {
   if (list == ListId::弹窗拦截列表) m_popupList.OnDoubleClick();
   if (list == ListId::进程列表) m_processList.OnProcessRuleDoubleClick();
+}
+
+void App::OnListCellClick(ListId list, int row, std::size_t column) {
+  if (list == ListId::弹窗拦截列表 && column == kPopupEnabledColumn) m_popupList.SwitchRuleAt(row);
+  if (list == ListId::进程列表 && column == kProcessEnabledColumn) m_processList.SwitchProcessRuleAt(row);
 }
 
 // The two rule lists sort by the clicked column; the residual list is rebuilt in its

@@ -105,6 +105,8 @@ class App final : public MainWindowEvents,
   void OnCheckBoxClicked(CheckBoxId box) override;
   void OnListRightClick(ListId list) override;
   void OnListDoubleClick(ListId list) override;
+  // A click on a rule's 启用 cell switches the rule off or on, as a check box would.
+  void OnListCellClick(ListId list, int row, std::size_t column) override;
   void OnListHeaderClick(ListId list, std::size_t column) override;
   void OnTrayEvent(TrayEvent event) override;
   void OnWindowEvent(WindowHandle window) override;

@@ -24,13 +24,13 @@ TableModel TableOf(const char* const (&titles)[N], const int (&widths)[N],
 
 TableModel MakePopupRuleTable() {
   static_assert(std::size(text::kPopupColumnTitles) == kPopupColumnCount);
-  static constexpr int kWidths[] = {50, 165, 165, 165, 165, 165, 165, 0, 120, 80, 150};
+  static constexpr int kWidths[] = {50, 165, 165, 165, 165, 165, 165, 0, 120, 80, 150, 60};
   return TableOf(text::kPopupColumnTitles, kWidths, {kPopupOrderColumn, kPopupRecordColumn, kPopupHitCountColumn});
 }
 
 TableModel MakeProcessRuleTable() {
   static_assert(std::size(text::kProcessColumnTitles) == kProcessColumnCount);
-  static constexpr int kWidths[] = {50, 200, 200, 200, 380, 0, 80, 150};
+  static constexpr int kWidths[] = {50, 200, 200, 200, 380, 0, 80, 150, 60};
   return TableOf(text::kProcessColumnTitles, kWidths,
                  {kProcessOrderColumn, kProcessRecordColumn, kProcessHitCountColumn});
 }

@@ -11,6 +11,8 @@
 
 namespace vantrel {
 
+const char* EnabledCell(bool enabled) { return enabled ? text::kEnabledCell : text::kDisabledCell; }
+
 std::string MatchCell(const PopupRule& rule) {
   std::string cell = rule.match == MatchKind::kTitlePattern ? text::kMatchCellPattern
                      : rule.match == MatchKind::kProgram    ? text::kMatchCellProgram
@@ -38,6 +40,7 @@ void ShowPopupRules(const PopupRules& rules, const VersionInfo& versions, TableM
     cells[kPopupMatchColumn] = MatchCell(rule);
     cells[kPopupHitCountColumn] = std::to_string(rule.hits.count);
     cells[kPopupLastHitColumn] = rule.hits.last;
+    cells[kPopupEnabledColumn] = EnabledCell(rule.enabled);
     table.AppendRow(std::move(cells));
   }
   table.ApplySort();
@@ -55,6 +58,7 @@ void ShowProcessRules(const ProcessRules& rules, TableModel& table) {
     cells[kProcessRecordColumn] = std::to_string(rule.record);
     cells[kProcessHitCountColumn] = std::to_string(rule.hits.count);
     cells[kProcessLastHitColumn] = rule.hits.last;
+    cells[kProcessEnabledColumn] = EnabledCell(rule.enabled);
     table.AppendRow(std::move(cells));
   }
   table.ApplySort();

@@ -22,6 +22,9 @@ void ShowProcessRules(const ProcessRules& rules, TableModel& table);
 // for a rule limited to its source program.
 std::string MatchCell(const PopupRule& rule);
 
+// 启用 of a rule's row: "是", or "已停用" for a rule switched off.
+const char* EnabledCell(bool enabled);
+
 // The rule's row shows its hits as they now are; the caller sorts the rows again once
 // (TableModel::ApplySort) after the last of a batch.
 void ShowPopupRuleHits(const PopupRule& rule, TableModel& table);

@@ -111,8 +111,12 @@ inline constexpr const char* kPaneLabels[] = {"弹窗拦截：", "弹窗规则�
 // The list views' column titles, in their order.
 inline constexpr const char* kHitCountTitle = "命中次数";
 inline constexpr const char* kLastHitTitle = "最近命中";
-inline constexpr const char* kPopupColumnTitles[] = {"序列",     "窗口标题", "窗口类名", "窗口大小",     "拦截方式", "文件描述",
-                                                     "弹窗来源", "编号序列", "匹配方式", kHitCountTitle, kLastHitTitle};
+// 启用: "是", or "已停用" for a rule the user switched off, which acts on nothing.
+inline constexpr const char* kEnabledTitle = "启用";
+inline constexpr const char* kEnabledCell = "是";
+inline constexpr const char* kDisabledCell = "已停用";
+inline constexpr const char* kPopupColumnTitles[] = {"序列",     "窗口标题", "窗口类名", "窗口大小",     "拦截方式",    "文件描述",
+                                                     "弹窗来源", "编号序列", "匹配方式", kHitCountTitle, kLastHitTitle, kEnabledTitle};
 
 // What 弹窗拦截列表 says a rule matches: its kind in 匹配方式 (with the source limit after
 // it), and in place of the title a program rule keeps but does not look at.
@@ -121,8 +125,8 @@ inline constexpr const char* kMatchCellPattern = "标题通配";
 inline constexpr const char* kMatchCellProgram = "来源程序";
 inline constexpr const char* kMatchCellSourceOnly = " + 仅限来源程序";
 inline constexpr const char* kAnyTitleCell = "任意标题";
-inline constexpr const char* kProcessColumnTitles[] = {"序列",     "主程序名", "进程名称",     "规则文本",
-                                                       "文件路径", "编号序列", kHitCountTitle, kLastHitTitle};
+inline constexpr const char* kProcessColumnTitles[] = {"序列",     "主程序名", "进程名称",     "规则文本",     "文件路径",
+                                                       "编号序列", kHitCountTitle, kLastHitTitle, kEnabledTitle};
 inline constexpr const char* kResidualColumnTitles[] = {"序列",     "驻留程序", "子进程名",
                                                         "主程序名", "文件路径", "限定路径"};
 

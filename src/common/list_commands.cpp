@@ -53,6 +53,22 @@ void RuleListCommands::DeleteSelected() {
   ReportFailedStatement(m_ports.dialogs, m_ports.store.Database(), text::kDeleteRuleFailed);
 }
 
+void RuleListCommands::SwitchRuleAt(int row) {
+  const std::vector<RecordId> records = m_kind.records();
+  const std::vector<bool> enabled = m_kind.enabled();
+  const int source = m_table.SourceOf(row);
+  if (source < 0 || static_cast<std::size_t>(source) >= records.size() || records.size() != enabled.size()) return;
+  const auto at = static_cast<std::size_t>(source);
+  RuleStore& store = m_ports.store;
+  const bool switched = m_kind.kind == RuleKind::Popup ? store.SetEnabled<PopupRule>(records[at], !enabled[at])
+                                                       : store.SetEnabled<ProcessRule>(records[at], !enabled[at]);
+  if (switched) {
+    Reload();
+    return;
+  }
+  ReportFailedStatement(m_ports.dialogs, m_ports.store.Database(), text::kChangeRuleFailed);
+}
+
 void RuleListCommands::ClearAll() {
   m_ports.dialogs.Beep();
   if (!m_ports.dialogs.Ask(text::kConfirmClearAll)) return;

@@ -42,6 +42,8 @@ struct RuleListKind {
   RuleKind kind;
   // The record numbers of the rules the list shows, in its order.
   std::function<std::vector<RecordId>()> records;
+  // Whether each of them acts (启用), in the same order.
+  std::function<std::vector<bool>()> enabled;
 };
 
 // The record numbers of a list's rules, as RuleListKind reads them.
@@ -52,6 +54,16 @@ std::function<std::vector<RecordId>()> RecordsOf(const RuleList<Rule>& rules) {
     records.reserve(rules.Size());
     for (const Rule& rule : rules.All()) records.push_back(rule.record);
     return records;
+  };
+}
+
+template <typename Rule>
+std::function<std::vector<bool>()> EnabledOf(const RuleList<Rule>& rules) {
+  return [&rules] {
+    std::vector<bool> enabled;
+    enabled.reserve(rules.Size());
+    for (const Rule& rule : rules.All()) enabled.push_back(rule.enabled);
+    return enabled;
   };
 }
 
@@ -69,6 +81,10 @@ class RuleListCommands {
   // Deletes the selected rule without asking; "删除数据失败" when that fails (no row
   // selected included).
   void DeleteSelected();
+  // Switches the rule drawn in the list's row `row` (as shown, whatever the sort) off when
+  // it acts and on when it does not, and refills the list; "修改数据失败" with the cause when
+  // that fails. Nothing for a row that shows no rule.
+  void SwitchRuleAt(int row);
   // Asks first; then deletes every listed rule in one transaction and refills the list, or,
   // when that fails, deletes none and says "删除数据失败" with the cause.
   void ClearAll();

@@ -23,6 +23,8 @@ class MainWindowEvents {
   virtual void OnCheckBoxClicked(CheckBoxId box) = 0;
   virtual void OnListRightClick(ListId list) = 0;
   virtual void OnListDoubleClick(ListId list) = 0;
+  // A left click on the cell of the list's row `row` (as shown) and column `column`.
+  virtual void OnListCellClick(ListId list, int row, std::size_t column) = 0;
   // A click on the header of the list's column (0 for the first).
   virtual void OnListHeaderClick(ListId list, std::size_t column) = 0;
   virtual void OnTrayEvent(TrayEvent event) = 0;

@@ -21,7 +21,7 @@ std::vector<HeldBackRule> HeldBackRulesOf(const PopupRules& rules, const FoldTex
   std::vector<HeldBackRule> held;
   for (const PopupRule& rule : rules.All()) {
     const PopupLookup lookup = LookupOf(rule);
-    if (!rule.NamesTarget() || !lookup.className || rule.match != MatchKind::kExact || rule.requireSource ||
+    if (!rule.enabled || !rule.NamesTarget() || !lookup.className || rule.match != MatchKind::kExact || rule.requireSource ||
         rule.size.unreadable)
       continue;
     std::optional<std::pair<int, int>> size;

@@ -26,11 +26,21 @@ std::function<std::vector<RecordId>()> OwnRecordsOf(const PopupRules& rules) {
   };
 }
 
+// Their switches, in the same order: a subscribed rule's switch is kept by its list.
+std::function<std::vector<bool>()> OwnEnabledOf(const PopupRules& rules) {
+  return [&rules] {
+    std::vector<bool> enabled;
+    for (const PopupRule& rule : rules.All())
+      if (!IsSubscribedRecord(rule.record)) enabled.push_back(rule.enabled);
+    return enabled;
+  };
+}
+
 }  // namespace
 
 PopupListCommands::PopupListCommands(RuleListPorts ports, const TableModel& list, const PopupRules& rules,
                                      PopupMonitor& monitor)
-    : m_rules(ports, {RuleKind::Popup, OwnRecordsOf(rules)}, list), m_popupRules(rules), m_monitor(monitor) {}
+    : m_rules(ports, {RuleKind::Popup, OwnRecordsOf(rules), OwnEnabledOf(rules)}, list), m_popupRules(rules), m_monitor(monitor) {}
 
 // An item that would do nothing is greyed: those of a rule without a selected row, the
 // switches on an empty list, and the restore item unless the selected rule hides and has

@@ -24,6 +24,8 @@ class PopupListCommands {
   // The tray's "拦截弹窗-添加": a main window hidden before stays hidden afterwards.
   void AddFromTray() { m_rules.AddFromTray(); }
   void DeleteRule() { m_rules.DeleteSelected(); }
+  // A click on the 启用 cell of the list's row `row` switches its rule off or on.
+  void SwitchRuleAt(int row) { m_rules.SwitchRuleAt(row); }
   // Asks first; then deletes every listed rule in one transaction and refills the list, or,
   // when that fails, deletes none and says "删除数据失败" with the cause.
   void ClearRules() { m_rules.ClearAll(); }

@@ -60,7 +60,8 @@ void PopupRuleIndex::Update(const PopupRules& rules, const WindowLookup& windows
   for (std::size_t row = 0; row < rules.Size(); ++row) {
     const PopupRule& rule = rules[row];
     const PopupLookup lookup = LookupOf(rule);
-    if (!rule.NamesTarget() || !lookup.NamesTarget()) continue;
+    // A rule the user switched off takes no window, whatever it names.
+    if (!rule.enabled || !rule.NamesTarget() || !lookup.NamesTarget()) continue;
     if (rule.match != MatchKind::kExact || rule.requireSource) {
       CheckedRule checked{row, rule.match, std::nullopt, std::nullopt, rule.requireSource, ProgramKey(rule.sourcePath)};
       if (lookup.className) checked.foldedClass = windows.FoldCase(*lookup.className);

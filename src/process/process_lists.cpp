@@ -30,7 +30,7 @@ constexpr C kNone{};  // a separator's place
 
 ProcessListCommands::ProcessListCommands(RuleListPorts ports, ProcessListPorts own, const TableModel& list,
                                          const ProcessRules& rules, const TableModel& residual, ProcessMonitor& monitor)
-    : m_rules(ports, {RuleKind::Process, RecordsOf(rules)}, list),
+    : m_rules(ports, {RuleKind::Process, RecordsOf(rules), EnabledOf(rules)}, list),
       m_processRules(rules),
       m_own(own),
       m_residual(residual),

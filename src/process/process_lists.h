@@ -41,6 +41,8 @@ class ProcessListCommands {
   // Deletes the selected rule without asking; "删除数据失败" when that fails (no row
   // selected included).
   void DeleteProcessRule() { m_rules.DeleteSelected(); }
+  // A click on the 启用 cell of 进程列表's row `row` switches its rule off or on.
+  void SwitchProcessRuleAt(int row) { m_rules.SwitchRuleAt(row); }
   // Asks first; then deletes every listed rule in one transaction and refills the list, or,
   // when that fails, deletes none and says "删除数据失败" with the cause.
   void ClearProcessRules() { m_rules.ClearAll(); }

@@ -186,6 +186,7 @@ void BuildResidualTable(const std::vector<ProcessRule>& rules, TableModel& resid
                         const RuleChildReport& unreadable) {
   residual.Clear();
   for (const ProcessRule& rule : rules) {
+    if (!rule.enabled) continue;  // switched off: its children are neither listed nor ended
     const std::string& mainName = rule.processName;
     for (const ChildEntry& entry : rule.children) {
       const std::size_t row = residual.AppendRow({std::to_string(residual.RowCount() + 1)});

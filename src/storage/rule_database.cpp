@@ -46,6 +46,11 @@ std::string TextColumnDefinition(const std::string& column) {
   return column + " text default '' check (length(" + column + ") <= " + std::to_string(limit) + ")";
 }
 
+// 启用 is 1 or 0, and 1 in every row that was there before it.
+std::string EnabledColumnDefinition() {
+  return std::string(kEnabledColumn) + " integer not null default 1 check (" + kEnabledColumn + " in (0, 1))";
+}
+
 // 命中次数 counts from 0 and never goes below it; 最近命中 holds a time text.
 std::string HitColumnDefinition(const std::string& column) {
   if (column == kHitCountColumn) return column + " integer not null default 0 check (" + column + " >= 0)";
@@ -57,7 +62,7 @@ std::string TableSchema(const char* table, const std::array<const char*, N>& col
   std::string schema = std::string("create table ") + table + "(" + kRecordColumn + " integer primary key autoincrement";
   for (const char* column : columns) schema += "," + TextColumnDefinition(column);
   for (const char* column : {kHitCountColumn, kLastHitColumn}) schema += "," + HitColumnDefinition(column);
-  return schema + ");";
+  return schema + "," + EnabledColumnDefinition() + ");";
 }
 
 // The record of hidden windows; numbers as integers, texts bounded as the rules' are.
@@ -192,7 +197,7 @@ void AddColumn(sqlite3* db, const char* table, const std::string& definition) {
 
 // The columns added after the first version, added to a file that lacks them: an earlier
 // version's file keeps its rows and their meaning (the new columns' defaults: the exact
-// match, no child limited to a path, no hits yet). A file that cannot be written keeps
+// match, no child limited to a path, no hits yet, every rule on). A file that cannot be written keeps
 // working without them: its rules read them as empty.
 void AddLaterColumns(sqlite3* db) {
   for (std::size_t i = kPopupBaseColumns; i < kPopupColumns.size(); ++i)
@@ -203,6 +208,8 @@ void AddLaterColumns(sqlite3* db) {
   for (const char* table : {kPopupTable, kProcessTable})
     for (const char* column : {kHitCountColumn, kLastHitColumn})
       if (!HasColumn(db, table, column)) AddColumn(db, table, HitColumnDefinition(column));
+  for (const char* table : {kPopupTable, kProcessTable})
+    if (!HasColumn(db, table, kEnabledColumn)) AddColumn(db, table, EnabledColumnDefinition());
   // A table of its own, added beside the rules without touching them.
   sqlite3_exec(db, HiddenTableSchema().c_str(), nullptr, nullptr, nullptr);
 }

@@ -65,6 +65,8 @@ std::optional<std::vector<Rule>> LoadRules(RuleDatabase& db) {
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = row.Get(Kind::kColumns[i]);
     rules.push_back(Kind::FromValues(values, RecordOf(row.Get(kRecordColumn))));
     rules.back().hits = HitsFromValues(row.Get(kHitCountColumn), row.Get(kLastHitColumn));
+    // Only a stored 0 switches a rule off: a file that lacks the column keeps every rule on.
+    rules.back().enabled = row.Get(kEnabledColumn) != "0";
   }
   return rules;
 }
@@ -92,6 +94,14 @@ template <typename Rule>
 bool RuleStore::Change(const Rule& rule) {
   if (rule.record == 0) return NoRecord();
   return m_db.Execute(UpdateOf(RuleKindTraits<Rule>::kTable, RuleKindTraits<Rule>::kColumns, ValuesOf(rule), rule.record));
+}
+
+template <typename Rule>
+bool RuleStore::SetEnabled(RecordId record, bool enabled) {
+  if (record == 0) return NoRecord();
+  return m_db.Execute({std::string("update ") + RuleKindTraits<Rule>::kTable + " set " + kEnabledColumn + "=?1 where " +
+                           kRecordColumn + "=?2",
+                       {std::int64_t{enabled ? 1 : 0}, record}});
 }
 
 template <typename Rule>
@@ -179,6 +189,8 @@ template bool RuleStore::Add<PopupRule>(const PopupRule&);
 template bool RuleStore::Add<ProcessRule>(const ProcessRule&);
 template bool RuleStore::Change<PopupRule>(const PopupRule&);
 template bool RuleStore::Change<ProcessRule>(const ProcessRule&);
+template bool RuleStore::SetEnabled<PopupRule>(RecordId, bool);
+template bool RuleStore::SetEnabled<ProcessRule>(RecordId, bool);
 template bool RuleStore::Delete<PopupRule>(RecordId);
 template bool RuleStore::Delete<ProcessRule>(RecordId);
 template bool RuleStore::AddAll<PopupRule>(const std::vector<PopupRule>&);

@@ -33,6 +33,9 @@ class RuleStore final : public RuleHitStore, public HiddenWindowStore {
   bool Change(const Rule& rule);  // the row of rule.record
   template <typename Rule>
   bool Delete(RecordId record);
+  // 启用 of the rule stored under `record`; its values and hits stay as they are.
+  template <typename Rule>
+  bool SetEnabled(RecordId record, bool enabled);
   bool DeletePopupRule(RecordId record) { return Delete<PopupRule>(record); }
   bool DeleteProcessRule(RecordId record) { return Delete<ProcessRule>(record); }
 
@@ -71,6 +74,8 @@ extern template bool RuleStore::Add<PopupRule>(const PopupRule&);
 extern template bool RuleStore::Add<ProcessRule>(const ProcessRule&);
 extern template bool RuleStore::Change<PopupRule>(const PopupRule&);
 extern template bool RuleStore::Change<ProcessRule>(const ProcessRule&);
+extern template bool RuleStore::SetEnabled<PopupRule>(RecordId, bool);
+extern template bool RuleStore::SetEnabled<ProcessRule>(RecordId, bool);
 extern template bool RuleStore::Delete<PopupRule>(RecordId);
 extern template bool RuleStore::Delete<ProcessRule>(RecordId);
 extern template bool RuleStore::AddAll<PopupRule>(const std::vector<PopupRule>&);

@@ -29,6 +29,10 @@ inline constexpr const char* kChildPathsColumn = "子进程路径";
 // last did. Written only by a hit, never by adding, changing or importing a rule.
 inline constexpr const char* kHitCountColumn = "命中次数";
 inline constexpr const char* kLastHitColumn = "最近命中";
+// Both tables, last: whether the rule acts (1) or is switched off by the user (0). A row
+// written before the column existed reads as on, so no rule changes its meaning. Not part
+// of the rule's values: adding, changing or importing a rule leaves it as it is.
+inline constexpr const char* kEnabledColumn = "启用";
 
 // The windows the hide rules hid and those the user took back from them, one row each, so
 // that neither is lost to an exit, a crash or a restart. A table of its own: the rule

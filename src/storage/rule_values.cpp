@@ -27,7 +27,12 @@ std::optional<std::string> AnyWhenEmpty(const std::string& value) {
 
 ProcessRule MakeProcessRule(std::string title, std::string processName, std::string ruleText, std::string path,
                             RecordId record) {
-  ProcessRule rule{std::move(title), std::move(processName), std::move(ruleText), {}, std::move(path), record, {}, {}};
+  ProcessRule rule;
+  rule.title = std::move(title);
+  rule.processName = std::move(processName);
+  rule.ruleText = std::move(ruleText);
+  rule.path = std::move(path);
+  rule.record = record;
   rule.children = ResidualEntries(rule.ruleText);
   return rule;
 }

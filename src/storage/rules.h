@@ -66,6 +66,7 @@ struct PopupRule {
   bool requireSource = false;            // 限定来源: only windows of the source program
   RecordId record = 0;
   RuleHits hits;                         // 命中次数, 最近命中: not part of the rule itself
+  bool enabled = true;                   // 启用: a switched-off rule acts on nothing
 
   // Whether the rule names what it acts on: a class, or the title of a window that has
   // one. A rule with neither would take whatever window comes first, the taskbar and the
@@ -98,6 +99,7 @@ struct ProcessRule {
   RecordId record = 0;
   RuleHits hits;            // 命中次数, 最近命中: not part of the rule itself
   ChildPaths childPaths;    // 子进程路径: children ended only at these paths
+  bool enabled = true;      // 启用: a switched-off rule ends nothing
 
   bool SameRule(const ProcessRule& other) const {
     return title == other.title && processName == other.processName && ruleText == other.ruleText &&

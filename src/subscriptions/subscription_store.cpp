@@ -14,7 +14,6 @@ namespace {
 constexpr const char* kIdColumn = "订阅序列";
 constexpr const char* kAddressColumn = "订阅地址";
 constexpr const char* kNameColumn = "订阅名称";
-constexpr const char* kEnabledColumn = "启用";
 constexpr const char* kAdministratorColumn = "管理员设置";
 constexpr const char* kEtagColumn = "实体标签";
 constexpr const char* kLastModifiedColumn = "最后修改";

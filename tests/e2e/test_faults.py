@@ -267,9 +267,9 @@ class FaultTest(BedTestCase):
             columns = {table: [row[1].decode() for row in connection.execute(f"PRAGMA table_info({table})")]
                        for table in ("弹窗拦截", "进程列表")}
             self.assertEqual(columns["弹窗拦截"], ["编号序列", "窗口标题", "窗口类名", "窗口大小", "拦截方式", "弹窗来源",
-                                               "匹配方式", "限定来源", "命中次数", "最近命中"])
+                                               "匹配方式", "限定来源", "命中次数", "最近命中", "启用"])
             self.assertEqual(columns["进程列表"], ["编号序列", "主程序名", "进程名称", "规则文本", "文件路径",
-                                               "子进程路径", "命中次数", "最近命中"])
+                                               "子进程路径", "命中次数", "最近命中", "启用"])
             found = set()
             for table, odd in (("弹窗拦截", False), ("进程列表", True)):
                 for row in connection.execute(f"SELECT * FROM {table}"):
@@ -278,8 +278,9 @@ class FaultTest(BedTestCase):
                     sequence = int(match.group(1))
                     self.assertEqual(sequence % 2 == 1, odd)
                     expected = saver_popup_values(sequence) if not odd else saver_process_values(sequence)
-                    self.assertEqual(list(row[1:-2]), expected)
-                    self.assertEqual(list(row[-2:]), [0, b""], "a save never writes a rule's hits")
+                    self.assertEqual(list(row[1:-3]), expected)
+                    self.assertEqual(list(row[-3:-1]), [0, b""], "a save never writes a rule's hits")
+                    self.assertEqual(row[-1], 1, "a saved rule acts")
                     self.assertNotIn(sequence, found)
                     found.add(sequence)
             return found

@@ -42,10 +42,11 @@ def status_after_start(popup_rules: int = 0, process_rules: int = 0, residual: i
 # wider ones share what the list's width leaves, in proportion (src/platform/column_fit.h).
 POPUP_COLUMNS = [("序列", 50), ("窗口标题", 165), ("窗口类名", 165), ("窗口大小", 165),
                  ("拦截方式", 165), ("文件描述", 165), ("弹窗来源", 165), ("编号序列", 0),
-                 ("匹配方式", 120), ("命中次数", 80), ("最近命中", 150)]
+                 ("匹配方式", 120), ("命中次数", 80), ("最近命中", 150), ("启用", 60)]
 NARROW_COLUMN = 100
 PROCESS_COLUMNS = [("序列", 50), ("主程序名", 200), ("进程名称", 200), ("规则文本", 200),
-                   ("文件路径", 380), ("编号序列", 0), ("命中次数", 80), ("最近命中", 150)]
+                   ("文件路径", 380), ("编号序列", 0), ("命中次数", 80), ("最近命中", 150),
+                   ("启用", 60)]
 RESIDUAL_COLUMNS = [("序列", 50), ("驻留程序", 200), ("子进程名", 200), ("主程序名", 200),
                     ("文件路径", 380), ("限定路径", 300)]
 TAB_CAPTIONS = ["弹窗拦截", "程序列表", "残留进程", "监控记录", "设置中心", "使用教程", "更新日志"]
@@ -152,13 +153,13 @@ class StartupTest(BedTestCase):
         self.assert_no_message_box()
         popups = self.bed.list_view(hwnd, ID_POPUP_LIST)["rows"]
         self.assertEqual(popups, [
-            ["1", "广告 '热点'", "Chrome_WidgetWin_1", "400*300", "关闭窗口", "", missing, "2", "精确", "0", ""],
-            ["2", "", "#32770", "", "隐藏窗口", "", "", "3", "精确", "0", ""],
+            ["1", "广告 '热点'", "Chrome_WidgetWin_1", "400*300", "关闭窗口", "", missing, "2", "精确", "0", "", "是"],
+            ["2", "", "#32770", "", "隐藏窗口", "", "", "3", "精确", "0", "", "是"],
         ])
         processes = self.bed.list_view(hwnd, ID_PROCESS_LIST)["rows"]
         self.assertEqual(processes, [
-            ["1", "demo.exe", "helper.exe", "demo.exe：helper.exe", r"C:\Demo\demo.exe", "1", "0", ""],
-            ["2", "演示.exe", "更新.exe", "演示.exe：更新.exe", r"D:\演示\演示.exe", "2", "0", ""],
+            ["1", "demo.exe", "helper.exe", "demo.exe：helper.exe", r"C:\Demo\demo.exe", "1", "0", "", "是"],
+            ["2", "演示.exe", "更新.exe", "演示.exe：更新.exe", r"D:\演示\演示.exe", "2", "0", "", "是"],
         ])
         residual = self.bed.list_view(hwnd, ID_RESIDUAL_LIST)["count"]
         self.assert_status(hwnd, status_after_start(popup_rules=2, process_rules=2, residual=residual))

@@ -112,10 +112,10 @@ TEST(RuleListLayoutTest, ColumnsTitlesAndWidths) {
       {"弹窗拦截列表", MakePopupRuleTable(),
        {{"序列", 50}, {"窗口标题", 165}, {"窗口类名", 165}, {"窗口大小", 165},
         {"拦截方式", 165}, {"文件描述", 165}, {"弹窗来源", 165}, {"编号序列", 0},
-        {"匹配方式", 120}, {"命中次数", 80}, {"最近命中", 150}}},
+        {"匹配方式", 120}, {"命中次数", 80}, {"最近命中", 150}, {"启用", 60}}},
       {"进程列表", MakeProcessRuleTable(),
        {{"序列", 50}, {"主程序名", 200}, {"进程名称", 200}, {"规则文本", 200},
-        {"文件路径", 380}, {"编号序列", 0}, {"命中次数", 80}, {"最近命中", 150}}},
+        {"文件路径", 380}, {"编号序列", 0}, {"命中次数", 80}, {"最近命中", 150}, {"启用", 60}}},
       {"程序终结列表", MakeResidualTable(),
        {{"序列", 50}, {"驻留程序", 200}, {"子进程名", 200}, {"主程序名", 200},
         {"文件路径", 380}, {"限定路径", 300}}},
@@ -357,13 +357,13 @@ TEST_F(StorageTest, RulesSurviveReopening) {
   FillPopupRuleTable(db, versions, popups);
   ASSERT_EQ(popups.RowCount(), 1u);
   EXPECT_EQ(popups.Row(0), (std::vector<std::string>{"1", "广告一", "AdWndClass", "800 x 600", "关闭",
-                                                     "", "C:\\Program Files\\Ads\\ad.exe", "1", "精确", "0", ""}));
+                                                     "", "C:\\Program Files\\Ads\\ad.exe", "1", "精确", "0", "", "是"}));
   TableModel processes = MakeProcessRuleTable();
   FillProcessRuleTable(db, processes);
   ASSERT_EQ(processes.RowCount(), 1u);
   EXPECT_EQ(processes.Row(0),
             (std::vector<std::string>{"1", "播放器", "player.exe", "更新程序：update.exe*托盘：tray.exe",
-                                      "C:\\Player\\player.exe", "1", "0", ""}));
+                                      "C:\\Player\\player.exe", "1", "0", "", "是"}));
 }
 
 TEST_F(StorageTest, FileDescriptionComesFromTheSourceFile) {
@@ -464,13 +464,13 @@ TEST_F(StorageTest, ChangeRewritesOnlyTheNamedRecord) {
   ASSERT_EQ(popups.RowCount(), 2u);
   EXPECT_EQ(popups.Cell(0, 1), "keep");
   EXPECT_EQ(popups.Row(1),
-            (std::vector<std::string>{"2", "new", "Cls", "0 x 0", "隐藏", "", "D:\\x.exe", "2", "精确", "0", ""}));
+            (std::vector<std::string>{"2", "new", "Cls", "0 x 0", "隐藏", "", "D:\\x.exe", "2", "精确", "0", "", "是"}));
   TableModel processes = MakeProcessRuleTable();
   FillProcessRuleTable(db, processes);
   ASSERT_EQ(processes.RowCount(), 2u);
   EXPECT_EQ(processes.Cell(0, 1), "keep");
   EXPECT_EQ(processes.Row(1),
-            (std::vector<std::string>{"2", "新标题", "new.exe", "甲：a.exe", "D:\\new.exe", "2", "0", ""}));
+            (std::vector<std::string>{"2", "新标题", "new.exe", "甲：a.exe", "D:\\new.exe", "2", "0", "", "是"}));
 }
 
 TEST_F(StorageTest, EmptyRecordNumberFailsAndChangesNothing) {
@@ -520,10 +520,10 @@ TEST_F(StorageTest, HostileValuesAreStoredIntact) {
     EXPECT_EQ(popups.Row(i), (std::vector<std::string>{std::to_string(i + 1), values[i],
                                                        values[i] + "c", values[i] + "s",
                                                        values[i] + "a", "", values[i] + "p",
-                                                       std::to_string(i + 1), "精确", "0", ""}));
+                                                       std::to_string(i + 1), "精确", "0", "", "是"}));
     EXPECT_EQ(processes.Row(i), (std::vector<std::string>{std::to_string(i + 1), values[i],
                                                           values[i] + "n", values[i] + "r",
-                                                          values[i] + "p", std::to_string(i + 1), "0", ""}));
+                                                          values[i] + "p", std::to_string(i + 1), "0", "", "是"}));
   }
 
   // Hostile values in a change reach that one record only.
@@ -630,11 +630,11 @@ TEST_F(StorageTest, NullColumnsReadAsEmpty) {
   TableModel popups = MakePopupRuleTable();
   FillPopupRuleTable(db, versions, popups);
   ASSERT_EQ(popups.RowCount(), 1u);
-  EXPECT_EQ(popups.Row(0), (std::vector<std::string>{"1", "", "", "", "", "", "", "1", "精确", "0", ""}));
+  EXPECT_EQ(popups.Row(0), (std::vector<std::string>{"1", "", "", "", "", "", "", "1", "精确", "0", "", "是"}));
   TableModel processes = MakeProcessRuleTable();
   FillProcessRuleTable(db, processes);
   ASSERT_EQ(processes.RowCount(), 1u);
-  EXPECT_EQ(processes.Row(0), (std::vector<std::string>{"1", "", "", "", "", "1", "0", ""}));
+  EXPECT_EQ(processes.Row(0), (std::vector<std::string>{"1", "", "", "", "", "1", "0", "", "是"}));
 }
 
 TEST_F(StorageTest, SelectReadsOnlyAndReportsFailure) {

@@ -256,6 +256,9 @@ LRESULT MainWindow::OnNotify(NMHDR* header) {
       case TableView::Event::RightClick: m_events->OnListRightClick(list); return 0;
       case TableView::Event::DoubleClick: m_events->OnListDoubleClick(list); return 0;
       case TableView::Event::HeaderClick: m_events->OnListHeaderClick(list, m_tables[i].ClickedColumn()); return 0;
+      case TableView::Event::CellClick:
+        m_events->OnListCellClick(list, m_tables[i].ClickedRow(), m_tables[i].ClickedCellColumn());
+        return 0;
     }
   }
   return 0;

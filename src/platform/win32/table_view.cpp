@@ -120,6 +120,16 @@ TableView::Event TableView::HandleNotify(NMHDR* header, TableModel& model) {
       m_clickedColumn = static_cast<std::size_t>(click->iSubItem);
       return Event::HeaderClick;
     }
+    case NM_CLICK: {
+      // The cell under the click, asked of the list itself: the notification's own sub-item
+      // is not filled in by every version of the control.
+      LVHITTESTINFO hit{};
+      hit.pt = reinterpret_cast<const NMITEMACTIVATE*>(header)->ptAction;
+      if (ListView_SubItemHitTest(m_hwnd, &hit) < 0 || hit.iItem < 0 || hit.iSubItem < 0) return Event::Handled;
+      m_clickedRow = hit.iItem;
+      m_clickedCellColumn = static_cast<std::size_t>(hit.iSubItem);
+      return Event::CellClick;
+    }
     case NM_RCLICK:
       return Event::RightClick;
     case NM_DBLCLK:

@@ -21,11 +21,14 @@ class TableView {
   void Refresh();
   // The columns at `dpi`, fitted to the list's present width.
   void ApplyDpi(int dpi);
-  enum class Event { NotOurs, Handled, RightClick, DoubleClick, HeaderClick };
+  enum class Event { NotOurs, Handled, RightClick, DoubleClick, HeaderClick, CellClick };
   // Decodes the list view's notifications; clicks are left to the caller.
   Event HandleNotify(NMHDR* header, TableModel& model);
   // The column whose header the last HeaderClick was on.
   std::size_t ClickedColumn() const { return m_clickedColumn; }
+  // The row (as shown) and column of the cell the last CellClick was on.
+  int ClickedRow() const { return m_clickedRow; }
+  std::size_t ClickedCellColumn() const { return m_clickedCellColumn; }
 
  private:
   static LRESULT CALLBACK PaintHint(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
@@ -36,6 +39,8 @@ class TableView {
   std::wstring m_emptyHint;
   const TableModel* m_model = nullptr;
   std::size_t m_clickedColumn = 0;
+  int m_clickedRow = -1;
+  std::size_t m_clickedCellColumn = 0;
   std::wstring m_cellText;  // kept alive until the list view asks for the next cell
 };
 
