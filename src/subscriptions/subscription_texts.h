@@ -39,4 +39,21 @@ inline constexpr const char* kFailNotSaved = "无法保存到数据库";
 // The window's refusals.
 inline constexpr const char* kSetByAdministrator = "此订阅由管理员设置，不能删除或停用";
 
+inline constexpr const char* kChooseSubscription = "请先选择一个订阅";
+
+// The window.
+inline constexpr const char* kWindowCaption = "规则订阅";
+inline constexpr const char* kColumnName = "名称";
+inline constexpr const char* kColumnAddress = "地址";
+inline constexpr const char* kColumnRules = "规则数";
+inline constexpr const char* kColumnUpdated = "最近更新";
+inline constexpr const char* kColumnError = "最近错误";
+inline constexpr const char* kAddressLabel = "订阅地址：";
+inline constexpr const char* kAddButton = "添加";
+inline constexpr const char* kRemoveButton = "删除";
+inline constexpr const char* kUpdateButton = "立即更新";
+inline constexpr const char* kNeverUpdated = "从未";
+inline constexpr const char* kUpdating = "正在更新…";
+inline constexpr const char* kSetByAdministratorMark = "（管理员）";
+
 }  // namespace vantrel::text
