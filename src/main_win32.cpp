@@ -20,6 +20,7 @@
 #include "platform/win32/main_window.h"
 #include "platform/win32/pointer_windows_win32.h"
 #include "platform/win32/popup_editor_window.h"
+#include "platform/win32/subscription_window.h"
 #include "platform/win32/tray_win32.h"
 #include "platform/win32/window_base.h"
 #include "platform/win32/window_events_win32.h"
@@ -48,6 +49,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   win32::Win32Shell shell;
   win32::Win32PointerWindows pointer;
   win32::IconPicturesWin32 icons;
+  win32::Win32SubscriptionWindows subscriptionWindows;
   win32::Win32EditorWindows editors(
       {.caption = kPopupEditorCaption,
        .hint = kPopupEditorHint,
@@ -88,7 +90,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
            .fileDialogs = fileDialogs,
            .holdBack = holdBack,
            .listFetcher = listFetcher,
-           .subscriptionPolicy = subscriptionPolicy});
+           .subscriptionPolicy = subscriptionPolicy,
+           .subscriptionWindows = subscriptionWindows});
   listFetcher.SetReceiver(app.RuleSubscriptions());
   window.Bind(app);
 
@@ -121,6 +124,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     trayIcon.SetOwner(hwnd);
     menus.SetOwner(hwnd);
     editors.SetOwner(hwnd);
+    subscriptionWindows.SetOwner(hwnd);
     fileDialogs.SetOwner(hwnd);
   });
   if (!window.Create(instance)) return 1;

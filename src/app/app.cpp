@@ -99,7 +99,7 @@ App::App(AppPorts p)
                  .shared = {.store = m_model.store, .lists = *this},
                  .list = m_model.进程列表,
                  .rules = m_model.processRules}),
-      m_popupList(ListPorts(p), m_model.弹窗拦截列表, m_model.popupRules, m_interception),
+      m_popupList(ListPorts(p), m_model.弹窗拦截列表, m_model.popupRules, m_interception, *this),
       m_processList(ListPorts(p), {.processes = p.processes, .self = p.self}, m_model.进程列表, m_model.processRules,
                     m_model.程序终结列表,
                     m_leftovers),
@@ -189,6 +189,11 @@ std::string App::ProgramFolder() const {
 }
 
 void App::OnCheckBoxClicked(CheckBoxId box) { m_settings.OnBoxClicked(box); }
+
+void App::OpenSubscriptionWindow() {
+  SubscriptionWindowCommands commands(m_subscriptions);
+  m_ports.subscriptionWindows.RunSubscriptionWindow(commands);
+}
 
 void App::OnListRightClick(ListId list) {
   switch (list) {

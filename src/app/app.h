@@ -32,6 +32,7 @@
 #include "platform/settings_store.h"
 #include "platform/shell.h"
 #include "platform/subscription_policy.h"
+#include "platform/subscription_window.h"
 #include "platform/timers.h"
 #include "platform/tray_ports.h"
 #include "platform/version_info.h"
@@ -42,6 +43,7 @@
 #include "process/process_lists.h"
 #include "process/process_monitor.h"
 #include "subscriptions/list_hit_store.h"
+#include "subscriptions/subscription_window_commands.h"
 #include "subscriptions/subscriptions.h"
 
 namespace vantrel {
@@ -75,6 +77,7 @@ struct AppPorts {
   HoldBackSwitch& holdBack;
   ListFetcher& listFetcher;
   const SubscriptionPolicy& subscriptionPolicy;
+  SubscriptionWindows& subscriptionWindows;
 };
 
 class App final : public MainWindowEvents,
@@ -84,7 +87,8 @@ class App final : public MainWindowEvents,
                   public TrayRuleAdding,
                   public ProgramEnding,
                   public ForceCloseSetting,
-                  public SubscribedRulesListener {
+                  public SubscribedRulesListener,
+                  public SubscriptionWindowOpener {
  public:
   explicit App(AppPorts ports);
   App(const App&) = delete;
@@ -132,6 +136,7 @@ class App final : public MainWindowEvents,
   void AddProcessRuleFromTray() override { m_processList.AddFromTray(); }
   bool ForceCloseOn() const override { return m_settings.Flags().强制关闭; }
   void SubscribedRulesChanged() override { LoadPopupRules(); }
+  void OpenSubscriptionWindow() override;
 
   // A file of the storage folder, as the entry point reads the settings file.
   std::string ConfigPath(const char* relative) const { return m_model.storageRoot + relative; }

@@ -39,8 +39,11 @@ std::function<std::vector<bool>()> OwnEnabledOf(const PopupRules& rules) {
 }  // namespace
 
 PopupListCommands::PopupListCommands(RuleListPorts ports, const TableModel& list, const PopupRules& rules,
-                                     PopupMonitor& monitor)
-    : m_rules(ports, {RuleKind::Popup, OwnRecordsOf(rules), OwnEnabledOf(rules)}, list), m_popupRules(rules), m_monitor(monitor) {}
+                                     PopupMonitor& monitor, SubscriptionWindowOpener& subscriptions)
+    : m_rules(ports, {RuleKind::Popup, OwnRecordsOf(rules), OwnEnabledOf(rules)}, list),
+      m_popupRules(rules),
+      m_monitor(monitor),
+      m_subscriptions(subscriptions) {}
 
 // An item that would do nothing is greyed: those of a rule without a selected row, the
 // switches on an empty list, and the restore item unless the selected rule hides and has
@@ -63,7 +66,9 @@ void PopupListCommands::ShowMenu() {
       Item(text::kPopupMenuRestoreHidden, C::kRestoreHidden, restorable),
       MenuSeparator(),
       Item(text::kExportRulesItem, C::kExport),
-      Item(text::kImportRulesItem, C::kImport)};
+      Item(text::kImportRulesItem, C::kImport),
+      MenuSeparator(),
+      Item(text::kSubscriptionsItem, C::kSubscriptions)};
   const int chosen = m_rules.Ports().menus.ShowMenu(items);
   if (chosen != kMenuDismissed) Run(static_cast<PopupListCommand>(chosen));
 }
@@ -86,6 +91,7 @@ void PopupListCommands::Run(PopupListCommand command) {
     case PopupListCommand::kExport: m_rules.ExportRules(); return;
     case PopupListCommand::kImport: m_rules.ImportRules(); return;
     case PopupListCommand::kRestoreHidden: RestoreHiddenOfSelected(); return;
+    case PopupListCommand::kSubscriptions: m_subscriptions.OpenSubscriptionWindow(); return;
   }
 }
 

@@ -9,12 +9,20 @@ namespace vantrel {
 
 // The menu's items, as their commands.
 enum class PopupListCommand { kAdd = 1, kChange, kDelete, kClear, kLocate, kStart, kStop, kExport, kImport,
-                              kRestoreHidden };
+                              kRestoreHidden, kSubscriptions };
+
+// Opens the window of the subscribed lists (the menu's last item).
+class SubscriptionWindowOpener {
+ public:
+  virtual ~SubscriptionWindowOpener() = default;
+  virtual void OpenSubscriptionWindow() = 0;
+};
 
 class PopupListCommands {
  public:
   // `list` is the view of `rules`: its selection is the index of the chosen rule.
-  PopupListCommands(RuleListPorts ports, const TableModel& list, const PopupRules& rules, PopupMonitor& monitor);
+  PopupListCommands(RuleListPorts ports, const TableModel& list, const PopupRules& rules, PopupMonitor& monitor,
+                    SubscriptionWindowOpener& subscriptions);
 
   void ShowMenu();
   void OnDoubleClick();
@@ -41,6 +49,7 @@ class PopupListCommands {
   RuleListCommands m_rules;
   const PopupRules& m_popupRules;
   PopupMonitor& m_monitor;
+  SubscriptionWindowOpener& m_subscriptions;
 };
 
 }  // namespace vantrel

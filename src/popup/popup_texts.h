@@ -89,5 +89,6 @@ inline constexpr const char* kPopupMenuLocate = "定位文件";
 inline constexpr const char* kPopupMenuStart = "开始拦截";
 inline constexpr const char* kPopupMenuStop = "停止拦截";
 inline constexpr const char* kPopupMenuRestoreHidden = "恢复此规则隐藏的窗口";
+inline constexpr const char* kSubscriptionsItem = "规则订阅…";
 
 }  // namespace vantrel::text

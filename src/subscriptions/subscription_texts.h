@@ -39,4 +39,11 @@ inline constexpr const char* kFailNotSaved = "无法保存到数据库";
 // The window's refusals.
 inline constexpr const char* kSetByAdministrator = "此订阅由管理员设置，不能删除或停用";
 
+inline constexpr const char* kChooseSubscription = "请先选择一个订阅";
+
+// What the window shows in its rows.
+inline constexpr const char* kNeverUpdated = "从未";
+inline constexpr const char* kUpdating = "正在更新…";
+inline constexpr const char* kSetByAdministratorMark = "（管理员）";
+
 }  // namespace vantrel::text

@@ -20,6 +20,13 @@ from harness import BedTestCase, wait_until  # noqa: E402
 from harness.bed import ID_POPUP_LIST, sql  # noqa: E402
 
 POLICY_KEY = r"HKLM\SOFTWARE\Policies\KQX\Vantrel\Subscriptions"
+# The pop-up list's menu, its text items in order (the arrow keys skip separators).
+POPUP_MENU = ["添加规则", "修改规则", "删除规则", "清空规则", "定位文件", "开始拦截", "停止拦截", "恢复此规则隐藏的窗口",
+              "导出规则…", "导入规则…", "规则订阅…"]
+# The window of the subscribed lists: its class and its controls.
+WINDOW_CLASS = "VantrelSubscriptions"
+ID_LIST, ID_ADDRESS, ID_ADD, ID_REMOVE, ID_UPDATE = 100, 101, 102, 103, 104
+WM_CLOSE = 0x0010
 
 
 def list_file(name: str, rules: list[tuple[str, str]]) -> bytes:
@@ -120,6 +127,49 @@ class SubscriptionsTest(BedTestCase):
         self.assertEqual(len(listed), 1)
         self.assertIn("JSON", listed[0]["最近错误"])
         self.assertEqual(listed[0]["失败次数"], 1)
+
+
+    def test_the_window_adds_and_updates_a_list_and_refuses_to_remove_the_administrators(self):
+        corp = ListServer()
+        self.addCleanup(corp.stop)
+        corp.body = list_file("公司清单", [("Corp ad", "CorpWnd")])
+        self.set_policy(corp.url)
+        self.server.body = list_file("我的清单", [("Listed ad", "ListedWnd")])
+        hwnd = self.start()
+        wait_until(lambda: "     规则订阅 公司清单 已更新：新增 1 条，删除 0 条" in self.log(hwnd), 30,
+                   what=lambda: "the administrator's list fetched; log: " + self.log(hwnd))
+
+        self.bed.choose_list_item(hwnd, ID_POPUP_LIST, POPUP_MENU.index("规则订阅…"))
+        window = self.bed.wait_window(cls=WINDOW_CLASS, visible=True, timeout=20)["hwnd"]
+        rows = lambda: self.bed.list_view(window, ID_LIST)["rows"]  # noqa: E731
+        self.assertEqual([(r[0], r[1], r[2]) for r in rows()], [("公司清单（管理员）", corp.url, "1")])
+
+        address = self.bed.control(window, ID_ADDRESS)["hwnd"]
+        self.bed.click_in(address)
+        self.bed.xdotool("type", "--delay", "30", self.server.url)
+        wait_until(lambda: self.bed.text(address) == self.server.url, 10, what="the typed address")
+        self.bed.click_in(self.bed.control(window, ID_ADD)["hwnd"])
+        wait_until(lambda: [(r[0], r[1], r[2], r[4]) for r in rows()][1:] == [("我的清单", self.server.url, "1", "")],
+                   30, what=lambda: f"the added list's row; rows: {rows()}")
+        wait_until(lambda: "Listed ad" in self.titles(hwnd), 10, what="the list's rule in the pop-up list")
+
+        self.server.body = list_file("我的清单", [("Listed ad", "ListedWnd"), ("Second ad", "SecondWnd")])
+        self.bed.select_first_row(window, ID_LIST)
+        self.bed.key("Down")
+        wait_until(lambda: self.bed.list_view(window, ID_LIST)["selected"] == 1, 10, what="the added list selected")
+        self.bed.click_in(self.bed.control(window, ID_UPDATE)["hwnd"])
+        wait_until(lambda: rows()[1][2] == "2", 30, what=lambda: f"the new rule count; rows: {rows()}")
+        wait_until(lambda: "Second ad" in self.titles(hwnd), 10, what="the new rule in the pop-up list")
+
+        self.bed.select_first_row(window, ID_LIST)
+        self.bed.click_in(self.bed.control(window, ID_REMOVE)["hwnd"])
+        box = self.bed.wait_message_box(caption="规则订阅", text="此订阅由管理员设置，不能删除或停用")
+        self.bed.answer(box)
+        self.assertEqual(len(rows()), 2, "the administrator's list stays")
+        self.assertIn("Corp ad", self.titles(hwnd))
+
+        self.bed.post(window, WM_CLOSE)
+        wait_until(lambda: not self.bed.windows(cls=WINDOW_CLASS, visible=True), 10, what="the window to close")
 
 
 if __name__ == "__main__":

@@ -16,6 +16,7 @@
 #include "fakes/fake_windows.h"
 #include "platform/list_fetcher.h"
 #include "platform/subscription_policy.h"
+#include "platform/subscription_window.h"
 #include "platform/utf8_path.h"
 
 namespace vantrel::fakes {
@@ -451,6 +452,42 @@ class FakeEditorWindows final : public EditorWindows {
   int processEditorRuns = 0;
 };
 
+// The window of the subscribed lists: rows as last shown, the address typed, the warnings.
+class FakeSubscriptionWindowView final : public SubscriptionWindowView {
+ public:
+  void ShowRows(const std::vector<SubscriptionRow>& shown) override {
+    rows = shown;
+    ++rowsShown;
+    if (selection >= static_cast<int>(rows.size())) selection = -1;
+  }
+  int Selection() const override { return selection; }
+  std::string TypedAddress() const override { return address; }
+  void ClearTypedAddress() override { address.clear(); }
+  void ShowWarning(const std::string& text) override { warnings.push_back(text); }
+
+  std::vector<SubscriptionRow> rows;
+  int rowsShown = 0;
+  int selection = -1;
+  std::string address;
+  std::vector<std::string> warnings;
+};
+
+// Opens the window on a fake view, runs the test's script on it, then closes it.
+class FakeSubscriptionWindows final : public SubscriptionWindows {
+ public:
+  void RunSubscriptionWindow(SubscriptionWindowEvents& events) override {
+    ++runs;
+    FakeSubscriptionWindowView own;
+    events.OnCreated(own);
+    if (script) script(events, own);
+    events.OnClosing();
+    view = own;
+  }
+  std::function<void(SubscriptionWindowEvents&, FakeSubscriptionWindowView&)> script;
+  FakeSubscriptionWindowView view;  // the last window's widgets
+  int runs = 0;
+};
+
 class FakeTrayIcon final : public TrayIcon {
  public:
   bool Add() override {
@@ -571,6 +608,7 @@ struct FakeDesktop {
   FakeHoldBack holdBack;
   FakeListFetcher listFetcher;
   FakeSubscriptionPolicy subscriptionPolicy;
+  FakeSubscriptionWindows subscriptionWindows;
 
   AppPorts Ports() {
     return {.view = view,
@@ -598,7 +636,8 @@ struct FakeDesktop {
             .fileDialogs = fileDialogs,
             .holdBack = holdBack,
             .listFetcher = listFetcher,
-            .subscriptionPolicy = subscriptionPolicy};
+            .subscriptionPolicy = subscriptionPolicy,
+            .subscriptionWindows = subscriptionWindows};
   }
 };
 

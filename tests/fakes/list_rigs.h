@@ -161,10 +161,17 @@ struct PopupListSide {
                  .guard = lists.guard,
                  .hits = hits},
                 {.rules = lists.popupRules, .forceClose = lists.forceClose}),
-        commands(lists.ListPorts(), lists.popupList, lists.popupRules, monitor) {}
+        commands(lists.ListPorts(), lists.popupList, lists.popupRules, monitor, subscriptionWindow) {}
+
+  // Counts the openings of the window of the subscribed lists.
+  struct CountingOpener final : SubscriptionWindowOpener {
+    void OpenSubscriptionWindow() override { ++openings; }
+    int openings = 0;
+  };
 
   RecordingStatus<PopupMonitorShown> status;
   RecordingHits hits;
+  CountingOpener subscriptionWindow;
   PopupMonitor monitor;
   PopupListCommands commands;
 };

@@ -323,6 +323,18 @@ TEST_F(PopupEditingTest, ModifyAsksOnlyWhenSomethingChanged) {
   }
 }
 
+TEST_F(PopupEditingTest, TheMenusLastItemOpensTheSubscribedLists) {
+  rig.commands.ShowMenu();
+  ASSERT_EQ(desktop.menus.shown.size(), 1u);
+  const std::vector<MenuItem>& items = desktop.menus.shown[0];
+  EXPECT_EQ(items.back().text, "规则订阅…");
+  EXPECT_TRUE(items.back().enabled) << "open without a selection or a rule";
+  EXPECT_EQ(rig.popup.subscriptionWindow.openings, 0);
+  desktop.menus.choices = {static_cast<int>(items.size()) - 1};
+  rig.commands.ShowMenu();
+  EXPECT_EQ(rig.popup.subscriptionWindow.openings, 1);
+}
+
 TEST_F(PopupEditingTest, ChangeWithoutASelectedRowOpensNoEditor) {
   Store({"Ad", "AdWnd", "400 x 300", "关闭", ""});
   rig.commands.OnDoubleClick();
@@ -552,14 +564,14 @@ TEST_F(PopupEditingTest, MenuItemsInOrderAndStartStop) {
   for (const MenuItem& item : desktop.menus.shown[0]) texts.push_back(item.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"添加规则", "修改规则", "删除规则", "清空规则", "", "定位文件", "",
                                              "开始拦截", "停止拦截", "恢复此规则隐藏的窗口", "", "导出规则…",
-                                             "导入规则…"}));
+                                             "导入规则…", "", "规则订阅…"}));
 }
 
 // Which items of the list's menu can be chosen: those that act on a rule need a selected
 // row, the switches a rule to enforce, and the restore item a hide rule with a window of
 // its own hidden now.
 TEST_F(PopupEditingTest, MenuGreysWhatWouldDoNothing) {
-  const std::vector<std::string> always = {"添加规则", "清空规则", "导出规则…", "导入规则…"};
+  const std::vector<std::string> always = {"添加规则", "清空规则", "导出规则…", "导入规则…", "规则订阅…"};
   struct Case {
     std::string name;
     std::function<void()> arrange;

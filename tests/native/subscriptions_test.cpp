@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "subscriptions/subscription_schedule.h"
 #include "subscriptions/subscription_store.h"
 #include "subscriptions/subscription_time.h"
+#include "subscriptions/subscription_window_commands.h"
 #include "subscriptions/subscriptions.h"
 
 namespace vantrel {
@@ -522,6 +524,125 @@ TEST_F(SubscriptionsTest, AnAnswerForARemovedListIsDropped) {
   subscriptions->OnFetched(id, Body(ListFile({{"a", "A"}})));
   EXPECT_TRUE(subscriptions->AllRules().empty());
   EXPECT_TRUE(subscriptions->List().empty());
+}
+
+
+// The window of the lists: its rows and its commands over the same lists
+
+class SubscriptionWindowTest : public SubscriptionsTest {
+ protected:
+  void OpenWindow() {
+    commands = std::make_unique<SubscriptionWindowCommands>(*subscriptions);
+    commands->OnCreated(view);
+  }
+  std::unique_ptr<SubscriptionWindowCommands> commands;
+  fakes::FakeSubscriptionWindowView view;
+};
+
+TEST_F(SubscriptionWindowTest, EachRowShowsNameAddressRulesLastUpdateAndLastError) {
+  const RecordId named = AddList("https://lists.example.org/ads.json");
+  clock.now = {2026, 3, 4, 5, 6, 7};
+  FetchAnswering(named, Body(ListFile({{"Ad", "AdWnd"}, {"Promo", "PromoWnd"}}, "广告清单")));
+  AddList("http://127.0.0.1:8080/other.json");
+  subscriptions->ApplyPolicy({"https://corp.example.org/list.json"});
+  subscriptions->Tick();  // the other two go out
+
+  OpenWindow();
+  ASSERT_EQ(view.rows.size(), 3u);
+  EXPECT_EQ(view.rows[0], (SubscriptionRow{"广告清单", "https://lists.example.org/ads.json", "2", "2026-03-04 05:06", "",
+                                           true, false}));
+  EXPECT_EQ(view.rows[1], (SubscriptionRow{"127.0.0.1", "http://127.0.0.1:8080/other.json", "0", "从未", "正在更新…",
+                                           true, false}))
+      << "without a name the host names it; a fetch out says so";
+  EXPECT_EQ(view.rows[2].name, "corp.example.org（管理员）");
+  EXPECT_TRUE(view.rows[2].setByAdministrator);
+
+  const RecordId other = subscriptions->List()[1].id;
+  subscriptions->OnFetched(other, Failed(FetchFailure::kHttpStatus, 404));
+  const int shown = view.rowsShown;
+  commands->OnTick();
+  EXPECT_EQ(view.rowsShown, shown + 1) << "an answer that arrived shows at the next tick";
+  EXPECT_EQ(view.rows[1].lastError, DescribeFetchFailure(Failed(FetchFailure::kHttpStatus, 404)));
+  EXPECT_EQ(view.rows[1].lastUpdate, "从未");
+  commands->OnTick();
+  EXPECT_EQ(view.rowsShown, shown + 1) << "nothing changed: the rows are left as they are";
+}
+
+TEST_F(SubscriptionWindowTest, AddTakesTheTypedAddressAndFetchesItAtOnceOrSaysWhyNot) {
+  OpenWindow();
+  const struct {
+    std::string address;
+    std::string warning;
+  } refused[] = {
+      {"", "请输入订阅地址"},
+      {"http://lists.example.org/a.json", "订阅地址必须以 https:// 开头（http:// 仅限 127.0.0.1 与 localhost）"},
+      {"https://user:pw@lists.example.org/a.json", "订阅地址不能包含用户名或密码"},
+  };
+  for (const auto& c : refused) {
+    view.address = c.address;
+    view.warnings.clear();
+    commands->OnAdd();
+    EXPECT_EQ(view.warnings, std::vector<std::string>{c.warning}) << c.address;
+    EXPECT_EQ(view.address, c.address) << "a refused address stays to be mended";
+  }
+  EXPECT_TRUE(subscriptions->List().empty());
+  EXPECT_TRUE(fetcher.requests.empty());
+
+  view.warnings.clear();
+  view.address = "http://127.0.0.1:8080/ads.json";
+  commands->OnAdd();
+  EXPECT_TRUE(view.warnings.empty());
+  EXPECT_EQ(view.address, "");
+  ASSERT_EQ(view.rows.size(), 1u);
+  EXPECT_EQ(view.rows[0].lastError, "正在更新…");
+  ASSERT_EQ(fetcher.requests.size(), 1u) << "fetched at once, not at the next tick";
+  const RecordId id = fetcher.requests[0].subscription;
+  subscriptions->OnFetched(id, Body(ListFile({{"Ad", "AdWnd"}}, "我的清单")));
+  commands->OnTick();
+  EXPECT_EQ(view.rows[0].name, "我的清单");
+  EXPECT_EQ(view.rows[0].ruleCount, "1");
+  EXPECT_EQ(view.rows[0].lastError, "");
+
+  view.address = "http://127.0.0.1:8080/ads.json";
+  commands->OnAdd();
+  EXPECT_EQ(view.warnings, std::vector<std::string>{"该地址已经订阅"});
+}
+
+TEST_F(SubscriptionWindowTest, RemoveAndTheSwitchRefuseTheAdministratorsListAndActOnTheUsers) {
+  const RecordId own = AddList("https://own.example.org/list.json");
+  subscriptions->ApplyPolicy({"https://corp.example.org/list.json"});
+  OpenWindow();
+  ASSERT_EQ(view.rows.size(), 2u);
+
+  commands->OnRemove();
+  commands->OnUpdateNow();
+  EXPECT_EQ(view.warnings, (std::vector<std::string>{"请先选择一个订阅", "请先选择一个订阅"}));
+  EXPECT_TRUE(fetcher.requests.empty());
+  view.warnings.clear();
+
+  view.selection = 1;  // the administrator's
+  commands->OnRemove();
+  commands->OnSwitched(1, false);
+  EXPECT_EQ(view.warnings, (std::vector<std::string>{"此订阅由管理员设置，不能删除或停用",
+                                                      "此订阅由管理员设置，不能删除或停用"}));
+  ASSERT_EQ(view.rows.size(), 2u);
+  EXPECT_TRUE(view.rows[1].enabled) << "the refused box shows the list as it is";
+  EXPECT_TRUE(subscriptions->List()[1].enabled);
+  view.warnings.clear();
+
+  commands->OnUpdateNow();
+  ASSERT_EQ(fetcher.requests.size(), 1u);
+  EXPECT_EQ(fetcher.requests[0].subscription, subscriptions->List()[1].id) << "the selected list is fetched";
+
+  commands->OnSwitched(0, false);
+  EXPECT_FALSE(State(own).enabled);
+  EXPECT_FALSE(view.rows[0].enabled);
+  view.selection = 0;
+  commands->OnRemove();
+  EXPECT_TRUE(view.warnings.empty());
+  ASSERT_EQ(view.rows.size(), 1u);
+  EXPECT_EQ(subscriptions->Find(own), nullptr);
+  EXPECT_EQ(view.rows[0].address, "https://corp.example.org/list.json");
 }
 
 }  // namespace
