@@ -28,9 +28,9 @@ using namespace vantrel;
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kPopupTableColumns = {"编号序列", "窗口标题", "窗口类名", "窗口大小", "拦截方式",
-                                                     "弹窗来源", "匹配方式", "限定来源", "命中次数", "最近命中"};
+                                                     "弹窗来源", "匹配方式", "限定来源", "命中次数", "最近命中", "启用"};
 const std::vector<std::string> kProcessTableColumns = {"编号序列", "主程序名", "进程名称", "规则文本",
-                                                       "文件路径", "子进程路径", "命中次数", "最近命中"};
+                                                       "文件路径", "子进程路径", "命中次数", "最近命中", "启用"};
 // 子进程路径: the one column with a limit of its own.
 constexpr std::size_t kChildPathsField = 4;
 
@@ -166,6 +166,8 @@ void CheckRows(RuleDatabase& db, const char* select, const std::vector<std::stri
     // No add, change or delete ever writes a rule's hits: every row keeps none.
     FUZZ_CHECK(row.Get("命中次数") == "0");
     FUZZ_CHECK(row.Get("最近命中").empty());
+    // Nor its switch: every row stays on.
+    FUZZ_CHECK(row.Get("启用") == "1");
     ++expected;
   }
 }
