@@ -188,10 +188,11 @@ int main(int argc, char** argv) {
     if (!db.IsOpen()) break;
     CHECK(SchemaIntact(db, "弹窗拦截",
                        {"编号序列", "窗口标题", "窗口类名", "窗口大小", "拦截方式", "弹窗来源", "匹配方式", "限定来源",
-                        "命中次数", "最近命中"}),
+                        "命中次数", "最近命中", "启用"}),
           "the pop-up table lost its shape");
     CHECK(SchemaIntact(db, "进程列表",
-                       {"编号序列", "主程序名", "进程名称", "规则文本", "文件路径", "子进程路径", "命中次数", "最近命中"}),
+                       {"编号序列", "主程序名", "进程名称", "规则文本", "文件路径", "子进程路径", "命中次数", "最近命中",
+                        "启用"}),
           "the process table lost its shape");
     const std::set<long long> found = StoredSequences(db);
     for (const long long sequence : saved) CHECK(found.count(sequence) == 1, "completed save %lld is missing", sequence);
