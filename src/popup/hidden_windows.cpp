@@ -88,6 +88,9 @@ void HiddenWindows::Attach(HiddenWindowStore& store, const PopupRules& rules) {
 // hid stay on offer: the user may still want them back.)
 bool HiddenWindows::DropExemptionsOfDeletedRules() {
   if (m_rules == nullptr || m_exempt.empty()) return false;
+  if (m_revisionChecked && m_checkedRevision == m_rules->Revision()) return false;
+  m_checkedRevision = m_rules->Revision();
+  m_revisionChecked = true;
   const std::size_t before = m_exempt.size();
   std::erase_if(m_exempt, [&](const Identity& e) {
     return std::none_of(m_rules->All().begin(), m_rules->All().end(),
@@ -172,6 +175,7 @@ bool HiddenWindows::RestoreOne(const HiddenWindow& entry) {
            (old.window == known.window && old.rule == known.rule);
   });
   m_exempt.push_back({known.window, known.rule, known.processId, known.creationTime, known.className});
+  m_revisionChecked = false;  // its rule may be one deleted since the last check
   if (m_exempt.size() > kHiddenWindowsKept) m_exempt.erase(m_exempt.begin());
   m_ports.givenBack.OnGivenBack(known.window);
   m_ports.windowActions.ShowAsync(known.window);

@@ -121,6 +121,10 @@ class HiddenWindows {
   std::vector<Identity> m_exempt;      // oldest first
   HiddenWindowStore* m_store = nullptr;
   const PopupRules* m_rules = nullptr;
+  // The rules' revision the exemptions were last checked against: a pass with an unchanged
+  // list skips the check (exemptions × rules).
+  std::uint64_t m_checkedRevision = 0;
+  bool m_revisionChecked = false;
   bool m_changed = false;  // since the record was last written
 };
 
