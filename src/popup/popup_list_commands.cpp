@@ -16,23 +16,15 @@ MenuItem Item(const char* text, PopupListCommand command, bool enabled = true) {
   return {text, static_cast<int>(command), enabled, {}};
 }
 
-// The user's own rules: 清空规则 leaves the subscribed lists' rules to their lists.
-std::function<std::vector<RecordId>()> OwnRecordsOf(const PopupRules& rules) {
-  return [&rules] {
-    std::vector<RecordId> records;
+// One field of each of the user's own rules, in the list's order: 清空规则 leaves the
+// subscribed lists' rules to their lists, and a subscribed rule's switch is kept by its list.
+template <typename Value, typename Field>
+std::function<std::vector<Value>()> OwnRulesField(const PopupRules& rules, Field field) {
+  return [&rules, field] {
+    std::vector<Value> values;
     for (const PopupRule& rule : rules.All())
-      if (!IsSubscribedRecord(rule.record)) records.push_back(rule.record);
-    return records;
-  };
-}
-
-// Their switches, in the same order: a subscribed rule's switch is kept by its list.
-std::function<std::vector<bool>()> OwnEnabledOf(const PopupRules& rules) {
-  return [&rules] {
-    std::vector<bool> enabled;
-    for (const PopupRule& rule : rules.All())
-      if (!IsSubscribedRecord(rule.record)) enabled.push_back(rule.enabled);
-    return enabled;
+      if (!IsSubscribedRecord(rule.record)) values.push_back(rule.*field);
+    return values;
   };
 }
 
@@ -40,7 +32,8 @@ std::function<std::vector<bool>()> OwnEnabledOf(const PopupRules& rules) {
 
 PopupListCommands::PopupListCommands(RuleListPorts ports, const TableModel& list, const PopupRules& rules,
                                      PopupMonitor& monitor, SubscriptionWindowOpener& subscriptions)
-    : m_rules(ports, {RuleKind::Popup, OwnRecordsOf(rules), OwnEnabledOf(rules)}, list),
+    : m_rules(ports, {RuleKind::Popup, OwnRulesField<RecordId>(rules, &PopupRule::record),
+                       OwnRulesField<bool>(rules, &PopupRule::enabled)}, list),
       m_popupRules(rules),
       m_monitor(monitor),
       m_subscriptions(subscriptions) {}
